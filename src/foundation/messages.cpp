@@ -1,0 +1,79 @@
+#include "messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+MessageHook g_hook;
+
+QString boxTitle()
+{
+    const QString t = QApplication::applicationDisplayName();
+    return t.isEmpty() ? QStringLiteral("提示") : t;
+}
+
+void plainBox(QMessageBox::Icon icon, MsgKind kind, const QString& text, QWidget* parent)
+{
+    if (g_hook) {
+        g_hook(kind, text);
+        return;
+    }
+    QMessageBox box(icon, boxTitle(), text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.exec();
+}
+} // namespace
+
+MessageHook SetMessageHook(MessageHook hook)
+{
+    MessageHook old = std::move(g_hook);
+    g_hook = std::move(hook);
+    return old;
+}
+
+void ShowMessage(const QString& text, QWidget* parent)
+{
+    plainBox(QMessageBox::NoIcon, MsgKind::Info, text, parent);
+}
+
+void ShowInfo(const QString& text, QWidget* parent)
+{
+    plainBox(QMessageBox::Information, MsgKind::Info, text, parent);
+}
+
+void ShowWarning(const QString& text, QWidget* parent)
+{
+    plainBox(QMessageBox::Warning, MsgKind::Warning, text, parent);
+}
+
+void ShowError(const QString& text, QWidget* parent)
+{
+    plainBox(QMessageBox::Critical, MsgKind::Error, text, parent);
+}
+
+bool AskYesNo(const QString& text, QWidget* parent, bool defaultNo)
+{
+    if (g_hook)
+        return g_hook(MsgKind::Question, text);
+    QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    box.setDefaultButton(defaultNo ? no : yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+bool AskOkCancel(const QString& text, QWidget* parent)
+{
+    if (g_hook)
+        return g_hook(MsgKind::Question, text);
+    QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton* ok = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == ok;
+}

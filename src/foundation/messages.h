@@ -1,0 +1,35 @@
+#pragma once
+// Message boxes with the program's fixed texts and Chinese buttons. Tests install a hook that
+// records each message and answers questions, so no modal box blocks an offscreen run.
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+enum class MsgKind { Info, Warning, Error, Question };
+
+void ShowMessage(const QString& text, QWidget* parent = nullptr);   // plain box, "确定"
+void ShowInfo(const QString& text, QWidget* parent = nullptr);
+void ShowWarning(const QString& text, QWidget* parent = nullptr);
+void ShowError(const QString& text, QWidget* parent = nullptr);
+// Yes/No question ("是", "否"); true for Yes. `defaultNo` makes No the default button.
+bool AskYesNo(const QString& text, QWidget* parent = nullptr, bool defaultNo = false);
+// OK/Cancel question ("确定", "取消"); true for OK.
+bool AskOkCancel(const QString& text, QWidget* parent = nullptr);
+
+// Every box passes through the hook when one is set: it gets the kind and text and returns the
+// answer (ignored for non-questions). Returns the previous hook.
+using MessageHook = std::function<bool(MsgKind, const QString&)>;
+MessageHook SetMessageHook(MessageHook hook);
+
+// The fixed texts several windows share.
+namespace Msg {
+inline const QString ReadDataError = QStringLiteral("读取数据发生错误！");
+inline const QString ReadDbError = QStringLiteral("读取数据库发生错误！");
+inline const QString SaveError = QStringLiteral("存储数据发生错误！");
+inline const QString DeleteError = QStringLiteral("删除数据发生错误！");
+inline const QString TransError = QStringLiteral("保存数据发生错误，可能与服务器的连接已经断开！");
+inline const QString TempFileError = QStringLiteral("安装路径下生成临时文件发生错误，确认您有系统的写入权限！");
+inline const QString ExcelError = QStringLiteral("系统不能连接到Excel,请确认Excel是否安装！");
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Screen service: what the program needs of the desktop's monitors beyond what QScreen offers.
+// The mouse limit (keeping the pointer on the operator's screen) and the optional change of the
+// second monitor's mode are X11-only; elsewhere they do nothing. Tests install a fake.
+
+#include <QRect>
+#include <QSize>
+
+class ScreenService {
+public:
+    virtual ~ScreenService() = default;
+    // Keeps the pointer inside `rect` (global co-ordinates); an empty rect lifts the limit.
+    virtual void ConfineCursor(const QRect& rect) = 0;
+    virtual QRect CursorLimit() const = 0;
+    // Optional: set the second monitor to `size`; false when not possible here.
+    virtual bool SetSecondScreenMode(const QSize& size) = 0;
+
+    static ScreenService& Instance();
+    // Replaces the service (tests); the caller keeps ownership. nullptr restores the default.
+    static void SetInstance(ScreenService* service);
+};

@@ -1,0 +1,109 @@
+// Number and date patterns, amount comparison, GBK text and ini files.
+#include "formats.h"
+#include "gbktext.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestFormats : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void numberPatterns_data();
+    void numberPatterns();
+    void datePatterns();
+    void amountsCompareInWholeYuan();
+    void gbkRoundTrip();
+    void iniFileKeepsGbkAndCrlf();
+};
+
+void TestFormats::numberPatterns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("0.00 half up") << "0.00" << 2.675 << "2.68";
+    QTest::newRow("0.00 negative half") << "0.00" << -2.675 << "-2.68";
+    QTest::newRow("0.0000") << "0.0000" << 5.2 << "5.2000";
+    QTest::newRow("0 rounds half away") << "0" << 2.5 << "3";
+    QTest::newRow("0 of 0.5") << "0" << 0.5 << "1";
+    QTest::newRow("#,0 groups") << "#,0" << 1234567.0 << "1,234,567";
+    QTest::newRow("#,0 small") << "#,0" << 0.0 << "0";
+    QTest::newRow("####0.00") << "####0.00" << 123456.789 << "123456.79";
+    QTest::newRow("#.#### trims") << "#.####" << 1.5 << "1.5";
+    QTest::newRow("#.#### fraction only") << "#.####" << 0.25 << ".25";
+    QTest::newRow("literal suffix") << "0.00元" << 3.0 << "3.00元";
+    QTest::newRow("carry") << "0.00" << 9.999 << "10.00";
+    QTest::newRow("tiny negative is zero") << "0.00" << -0.001 << "0.00";
+}
+
+void TestFormats::numberPatterns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(FormatFloat(pattern, value), expected);
+}
+
+void TestFormats::datePatterns()
+{
+    const QDateTime t(QDate(2026, 4, 5), QTime(7, 8, 9));
+    QCOMPARE(FormatDateTimePattern("yyyy年MM月d日", t), QString("2026年04月5日"));
+    QCOMPARE(FormatDateTimePattern("yyyyMMddhhnnss", t), QString("20260405070809"));
+    QCOMPARE(FormatDateTimePattern("yyy-MM-dd hh:nn:ss", t), QString("2026-04-05 07:08:09"));
+    QCOMPARE(DbDateTimeFromText(DbDateTimeText(t)), t);
+}
+
+void TestFormats::amountsCompareInWholeYuan()
+{
+    QCOMPARE(WanToUnits(52000 / 10000.0), qint64(52000));
+    QCOMPARE(CompareWan(5.2, 52000 / 10000.0), 0);
+    QCOMPARE(CompareWan(0.1 + 0.2, 0.3), 0);
+    QCOMPARE(CompareWan(5.2001, 5.2), 1);
+    QCOMPARE(CompareWan(5.19999, 5.2), 0);   // below one yuan is no difference
+}
+
+void TestFormats::gbkRoundTrip()
+{
+    const QString text = QStringLiteral("拍卖管理系统 ABC 123 ￥");
+    const QByteArray bytes = ToGbk(text);
+    QCOMPARE(bytes.left(2), QByteArray("\xC5\xC4"));   // 拍
+    QCOMPARE(FromGbk(bytes), text);
+    QCOMPARE(ToGbk(QStringLiteral("a😀b")), QByteArray("a?b"));
+
+    QTemporaryDir dir;
+    const QString f = dir.filePath("Paras.txt");
+    QVERIFY(WriteGbkLines(f, {"[<价格>]=5.2万元", "第二行"}));
+    QFile raw(f);
+    QVERIFY(raw.open(QIODevice::ReadOnly));
+    const QByteArray all = raw.readAll();
+    QVERIFY(all.endsWith("\r\n"));
+    QCOMPARE(all.count('\n'), 2);
+    QStringList lines;
+    QVERIFY(ReadGbkLines(f, lines));
+    QCOMPARE(lines, (QStringList{"[<价格>]=5.2万元", "第二行"}));
+}
+
+void TestFormats::iniFileKeepsGbkAndCrlf()
+{
+    QTemporaryDir dir;
+    const QString f = dir.filePath("comm.ini");
+    {
+        GbkIniFile ini(f);
+        QVERIFY(ini.Load());
+        ini.WriteString("Mail", "Sender", "拍卖行");
+        ini.WriteInteger("Mail", "Port", 25);
+        ini.WriteString("Mail", "Subject", "line1\r\nline2");
+        QVERIFY(ini.Save());
+    }
+    GbkIniFile ini(f);
+    QVERIFY(ini.Load());
+    QCOMPARE(ini.ReadString("mail", "sender"), QString("拍卖行"));
+    QCOMPARE(ini.ReadInteger("Mail", "Port"), 25);
+    QCOMPARE(ini.ReadString("Mail", "Subject"), QString("line1  line2"));
+    QCOMPARE(ini.ReadString("Mail", "Missing", "d"), QString("d"));
+    QVERIFY([&]{ QFile x(f); x.open(QIODevice::ReadOnly); return x.readAll(); }().contains("[Mail]\r\n"));
+}
+
+QTEST_MAIN(TestFormats)
+#include "test_formats.moc"
