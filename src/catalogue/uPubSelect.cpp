@@ -1,0 +1,3 @@
+#include "uPubSelect.h"
+
+bool SelectPub(int&, QString&, QString&, QWidget*) { return false; }

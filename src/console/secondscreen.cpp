@@ -1,0 +1,5 @@
+#include "secondscreen.h"
+
+bool UseScreen2() { return false; }
+void SetFBL() {}
+void ReadySelectHP() {}

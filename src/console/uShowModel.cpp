@@ -1,0 +1,4 @@
+#include "uShowModel.h"
+
+void ShowFaceModelSmall(int) {}
+void ShowFaceModelScreen2(int) {}
