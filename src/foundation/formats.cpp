@@ -92,15 +92,15 @@ QString FormatFloat(const QString& pattern, double value)
         return pattern;
     const QString prefix = pattern.left(first);
     const QString suffix = pattern.mid(last + 1);
-    const QString spec = pattern.mid(first, last - first + 1);
-    const int dot = spec.indexOf(u'.');
-    const QString intSpec = dot < 0 ? spec : spec.left(dot);
-    const QString fracSpec = dot < 0 ? QString() : spec.mid(dot + 1);
-    const bool grouping = intSpec.contains(u',');
-    const int minInt = int(intSpec.count(u'0'));
-    const int maxFrac = int(fracSpec.count(u'0') + fracSpec.count(u'#'));
+    const QString digits = pattern.mid(first, last - first + 1);
+    const int dot = digits.indexOf(u'.');
+    const QString intDigits = dot < 0 ? digits : digits.left(dot);
+    const QString fracDigits = dot < 0 ? QString() : digits.mid(dot + 1);
+    const bool grouping = intDigits.contains(u',');
+    const int minInt = int(intDigits.count(u'0'));
+    const int maxFrac = int(fracDigits.count(u'0') + fracDigits.count(u'#'));
     // Zeros are always shown up to the last "0" of the fraction section.
-    const QString shownFrac = fracSpec.left(fracSpec.lastIndexOf(u'0') + 1);
+    const QString shownFrac = fracDigits.left(fracDigits.lastIndexOf(u'0') + 1);
     const int minFrac = int(shownFrac.count(u'0') + shownFrac.count(u'#'));
 
     QString ip, fp;

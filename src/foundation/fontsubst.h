@@ -1,0 +1,12 @@
+#pragma once
+// The Windows Chinese font names that templates, documents and window designs ask for
+// ("宋体", "黑体", "楷体_GB2312" and their English names) resolved onto the CJK fonts installed
+// here (Noto Serif/Sans CJK SC, AR PL UKai CN). Call once after the QApplication exists and
+// before the first window is built.
+
+#include <QStringList>
+
+void InstallFontSubstitutions();
+
+// The installed families a Windows family name falls back to, best first (for tests and logs).
+QStringList FontSubstitutesFor(const QString& windowsFamily);
