@@ -1,23 +1,128 @@
 #include "screenservice.h"
 
+#include <QGuiApplication>
+#include <QtDebug>
+
+#ifdef PM_HAVE_XFIXES
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+// Xlib's macros collide with Qt names used further down.
+#undef None
+#undef Bool
+#undef Status
+#undef Unsorted
+#endif
+
 namespace {
-// Placeholder until the X11 implementation lands: remembers the limit, changes nothing.
+
+// Where the desktop offers no way to hold the pointer: remembers the limit, changes nothing.
 class NullScreenService final : public ScreenService {
 public:
     void ConfineCursor(const QRect& rect) override { m_limit = rect; }
     QRect CursorLimit() const override { return m_limit; }
     bool SetSecondScreenMode(const QSize&) override { return false; }
+
 private:
     QRect m_limit;
 };
 
+#ifdef PM_HAVE_XFIXES
+// X11: four pointer barriers along the edges of the limit. A barrier lets the pointer pass in
+// the directions it names only, so each edge lets it back in but never out. Barriers belong to
+// the X connection that made them; this service keeps its own connection for their lifetime.
+class XFixesScreenService final : public ScreenService {
+public:
+    XFixesScreenService()
+    {
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display) {
+            qWarning("screen service: cannot open the X display; the mouse stays free");
+            return;
+        }
+        int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+        // Pointer barriers came with XFixes 5.
+        if (!XFixesQueryExtension(m_display, &eventBase, &errorBase)
+            || !XFixesQueryVersion(m_display, &major, &minor) || major < 5) {
+            qWarning("screen service: the X server has no pointer barriers; the mouse stays free");
+            XCloseDisplay(m_display);
+            m_display = nullptr;
+        }
+    }
+
+    ~XFixesScreenService() override
+    {
+        if (!m_display)
+            return;
+        removeBarriers();
+        XCloseDisplay(m_display);
+    }
+
+    void ConfineCursor(const QRect& rect) override
+    {
+        m_limit = rect;
+        if (!m_display)
+            return;
+        removeBarriers();
+        if (rect.isEmpty()) {
+            XFlush(m_display);
+            return;
+        }
+        const ::Window root = DefaultRootWindow(m_display);
+        // Edges lie on the first pixel outside the rectangle on the right and bottom, so the
+        // last row and column stay reachable.
+        const int l = rect.left(), t = rect.top();
+        const int r = rect.left() + rect.width(), b = rect.top() + rect.height();
+        m_barriers[0] = XFixesCreatePointerBarrier(m_display, root, l, t, l, b, BarrierPositiveX, 0, nullptr);
+        m_barriers[1] = XFixesCreatePointerBarrier(m_display, root, r, t, r, b, BarrierNegativeX, 0, nullptr);
+        m_barriers[2] = XFixesCreatePointerBarrier(m_display, root, l, t, r, t, BarrierPositiveY, 0, nullptr);
+        m_barriers[3] = XFixesCreatePointerBarrier(m_display, root, l, b, r, b, BarrierNegativeY, 0, nullptr);
+        m_haveBarriers = true;
+        XFlush(m_display);
+    }
+
+    QRect CursorLimit() const override { return m_limit; }
+
+    bool SetSecondScreenMode(const QSize&) override { return false; }
+
+private:
+    void removeBarriers()
+    {
+        if (!m_haveBarriers)
+            return;
+        for (PointerBarrier& b : m_barriers) {
+            if (b)
+                XFixesDestroyPointerBarrier(m_display, b);
+            b = 0;
+        }
+        m_haveBarriers = false;
+    }
+
+    Display* m_display = nullptr;
+    PointerBarrier m_barriers[4] = {0, 0, 0, 0};
+    bool m_haveBarriers = false;
+    QRect m_limit;
+};
+#endif
+
 ScreenService* g_override = nullptr;
+
+ScreenService& defaultService()
+{
+#ifdef PM_HAVE_XFIXES
+    if (qGuiApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        static XFixesScreenService x11;
+        return x11;
+    }
+#endif
+    static NullScreenService fallback;
+    return fallback;
+}
+
 } // namespace
 
 ScreenService& ScreenService::Instance()
 {
-    static NullScreenService fallback;
-    return g_override ? *g_override : fallback;
+    return g_override ? *g_override : defaultService();
 }
 
 void ScreenService::SetInstance(ScreenService* service)

@@ -1,0 +1,444 @@
+#include "uEditAPub.h"
+
+#include "apppaths.h"
+#include "datagrid.h"
+#include "entertonext.h"
+#include "formats.h"
+#include "messages.h"
+#include "sharedroutines.h"
+#include "uDM.h"
+#include "uPubSelect.h"
+
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+namespace {
+
+QString PubFJFolder()
+{
+    return AppFile(QStringLiteral("DB/PubFJ"));
+}
+
+const QStringList& StepTexts()
+{
+    static const QStringList texts = {
+        QStringLiteral("0:系统名称"), QStringLiteral("1:承办信息"), QStringLiteral("2:拍卖纪律"),
+        QStringLiteral("3:拍卖规则"), QStringLiteral("4:拍品资料"), QStringLiteral("5:竞价显示"),
+        QStringLiteral("6:流拍显示"), QStringLiteral("7:交易成功"), QStringLiteral("8:中场提示")};
+    return texts;
+}
+
+QString ChooseAttachment(QWidget* parent)
+{
+    // Linux names keep their case, so the filter lists the usual spellings.
+    return QFileDialog::getOpenFileName(
+        parent, QStringLiteral("选择公告附件文件(一般为公告的红头PDF文件或Word文件)"), QString(),
+        QStringLiteral("Word,PDF附件文件 (*.Doc *.doc *.DOC *.PDF *.pdf *.Pdf)"));
+}
+
+void RemoveFiles(QStringList& files)
+{
+    for (const QString& f : std::as_const(files))
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            qWarning() << "cannot delete" << f;
+    files.clear();
+}
+
+} // namespace
+
+TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id)
+{
+    setWindowTitle(QStringLiteral("新增/修改公告（批次）信息"));
+    ChooseFile = ChooseAttachment;
+    ChoosePub = [](int& pid, QString& code, QString& title, QWidget* owner) {
+        return SelectPub(pid, code, title, owner);
+    };
+
+    EditPubCode = new QLineEdit(this);
+    EditPubTitle = new QLineEdit(this);
+    EditPMHName = new QLineEdit(this);
+    dtSaleDate = new QDateTimeEdit(QDateTime::currentDateTime(), this);
+    dtSaleDate->setCalendarPopup(true);
+    dtSaleDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    cmdSaleAddress = new QComboBox(this);
+    cmdSaleAddress->setEditable(true);
+    cmdSaleAddress->setInsertPolicy(QComboBox::NoInsert);
+    EditPubContent = new QPlainTextEdit(this);
+    EditFJ = new QLineEdit(this);
+    EditFJ->setReadOnly(true);
+    EditFJ->installEventFilter(this);
+    sbFJ = new QPushButton(QStringLiteral("重新选择"), this);
+    cmdViewFJ = new QPushButton(QStringLiteral("查看"), this);
+
+    auto* form = new QGridLayout;
+    int row = 0;
+    auto label = [this](const QString& text) { return new QLabel(text, this); };
+    form->addWidget(label(QStringLiteral("公告编号")), row, 0);
+    form->addWidget(EditPubCode, row, 1);
+    form->addWidget(label(QStringLiteral("拍卖日期")), row, 2);
+    form->addWidget(dtSaleDate, row, 3);
+    ++row;
+    form->addWidget(label(QStringLiteral("公告标题")), row, 0);
+    form->addWidget(EditPubTitle, row, 1, 1, 3);
+    ++row;
+    form->addWidget(label(QStringLiteral("拍卖会名称")), row, 0);
+    form->addWidget(EditPMHName, row, 1);
+    form->addWidget(label(QStringLiteral("拍卖地点")), row, 2);
+    form->addWidget(cmdSaleAddress, row, 3);
+    ++row;
+    form->addWidget(label(QStringLiteral("公告附件")), row, 0);
+    auto* fj = new QHBoxLayout;
+    fj->addWidget(EditFJ, 1);
+    fj->addWidget(sbFJ);
+    fj->addWidget(cmdViewFJ);
+    form->addLayout(fj, row, 1, 1, 3);
+    ++row;
+    form->addWidget(label(QStringLiteral("公告说明")), row, 0, Qt::AlignTop);
+    form->addWidget(EditPubContent, row, 1, 1, 3);
+    ++row;
+    auto* note = label(QStringLiteral("提示：公告说明仅作为备注信息"));
+    note->setStyleSheet(QStringLiteral("color: #a03020;"));
+    form->addWidget(note, row, 1, 1, 3);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(3, 1);
+
+    auto* group = new QGroupBox(QStringLiteral("启用数据模板"), this);
+    gridModel = new DataGrid(group);
+    gridModel->setColumns({DataGridColumn(QStringLiteral("UseStep"), QStringLiteral("应用步骤"), 110).codes(StepTexts()),
+                           DataGridColumn(QStringLiteral("ModelName"), QStringLiteral("模板名称"), 300)});
+    cmdSelectModel = new QPushButton(QStringLiteral("重选数据模板"), group);
+    // The template chooser is not part of this program yet.
+    cmdSelectModel->setEnabled(false);
+    cmdImportModel = new QPushButton(QStringLiteral("从历史批次导入"), group);
+    auto* gb = new QVBoxLayout;
+    gb->addWidget(cmdSelectModel);
+    gb->addWidget(cmdImportModel);
+    gb->addStretch(1);
+    auto* gl = new QHBoxLayout(group);
+    gl->addWidget(gridModel, 1);
+    gl->addLayout(gb);
+
+    cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
+    cmdCancel = new QPushButton(QStringLiteral("关闭(&X)"), this);
+    for (QPushButton* b : {sbFJ, cmdViewFJ, cmdSelectModel, cmdImportModel, cmdSave, cmdCancel})
+        b->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdSave);
+    buttons->addWidget(cmdCancel);
+
+    auto* v = new QVBoxLayout(this);
+    v->addLayout(form);
+    v->addWidget(group, 1);
+    v->addLayout(buttons);
+    resize(680, 560);
+
+    connect(sbFJ, &QPushButton::clicked, this, &TfrmEditAPub::sbFJClick);
+    connect(cmdViewFJ, &QPushButton::clicked, this, &TfrmEditAPub::cmdViewFJClick);
+    connect(cmdImportModel, &QPushButton::clicked, this, &TfrmEditAPub::cmdImportModelClick);
+    connect(cmdSave, &QPushButton::clicked, this, &TfrmEditAPub::cmdSaveClick);
+    connect(cmdCancel, &QPushButton::clicked, this, &TfrmEditAPub::cmdCancelClick);
+
+    EnterToNextControl::install(this);
+}
+
+TfrmEditAPub::~TfrmEditAPub()
+{
+    // However the window went away, copies that no save took over are not left behind.
+    if (!m_saved)
+        RemoveAddedFiles();
+}
+
+bool TfrmEditAPub::ReadyData()
+{
+    QString error;
+    auto pub = DM->Select(QStringLiteral("Select * from TPubMain where ID=?"), {m_id}, &error);
+    if (!pub) {
+        qWarning() << "announcement" << m_id << error;
+        ShowError(Msg::ReadDbError, this);
+        return false;
+    }
+    m_hasRow = pub->next();
+    if (m_hasRow) {
+        const QSqlRecord r = pub->record();
+        EditPubCode->setText(r.value(QStringLiteral("PubCode")).toString());
+        EditPubTitle->setText(r.value(QStringLiteral("PubTitle")).toString());
+        EditPubContent->setPlainText(r.value(QStringLiteral("PubContent")).toString());
+        const QDateTime sale = DbDateTimeFromText(r.value(QStringLiteral("SaleDate")).toString());
+        if (sale.isValid())
+            dtSaleDate->setDateTime(sale);
+        cmdSaleAddress->setEditText(r.value(QStringLiteral("SaleAddress")).toString());
+        EditPMHName->setText(r.value(QStringLiteral("PMHName")).toString());
+        EditFJ->setText(r.value(QStringLiteral("FJFileName")).toString());
+    }
+    pub->finish();
+
+    m_models.clear();
+    m_deletedModelIds.clear();
+    if (m_id != -1) {
+        auto models = DM->Select(QStringLiteral("Select TPubModel.* from TPubModel where MainID=?"), {m_id}, &error);
+        if (!models) {
+            qWarning() << "templates of announcement" << m_id << error;
+            ShowError(Msg::ReadDbError, this);
+            return false;
+        }
+        while (models->next()) {
+            TPubModelRow m;
+            m.ID = models->value(QStringLiteral("ID")).toInt();
+            m.MainID = models->value(QStringLiteral("MainID")).toInt();
+            m.UseStep = models->value(QStringLiteral("UseStep")).toInt();
+            m.ModelID = models->value(QStringLiteral("ModelID")).toInt();
+            m.ModelName = models->value(QStringLiteral("ModelName")).toString();
+            m_models.append(m);
+        }
+    }
+    ShowModels();
+
+    const QString venue = cmdSaleAddress->currentText();
+    QStringList venues;
+    DM->GetDataBySQLToItems(QStringLiteral("Select Distinct SaleAddress from TPubMain Order by SaleAddress"), venues);
+    cmdSaleAddress->clear();
+    cmdSaleAddress->addItems(venues);
+    cmdSaleAddress->setEditText(venue);
+    return true;
+}
+
+void TfrmEditAPub::ShowModels()
+{
+    QList<QVariantList> rows;
+    for (const TPubModelRow& m : std::as_const(m_models))
+        rows.append({m.ID, m.MainID, m.UseStep, m.ModelID, m.ModelName});
+    gridModel->LoadRows({QStringLiteral("ID"), QStringLiteral("MainID"), QStringLiteral("UseStep"),
+                         QStringLiteral("ModelID"), QStringLiteral("ModelName")},
+                        rows);
+}
+
+bool TfrmEditAPub::SaveData()
+{
+    // Checked as typed: a text of blanks is a number too.
+    if (EditPubCode->text().isEmpty()) {
+        ShowWarning(QStringLiteral("请输入公告编号！\n比如：2010-01 具体按照各单位需要自定义风格！"), this);
+        EditPubCode->setFocus();
+        return false;
+    }
+    if (EditPubTitle->text().isEmpty()) {
+        ShowWarning(QStringLiteral("请输入公告标题！"), this);
+        EditPubTitle->setFocus();
+        return false;
+    }
+
+    const SqlParams values = {EditPubCode->text(),
+                              EditPubTitle->text(),
+                              EditPubContent->toPlainText(),
+                              DbDateTimeText(dtSaleDate->dateTime()),
+                              cmdSaleAddress->currentText(),
+                              EditPMHName->text(),
+                              EditFJ->text()};
+
+    // The announcement and its templates are stored together or not at all; the editor's own
+    // state changes only once the commit went through, so a failed save can simply be repeated.
+    QString error;
+    int pubId = m_id;
+    QList<int> newModelIds;
+    bool saved = false;
+    {
+        DbTransaction tx(*DM);
+        bool ok = tx.ok();
+        if (!ok)
+            error = tx.error();
+        bool stored = false;
+        if (ok && m_hasRow) {
+            int affected = 0;
+            ok = DM->Exec(QStringLiteral("Update TPubMain set PubCode=?, PubTitle=?, PubContent=?, SaleDate=?, "
+                                         "SaleAddress=?, PMHName=?, FJFileName=? where ID=?"),
+                          SqlParams(values) << m_id, &error, nullptr, &affected);
+            stored = ok && affected > 0;
+        }
+        if (ok && !stored) {
+            // A new announcement, or one deleted elsewhere meanwhile: a new row. PubDate takes the
+            // table's default, the local time of the save.
+            QVariant newId;
+            ok = DM->Exec(QStringLiteral("Insert into TPubMain (PubCode, PubTitle, PubContent, SaleDate, "
+                                         "SaleAddress, PMHName, FJFileName) values (?, ?, ?, ?, ?, ?, ?)"),
+                          values, &error, &newId);
+            if (ok)
+                pubId = newId.toInt();
+        }
+        for (int i = 0; ok && i < m_deletedModelIds.size(); ++i)
+            ok = DM->Exec(QStringLiteral("Delete from TPubModel where ID=?"), {m_deletedModelIds.at(i)}, &error);
+        for (int i = 0; ok && i < m_models.size(); ++i) {
+            const TPubModelRow& m = m_models.at(i);
+            if (m.ID > 0) {
+                ok = DM->Exec(QStringLiteral("Update TPubModel set MainID=?, UseStep=?, ModelID=?, ModelName=? "
+                                             "where ID=?"),
+                              {pubId, m.UseStep, m.ModelID, m.ModelName, m.ID}, &error);
+                newModelIds.append(m.ID);
+            } else {
+                QVariant newId;
+                ok = DM->Exec(QStringLiteral("Insert into TPubModel (MainID, UseStep, ModelID, ModelName) "
+                                             "values (?, ?, ?, ?)"),
+                              {pubId, m.UseStep, m.ModelID, m.ModelName}, &error, &newId);
+                newModelIds.append(newId.toInt());
+            }
+        }
+        if (ok)
+            ok = tx.Commit();
+        if (!ok && error.isEmpty())
+            error = tx.error();
+        saved = ok;
+    }
+    if (!saved) {
+        // Rolled back by now: nothing of this attempt is stored.
+        qWarning() << "saving announcement" << m_id << "failed:" << error;
+        ShowError(Msg::SaveError, this);
+        return false;
+    }
+
+    m_id = pubId;
+    m_hasRow = true;
+    m_deletedModelIds.clear();
+    for (int i = 0; i < m_models.size(); ++i) {
+        m_models[i].ID = newModelIds.at(i);
+        m_models[i].MainID = pubId;
+    }
+    m_saved = true;
+    // The stored row now names the new attachment; the replaced files can go.
+    ListFJAdded.clear();
+    RemoveFiles(ListFJDeleted);
+    return true;
+}
+
+void TfrmEditAPub::cmdSaveClick()
+{
+    if (SaveData())
+        accept();
+}
+
+void TfrmEditAPub::cmdCancelClick()
+{
+    reject();
+}
+
+void TfrmEditAPub::done(int r)
+{
+    if (!m_saved)
+        RemoveAddedFiles();
+    QDialog::done(r);
+}
+
+void TfrmEditAPub::RemoveAddedFiles()
+{
+    RemoveFiles(ListFJAdded);
+    // Files queued for deletion belong to the stored row, which did not change.
+    ListFJDeleted.clear();
+}
+
+void TfrmEditAPub::sbFJClick()
+{
+    const QString chosen = ChooseFile ? ChooseFile(this) : QString();
+    if (chosen.isEmpty())
+        return;
+
+    // A new name every time, never an existing file: the stored row may still name the old
+    // one, and a second pick within the same second must not overwrite the first.
+    const QString folder = PubFJFolder();
+    const QString ext = FileExtNoDot(chosen);
+    QDateTime when = QDateTime::currentDateTime();
+    QString name, target;
+    for (int tries = 0; tries < 1000; ++tries, when = when.addSecs(1)) {
+        name = FormatDateTimePattern(QStringLiteral("yyyyMMddhhnnss"), when) + u'.' + ext;
+        target = PathInFolder(folder, name);
+        if (target.isEmpty() || !QFileInfo::exists(target))
+            break;
+    }
+
+    QString error;
+    if (target.isEmpty() || !EnsureFolder(folder) || !CopyFileByStream(chosen, target, &error)) {
+        qWarning() << "copying the attachment failed:" << chosen << error;
+        // The previous attachment stays as it was.
+        ShowError(QStringLiteral("从您指定的位置：\n") + chosen + QStringLiteral("\n") + QStringLiteral("复制文件失败！"),
+                  this);
+        return;
+    }
+
+    if (!EditFJ->text().isEmpty()) {
+        const QString old = FindFileNoCase(folder, EditFJ->text());
+        if (!old.isEmpty() && !ListFJDeleted.contains(old))
+            ListFJDeleted.append(old);
+    }
+    ListFJAdded.append(target);
+    EditFJ->setText(name);
+}
+
+void TfrmEditAPub::cmdViewFJClick()
+{
+    if (EditFJ->text().isEmpty())
+        return;
+    const QString file = FindFileNoCase(PubFJFolder(), EditFJ->text());
+    if (file.isEmpty()) {
+        qWarning() << "attachment not found:" << EditFJ->text();
+        return;
+    }
+    ShellOpen(file);
+}
+
+void TfrmEditAPub::cmdImportModelClick()
+{
+    int sourceId = -1;
+    QString code, title;
+    if (!ChoosePub || !ChoosePub(sourceId, code, title, this))
+        return;
+
+    for (const TPubModelRow& m : std::as_const(m_models))
+        if (m.ID > 0)
+            m_deletedModelIds.append(m.ID);
+    m_models.clear();
+
+    QString error;
+    auto q = DM->Select(QStringLiteral("Select TPubModel.* from TPubModel where MainID=? Order by UseStep"),
+                        {sourceId}, &error);
+    if (!q) {
+        qWarning() << "reading the templates of announcement" << sourceId << "failed:" << error;
+    } else {
+        while (q->next()) {
+            TPubModelRow m;
+            m.UseStep = q->value(QStringLiteral("UseStep")).toInt();
+            m.ModelID = q->value(QStringLiteral("ModelID")).toInt();
+            m.ModelName = q->value(QStringLiteral("ModelName")).toString();
+            m_models.append(m);
+        }
+    }
+    ShowModels();
+}
+
+bool TfrmEditAPub::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditFJ && event->type() == QEvent::MouseButtonDblClick) {
+        sbFJClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool EditAPub(int ID, QWidget* parent)
+{
+    TfrmEditAPub dlg(ID, parent);
+    if (!dlg.ReadyData())
+        return false;
+    dlg.exec();
+    return dlg.Saved();
+}
