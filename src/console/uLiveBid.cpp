@@ -1,7 +1,1212 @@
 #include "uLiveBid.h"
 
-TLiveBidPage::TLiveBidPage(QWidget* parent) : QWidget(parent) {}
-bool TLiveBidPage::HandleKey(QKeyEvent*) { return false; }
-void TLiveBidPage::ResetGrid(int) {}
-int TLiveBidPage::GridRowCount() const { return 1; }
-void TLiveBidPage::SetCanUseDec(bool) {}
+#include "consolelinks.h"
+#include "datagrid.h"
+#include "dealfinish.h"
+#include "formats.h"
+#include "messages.h"
+#include "numberedit.h"
+#include "pricestep.h"
+#include "secondscreen.h"
+#include "sharedroutines.h"
+#include "sharedstate.h"
+#include "apppaths.h"
+#include "uDM.h"
+#include "uPubSelect.h"
+#include "uShowModel.h"
+#include "uInputAFloat.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QtDebug>
+
+const QString TLiveBidPage::MsgChoosePub = QStringLiteral("请首先选择公告！");
+const QString TLiveBidPage::MsgNoLots = QStringLiteral("选定的公告没有可交易的拍品！");
+const QString TLiveBidPage::MsgNeedOfficers =
+    QStringLiteral("根据您的参数设置：拍卖主持,拍卖会主持,监督人,监督机构等信息必须输入！");
+const QString TLiveBidPage::MsgQtyMissing =
+    QStringLiteral("该拍品按总价竞价，但数量为0，无法计算单价！请先在拍品资料中填写数量。");
+const QString TLiveBidPage::MsgNotAdmitted =
+    QStringLiteral("请输入正确的竞价牌号，输入的牌号不在对应拍品报名人之列！");
+const QString TLiveBidPage::MsgNotInPool = QStringLiteral("请输入正确的竞价牌号，输入的牌号未在基本信息中登记！");
+const QString TLiveBidPage::MsgStoreBidFailed = QStringLiteral("存储数据到服务器失败，可能与服务器的连接已断开！");
+const QString TLiveBidPage::MsgPrepareFailed =
+    QStringLiteral("读取用于存储的数据发生，可能与服务器的连接已经端开！");
+
+bool (*TLiveBidPage::OpenSmallDisplay)(int) = ShowFaceModelSmall;
+bool (*TLiveBidPage::OpenScreen2Display)(int) = ShowFaceModelScreen2;
+
+namespace {
+
+const QString StartCaption = QStringLiteral("启动交易");
+const QString ShowCaption = QStringLiteral("显示拍卖现场");
+const QString HideCaption = QStringLiteral("隐藏拍卖现场");
+
+// Short forms of the lot types as the lists show them.
+QStringList lotTypeListNames()
+{
+    return {QStringLiteral("土地"), QStringLiteral("探矿权"), QStringLiteral("采矿权"), QStringLiteral("房产"),
+            QStringLiteral("商铺"), QStringLiteral("古玩字画"), QStringLiteral("珠宝奇珍"), QStringLiteral("艺术品"),
+            QStringLiteral("生产资源"), QStringLiteral("废旧物品"), QStringLiteral("机动车"), QStringLiteral("企业产权"),
+            QStringLiteral("知识产权"), QStringLiteral("其他")};
+}
+
+QComboBox* historyBox(QWidget* parent)
+{
+    auto* c = new QComboBox(parent);
+    c->setEditable(true);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    c->setMinimumWidth(90);
+    return c;
+}
+
+// Replaces a history box's items and keeps what is typed in it.
+void fillHistory(QComboBox* box, const QStringList& items)
+{
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItems(items);
+    box->setEditText(typed);
+}
+
+QToolButton* toolButton(const QString& text, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    return b;
+}
+
+} // namespace
+
+TLiveBidPage::TLiveBidPage(QWidget* parent) : QWidget(parent)
+{
+    BuildLayout();
+    ConsoleLinks::ShowButton = cmdSHowXC;
+    ClearLot();
+}
+
+TLiveBidPage::~TLiveBidPage()
+{
+    if (ConsoleLinks::ShowButton == cmdSHowXC)
+        ConsoleLinks::ShowButton = nullptr;
+}
+
+void TLiveBidPage::BuildLayout()
+{
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(4, 4, 4, 4);
+
+    // Top bar: the announcement and the officers of the sale.
+    auto* top = new QGridLayout;
+    EditPubNo = new QLineEdit(this);
+    EditPubNo->setReadOnly(true);
+    EditPubNo->setToolTip(QStringLiteral("双击选择拍卖公告"));
+    EditPubNo->installEventFilter(this);
+    sbSelectPub = toolButton(QStringLiteral("..."), this);
+    sbSelectPub->setToolTip(QStringLiteral("选择拍卖公告"));
+    EditPubTitle = new QLineEdit(this);
+    EditPubTitle->setReadOnly(true);
+    EditZCR = historyBox(this);
+    EditPMZC = historyBox(this);
+    EditJDR = historyBox(this);
+    EditJDJG = historyBox(this);
+    EditAddress = historyBox(this);
+    top->addWidget(new QLabel(QStringLiteral("选择拍卖公告"), this), 0, 0);
+    auto* pubRow = new QHBoxLayout;
+    pubRow->addWidget(EditPubNo, 1);
+    pubRow->addWidget(sbSelectPub);
+    top->addLayout(pubRow, 0, 1);
+    top->addWidget(new QLabel(QStringLiteral("公告标题"), this), 0, 2);
+    top->addWidget(EditPubTitle, 0, 3, 1, 5);
+    top->addWidget(new QLabel(QStringLiteral("拍卖主持"), this), 1, 0);
+    top->addWidget(EditZCR, 1, 1);
+    top->addWidget(new QLabel(QStringLiteral("拍卖会主持"), this), 1, 2);
+    top->addWidget(EditPMZC, 1, 3);
+    top->addWidget(new QLabel(QStringLiteral("监督人"), this), 1, 4);
+    top->addWidget(EditJDR, 1, 5);
+    top->addWidget(new QLabel(QStringLiteral("监督机构"), this), 1, 6);
+    top->addWidget(EditJDJG, 1, 7);
+    top->addWidget(new QLabel(QStringLiteral("地点"), this), 2, 0);
+    top->addWidget(EditAddress, 2, 1, 1, 3);
+    root->addLayout(top);
+
+    auto* middle = new QHBoxLayout;
+    root->addLayout(middle, 1);
+
+    // Left: the lots and the bids of the current lot.
+    auto* left = new QVBoxLayout;
+    middle->addLayout(left, 3);
+    GroupBoxRes = new QGroupBox(QStringLiteral("选定公告对应的可交易资源"), this);
+    auto* resBox = new QVBoxLayout(GroupBoxRes);
+    GridRes = new DataGrid(GroupBoxRes);
+    GridRes->setColumns({
+        DataGridColumn(QStringLiteral("PMSort"), QStringLiteral("交易序号"), 60),
+        DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90),
+        DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 140),
+        DataGridColumn(QStringLiteral("ResType"), QStringLiteral("拍品类型"), 70).codes(lotTypeListNames()),
+        DataGridColumn(QStringLiteral("PriceStyle"), QStringLiteral("竞价方式"), 60)
+            .codes({QStringLiteral("总价"), QStringLiteral("单价")}),
+        DataGridColumn(QStringLiteral("Qty"), QStringLiteral("数量"), 60),
+        DataGridColumn(QStringLiteral("Unit"), QStringLiteral("单位"), 50),
+        DataGridColumn(QStringLiteral("MoneyStart"), QStringLiteral("起始价(万)"), 80).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("MoneyStep"), QStringLiteral("增价幅度(万)"), 80).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("MoneyUnit"), QStringLiteral("竞价单位"), 60)
+            .codes({QStringLiteral("万元"), QStringLiteral("元")}),
+        DataGridColumn(QStringLiteral("SaleStu"), QStringLiteral("交易状态"), 60)
+            .codes({QStringLiteral("待交易"), QStringLiteral("已成交"), QStringLiteral("流拍"), QStringLiteral("已撤消")}),
+    });
+    resBox->addWidget(GridRes, 1);
+    auto* resButtons = new QHBoxLayout;
+    cmdEditStartPrice = new QPushButton(QStringLiteral("修改起拍价格"), GroupBoxRes);
+    cmdLPHCP = new QPushButton(QStringLiteral("流拍后重拍"), GroupBoxRes);
+    resButtons->addStretch(1);
+    resButtons->addWidget(cmdEditStartPrice);
+    resButtons->addWidget(cmdLPHCP);
+    resBox->addLayout(resButtons);
+    left->addWidget(GroupBoxRes, 3);
+
+    GroupBoxBids = new QGroupBox(QStringLiteral("交易明细"), this);
+    auto* bidBox = new QVBoxLayout(GroupBoxBids);
+    GridBids = new DataGrid(GroupBoxBids);
+    GridBids->setColumns({
+        DataGridColumn(QStringLiteral("OcrOrder"), QStringLiteral("竞价序号"), 60),
+        DataGridColumn(QStringLiteral("HPCode"), QStringLiteral("竞价牌号"), 60),
+        DataGridColumn(QStringLiteral("Total"), QStringLiteral("  竟拍总价  (万元)"), 100).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("Price"), QStringLiteral(" 竟拍单价  (万)"), 100).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("OcrTime"), QStringLiteral("竞价时间"), 140)
+            .format(QStringLiteral("yyy-MM-dd hh:nn:ss")),
+        DataGridColumn(QStringLiteral("JPTimes"), QStringLiteral("举牌次数"), 60),
+        DataGridColumn(QStringLiteral("ZCR"), QStringLiteral("主持人"), 70),
+        DataGridColumn(QStringLiteral("JDR"), QStringLiteral("监督人"), 70),
+    });
+    bidBox->addWidget(GridBids, 1);
+    Panel10 = new QWidget(GroupBoxBids);
+    auto* corrections = new QHBoxLayout(Panel10);
+    corrections->setContentsMargins(0, 0, 0, 0);
+    SpeedButton20 = toolButton(QStringLiteral("删除最新记录"), Panel10);
+    SpeedButton21 = toolButton(QStringLiteral("修改"), Panel10);
+    SpeedButton22 = toolButton(QStringLiteral("最新价格同步"), Panel10);
+    corrections->addWidget(SpeedButton20);
+    corrections->addWidget(SpeedButton21);
+    corrections->addWidget(SpeedButton22);
+    corrections->addStretch(1);
+    bidBox->addWidget(Panel10);
+    left->addWidget(GroupBoxBids, 2);
+
+    // Right: the start of a lot and, once started, the bidding panel that fills the area.
+    auto* right = new QVBoxLayout;
+    middle->addLayout(right, 2);
+    Panel9 = new QLabel(this);
+    Panel9->setWordWrap(true);
+    Panel9->setFrameShape(QFrame::StyledPanel);
+    right->addWidget(Panel9);
+    cmdStart = new QPushButton(StartCaption, this);
+    cmdStart->setMinimumHeight(40);
+    right->addWidget(cmdStart);
+
+    Panel11 = new QWidget(this);
+    auto* bidding = new QVBoxLayout(Panel11);
+    bidding->setContentsMargins(0, 0, 0, 0);
+    GridHP = new QTableWidget(Panel11);
+    GridHP->horizontalHeader()->hide();
+    GridHP->verticalHeader()->hide();
+    GridHP->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridHP->setSelectionMode(QAbstractItemView::SingleSelection);
+    GridHP->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    GridHP->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    GridHP->setMinimumSize(160, 160);
+    GridHP->setTextElideMode(Qt::ElideNone);
+    GridHP->installEventFilter(this);
+    bidding->addWidget(GridHP, 1);
+
+    auto* stepRow = new QHBoxLayout;
+    stepRow->addWidget(new QLabel(QStringLiteral("增价幅度"), Panel11));
+    EditStep = new NumberEdit(QStringLiteral("9999999.99"), Panel11);
+    stepRow->addWidget(EditStep);
+    lblUnit2 = new QLabel(QStringLiteral("万元"), Panel11);
+    stepRow->addWidget(lblUnit2);
+    SpeedButton13 = toolButton(QStringLiteral("刷新"), Panel11);
+    SpeedButton13->setToolTip(QStringLiteral("刷新增价幅度/增价模式到投影"));
+    stepRow->addWidget(SpeedButton13);
+    chk2580 = new QCheckBox(QStringLiteral("2580增价模式"), Panel11);
+    chk2580->setChecked(true);
+    chk2580->setToolTip(QStringLiteral("选中此项，增价自动按2580模式 比如 5200 5500 5800 6000 类推"));
+    stepRow->addWidget(chk2580);
+    cmb2580Unit = new QComboBox(Panel11);
+    cmb2580Unit->addItems(PriceStep::UnitNames());
+    cmb2580Unit->setCurrentIndex(0);
+    stepRow->addWidget(cmb2580Unit);
+    cmdDec = new QPushButton(QStringLiteral("减价"), Panel11);
+    cmdDec->setEnabled(false);
+    stepRow->addWidget(cmdDec);
+    stepRow->addStretch(1);
+    bidding->addLayout(stepRow);
+
+    auto* input = new QGridLayout;
+    input->addWidget(new QLabel(QStringLiteral("举牌人"), Panel11), 0, 0);
+    cmbHP = new QComboBox(Panel11);
+    cmbHP->setEditable(true);
+    cmbHP->setInsertPolicy(QComboBox::NoInsert);
+    input->addWidget(cmbHP, 0, 1);
+    input->addWidget(new QLabel(QStringLiteral("号"), Panel11), 0, 2);
+    SpeedButton16 = toolButton(QStringLiteral("更新号牌"), Panel11);
+    input->addWidget(SpeedButton16, 0, 3);
+    input->addWidget(new QLabel(QStringLiteral("举牌价"), Panel11), 1, 0);
+    EditPrice = new NumberEdit(QStringLiteral("99999999.9999"), Panel11);
+    input->addWidget(EditPrice, 1, 1);
+    lblUnit = new QLabel(QStringLiteral("万元"), Panel11);
+    input->addWidget(lblUnit, 1, 2);
+    auto* plusMinus = new QHBoxLayout;
+    sbAdd = toolButton(QStringLiteral("+"), Panel11);
+    sbAdd->setToolTip(QStringLiteral("增价一个增价幅度量"));
+    sbSEPARATOR = toolButton(QStringLiteral("-"), Panel11);
+    sbSEPARATOR->setToolTip(QStringLiteral("减少一个增价幅度量"));
+    plusMinus->addWidget(sbAdd);
+    plusMinus->addWidget(sbSEPARATOR);
+    input->addLayout(plusMinus, 1, 3);
+    input->addWidget(new QLabel(QStringLiteral("下一价位"), Panel11), 2, 0);
+    EditNext = new NumberEdit(QStringLiteral("99999999.9999"), Panel11);
+    EditNext->setReadOnly(true);
+    input->addWidget(EditNext, 2, 1);
+    sbPub = new QPushButton(QStringLiteral("确认"), Panel11);
+    input->addWidget(sbPub, 2, 3);
+    bidding->addLayout(input);
+    EditMoneyStart = new NumberEdit(Panel11);
+    EditMoneyStart->hide();
+    right->addWidget(Panel11, 1);
+    right->addStretch(0);
+
+    // Bottom bar.
+    auto* bottom = new QHBoxLayout;
+    cmdCJ = new QPushButton(QStringLiteral("成交"), this);
+    cmdLowPrice = new QPushButton(QStringLiteral("无人应价/未达保留价"), this);
+    SpeedButton29 = new QPushButton(QStringLiteral("其他拍品关键信息"), this);
+    cmdSHowXC = new QPushButton(ShowCaption, this);
+    SpeedButton32 = new QPushButton(QStringLiteral("显示拍卖成果汇总表"), this);
+    cmdPrintXC = new QPushButton(QStringLiteral("打印"), this);
+    for (QPushButton* b : {cmdCJ, cmdLowPrice, SpeedButton29, cmdSHowXC, SpeedButton32, cmdPrintXC})
+        bottom->addWidget(b);
+    bottom->addStretch(1);
+    root->addLayout(bottom);
+
+    PopShowXC = new QMenu(this);
+    N11 = PopShowXC->addAction(QStringLiteral("显示为本地小窗口"));
+    N12 = PopShowXC->addAction(QStringLiteral("显示到2号大屏幕(投影)"));
+
+    // Windows that are not built yet: their buttons stay disabled.
+    SpeedButton21->setEnabled(false);   // bid-row editor
+    cmdPrintXC->setEnabled(false);      // print menu
+    SpeedButton29->setEnabled(false);   // announcement template chooser
+
+    connect(sbSelectPub, &QToolButton::clicked, this, [this] { sbSelectPubClick(); });
+    connect(GridRes, &DataGrid::rowChanged, this, [this](int) {
+        if (!m_quietLotChange)
+            dsResNowSaleAfterScroll();
+    });
+    connect(cmdEditStartPrice, &QPushButton::clicked, this, [this] { cmdEditStartPriceClick(); });
+    connect(cmdLPHCP, &QPushButton::clicked, this, [this] { cmdLPHCPClick(); });
+    connect(cmdStart, &QPushButton::clicked, this, [this] { cmdStartClick(); });
+    connect(GridHP, &QTableWidget::cellClicked, this, [this](int r, int c) { GridHPClick(r, c); });
+    connect(cmbHP->lineEdit(), &QLineEdit::returnPressed, this, [this] { EditPrice->setFocus(); });
+    connect(EditPrice, &QLineEdit::returnPressed, this, [this] { sbPubClick(); });
+    connect(sbPub, &QPushButton::clicked, this, [this] { sbPubClick(); });
+    connect(sbAdd, &QToolButton::clicked, this, [this] { sbAddClick(); });
+    connect(sbSEPARATOR, &QToolButton::clicked, this, [this] { sbSEPARATORClick(); });
+    connect(cmdDec, &QPushButton::clicked, this, [this] { cmdDecClick(); });
+    connect(SpeedButton13, &QToolButton::clicked, this, [this] { SpeedButton13Click(); });
+    connect(chk2580, &QCheckBox::clicked, this, [this] { chk2580Click(); });
+    connect(SpeedButton16, &QToolButton::clicked, this, [this] { SpeedButton16Click(); });
+    connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
+    connect(SpeedButton22, &QToolButton::clicked, this, [this] { SpeedButton22Click(); });
+    connect(cmdCJ, &QPushButton::clicked, this, [this] { cmdCJClick(); });
+    connect(cmdLowPrice, &QPushButton::clicked, this, [this] { cmdLowPriceClick(); });
+    connect(cmdSHowXC, &QPushButton::clicked, this, [this] { cmdSHowXCClick(); });
+    connect(SpeedButton32, &QPushButton::clicked, this, [this] { SpeedButton32Click(); });
+    connect(N11, &QAction::triggered, this, [this] { N11Click(); });
+    connect(N12, &QAction::triggered, this, [this] { N12Click(); });
+}
+
+bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == EditPubNo && event->type() == QEvent::MouseButtonDblClick) {
+        sbSelectPubClick();
+        return true;
+    }
+    if (watched == GridHP && event->type() == QEvent::Resize)
+        ResetGrid(m_gridN);
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Announcement and lots
+
+void TLiveBidPage::sbSelectPubClick()
+{
+    int id = -1;
+    QString code, title;
+    if (!SelectPub(id, code, title, this))
+        return;
+    ChoosePub(id);
+}
+
+bool TLiveBidPage::ChoosePub(int pubId)
+{
+    auto q = DM->Select(QStringLiteral("Select PubCode, PubTitle, SaleAddress, PMHName from TPubMain where ID=?"),
+                        {pubId});
+    if (!q || !q->next()) {
+        ShowError(Msg::ReadDbError, this);
+        return false;
+    }
+    CurPubID = pubId;
+    EditPubNo->setText(q->value(0).toString());
+    EditPubTitle->setText(q->value(1).toString());
+    EditAddress->setEditText(q->value(2).toString());
+    m_meetingName = q->value(3).toString();
+    q.reset();
+
+    RreadyPubResListForSale(pubId);
+
+    ReadyHistories();
+
+    m_allPaddles.clear();
+    QStringList codes;
+    DM->GetDataBySQLToItems(QStringLiteral("Select Distinct HPCode from THP Order by HPCode"), codes);
+    for (const QString& c : codes)
+        m_allPaddles.insert(c);
+
+    // An open push panel of the previous announcement closes itself.
+    PubShowCloseReq = true;
+    ReadyWHBL();
+    return true;
+}
+
+void TLiveBidPage::ReadyHistories()
+{
+    // One pass over the bid log for all five boxes: the log holds every bid of every season.
+    auto q = DM->Select(QStringLiteral("Select Distinct ZCR, PMZC, JDR, JDJG, PMAddress from TSaleDetailed"));
+    if (!q) {
+        qWarning() << "live page: officer histories not read:" << DM->LastError();
+        return;
+    }
+    QSet<QString> seen[5];
+    while (q->next())
+        for (int c = 0; c < 5; ++c)
+            if (!q->value(c).isNull())
+                seen[c].insert(q->value(c).toString());
+    QComboBox* boxes[5] = {EditZCR, EditPMZC, EditJDR, EditJDJG, EditAddress};
+    for (int c = 0; c < 5; ++c) {
+        seen[c].remove(QString());
+        QStringList items(seen[c].begin(), seen[c].end());
+        items.sort();
+        fillHistory(boxes[c], items);
+    }
+}
+
+bool TLiveBidPage::RreadyPubResListForSale(int pubId)
+{
+    if (!GridRes->Load(QStringLiteral("Select * from TRes where PubID=? Order by PMSort Asc"), {pubId})) {
+        ShowError(Msg::ReadDbError, this);
+        return false;
+    }
+    return true;
+}
+
+void TLiveBidPage::ReadyWHBL()
+{
+    // Rates that cannot be read count as 100, as a stored 0 does, so no total divides by zero.
+    RateUSD = RateHKD = RateEUR = 100;
+    auto q = DM->Select(QStringLiteral("Select USD, HKD, EUR from TWHBL order by ID"));
+    if (!q || !q->next())
+        return;
+    RateUSD = Handoff::TRates::Usable(q->value(0).toDouble());
+    RateHKD = Handoff::TRates::Usable(q->value(1).toDouble());
+    RateEUR = Handoff::TRates::Usable(q->value(2).toDouble());
+}
+
+void TLiveBidPage::dsResNowSaleAfterScroll()
+{
+    const int row = GridRes->currentRow();
+    if (row < 0) {
+        // No lot (an announcement without lots): nothing can be bid until one is chosen.
+        ClearLot();
+        return;
+    }
+    const int lotId = GridRes->currentID();
+    const int saleStu = GridRes->value(row, QStringLiteral("SaleStu")).toInt();
+    cmdLPHCP->setEnabled(saleStu == 2);
+    cmdEditStartPrice->setEnabled(saleStu == 0);
+    ReadyResSale(lotId);
+    CurLotID = lotId;
+}
+
+void TLiveBidPage::ClearLot()
+{
+    m_lot = TLotInfo();
+    CurLotID = -1;
+    CurTopPrice = 0;
+    CurLotMainImage.clear();
+    PricePrefilled = false;
+    m_bids.clear();
+    ShowBids();
+    m_admitted.clear();
+    cmbHP->clear();
+    cmbHP->setEditText(QString());
+    m_gridN = 1;
+    ResetGrid(1);
+    Panel11->hide();
+    Panel10->hide();
+    cmdStart->setText(StartCaption);
+    cmdStart->setEnabled(true);
+    cmdStart->show();
+    cmdCJ->setEnabled(false);
+    cmdLowPrice->setEnabled(false);
+    cmdLPHCP->setEnabled(false);
+    cmdEditStartPrice->setEnabled(false);
+    EditPrice->clear();
+    EditNext->clear();
+    EditStep->clear();
+    EditMoneyStart->clear();
+    Panel9->clear();
+}
+
+void TLiveBidPage::ReadyResSale(int lotId)
+{
+    cmdCJ->setEnabled(false);
+    cmdLowPrice->setEnabled(false);
+
+    TLotInfo lot;
+    bool found = false;
+    QString error;
+    if (!ReadLot(lotId, lot, &found, &error)) {
+        // Never leave the previous lot in place behind another row of the list.
+        qWarning() << "live page: lot" << lotId << "not read:" << (found ? error : QStringLiteral("not found"));
+        ClearLot();
+        return;
+    }
+    m_lot = lot;
+
+    switch (lot.SaleStu) {
+    case 0:
+        cmdStart->setEnabled(true);
+        cmdStart->setText(StartCaption);
+        break;
+    case 3:
+        cmdStart->setEnabled(false);
+        cmdStart->setText(QStringLiteral("已撤消拍卖"));
+        break;
+    default:
+        cmdStart->setEnabled(false);
+        cmdStart->setText(QStringLiteral("已交易完成"));
+        break;
+    }
+    cmdStart->show();
+    Panel10->hide();
+    Panel11->hide();
+
+    if (lot.InYuan()) {
+        lblUnit->setText(QStringLiteral("元"));
+        lblUnit2->setText(QStringLiteral("元"));
+        EditNext->setText(FormatFloat(QStringLiteral("0.00"), (lot.MoneyStart + lot.MoneyStep) * 10000.0));
+        EditStep->setText(FormatFloat(QStringLiteral("0.00"), lot.MoneyStep * 10000.0));
+        EditMoneyStart->setText(FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart * 10000.0));
+    } else {
+        lblUnit->setText(QStringLiteral("万元"));
+        lblUnit2->setText(QStringLiteral("万元"));
+        EditNext->setText(FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart + lot.MoneyStep));
+        EditStep->setText(FormatFloat(QStringLiteral("0.00"), lot.MoneyStep));
+        EditMoneyStart->setText(FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart));
+    }
+    EditPrice->clear();
+
+    Panel9->setText(QStringLiteral("该宗交易将对编号为 [") + EditPubNo->text() + QStringLiteral("] 共 ") +
+                    QString::number(GridRes->rowCount()) + QStringLiteral(" 宗拍品进行拍卖"));
+
+    m_admitted.clear();
+    auto q = DM->Select(
+        QStringLiteral("select TRegisterMain.HPCode,(Select Name from TBuy where ID=TRegisterMain.DvpID) as DVPName "
+                       "from TRegisterMain where PubID=? and (AllPP=1 Or ID in (Select MainID from "
+                       "TRegisterResDetail where ResID=?)) Order by HPCode Asc"),
+        {CurPubID, lotId}, &error);
+    if (q) {
+        while (q->next())
+            if (!q->value(0).isNull())
+                m_admitted.append(q->value(0).toString());
+    } else {
+        qWarning() << "live page: admitted paddles not read:" << error;
+    }
+    cmbHP->clear();
+    cmbHP->addItems(m_admitted);
+    if (!m_admitted.isEmpty())
+        cmbHP->setCurrentIndex(0);
+    else
+        cmbHP->setEditText(QString());
+    int n = 1;
+    while (n * n < m_admitted.size())
+        ++n;
+    m_gridN = n;
+    ResetGrid(n);
+    GridHP->setCurrentCell(0, 0);
+
+    CurTopPrice = 0;
+    ReadySaleDetailed();
+
+    CurLotMainImage.clear();
+    const DbLookup pic = DM->LookupValue(
+        QStringLiteral("Select FileName from TResFJ where MainID=? and AsMainMap<>0 order by ID LIMIT 1"), {lotId});
+    if (pic.ok && pic.found) {
+        const QString path = PathInFolder(AppFile(QStringLiteral("DB/FJImage")), pic.value.toString());
+        if (!path.isEmpty())
+            CurLotMainImage = path;
+    }
+    PricePrefilled = false;
+}
+
+void TLiveBidPage::ResetGrid(int n)
+{
+    n = qMax(1, n);
+    const int rowHeight = qMax(8, GridHP->viewport()->height() / n - 5);
+    const int colWidth = qMax(8, GridHP->viewport()->width() / n - 5);
+    GridHP->clear();
+    GridHP->setRowCount(n);
+    GridHP->setColumnCount(n);
+    for (int i = 0; i < n; ++i) {
+        GridHP->setRowHeight(i, rowHeight);
+        GridHP->setColumnWidth(i, colWidth);
+    }
+    QFont font = GridHP->font();
+    font.setPixelSize(qMax(12, rowHeight - 34));
+    GridHP->setFont(font);
+    // The cell's own padding and grid line take a few pixels of the square.
+    const int side = qMax(8, qMin(colWidth, rowHeight) - 8);
+    for (int i = 0; i < m_admitted.size() && i < n * n; ++i) {
+        auto* item = new QTableWidgetItem(m_admitted.at(i));
+        item->setTextAlignment(Qt::AlignCenter);
+        QFont f = font;
+        f.setPixelSize(GetFontSize(font, m_admitted.at(i), side));
+        item->setFont(f);
+        GridHP->setItem(i / n, i % n, item);
+    }
+}
+
+int TLiveBidPage::GridRowCount() const
+{
+    return GridHP->rowCount();
+}
+
+int TLiveBidPage::GetFontSize(const QFont& font, const QString& text, int side)
+{
+    // The largest size from 200 down that fits; text size grows with the font size, so a
+    // binary search finds the same size as trying each in turn. Cached: every relayout asks
+    // again for the same few texts and sides.
+    static QHash<QString, int> cache;
+    const QString key = font.family() + u'|' + QString::number(font.bold()) + u'|' + text + u'|' + QString::number(side);
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    auto fits = [&](int size) {
+        QFont f = font;
+        f.setPixelSize(size);
+        const QFontMetrics fm(f);
+        return fm.horizontalAdvance(text) <= side && fm.height() <= side;
+    };
+    int lo = 8, hi = 200, best = 8;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        if (fits(mid)) {
+            best = mid;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (cache.size() > 4096)
+        cache.clear();
+    cache.insert(key, best);
+    return best;
+}
+
+QStringList TLiveBidPage::AdmittedPaddles() const
+{
+    return m_admitted;
+}
+
+void TLiveBidPage::ReadySaleDetailed()
+{
+    QList<TBidRow> bids;
+    QString error;
+    if (m_lot.IsValid() && LoadBids(CurPubID, m_lot.ID, bids, &error)) {
+        m_bids = bids;
+        if (!m_bids.isEmpty())
+            CurTopPrice = TopFromLatest();
+    } else if (m_lot.IsValid()) {
+        qWarning() << "live page: bids not read:" << error;
+    }
+    ShowBids();
+    UpdateFinishButtons();
+}
+
+void TLiveBidPage::ShowBids()
+{
+    static const QStringList fields = {QStringLiteral("ID"), QStringLiteral("OcrOrder"), QStringLiteral("HPCode"),
+                                       QStringLiteral("Total"), QStringLiteral("Price"), QStringLiteral("OcrTime"),
+                                       QStringLiteral("JPTimes"), QStringLiteral("ZCR"), QStringLiteral("JDR")};
+    QList<QVariantList> rows;
+    rows.reserve(m_bids.size());
+    for (const TBidRow& b : m_bids)
+        rows.append({b.ID, b.OcrOrder, b.HPCode, b.Total, b.Price, DbDateTimeText(b.OcrTime), b.JPTimes, b.ZCR, b.JDR});
+    GridBids->LoadRows(fields, rows);
+}
+
+void TLiveBidPage::UpdateFinishButtons()
+{
+    if (Panel11->isHidden()) {
+        cmdCJ->setEnabled(false);
+        cmdLowPrice->setEnabled(false);
+        return;
+    }
+    cmdLowPrice->setEnabled(true);
+    cmdCJ->setEnabled(!m_bids.isEmpty());
+}
+
+void TLiveBidPage::UpdateLotButtons()
+{
+    cmdLPHCP->setEnabled(m_lot.IsValid() && m_lot.SaleStu == 2);
+    cmdEditStartPrice->setEnabled(m_lot.IsValid() && m_lot.SaleStu == 0);
+}
+
+void TLiveBidPage::ReloadLotRow()
+{
+    // The list shows the new status; the lot on the page stays as it is.
+    m_quietLotChange = true;
+    GridRes->Reload();
+    m_quietLotChange = false;
+}
+
+double TLiveBidPage::TopFromLatest() const
+{
+    if (m_bids.isEmpty())
+        return 0;
+    return m_lot.ToDisplay(m_bids.first().TopAmount(m_lot.PriceStyle));
+}
+
+std::optional<TBidRow> TLiveBidPage::LatestBid() const
+{
+    if (m_bids.isEmpty())
+        return std::nullopt;
+    return m_bids.first();
+}
+
+double TLiveBidPage::BoxValue(const QLineEdit* box) const
+{
+    bool ok = false;
+    const double v = CleanNumText(box->text()).toDouble(&ok);
+    return ok ? v : 0.0;
+}
+
+void TLiveBidPage::SetBox(QLineEdit* box, double displayValue)
+{
+    box->setText(PriceStep::FormatForUnit(displayValue, m_lot.InYuan()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bidding
+
+void TLiveBidPage::cmdStartClick()
+{
+    if (CurPubID < 0) {
+        ShowMessage(MsgChoosePub, this);
+        return;
+    }
+    if (GridRes->rowCount() == 0) {
+        ShowMessage(MsgNoLots, this);
+        return;
+    }
+    if (cmdStart->text() != StartCaption || !m_lot.IsValid())
+        return;
+    if (m_lot.QtyMissingForTotalBids()) {
+        ShowMessage(MsgQtyMissing, this);
+        return;
+    }
+    if (SysPara.CheckZCRInfo == 1
+        && (EditZCR->currentText().trimmed().isEmpty() || EditPMZC->currentText().trimmed().isEmpty()
+            || EditJDR->currentText().trimmed().isEmpty() || EditJDJG->currentText().trimmed().isEmpty())) {
+        ShowMessage(MsgNeedOfficers, this);
+        return;
+    }
+    const double start = m_lot.ToDisplay(m_lot.MoneyStart);
+    EditPrice->setText(FormatFloat(m_lot.InYuan() ? QStringLiteral("0.00") : QStringLiteral("0.0000"), start));
+    Panel11->show();
+    cmdStart->hide();
+    PricePrefilled = false;
+    UpdateFinishButtons();
+    cmbHP->setFocus();
+
+    SetNew2580Unit(start);
+    if (!WriteUpdate(Handoff::StartLines(LiveContext()), m_lot.JJModelID, m_lot.ID))
+        return;
+    Panel10->show();
+}
+
+void TLiveBidPage::GridHPClick(int row, int column)
+{
+    const QTableWidgetItem* item = GridHP->item(row, column);
+    if (!item || item->text().isEmpty())
+        return;
+    const int index = cmbHP->findText(item->text());
+    if (index >= 0)
+        cmbHP->setCurrentIndex(index);
+    cmbHP->setEditText(item->text());
+    if (!PricePrefilled) {
+        PricePrefilled = true;
+        EditPrice->setText(EditNext->text());
+    }
+    if (!Panel11->isHidden())
+        EditPrice->setFocus();
+}
+
+bool TLiveBidPage::PaddleAcceptable(const QString& paddle)
+{
+    if (!SysPara.JJHPNoReg && !m_admitted.contains(paddle)) {
+        ShowMessage(MsgNotAdmitted, this);
+        return false;
+    }
+    if (!m_allPaddles.contains(paddle)) {
+        ShowMessage(MsgNotInPool, this);
+        return false;
+    }
+    return true;
+}
+
+void TLiveBidPage::sbPubClick()
+{
+    // No bid without a started lot.
+    if (!m_lot.IsValid() || Panel11->isHidden())
+        return;
+    const QString paddle = cmbHP->currentText().trimmed();
+    if (!PaddleAcceptable(paddle))
+        return;
+    const double a = BoxValue(EditPrice);
+    if (PriceStep::Units(a, m_lot.InYuan()) <= PriceStep::Units(CurTopPrice, m_lot.InYuan())) {
+        ShowMessage(QStringLiteral("输入价格错误！本次交易上次拍卖价是 ") + FormatFloat(QStringLiteral("0.00"), CurTopPrice) +
+                        QStringLiteral("！"),
+                    this);
+        return;
+    }
+
+    TNewBid bid;
+    bid.PubID = CurPubID;
+    bid.PubNo = EditPubNo->text();
+    bid.Lot = m_lot;
+    bid.HPCode = paddle.toInt();
+    bid.Entered = a;
+    bid.When = QDateTime::currentDateTime();
+    bid.ZCR = EditZCR->currentText();
+    bid.PMZC = EditPMZC->currentText();
+    bid.JDR = EditJDR->currentText();
+    bid.JDJG = EditJDJG->currentText();
+    bid.PMAddress = EditAddress->currentText();
+    TBidRow stored;
+    QString error;
+    if (!StoreBid(bid, stored, &error)) {
+        // The top price stays where it was: the refused price can be entered again.
+        qWarning() << "live page: bid not stored:" << error;
+        ShowError(MsgStoreBidFailed, this);
+        return;
+    }
+    CurTopPrice = a;
+    m_bids.prepend(stored);
+    ShowBids();
+    UpdateFinishButtons();
+    PricePrefilled = false;
+
+    const double next = chk2580->isChecked() ? GetNext2580(a) : a + BoxValue(EditStep);
+    EditNext->setText(FormatFloat(QStringLiteral("0.0000"), next));
+    EditPrice->clear();
+    ReadyNewPriceShow();
+}
+
+void TLiveBidPage::SpeedButton20Click()
+{
+    if (m_bids.isEmpty())
+        return;
+    const TBidRow latest = m_bids.first();
+    if (!AskYesNo(QStringLiteral("您确认删除报价总价为") + QString::number(latest.Total, 'g', 15) +
+                      QStringLiteral("万的记录吗？"),
+                  this, true))
+        return;
+    QString error;
+    if (DeleteBid(latest.ID, &error)) {
+        m_bids.removeFirst();
+        ShowBids();
+    } else {
+        qWarning() << "live page: bid not deleted:" << error;
+        ShowError(Msg::DeleteError, this);
+        ReadySaleDetailed();
+    }
+    CurTopPrice = m_bids.isEmpty() ? m_lot.ToDisplay(m_lot.MoneyStart) : TopFromLatest();
+    EditNext->setText(FormatFloat(QStringLiteral("0.0000"), CurTopPrice + BoxValue(EditStep)));
+    UpdateFinishButtons();
+    ReadyNewPriceShow();
+}
+
+void TLiveBidPage::SpeedButton16Click()
+{
+    if (m_bids.isEmpty())
+        return;
+    // The new paddle must be one that could have made the bid, and the bid follows its bidder.
+    const QString paddle = cmbHP->currentText().trimmed();
+    if (!PaddleAcceptable(paddle))
+        return;
+    int dvpId = -1;
+    QString error;
+    if (!ChangeBidPaddle(m_bids.first().ID, CurPubID, paddle.toInt(), dvpId, &error)) {
+        qWarning() << "live page: paddle not changed:" << error;
+        ShowError(MsgStoreBidFailed, this);
+        return;
+    }
+    m_bids.first().HPCode = paddle.toInt();
+    m_bids.first().DvpID = dvpId;
+    ShowBids();
+    ReadyNewPriceShow();
+}
+
+void TLiveBidPage::SpeedButton22Click()
+{
+    ReadyNewPriceShow();
+}
+
+void TLiveBidPage::cmdLPHCPClick()
+{
+    if (!m_lot.IsValid() || m_lot.SaleStu != 2)
+        return;
+    if (!AskYesNo(QStringLiteral("您确认选定的拍品：") + m_lot.ResName + QStringLiteral(" 要重新拍卖吗"), this, true))
+        return;
+    QString error;
+    if (!DM->Exec(QStringLiteral("Update TRes Set SaleStu=0 where ID=?"), {m_lot.ID}, &error)) {
+        qWarning() << "live page: re-auction not stored:" << error;
+        return;
+    }
+    // Reloading the list shows status 0 and prepares the lot again, as a lot change does.
+    GridRes->Reload();
+}
+
+void TLiveBidPage::cmdEditStartPriceClick()
+{
+    if (!m_lot.IsValid() || m_lot.SaleStu != 0)
+        return;
+    double value = m_lot.MoneyStart;
+    if (!InputAFloat(QStringLiteral("请输入新的起拍价格(以万为单位，如果是千，则为小数 比如 0.5000为五千)："),
+                     QStringLiteral("999999.9999"), value, this))
+        return;
+    QString error;
+    if (!DM->Exec(QStringLiteral("Update TRes Set MoneyStart=? where ID=?"), {value, m_lot.ID}, &error)) {
+        qWarning() << "live page: start price not stored:" << error;
+        return;
+    }
+    GridRes->Reload();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Price stepping
+
+double TLiveBidPage::GetNext2580(double price)
+{
+    int unit = cmb2580Unit->currentIndex();
+    const double r = PriceStep::Next2580(price, unit);
+    cmb2580Unit->setCurrentIndex(unit);
+    return r;
+}
+
+double TLiveBidPage::GetPrev2580(double price)
+{
+    int unit = cmb2580Unit->currentIndex();
+    const double r = PriceStep::Prev2580(price, unit);
+    cmb2580Unit->setCurrentIndex(unit);
+    return r;
+}
+
+void TLiveBidPage::SetNew2580Unit(double price)
+{
+    cmb2580Unit->setCurrentIndex(PriceStep::New2580Unit(price));
+}
+
+void TLiveBidPage::sbAddClick()
+{
+    const double a = BoxValue(EditPrice);
+    if (PriceStep::Units(a, m_lot.InYuan()) == 0) {
+        EditPrice->setText(EditNext->text());
+        return;
+    }
+    int unit = cmb2580Unit->currentIndex();
+    const double b = PriceStep::Raised(a, BoxValue(EditStep), chk2580->isChecked(), unit);
+    cmb2580Unit->setCurrentIndex(unit);
+    SetBox(EditPrice, b);
+}
+
+void TLiveBidPage::sbSEPARATORClick()
+{
+    int unit = cmb2580Unit->currentIndex();
+    const auto b = PriceStep::Lowered(BoxValue(EditPrice), BoxValue(EditStep), BoxValue(EditMoneyStart), CurTopPrice,
+                                      chk2580->isChecked(), m_lot.InYuan(), unit);
+    if (!b)
+        return;
+    cmb2580Unit->setCurrentIndex(unit);
+    SetBox(EditPrice, *b);
+}
+
+void TLiveBidPage::cmdDecClick()
+{
+    if (!m_lot.IsValid())
+        return;
+    int unit = cmb2580Unit->currentIndex();
+    const auto b = PriceStep::Cut(BoxValue(EditPrice), BoxValue(EditStep), CurTopPrice, chk2580->isChecked(),
+                                  m_lot.InYuan(), unit);
+    if (!b)
+        return;
+    cmb2580Unit->setCurrentIndex(unit);
+    SetBox(EditPrice, *b);
+    if (!WriteUpdate(Handoff::PriceCutLines(LiveContext(), *b), m_lot.JJModelID, m_lot.ID))
+        return;
+    Panel10->show();
+}
+
+void TLiveBidPage::SpeedButton13Click()
+{
+    ReadyNewPriceShow();
+}
+
+void TLiveBidPage::chk2580Click()
+{
+    ReadyNewPriceShow();
+}
+
+bool TLiveBidPage::HandleKey(QKeyEvent* event)
+{
+    if (!event || Panel11->isHidden())
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Plus:    // keypad plus, or Shift with the main-row "=" key
+    case Qt::Key_Equal:   // the main-row plus key without Shift
+        sbAddClick();
+        return true;
+    case Qt::Key_Minus:
+    case Qt::Key_Underscore:   // the main-row minus key with Shift
+        sbSEPARATORClick();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TLiveBidPage::SetCanUseDec(bool enabled)
+{
+    cmdDec->setEnabled(enabled);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Finishing
+
+bool TLiveBidPage::FInishASale(int kind)
+{
+    const bool sale = kind == DealFinish::Sale;
+    const std::optional<TBidRow> latest = LatestBid();
+    if (sale && !latest)
+        return false;
+    if (sale && CompareWan(latest->Total, m_lot.MoneyLimit) < 0) {
+        if (!AskYesNo(QStringLiteral("最高报价未达到设定的保留成交价：") +
+                          FormatFloat(QStringLiteral("0.00000"), m_lot.MoneyLimit) + QStringLiteral("万\n") +
+                          QStringLiteral("是否继续确认成交？"),
+                      this, true))
+            return false;
+    }
+    DealFinish::TFinishInput in;
+    in.kind = sale ? DealFinish::Sale : DealFinish::NoSale;
+    in.PubID = CurPubID;
+    in.Lot = m_lot;
+    if (sale)
+        in.Latest = latest;
+    in.ServerCustStyle = SysPara.ServerCustStyle;
+    in.DefaultTLCust = DM->DefaultTLCust();
+    in.When = QDateTime::currentDateTime();
+    DealFinish::TSaleResult result;
+    DealFinish::Failure failure = DealFinish::Failure::None;
+    QString error;
+    if (!DealFinish::StoreResult(in, result, failure, &error)) {
+        qWarning() << "live page: result not stored:" << error;
+        ShowError(failure == DealFinish::Failure::Prepare ? MsgPrepareFailed : Msg::TransError, this);
+        return false;
+    }
+    m_lastBuyerFee = result.Fees.server.DVPCustTotal;
+    m_lot.SaleStu = sale ? 1 : 2;
+    Panel11->hide();
+    return true;
+}
+
+void TLiveBidPage::cmdCJClick()
+{
+    if (!m_lot.IsValid() || m_bids.isEmpty())
+        return;
+    // The confirmation names the paddle of the bid being knocked down, not whatever the paddle
+    // box holds by now.
+    const TBidRow latest = m_bids.first();
+    if (!AskYesNo(QStringLiteral("您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：") + QString::number(latest.HPCode),
+                  this, true))
+        return;
+    if (!FInishASale(DealFinish::Sale))
+        return;
+    cmdStart->setEnabled(false);
+    cmdCJ->setEnabled(false);
+    cmdLowPrice->setEnabled(false);
+    Panel10->hide();
+    ReloadLotRow();
+    UpdateLotButtons();
+    WriteUpdate(Handoff::HammerLines(QDateTime::currentDateTime(), latest.HPCode, latest.Total, m_lot.MoneyUnit,
+                                     m_lastBuyerFee),
+                m_lot.CJModelID, m_lot.ID);
+}
+
+void TLiveBidPage::cmdLowPriceClick()
+{
+    if (!m_lot.IsValid())
+        return;
+    if (!AskYesNo(QStringLiteral("您确认当前拍卖无人应价或未达到保留价（流拍）吗？"), this, true))
+        return;
+    if (!FInishASale(DealFinish::NoSale))
+        return;
+    cmdStart->setEnabled(false);
+    cmdCJ->setEnabled(false);
+    cmdLowPrice->setEnabled(false);
+    Panel10->hide();
+    ReloadLotRow();
+    UpdateLotButtons();
+    WriteUpdate(Handoff::NoSaleLines(QDateTime::currentDateTime(), m_lot.ResType), m_lot.LPModelID, m_lot.ID);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Display
+
+Handoff::TLiveContext TLiveBidPage::LiveContext() const
+{
+    Handoff::TLiveContext c;
+    c.Now = QDateTime::currentDateTime();
+    c.MainImage = CurLotMainImage;
+    c.Org = Handoff::TOrganiser::FromSysPara(SysPara);
+    c.LotCount = GridRes->rowCount();
+    c.PubCode = EditPubNo->text();
+    c.PubTitle = EditPubTitle->text();
+    c.MeetingName = m_meetingName;
+    c.Increment = Handoff::IncrementText(chk2580->isChecked(), BoxValue(EditStep));
+    c.Lot = m_lot;
+    return c;
+}
+
+bool TLiveBidPage::WriteUpdate(const QStringList& paras, int modelId, int lotId)
+{
+    QString error;
+    if (!Handoff::WriteUpdate(paras, modelId, lotId, &error)) {
+        qWarning() << "live page: hand-off not written:" << error;
+        ShowError(Handoff::WriteErrorText, this);
+        return false;
+    }
+    return true;
+}
+
+void TLiveBidPage::ReadyNewPriceShow()
+{
+    if (!m_lot.IsValid())
+        return;
+    WriteUpdate(Handoff::RefreshLines(LiveContext(), LatestBid(), {RateUSD, RateHKD, RateEUR}), m_lot.JJModelID,
+                m_lot.ID);
+}
+
+void TLiveBidPage::cmdSHowXCClick()
+{
+    if (ShowWindowOpen) {
+        ShowWindowCloseReq = true;
+        ShowWindowOpen = false;
+        cmdSHowXC->setText(ShowCaption);
+        return;
+    }
+    PopShowXC->popup(cmdSHowXC->mapToGlobal(QPoint(6, -PopShowXC->sizeHint().height())));
+}
+
+namespace {
+
+// The opening hand-off: the first template by step with the organiser's values.
+bool writeOpening(QWidget* parent, const QString& meetingName)
+{
+    const DbLookup first =
+        DM->LookupValue(QStringLiteral("Select ID from TFaceModel Order by ModelType Asc, ID Asc LIMIT 1"));
+    const int modelId = first.ok && first.found ? first.value.toInt() : 0;
+    QString error;
+    if (!Handoff::WriteUpdate(Handoff::OpeningLines(QDateTime::currentDateTime(),
+                                                    Handoff::TOrganiser::FromSysPara(SysPara), meetingName),
+                              modelId, 0, &error)) {
+        qWarning() << "live page: opening hand-off not written:" << error;
+        ShowError(Handoff::WriteErrorText, parent);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void TLiveBidPage::N11Click()
+{
+    ShowWindowCloseReq = false;
+    if (!writeOpening(this, CurPubID >= 0 ? m_meetingName : QString()))
+        return;
+    if (!OpenSmallDisplay(2))
+        return;
+    cmdSHowXC->setText(HideCaption);
+    ShowWindowOpen = true;
+}
+
+void TLiveBidPage::N12Click()
+{
+    if (!UseScreen2())
+        return;
+    SetFBL();
+    ShowWindowCloseReq = false;
+    if (!writeOpening(this, CurPubID >= 0 ? m_meetingName : QString()))
+        return;
+    if (!OpenScreen2Display(2))
+        return;
+    cmdSHowXC->setText(HideCaption);
+    ShowWindowOpen = true;
+}
+
+void TLiveBidPage::SpeedButton32Click()
+{
+    if (CurPubID < 0) {
+        ShowMessage(MsgChoosePub, this);
+        return;
+    }
+    if (!ShowWindowOpen) {
+        ShowMessage(QStringLiteral("大屏幕窗口没有启动！\n由于拍卖成果表显示在大屏幕，需要先启动大屏幕显示。"), this);
+        return;
+    }
+    QString error;
+    if (!Handoff::WriteLines(Handoff::PMCGFile, {QString::number(CurPubID)}, &error)) {
+        qWarning() << "live page: results hand-off not written:" << error;
+        ShowError(Handoff::WriteErrorText, this);
+    }
+}

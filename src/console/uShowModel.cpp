@@ -1,4 +1,1162 @@
 #include "uShowModel.h"
 
-void ShowFaceModelSmall(int) {}
-void ShowFaceModelScreen2(int) {}
+#include "apppaths.h"
+#include "calcexpr.h"
+#include "consolelinks.h"
+#include "formats.h"
+#include "gbktext.h"
+#include "handoffreader.h"
+#include "messages.h"
+#include "resultstable.h"
+#include "richdoc.h"
+#include "secondscreen.h"
+#include "sharedstate.h"
+#include "uDM.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QPointer<TfrmSHowModel> g_display;
+
+const QString kMainMapFile = QStringLiteral("[<MainMapFile>]");
+
+// Decoded backgrounds by file, so that a bid does not decode the template's background again: the
+// display switches between a handful of templates during a sale, each decoded once.
+struct CachedPicture {
+    QString path;
+    QDateTime modified;
+    qint64 size = 0;
+    QImage image;
+    QByteArray jpeg;   // the file's bytes when it is a JPEG (kept for saving unchanged)
+};
+constexpr qint64 PictureCacheBytes = 96LL * 1024 * 1024;
+
+QList<CachedPicture>& pictureCache()
+{
+    static QList<CachedPicture> cache;
+    return cache;
+}
+
+bool isJpeg(const QByteArray& bytes)
+{
+    QBuffer b;
+    b.setData(bytes);
+    b.open(QIODevice::ReadOnly);
+    return QImageReader::imageFormat(&b) == "jpeg";
+}
+
+// Pictures are kept in a format that paints without conversion.
+QImage forDrawing(const QImage& img)
+{
+    return img.convertToFormat(img.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+}
+
+bool loadPictureCached(const QString& path, QImage& image, QByteArray* jpeg, QString* error)
+{
+    const QFileInfo fi(path);
+    if (!fi.isFile()) {
+        if (error)
+            *error = QStringLiteral("no picture file");
+        return false;
+    }
+    QList<CachedPicture>& cache = pictureCache();
+    const QDateTime modified = fi.lastModified();
+    for (int i = 0; i < cache.size(); ++i) {
+        const CachedPicture& c = cache.at(i);
+        if (c.path == path && c.modified == modified && c.size == fi.size()) {
+            image = c.image;
+            if (jpeg)
+                *jpeg = c.jpeg;
+            cache.move(i, 0);
+            return true;
+        }
+    }
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    const QByteArray bytes = f.readAll();
+    QImage decoded;
+    if (!decoded.loadFromData(bytes) || decoded.isNull()) {
+        if (error)
+            *error = QStringLiteral("picture cannot be decoded");
+        return false;
+    }
+    CachedPicture c;
+    c.path = path;
+    c.modified = modified;
+    c.size = fi.size();
+    c.image = forDrawing(decoded);
+    if (isJpeg(bytes))
+        c.jpeg = bytes;
+    image = c.image;
+    if (jpeg)
+        *jpeg = c.jpeg;
+    cache.prepend(std::move(c));
+    // The newest picture always stays; older ones go once the cache holds more than its budget.
+    qint64 bytesHeld = 0;
+    for (int i = 0; i < cache.size(); ++i) {
+        bytesHeld += cache.at(i).image.sizeInBytes() + cache.at(i).jpeg.size();
+        if (i > 0 && bytesHeld > PictureCacheBytes) {
+            cache.erase(cache.begin() + i, cache.end());
+            break;
+        }
+    }
+    return true;
+}
+
+// A picture shown once per lot is decoded as it comes and not kept.
+bool loadPicture(const QString& path, QImage& image)
+{
+    QImage decoded;
+    if (!decoded.load(path) || decoded.isNull())
+        return false;
+    image = forDrawing(decoded);
+    return true;
+}
+
+// Nearest integer with halves going to the even neighbour.
+int roundHalfEven(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+// Template font sizes are points on a 96 dpi screen; the pixel height is what the room sees.
+int pixelSizeOfPoints(int points)
+{
+    if (points == 0)
+        return 16;   // a zero size leaves the choice to the font, as the original screen did
+    const qint64 p = std::abs(qint64(points));
+    const qint64 px = (p * 96 + 36) / 72;
+    return int(std::clamp<qint64>(px, 1, 2000));
+}
+
+QFont itemFont(const TDisplayText& t, int scaleDiv)
+{
+    QFont f(t.FontName);
+    f.setPixelSize(pixelSizeOfPoints(t.FontSize / scaleDiv));
+    f.setBold(t.FontBold);
+    f.setItalic(t.FontItalic);
+    f.setUnderline(t.FontUnderline);
+    return f;
+}
+
+int clampInt(qint64 v)
+{
+    return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
+}
+
+QString numberText(const QString& pattern, double value)
+{
+    // An empty pattern shows the number in its general form.
+    if (pattern.trimmed().isEmpty())
+        return QString::number(value, 'g', 15);
+    return FormatFloat(pattern, value);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Openers
+
+static TfrmSHowModel* openDisplay(TShowMode mode, int initialModelId)
+{
+    auto* w = new TfrmSHowModel(mode);
+    w->CurModelID = initialModelId;
+    if (!w->ReadyData()) {
+        delete w;
+        return nullptr;
+    }
+    return w;
+}
+
+bool ShowFaceModelSmall(int initialModelId)
+{
+    TfrmSHowModel* w = openDisplay(TShowMode::Small, initialModelId);
+    if (!w)
+        return false;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect p = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+    w->setGeometry(p.left() + p.width() - 341, p.top(), 341, 256);
+    const QRect pic = w->PanelPIC->geometry();
+    w->PanelPIC->setGeometry(pic.left() / w->ScaleDiv, pic.top() / w->ScaleDiv, pic.width() / w->ScaleDiv,
+                             pic.height() / w->ScaleDiv);
+    w->Panel1->hide();
+    g_display = w;
+    w->show();
+    return true;
+}
+
+bool ShowFaceModelScreen2(int initialModelId)
+{
+    if (!SecondScreen()) {
+        ShowWarning(MsgNoScreen2);
+        return false;
+    }
+    TfrmSHowModel* w = openDisplay(TShowMode::Screen2, initialModelId);
+    if (!w)
+        return false;
+    w->setGeometry(SecondScreenWindowRect());
+    g_display = w;
+    w->show();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Paper
+
+TPaperBox::TPaperBox(TfrmSHowModel* owner) : QWidget(owner), m_owner(owner)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void TPaperBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.drawImage(0, 0, m_owner->PaperBk);
+    ++m_owner->m_paintCount;
+    emit m_owner->PaperPainted();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window
+
+TfrmSHowModel::TfrmSHowModel(TShowMode mode, QWidget* parent)
+    : QWidget(parent,
+              mode == TShowMode::Designer
+                  ? Qt::Window
+                  : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      Mode(mode)
+{
+    setWindowTitle(QStringLiteral("拍卖显示模版"));
+    SmallMode = mode == TShowMode::Small;
+    Screen2Mode = mode == TShowMode::Screen2;
+    ScaleDiv = SmallMode ? 3 : 1;
+    CurResID = -1;
+    ReloadPicture = false;
+
+    // Creation: 1024 x 768 at the top of the primary screen, centred.
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect p = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+    setGeometry(p.left() + std::max(0, (p.width() - 1024) / 2), p.top(), 1024, 768);
+
+    buildControls();
+
+    TimerReadyPara = new QTimer(this);
+    TimerReadyPara->setInterval(50);
+    connect(TimerReadyPara, &QTimer::timeout, this, &TfrmSHowModel::TimerReadyParaTimer);
+    TimerClose = new QTimer(this);
+    TimerClose->setInterval(20);
+    connect(TimerClose, &QTimer::timeout, this, &TfrmSHowModel::TimerCloseTimer);
+
+    if (isDisplay()) {
+        // The room's screen: it must never take Enter, "+" or "-" away from the console.
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_DeleteOnClose);
+        setFocusPolicy(Qt::NoFocus);
+        KeepKeyboardFocusAway(this);
+        Panel1->hide();
+        TimerReadyPara->start();
+        TimerClose->start();
+        const QString work = AppFile(QStringLiteral("DisplayWork"));
+        if (QFileInfo(work).isDir())
+            m_watcher.addPath(work);
+        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { kickPoll(); });
+    }
+    DrawPaper();
+}
+
+TfrmSHowModel::~TfrmSHowModel() = default;
+
+TfrmSHowModel* TfrmSHowModel::DisplayWindow()
+{
+    return g_display.data();
+}
+
+void TfrmSHowModel::buildControls()
+{
+    Paper = new TPaperBox(this);
+
+    PanelPIC = new QWidget(this);
+    PanelPIC->setGeometry(m_picDefault);
+    PanelPIC->hide();
+    ImageDesp = new QLabel(PanelPIC);
+    ImageDesp->setGeometry(0, 0, m_picDefault.width(), m_picDefault.height());
+    ImageDesp->setFocusPolicy(Qt::NoFocus);
+
+    PanelCG = new QWidget(this);
+    PanelCG->setAutoFillBackground(true);
+    auto* cgLayout = new QVBoxLayout(PanelCG);
+    cgLayout->setContentsMargins(0, 0, 0, 0);
+    cgLayout->setSpacing(0);
+    PanelCGTitle = new QLabel(PanelCG);
+    PanelCGTitle->setAlignment(Qt::AlignCenter);
+    QFont titleFont(QStringLiteral("黑体"));
+    if (SmallMode)
+        titleFont.setPixelSize(pixelSizeOfPoints(9));
+    else
+        titleFont.setPixelSize(33);
+    PanelCGTitle->setFont(titleFont);
+    PanelCGTitle->setMinimumHeight(SmallMode ? 16 : 48);
+    Grid = new QTableWidget(PanelCG);
+    ResultsTable::SetupGrid(Grid);
+    Grid->setRowCount(2);
+    Grid->viewport()->installEventFilter(this);
+    cgLayout->addWidget(PanelCGTitle);
+    cgLayout->addWidget(Grid, 1);
+    PanelCG->hide();
+
+    PanelFJDoc = new QWidget(this);
+    auto* docLayout = new QVBoxLayout(PanelFJDoc);
+    docLayout->setContentsMargins(0, 0, 0, 0);
+    rve = new QTextBrowser(PanelFJDoc);
+    rve->setFocusPolicy(Qt::NoFocus);
+    rve->setOpenLinks(false);
+    docLayout->addWidget(rve);
+    PanelFJDoc->hide();
+
+    Panel1 = new QWidget(this);
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->setContentsMargins(4, 2, 4, 2);
+    EditModelName = new QLineEdit(Panel1);
+    cmbModelType = new QComboBox(Panel1);
+    cmbModelType->addItems({QStringLiteral("0:系统名称"), QStringLiteral("1:承办信息"), QStringLiteral("2:拍卖纪律"),
+                            QStringLiteral("3:拍卖规则"), QStringLiteral("4:拍品资料"), QStringLiteral("5:竞价显示"),
+                            QStringLiteral("6:流拍显示"), QStringLiteral("7:交易成功"), QStringLiteral("8:中场提示")});
+    chkIncludePIC = new QCheckBox(QStringLiteral("显示图片"), Panel1);
+    bar->addWidget(EditModelName, 1);
+    bar->addWidget(cmbModelType);
+    bar->addWidget(chkIncludePIC);
+
+    Paper->installEventFilter(this);
+    layoutLayers();
+}
+
+void TfrmSHowModel::layoutLayers()
+{
+    const QRect all(0, 0, width(), height());
+    Paper->setGeometry(all);
+    PanelCG->setGeometry(all);
+    PanelFJDoc->setGeometry(all);
+    Panel1->setGeometry(0, 0, width(), Panel1->sizeHint().height());
+    Paper->lower();
+    PanelPIC->raise();
+    PanelCG->raise();
+    PanelFJDoc->raise();
+    Panel1->raise();
+}
+
+void TfrmSHowModel::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    layoutLayers();
+    DrawPaper();
+}
+
+void TfrmSHowModel::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!isDisplay())
+        return;
+    ShowWindowOpen = true;
+    if (Screen2Mode) {
+        Panel1->hide();
+        const QRect target = SecondScreenWindowRect();
+        if (geometry() != target)
+            setGeometry(target);
+    }
+}
+
+void TfrmSHowModel::closeEvent(QCloseEvent* e)
+{
+    if (isDisplay()) {
+        m_closing = true;
+        TimerReadyPara->stop();
+        TimerClose->stop();
+        ShowWindowOpen = false;
+        if (ConsoleLinks::ShowButton)
+            ConsoleLinks::ShowButton->setText(QStringLiteral("显示拍卖现场"));
+    }
+    e->accept();
+}
+
+bool TfrmSHowModel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (SmallMode && event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if ((watched == Paper && me->button() == Qt::LeftButton) || watched == Grid->viewport()) {
+            askCloseSmall();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmSHowModel::askCloseSmall()
+{
+    if (!AskYesNo(QStringLiteral("您确认退出拍卖显示吗？"), this))
+        return;
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const int half = (primary ? primary->geometry().width() : 1024) / 2;
+    if (width() < half)
+        close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template load and save
+
+QString TfrmSHowModel::GetAItemInContent(const QString& key, const QString& line)
+{
+    return FaceModelFile::GetAItemInContent(key, line);
+}
+
+QString TfrmSHowModel::GetContentFromItem(const TDisplayText& item)
+{
+    return FaceModelFile::ItemLine(item);
+}
+
+bool TfrmSHowModel::ReadyAField(const QString& line)
+{
+    std::optional<TDisplayText> t = FaceModelFile::ParseLine(line);
+    if (!t)
+        return false;
+    Items.append(std::move(*t));
+    return true;
+}
+
+bool TfrmSHowModel::loadBackground(const QString& fileName, QString* error)
+{
+    QImage img;
+    QByteArray jpeg;
+    if (!loadPictureCached(fileName, img, &jpeg, error))
+        return false;
+    ImageBack = img;
+    m_backJpeg = jpeg;
+    return true;
+}
+
+bool TfrmSHowModel::ReadyData()
+{
+    auto fail = [this](const QString& why) {
+        qWarning() << "template" << CurModelID << "cannot be loaded:" << why;
+        ShowError(Msg::ReadDbError, this);
+        return false;
+    };
+    QString error;
+    auto q = DM ? DM->Select(QStringLiteral("Select ModelName, ModelType, IncludePIC, PICLeft, PICTop, PICWidth, "
+                                            "PICHeight from TFaceModel where ID=?"),
+                             {CurModelID}, &error)
+                : std::nullopt;
+    if (!q)
+        return fail(error);
+    QString name;
+    int type = 0, include = 0;
+    QRect pic;
+    if (q->next()) {
+        name = q->value(0).toString();
+        type = q->value(1).toInt();
+        include = q->value(2).toInt();
+        pic = QRect(q->value(3).toInt(), q->value(4).toInt(), q->value(5).toInt(), q->value(6).toInt());
+    }
+    EditModelName->setText(name);
+    cmbModelType->setCurrentIndex(type >= 0 && type < cmbModelType->count() ? type : -1);
+    chkIncludePIC->setChecked(include == 1);
+    if (chkIncludePIC->isChecked()) {
+        PanelPIC->setGeometry(pic);
+        ImageDesp->setGeometry(0, 0, pic.width(), pic.height());
+        PanelPIC->show();
+    }
+
+    const QString back = FaceModelFile::FindBackFile(CurModelID);
+    if (!back.isEmpty() && !loadBackground(back, &error))
+        return fail(error);
+
+    Items.clear();
+    CurItem = -1;
+    ListSave.clear();
+    const QString txt = FaceModelFile::FindItemFile(CurModelID);
+    if (!txt.isEmpty()) {
+        QFileInfo fi(txt);
+        if (fi.size() > 16 * 1024 * 1024 || !ReadGbkLines(txt, ListSave, &error))
+            return fail(QStringLiteral("item file unreadable"));
+        for (const QString& line : std::as_const(ListSave))
+            if (!ReadyAField(line))
+                return fail(QStringLiteral("item line malformed"));
+    }
+    DrawPaper();
+    return true;
+}
+
+bool TfrmSHowModel::SaveBackImage(int id)
+{
+    if (ImageBack.isNull())
+        return true;
+    QByteArray bytes = m_backJpeg;
+    if (bytes.isEmpty()) {
+        QBuffer b(&bytes);
+        b.open(QIODevice::WriteOnly);
+        if (!ImageBack.convertToFormat(QImage::Format_RGB32).save(&b, "JPG"))
+            return false;
+    }
+    QString error;
+    if (!WriteFileAtomic(FaceModelFile::BackFileName(id), bytes, &error)) {
+        qWarning() << "template background not written:" << error;
+        return false;
+    }
+    return true;
+}
+
+bool TfrmSHowModel::SaveMAP(int id)
+{
+    ListSave.clear();
+    for (const TDisplayText& t : std::as_const(Items))
+        ListSave.append(FaceModelFile::ItemLine(t));
+    QString error;
+    if (!WriteGbkLines(FaceModelFile::ItemFileName(id), ListSave, &error)) {
+        qWarning() << "template items not written:" << error;
+        return false;
+    }
+    return true;
+}
+
+bool TfrmSHowModel::SaveData()
+{
+    if (EditModelName->text().isEmpty()) {
+        ShowWarning(QStringLiteral("请输入模板名称！"), this);
+        EditModelName->setFocus();
+        return false;
+    }
+    const int type = std::max(0, cmbModelType->currentIndex());
+    const int include = chkIncludePIC->isChecked() ? 1 : 0;
+    const QRect pic = PanelPIC->geometry();
+    QString error;
+    bool exists = false;
+    if (CurModelID >= 0) {
+        const DbLookup r = DM->LookupValue(QStringLiteral("Select ID from TFaceModel where ID=?"), {CurModelID});
+        if (!r.ok) {
+            ShowError(Msg::SaveError, this);
+            return false;
+        }
+        exists = r.found;
+    }
+    const SqlParams values{type, EditModelName->text(), include, pic.left(), pic.top(), pic.width(), pic.height()};
+    if (exists) {
+        SqlParams params = values;
+        params.append(CurModelID);
+        if (!DM->Exec(QStringLiteral("Update TFaceModel set ModelType=?, ModelName=?, IncludePIC=?, PICLeft=?, "
+                                     "PICTop=?, PICWidth=?, PICHeight=? where ID=?"),
+                      params, &error)) {
+            qWarning() << "template row not stored:" << error;
+            ShowError(Msg::SaveError, this);
+            return false;
+        }
+    } else {
+        QVariant newId;
+        if (!DM->Exec(QStringLiteral("Insert into TFaceModel (ModelType, ModelName, IncludePIC, PICLeft, PICTop, "
+                                     "PICWidth, PICHeight) values (?, ?, ?, ?, ?, ?, ?)"),
+                      values, &error, &newId)
+            || !newId.isValid()) {
+            qWarning() << "template row not stored:" << error;
+            ShowError(Msg::SaveError, this);
+            return false;
+        }
+        CurModelID = newId.toInt();
+    }
+    // A file that cannot be written is a failed save: the row alone would show an old picture
+    // or old texts the next time the template is used.
+    if (!SaveBackImage(CurModelID) || !SaveMAP(CurModelID)) {
+        ShowError(Msg::SaveError, this);
+        return false;
+    }
+    return true;
+}
+
+void TfrmSHowModel::AddANewText(int x, int y)
+{
+    if (CurItem >= 0 && CurItem < Items.size())
+        Items[CurItem].Selected = false;
+    Items.append(TDisplayText::NewItem(x, y));
+    CurItem = int(Items.size()) - 1;
+    AddTextMode = false;
+    Paper->unsetCursor();
+    DrawPaper();
+}
+
+bool TfrmSHowModel::SetBackImageFromFile(const QString& fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    QImage img;
+    if (!img.loadFromData(bytes) || img.isNull())
+        return false;
+    ImageBack = forDrawing(img);
+    m_backJpeg = isJpeg(bytes) ? bytes : QByteArray();
+    DrawPaper();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The poll
+
+void TfrmSHowModel::kickPoll()
+{
+    if (m_kickPending || m_closing)
+        return;
+    m_kickPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_kickPending = false;
+        TimerReadyParaTimer();
+    });
+}
+
+void TfrmSHowModel::suspendPoll()
+{
+    m_busy = true;
+    TimerReadyPara->stop();
+}
+
+void TfrmSHowModel::resumePoll()
+{
+    m_busy = false;
+    if (!m_closing)
+        TimerReadyPara->start();
+}
+
+void TfrmSHowModel::reportError(const QString& text)
+{
+    // One message per update: the room should not see a stack of boxes for one bad template.
+    if (m_errorShown)
+        return;
+    m_errorShown = true;
+    ShowError(text, this);
+}
+
+void TfrmSHowModel::TimerReadyParaTimer()
+{
+    if (!isDisplay() || m_busy || m_closing)
+        return;
+    using namespace HandOffRead;
+    QStringList lines;
+    // A file that does not parse is treated as absent: it stays where it is (a writer may still
+    // replace it) and does not hold up the files behind it.
+    const QString modelFile = WorkFile(ModelIDFile);
+    if (QFileInfo::exists(modelFile) && ReadLines(modelFile, lines)) {
+        if (const auto u = ParseModelID(lines)) {
+            // The pair is applied only when both halves are there; until then nothing changes on
+            // screen and the rest waits behind it.
+            if (QFileInfo::exists(WorkFile(ParasFile)))
+                applyModelUpdate(u->modelId, u->lotId);
+            return;
+        }
+    }
+    const QString fjFile = WorkFile(FJIDFile);
+    if (QFileInfo::exists(fjFile) && ReadLines(fjFile, lines)) {
+        if (const auto name = ParseFileName(lines)) {
+            applyAttachmentPicture(*name);
+            return;
+        }
+    }
+    const QString docFile = WorkFile(FJDocIDFile);
+    if (QFileInfo::exists(docFile) && ReadLines(docFile, lines)) {
+        if (const auto name = ParseFileName(lines)) {
+            applyAttachmentDocument(*name);
+            return;
+        }
+    }
+    const QString cgFile = WorkFile(PMCGFile);
+    if (QFileInfo::exists(cgFile) && ReadLines(cgFile, lines)) {
+        if (const auto id = ParsePMCG(lines)) {
+            applyResults(*id);
+            return;
+        }
+    }
+}
+
+void TfrmSHowModel::applyModelUpdate(int modelId, int lotId)
+{
+    using namespace HandOffRead;
+    suspendPoll();
+    m_errorShown = false;
+    PanelCG->hide();
+    PanelFJDoc->hide();
+    if (modelId != CurModelID || lotId != CurResID) {
+        ReloadPicture = true;
+        PanelPIC->hide();
+    }
+    CurModelID = modelId;
+    CurResID = lotId;
+    ReadyBasicModel();
+
+    QStringList paras;
+    if (!ReadLines(WorkFile(ParasFile), paras)) {
+        resumePoll();
+        return;
+    }
+    ListPara = paras;
+    ReadyAllPara();
+    ReadyParaExd();
+    ReadyCalcPara();
+    QFile::remove(WorkFile(ModelIDFile));
+    QFile::remove(WorkFile(ParasFile));
+    showNow();
+    resumePoll();
+}
+
+void TfrmSHowModel::applyAttachmentPicture(const QString& name)
+{
+    suspendPoll();
+    m_errorShown = false;
+    PanelCG->hide();
+    PanelFJDoc->hide();
+    PanelPIC->hide();
+    CurModelID = -1;
+    Items.clear();
+    CurItem = -1;
+    const QString path = FindFileNoCase(AppFile(QStringLiteral("DB/FJImage")), name);
+    if (!path.isEmpty()) {
+        QString error;
+        if (!loadBackground(path, &error))
+            qWarning() << "attachment picture not shown:" << error;
+    }
+    QFile::remove(HandOffRead::WorkFile(HandOffRead::FJIDFile));
+    showNow();
+    resumePoll();
+}
+
+void TfrmSHowModel::applyAttachmentDocument(const QString& name)
+{
+    suspendPoll();
+    m_errorShown = false;
+    PanelFJDoc->hide();
+    PanelPIC->hide();
+    CurModelID = -1;
+    Items.clear();
+    CurItem = -1;
+    const QString path = FindFileNoCase(AppFile(QStringLiteral("DB/FJImage")), name);
+    RichDoc doc;
+    const RichDocStatus status = path.isEmpty() ? RichDocStatus::Missing : RichDocIO::Load(path, doc);
+    if (status == RichDocStatus::Ok) {
+        RichDocIO::ToTextDocument(doc, *rve->document());
+    } else if (status != RichDocStatus::Missing) {
+        // Not a document of ours: the room sees an empty page, the operator the reason.
+        rve->document()->clear();
+        reportError(RichDocIO::StatusMessage(status));
+    }
+    PanelFJDoc->show();
+    PanelFJDoc->raise();
+    QFile::remove(HandOffRead::WorkFile(HandOffRead::FJDocIDFile));
+    DrawPaper();
+    resumePoll();
+}
+
+void TfrmSHowModel::applyResults(int pubId)
+{
+    suspendPoll();
+    m_errorShown = false;
+    PanelFJDoc->hide();
+    PanelPIC->hide();
+    ReadyCountData(pubId);
+    PanelCG->show();
+    PanelCG->raise();
+    QFile::remove(HandOffRead::WorkFile(HandOffRead::PMCGFile));
+    resumePoll();
+}
+
+void TfrmSHowModel::showNow()
+{
+    DrawPaper();
+    // The room sees the change now, not after whatever else waits in the event queue (the
+    // console's own repaint after a bid, for one).
+    if (Paper->isVisible())
+        Paper->repaint();
+}
+
+void TfrmSHowModel::TimerCloseTimer()
+{
+    if (!ShowWindowCloseReq)
+        return;
+    TimerClose->stop();
+    ShowWindowCloseReq = false;
+    close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Template update
+
+void TfrmSHowModel::ReadyBasicModel()
+{
+    QString error;
+    auto q = DM ? DM->Select(QStringLiteral("Select ModelName, ModelType, IncludePIC, PICLeft, PICTop, PICWidth, "
+                                            "PICHeight from TFaceModel where ID=?"),
+                             {CurModelID}, &error)
+                : std::nullopt;
+    if (!q) {
+        qWarning() << "template row unreadable:" << error;
+        reportError(Msg::ReadDbError);
+    } else {
+        QString name;
+        int type = 0, include = 0;
+        QRect pic;
+        if (q->next()) {
+            name = q->value(0).toString();
+            type = q->value(1).toInt();
+            include = q->value(2).toInt();
+            pic = QRect(q->value(3).toInt() / ScaleDiv, q->value(4).toInt() / ScaleDiv, q->value(5).toInt() / ScaleDiv,
+                        q->value(6).toInt() / ScaleDiv);
+        }
+        EditModelName->setText(name);
+        cmbModelType->setCurrentIndex(type >= 0 && type < cmbModelType->count() ? type : -1);
+        chkIncludePIC->setChecked(include == 1);
+        if (include != 1) {
+            PanelPIC->hide();
+        } else if (ReloadPicture) {
+            PanelPIC->setGeometry(pic);
+            ImageDesp->setGeometry(0, 0, pic.width(), pic.height());
+            PanelPIC->hide();
+        }
+    }
+
+    const QString back = FaceModelFile::FindBackFile(CurModelID);
+    if (!back.isEmpty() && !loadBackground(back, &error)) {
+        qWarning() << "template background unreadable:" << error;
+        reportError(Msg::ReadDbError);
+    }
+
+    Items.clear();
+    CurItem = -1;
+    const QString txt = FaceModelFile::FindItemFile(CurModelID);
+    if (!txt.isEmpty()) {
+        QStringList lines;
+        if (QFileInfo(txt).size() > 16 * 1024 * 1024 || !ReadGbkLines(txt, lines)) {
+            reportError(Msg::ReadDbError);
+            return;
+        }
+        for (const QString& line : std::as_const(lines)) {
+            if (!ReadyAField(line)) {
+                // The items before the bad line stay, as the load went that far.
+                reportError(Msg::ReadDbError);
+                return;
+            }
+        }
+    }
+}
+
+void TfrmSHowModel::ResetData(const QString& placeholder, const QString& value)
+{
+    if (placeholder.isEmpty())
+        return;
+    for (TDisplayText& t : Items) {
+        const qsizetype at = t.Text.indexOf(placeholder);
+        if (at >= 0)
+            t.Text.replace(at, placeholder.size(), value);
+    }
+}
+
+QString TfrmSHowModel::mainPicturePath(const QString& value) const
+{
+    // The value names the lot's main picture; only pictures among the lot attachments are shown,
+    // whatever the file says.
+    const QString folder = AppFile(QStringLiteral("DB/FJImage"));
+    if (IsPlainFileName(value))
+        return FindFileNoCase(folder, value);
+    const QFileInfo fi(value);
+    if (!fi.isAbsolute())
+        return {};
+    const QString dir = QDir::cleanPath(fi.absolutePath());
+    bool inside = dir == QDir::cleanPath(folder);
+    if (!inside) {
+        const QString canonical = QFileInfo(dir).canonicalFilePath();
+        inside = !canonical.isEmpty() && canonical == QFileInfo(folder).canonicalFilePath();
+    }
+    return inside ? FindFileNoCase(folder, fi.fileName()) : QString();
+}
+
+void TfrmSHowModel::ReadyAllPara()
+{
+    for (const QString& line : std::as_const(ListPara)) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq < 0)
+            continue;
+        const QString placeholder = line.left(eq);
+        const QString value = line.mid(eq + 1);
+        if (placeholder != kMainMapFile) {
+            ResetData(placeholder, value);
+            continue;
+        }
+        if (!ReloadPicture)
+            continue;
+        ReloadPicture = false;
+        const QString path = value.isEmpty() ? QString() : mainPicturePath(value);
+        // A picture that cannot be shown leaves the area hidden rather than showing the previous
+        // lot's picture for this one.
+        const bool loaded = !path.isEmpty() && ReadyImage(path, true);
+        if (!loaded) {
+            PictureDesp = QImage();
+            ImageDesp->clear();
+        }
+        PanelPIC->setVisible(loaded && chkIncludePIC->isChecked());
+    }
+}
+
+void TfrmSHowModel::ReadyParaExd()
+{
+    if (!DM)
+        return;
+    if (auto q = DM->Select(QStringLiteral("Select ParaName, ParaValue, Unit from TResPara where ResID=? order by ID"),
+                            {CurResID})) {
+        while (q->next()) {
+            const QString placeholder = QStringLiteral("[<") + q->value(0).toString() + QStringLiteral(">]");
+            const QString value = q->value(1).toString();
+            ResetData(placeholder, value + q->value(2).toString());
+            ListPara.append(placeholder + u'=' + value);
+        }
+    }
+    auto r = DM->Select(QStringLiteral("Select MoneyUnit, MoneyStart, MoneyStep from TRes where ID=?"), {CurResID});
+    if (!r)
+        return;
+    int moneyUnit = 0;
+    double start = 0, step = 0;
+    if (r->next()) {
+        moneyUnit = r->value(0).toInt();
+        start = r->value(1).toDouble();
+        step = r->value(2).toDouble();
+    }
+    if (moneyUnit != 0) {
+        ResetData(QStringLiteral("[<起始价>]"), FormatFloat(QStringLiteral("0.00"), start * 10000.0) + QStringLiteral("元"));
+        ResetData(QStringLiteral("[<增价幅度>]"), FormatFloat(QStringLiteral("0"), step * 10000.0) + QStringLiteral("元"));
+    } else {
+        ResetData(QStringLiteral("[<起始价>]"), FormatFloat(QStringLiteral("0.0000"), start) + QStringLiteral("万元"));
+        ResetData(QStringLiteral("[<增价幅度>]"), FormatFloat(QStringLiteral("0"), step) + QStringLiteral("万元"));
+    }
+}
+
+QString TfrmSHowModel::GetCalcReesult(const QString& expression)
+{
+    const QString expr = CalcExpr::ReplacePlaceholders(expression, [this](const QString& span) -> std::optional<QString> {
+        for (const QString& line : std::as_const(ListPara)) {
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq >= 0 && line.left(eq) == span)
+                return line.mid(eq + 1);
+        }
+        return std::nullopt;
+    });
+    if (!DM)
+        return QStringLiteral("0");
+    return CalcExpr::EvaluateToText(*DM, expr);
+}
+
+void TfrmSHowModel::ReadyCalcPara()
+{
+    if (!DM)
+        return;
+    auto q = DM->Select(QStringLiteral("Select PropertyName, PropertyType, FormatStr, Unit, CalcStr from TCalcField order by ID"));
+    if (!q)
+        return;
+    while (q->next()) {
+        const QString name = q->value(0).toString();
+        if (name.isEmpty())
+            continue;
+        bool used = false;
+        for (const TDisplayText& t : std::as_const(Items))
+            if (t.Text.contains(name)) {
+                used = true;
+                break;
+            }
+        if (!used)
+            continue;
+        QString text = GetCalcReesult(q->value(4).toString());
+        if (q->value(1).toInt() == 1) {
+            bool ok = false;
+            const double v = text.trimmed().toDouble(&ok);
+            if (!ok || !std::isfinite(v))
+                return;
+            text = numberText(q->value(2).toString(), v);
+        }
+        ResetData(QStringLiteral("[<") + name + QStringLiteral(">]"), text + q->value(3).toString());
+    }
+}
+
+bool TfrmSHowModel::ReadyImage(const QString& fileName, bool shrink)
+{
+    if (!QFileInfo(fileName).isFile())
+        return false;
+    QImage img;
+    if (!loadPicture(fileName, img) || img.width() <= 0 || img.height() <= 0)
+        return false;
+    const QRect area = PanelPIC->geometry();
+    const double fx = img.width() > area.width() ? double(area.width()) / img.width() : 1.0;
+    const double fy = img.height() > area.height() ? double(area.height()) / img.height() : 1.0;
+    const double f = std::min(fx, fy);
+    const int w = std::max(1, roundHalfEven(img.width() * f));
+    const int h = std::max(1, roundHalfEven(img.height() * f));
+    const int dx = (area.width() - w) / 2;
+    const int dy = (area.height() - h) / 2;
+    PictureDesp = (w == img.width() && h == img.height())
+                      ? img
+                      : img.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ImageDesp->setPixmap(QPixmap::fromImage(PictureDesp));
+    if (shrink) {
+        PanelPIC->setGeometry(area.left() + dx, area.top() + dy, w, h);
+        ImageDesp->setGeometry(0, 0, w, h);
+    } else {
+        ImageDesp->setGeometry(dx, dy, w, h);
+    }
+    return true;
+}
+
+bool TfrmSHowModel::ReadyCountData(int pubId)
+{
+    if (!DM)
+        return false;
+    const ResultsTable::Data data = ResultsTable::Build(*DM, pubId);
+    PanelCGTitle->setText(data.title);
+    ResultsTable::FillGrid(Grid, data);
+    return data.hasTotals;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+QRect TfrmSHowModel::GetBackRect() const
+{
+    if (ImageBack.isNull())
+        return {};
+    const int ww = width(), wh = height();
+    const int pw = ImageBack.width(), ph = ImageBack.height();
+    const double fx = pw > ww ? double(ww) / pw : 1.0;
+    const double fy = ph > wh ? double(wh) / ph : 1.0;
+    const double f = std::min(fx, fy);
+    const int w = roundHalfEven(pw * f);
+    const int h = roundHalfEven(ph * f);
+    return QRect((ww - w) / 2, (wh - h) / 2, w, h);
+}
+
+void TfrmSHowModel::DrawPaper()
+{
+    const QSize size = this->size();
+    if (PaperBk.size() != size)
+        PaperBk = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    QPainter p(&PaperBk);
+    p.fillRect(QRect(QPoint(0, 0), PaperBk.size()), QColor(250, 250, 250));
+
+    if (!ImageBack.isNull()) {
+        const QRect r = GetBackRect();
+        if (r.size() == ImageBack.size()) {
+            p.drawImage(r.topLeft(), ImageBack);
+        } else if (!r.isEmpty()) {
+            // The scaled copy is kept until the picture or the window size changes.
+            if (m_scaledBackKey != ImageBack.cacheKey() || m_scaledBackSize != r.size()) {
+                m_scaledBack = ImageBack.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                m_scaledBackKey = ImageBack.cacheKey();
+                m_scaledBackSize = r.size();
+            }
+            p.drawImage(r.topLeft(), m_scaledBack);
+        }
+    }
+
+    if (ShowAlignGrid) {
+        p.setPen(QPen(QColor(240, 240, 240), 1));
+        const int w = PaperBk.width(), h = PaperBk.height();
+        for (int x = 10; x <= 10 * (w / 10); x += 10)
+            p.drawLine(x, 0, x, h);
+        for (int y = 10; y <= 10 * (h / 10); y += 10)
+            p.drawLine(0, y, w, y);
+    }
+
+    for (TDisplayText& t : Items)
+        if (t.LabelType == 0)
+            DrawAText(p, t);
+    p.end();
+    Paper->update();
+}
+
+void TfrmSHowModel::DrawAText(QPainter& p, TDisplayText& t)
+{
+    p.save();
+    const QColor color = FaceModelFile::ColorFromWin(t.FontColor);
+    p.setPen(QPen(color, 1, Qt::SolidLine));
+    p.setBrush(Qt::NoBrush);
+    const QFont font = itemFont(t, ScaleDiv);
+    p.setFont(font);
+    const QFontMetrics fm(font);
+    const int s = SmallMode ? 1 : 2;
+    const int origRight = t.Right, origBottom = t.Bottom;
+
+    qint64 L = t.Left / ScaleDiv;
+    const qint64 T = t.Top / ScaleDiv;
+    const int W = fm.horizontalAdvance(t.Text);
+    const int ww = width();
+    qint64 frameRight = origRight;
+    if (t.HShowCenter && W < ww) {
+        L = ww / 2 - W / 2;
+        frameRight = W / 2 + ww / 2;
+    }
+    const QColor shadow = FaceModelFile::ColorFromWin(t.ShadowColor);
+    const int ascent = fm.ascent();
+    auto drawAt = [&](qint64 x, qint64 y, const QColor& c) {
+        p.setPen(c);
+        p.drawText(QPointF(double(x), double(y + ascent)), t.Text);
+    };
+    // The box is compared in the window's own scale, so the small window centres like the large.
+    const qint64 boxWidth = (qint64(t.Right) - t.Left) / ScaleDiv;
+    if (t.HAlign && boxWidth > W) {
+        const qint64 e = boxWidth - W;
+        if (t.UseShadow)
+            drawAt(L + 1 + e / 2 + s, T + 1 + s, shadow);
+        drawAt(L + 1 + e / 2, T + 1, color);
+    } else {
+        if (t.UseShadow)
+            drawAt(L + 1 + s, T + 1 + s, shadow);
+        drawAt(L + 1, T + 1, color);
+        if (!t.HAlign) {
+            t.Right = clampInt(W + L + 1);
+            t.Bottom = clampInt(fm.height() + T + 1);
+        }
+    }
+    if (t.Selected) {
+        p.setPen(QPen(color, 1, Qt::SolidLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(QPoint(clampInt(L), clampInt(T)), QPoint(clampInt(frameRight), origBottom)));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 255, 0));
+        p.drawRect(QRect(t.Left - 4, t.Top - 4, 8, 8));
+        p.drawRect(QRect(t.Right - 4, t.Bottom - 4, 8, 8));
+    }
+    p.restore();
+}
+
+QStringList TfrmSHowModel::ItemTexts() const
+{
+    QStringList out;
+    out.reserve(Items.size());
+    for (const TDisplayText& t : Items)
+        out.append(t.Text);
+    return out;
+}

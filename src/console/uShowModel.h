@@ -1,8 +1,172 @@
 #pragma once
-// The audience display window: small local window or full size on the second monitor.
+// The template window: audience display (small local window or full size on the second monitor)
+// and, later, the template designer. One class, three modes.
+//
+// In the display modes the window is fed only through the hand-off files in DisplayWork/: a
+// 50 ms poll (and a watch on the folder, so a bid reaches the room without waiting for the next
+// tick) applies one file per round and deletes it. The template is composed off screen and copied
+// to the window in one step. Display windows never take the keyboard focus from the console.
+
+#include "facemodelfile.h"
+
+#include <QFileSystemWatcher>
+#include <QImage>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QTableWidget;
+class QTextBrowser;
+class QTimer;
 
 // Opens the display as a stay-on-top window at one third of full size at the top right of the
-// operator's screen, showing template `initialModelId` until the hand-off replaces it.
-void ShowFaceModelSmall(int initialModelId);
-// Opens the display full size (1024 x 768) on the second monitor.
-void ShowFaceModelScreen2(int initialModelId);
+// operator's screen, showing template `initialModelId` until the hand-off replaces it. False (and
+// nothing shown) when the template cannot be loaded.
+bool ShowFaceModelSmall(int initialModelId);
+// Opens the display full size (1024 x 768) on the second monitor. False without a second screen
+// or when the template cannot be loaded.
+bool ShowFaceModelScreen2(int initialModelId);
+
+enum class TShowMode { Designer, Small, Screen2 };
+
+class TfrmSHowModel;
+
+// The paint box: shows the composed picture of its window.
+class TPaperBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit TPaperBox(TfrmSHowModel* owner);
+protected:
+    void paintEvent(QPaintEvent* e) override;
+private:
+    TfrmSHowModel* m_owner;
+};
+
+class TfrmSHowModel : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmSHowModel(TShowMode mode, QWidget* parent = nullptr);
+    ~TfrmSHowModel() override;
+
+    // The display window that is open, if any.
+    static TfrmSHowModel* DisplayWindow();
+
+    // --- template load and save ---
+    // Loads template `CurModelID`; false after "读取数据库发生错误！".
+    bool ReadyData();
+    // Stores the row and both files; false after its message.
+    bool SaveData();
+    // Parses one item-file line and appends the item; false when an integer key is not a number.
+    bool ReadyAField(const QString& line);
+    static QString GetAItemInContent(const QString& key, const QString& line);
+    static QString GetContentFromItem(const TDisplayText& item);
+    // Both report a failed write (false); without a background picture nothing is written.
+    bool SaveBackImage(int id);
+    bool SaveMAP(int id);
+    void AddANewText(int x, int y);
+    // A background chosen from a picture file (JPEG kept as it is, other formats stored as JPEG).
+    bool SetBackImageFromFile(const QString& fileName);
+
+    // --- display ---
+    // One round of the poll: handles at most one hand-off file.
+    void TimerReadyParaTimer();
+    void TimerCloseTimer();
+    void ReadyBasicModel();
+    void ResetData(const QString& placeholder, const QString& value);
+    void ReadyAllPara();
+    void ReadyParaExd();
+    void ReadyCalcPara();
+    QString GetCalcReesult(const QString& expression);
+    // Loads the lot's main picture into the picture area; false when it cannot be loaded.
+    bool ReadyImage(const QString& fileName, bool shrink);
+    bool ReadyCountData(int pubId);
+    void DrawPaper();
+    void DrawAText(QPainter& p, TDisplayText& item);
+    QRect GetBackRect() const;
+
+    // The texts of the items in list order (what the room reads).
+    QStringList ItemTexts() const;
+    // Number of times the paper was copied to the screen.
+    quint64 PaintCount() const { return m_paintCount; }
+    bool HasBackground() const { return !ImageBack.isNull(); }
+
+    // --- state ---
+    TShowMode Mode;
+    bool SmallMode = false;
+    bool Screen2Mode = false;
+    int ScaleDiv = 1;
+    int CurModelID = -1;
+    int CurResID = -1;
+    bool ReloadPicture = false;
+    bool ShowAlignGrid = false;   // designer's alignment grid
+    bool AddTextMode = false;
+    int CurItem = -1;             // index into Items
+    QStringList ListPara;
+    QStringList ListSave;
+    QList<TDisplayText> Items;
+    QImage ImageBack;             // background picture
+    QImage PaperBk;               // composed picture of the window
+    QImage PictureDesp;           // the main picture as shown in the picture area
+
+    // --- controls ---
+    TPaperBox* Paper = nullptr;
+    QWidget* PanelPIC = nullptr;
+    QLabel* ImageDesp = nullptr;
+    QWidget* PanelCG = nullptr;
+    QLabel* PanelCGTitle = nullptr;
+    QTableWidget* Grid = nullptr;
+    QWidget* PanelFJDoc = nullptr;
+    QTextBrowser* rve = nullptr;
+    QWidget* Panel1 = nullptr;    // designer toolbar; hidden in the display modes
+    QLineEdit* EditModelName = nullptr;
+    QComboBox* cmbModelType = nullptr;
+    QCheckBox* chkIncludePIC = nullptr;
+    QTimer* TimerReadyPara = nullptr;
+    QTimer* TimerClose = nullptr;
+
+signals:
+    // The paper was copied to the screen (after every repaint).
+    void PaperPainted();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class TPaperBox;
+    bool isDisplay() const { return Mode != TShowMode::Designer; }
+    void buildControls();
+    void layoutLayers();
+    void applyModelUpdate(int modelId, int lotId);
+    void applyAttachmentPicture(const QString& name);
+    void applyAttachmentDocument(const QString& name);
+    void applyResults(int pubId);
+    void showNow();
+    void suspendPoll();
+    void resumePoll();
+    void reportError(const QString& text);
+    void kickPoll();
+    bool loadBackground(const QString& fileName, QString* error);
+    QString mainPicturePath(const QString& value) const;
+    void askCloseSmall();
+
+    QRect m_picDefault{88, 208, 313, 441};
+    QByteArray m_backJpeg;          // the background's JPEG bytes when it came from a JPEG file
+    QImage m_scaledBack;            // background at the size GetBackRect gives
+    qint64 m_scaledBackKey = 0;
+    QSize m_scaledBackSize;
+    QFileSystemWatcher m_watcher;
+    bool m_busy = false;
+    bool m_kickPending = false;
+    bool m_errorShown = false;
+    bool m_closing = false;
+    quint64 m_paintCount = 0;
+};

@@ -1,0 +1,208 @@
+#include "resultstable.h"
+
+#include "formats.h"
+#include "uDM.h"
+
+#include <QHeaderView>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+namespace {
+
+struct LotRow {
+    int id = 0;
+    QString pmSort, resCode, resName, unit;
+    double qty = 0, moneyStart = 0;
+    int priceStyle = 0, moneyUnit = 0, saleStu = 0;
+};
+
+QString money(double wan, bool inWan)
+{
+    return inWan ? FormatFloat(QStringLiteral("0.0000"), wan) + QStringLiteral("万")
+                 : FormatFloat(QStringLiteral("0.00"), wan * 10000.0) + QStringLiteral("元");
+}
+
+QString statusText(int saleStu)
+{
+    switch (saleStu) {
+    case 0: return QStringLiteral("待交易");
+    case 1: return QStringLiteral("成交");
+    case 2: return QStringLiteral("流拍");
+    case 3: return QStringLiteral("撤消");
+    default: return {};
+    }
+}
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment align)
+{
+    auto* it = new QTableWidgetItem(text);
+    it->setTextAlignment(align | Qt::AlignVCenter);
+    it->setFlags(Qt::ItemIsEnabled);
+    return it;
+}
+
+} // namespace
+
+namespace ResultsTable {
+
+const QStringList& Headings()
+{
+    static const QStringList h = {
+        QStringLiteral("拍卖序号"), QStringLiteral("拍品编码"), QStringLiteral("拍品名称"), QStringLiteral("数量"),
+        QStringLiteral("单位"), QStringLiteral("起始|单价"), QStringLiteral("起始|总价"), QStringLiteral("成交|单价"),
+        QStringLiteral("成交|总价"), QStringLiteral("竞价次数"), QStringLiteral("交易结果"), QStringLiteral("竞得人")};
+    return h;
+}
+
+const QList<int>& ColumnWidths()
+{
+    static const QList<int> w = {36, 73, 174, 74, 41, 74, 78, 74, 87, 38, 54, 100};
+    return w;
+}
+
+Qt::Alignment ColumnAlignment(int column)
+{
+    switch (column) {
+    case 0: case 4: return Qt::AlignHCenter;
+    case 3: case 5: case 6: case 7: case 8: case 9: return Qt::AlignRight;
+    default: return Qt::AlignLeft;
+    }
+}
+
+Data Build(TDM& dm, int pubId)
+{
+    Data out;
+    out.title = dm.GetDataBySQL(QStringLiteral("Select PMHName from TPubMain where ID=?"), {pubId})
+                + QStringLiteral("拍卖成果汇总表");
+
+    auto lots = dm.Select(QStringLiteral("Select ID, PMSort, ResCode, ResName, Qty, Unit, PriceStyle, MoneyStart, "
+                                         "MoneyUnit, SaleStu from TRes where SaleStu<3 and PubID=? "
+                                         "order by PMSort, ID"),
+                          {pubId});
+    if (!lots)
+        return out;
+    QList<LotRow> list;
+    while (lots->next()) {
+        LotRow r;
+        r.id = lots->value(0).toInt();
+        r.pmSort = lots->value(1).toString();
+        r.resCode = lots->value(2).toString();
+        r.resName = lots->value(3).toString();
+        r.qty = lots->value(4).toDouble();
+        r.unit = lots->value(5).toString();
+        r.priceStyle = lots->value(6).toInt();
+        r.moneyStart = lots->value(7).toDouble();
+        r.moneyUnit = lots->value(8).toInt();
+        r.saleStu = lots->value(9).toInt();
+        list.append(r);
+    }
+    out.lotCount = int(list.size());
+    if (list.isEmpty())
+        return out;
+
+    qint64 startSum = 0, dealSum = 0;   // whole units of 0.0001 万元
+    int dealt = 0;
+    bool anyWan = false;
+    for (const LotRow& lot : list) {
+        // A re-auctioned lot has an older no-sale row beside its sale; an abandoned deal stays as
+        // a row of its own. The sale wins, otherwise the newest row.
+        auto deal = dm.Select(QStringLiteral(
+            "select s.Price, s.Total, coalesce((Select Name from TBuy where ID=s.DvpID), s.DvpName, ''), "
+            "(Select Count(*) from TSaleDetailed where ResID=s.ResID) "
+            "from TSaleSuccess s where s.PubID=? and s.ResID=? "
+            "order by case when s.SaleType=1 then 0 else 1 end, s.ID desc limit 1"),
+                              {pubId, lot.id});
+        if (!deal)
+            return out;
+        double price = 0, total = 0;
+        QString buyer, count;
+        if (deal->next()) {
+            price = deal->value(0).toDouble();
+            total = deal->value(1).toDouble();
+            buyer = deal->value(2).toString();
+            count = deal->value(3).toString();
+        }
+
+        const bool inWan = lot.moneyUnit == 0;
+        anyWan = anyWan || inWan;
+        QString startUnit;
+        double startTotal = 0;
+        if (lot.priceStyle == 1) {
+            startUnit = money(lot.moneyStart, inWan);
+            startTotal = lot.qty * lot.moneyStart;
+        } else {
+            // A lot priced by its total with no quantity has no unit price to show.
+            if (lot.qty != 0)
+                startUnit = money(lot.moneyStart / lot.qty, inWan);
+            startTotal = lot.moneyStart;
+        }
+        QStringList row;
+        row << lot.pmSort << lot.resCode << lot.resName << FormatFloat(QStringLiteral("0.0000"), lot.qty) << lot.unit
+            << startUnit << money(startTotal, inWan) << money(price, inWan) << money(total, inWan) << count
+            << statusText(lot.saleStu) << buyer;
+        out.rows.append(row);
+
+        startSum += WanToUnits(startTotal);
+        if (lot.saleStu == 1) {
+            ++dealt;
+            dealSum += WanToUnits(total);
+        }
+    }
+
+    QStringList totals;
+    for (int c = 0; c < ColumnCount; ++c)
+        totals << QString();
+    totals[0] = QStringLiteral("合计");
+    totals[2] = QStringLiteral("成交率:")
+                + FormatFloat(QStringLiteral("0.00"), double(dealt) / double(list.size()) * 100.0) + u'%';
+    totals[6] = money(UnitsToWan(startSum), anyWan);
+    totals[8] = money(UnitsToWan(dealSum), anyWan);
+    out.rows.append(totals);
+    out.hasTotals = true;
+    return out;
+}
+
+void SetupGrid(QTableWidget* grid)
+{
+    grid->setColumnCount(ColumnCount);
+    grid->horizontalHeader()->hide();
+    grid->verticalHeader()->hide();
+    grid->setWordWrap(true);
+    grid->setShowGrid(true);
+    grid->setSelectionMode(QAbstractItemView::NoSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setFocusPolicy(Qt::NoFocus);
+    grid->verticalHeader()->setDefaultSectionSize(36);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const QList<int>& widths = ColumnWidths();
+    for (int c = 0; c < ColumnCount; ++c)
+        grid->setColumnWidth(c, widths.at(c));
+    grid->setRowCount(1);
+    const QColor headingColor(227, 255, 221);   // Windows colour value 14548963
+    for (int c = 0; c < ColumnCount; ++c) {
+        const QString h = Headings().at(c);
+        QTableWidgetItem* it = cell(QString(h).replace(u'|', u'\n'), Qt::AlignHCenter);
+        it->setData(Qt::UserRole, h);
+        it->setBackground(headingColor);
+        grid->setItem(0, c, it);
+    }
+}
+
+void FillGrid(QTableWidget* grid, const Data& data)
+{
+    if (grid->columnCount() != ColumnCount || !grid->item(0, 0))
+        SetupGrid(grid);
+    // Sized up front, so a filling stopped by a read error leaves its remaining rows empty.
+    const int wanted = data.lotCount == 0 ? 2 : data.lotCount + 2;
+    grid->setRowCount(wanted);
+    for (int r = 1; r < wanted; ++r)
+        for (int c = 0; c < ColumnCount; ++c)
+            grid->setItem(r, c, cell(QString(), ColumnAlignment(c)));
+    for (int r = 0; r < data.rows.size(); ++r) {
+        const QStringList& cells = data.rows.at(r);
+        for (int c = 0; c < ColumnCount && c < cells.size(); ++c)
+            grid->item(r + 1, c)->setText(cells.at(c));
+    }
+}
+
+} // namespace ResultsTable

@@ -1,0 +1,41 @@
+#pragma once
+// The results summary of an announcement: one row per lot (start and deal prices, bid count,
+// result, buyer), a totals row and the deal rate. The audience display shows it full screen;
+// the results window of the documents side fills a table of the same shape.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class TDM;
+class QTableWidget;
+
+namespace ResultsTable {
+
+inline constexpr int ColumnCount = 12;
+
+// Headings of row 0; columns 5 to 8 carry two stacked words separated by "|".
+const QStringList& Headings();
+// Column widths in pixels.
+const QList<int>& ColumnWidths();
+// Qt alignment flags per column.
+Qt::Alignment ColumnAlignment(int column);
+
+struct Data {
+    QString title;
+    QList<QStringList> rows;   // data rows (12 cells each), then the totals row when `hasTotals`
+    int lotCount = 0;          // lots listed (the grid has lotCount + 2 rows, 2 without lots)
+    bool hasTotals = false;    // the filling reached its end (the operation's result)
+};
+
+// Fills the table for an announcement. A lot with several result rows shows its sale row, else
+// its newest row; deal sums count dealt lots only. A read error stops the filling where it is.
+Data Build(TDM& dm, int pubId);
+
+// Puts headings (row 0), data rows and totals into the grid: 12 columns, row 0 the heading row.
+// Without any lot the grid has the heading row and one empty row.
+void FillGrid(QTableWidget* grid, const Data& data);
+// Sets up an empty grid once: columns, widths, heading row with its colour and alignment.
+void SetupGrid(QTableWidget* grid);
+
+} // namespace ResultsTable

@@ -1,0 +1,76 @@
+#pragma once
+// The program's rich-text document file: document templates, generated documents (<ID>.RVF),
+// lot documents in DB/FJImage/ and the blobs of the off-site exchange all use it.
+//
+// A ZIP archive holding
+//   "manifest.json"  {"format": "pm-richdoc", "version": 1, "background": "<entry or empty>"}
+//   "content.html"   the document as Qt rich-text HTML; pictures are referenced as "images/<name>"
+//   "images/<name>"  the pictures the document shows, as their encoded bytes
+//   "background.<ext>" an optional background picture
+//   "page.json"      {"widthMm", "heightMm", "landscape", "marginsMm": [left, top, right, bottom]}
+// A file in any other form is reported as such and opened as an empty document; it is never
+// overwritten unless the caller decides so.
+
+#include <QByteArray>
+#include <QMap>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+
+class QTextDocument;
+
+struct RichDocPage {
+    QSizeF sizeMm{210.0, 297.0};   // portrait size of the paper
+    bool landscape = false;
+    QMarginsF marginsMm{20.0, 20.0, 20.0, 20.0};
+    bool operator==(const RichDocPage& o) const
+    {
+        return sizeMm == o.sizeMm && landscape == o.landscape && marginsMm == o.marginsMm;
+    }
+};
+
+struct RichDoc {
+    static constexpr int CurrentVersion = 1;
+
+    int version = CurrentVersion;
+    QString html;
+    QMap<QString, QByteArray> images;   // entry name ("images/...") -> encoded picture
+    QString backgroundName;             // entry name ("background.jpg"), empty without one
+    QByteArray background;
+    RichDocPage page;
+
+    bool isEmpty() const { return html.isEmpty() && images.isEmpty() && background.isEmpty(); }
+};
+
+enum class RichDocStatus {
+    Ok,
+    Missing,       // no such file or it cannot be read
+    OtherFormat,   // not a document of this program (e.g. an old RVF or RTF file)
+    NewerVersion,  // written by a later version of the program
+    Damaged,       // an archive of ours with a broken or missing part
+};
+
+namespace RichDocIO {
+
+// Reads a document. On anything but Ok `doc` is an empty document.
+RichDocStatus Read(const QByteArray& bytes, RichDoc& doc, QString* detail = nullptr);
+RichDocStatus Load(const QString& fileName, RichDoc& doc, QString* detail = nullptr);
+
+// Writes a document; an empty result means the archive could not be built.
+QByteArray Write(const RichDoc& doc, QString* error = nullptr);
+// Writes atomically (temporary file, then rename): a failed save leaves the old file intact.
+bool Save(const QString& fileName, const RichDoc& doc, QString* error = nullptr);
+
+// True when the bytes look like a document of this program (cheap check of the manifest).
+bool IsRichDoc(const QByteArray& bytes);
+
+// The message shown when a file could not be opened as a document; empty for Ok.
+QString StatusMessage(RichDocStatus status);
+
+// Puts the document into `target` (its pictures as resources, the background behind the text).
+void ToTextDocument(const RichDoc& doc, QTextDocument& target);
+// Takes a document from an editor: every picture it shows is stored under "images/", wherever it
+// came from (resource, file, inline data); the page settings and background are left as given.
+RichDoc FromTextDocument(const QTextDocument& source, const RichDoc& keep = RichDoc());
+
+} // namespace RichDocIO

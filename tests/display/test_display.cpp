@@ -1,0 +1,610 @@
+// The audience display fed through the hand-off files, on an offscreen desktop with two screens.
+
+#include "consolelinks.h"
+#include "facemodelfile.h"
+#include "gbktext.h"
+#include "handoff.h"
+#include "richdoc.h"
+#include "sharedstate.h"
+#include "testsupport.h"
+#include "twoscreens.h"
+#include "uShowModel.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QByteArray jpegOf(const QImage& img)
+{
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "JPG");
+    return out;
+}
+
+QImage solid(int w, int h, const QColor& c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return img;
+}
+
+TDisplayText item(const QString& text, int left, int top)
+{
+    TDisplayText t = TDisplayText::NewItem(left, top);
+    t.Text = text;
+    t.Selected = false;
+    return t;
+}
+
+// A template row with its background and items; returns its ID.
+int makeTemplate(TestAppDir& app, const QList<TDisplayText>& items, const QImage& background = QImage(),
+                 bool includePic = false, const QRect& pic = QRect(88, 208, 313, 441))
+{
+    const int id = app.insert(QStringLiteral("insert into TFaceModel (ModelName, ModelType, IncludePIC, PICLeft, PICTop, "
+                                             "PICWidth, PICHeight) values ('t', 5, ?, ?, ?, ?, ?)"),
+                              {includePic ? 1 : 0, pic.left(), pic.top(), pic.width(), pic.height()})
+                       .toInt();
+    if (!background.isNull())
+        WriteFileAtomic(FaceModelFile::BackFileName(id), jpegOf(background));
+    FaceModelFile::Save(FaceModelFile::ItemFileName(id), items);
+    return id;
+}
+
+QString line(const char* name, const QString& value)
+{
+    return Handoff::Line(QString::fromUtf8(name), value);
+}
+
+bool handoffGone()
+{
+    return !QFile::exists(Handoff::FilePath(Handoff::ModelIDFile)) && !QFile::exists(Handoff::FilePath(Handoff::ParasFile));
+}
+
+} // namespace
+
+class TestDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void twoScreensArePresent();
+    void fullSizeDisplayOnSecondScreenWithoutFocus();
+    void smallWindowAtTopRight();
+    void bidFromConsoleAppearsInTexts();
+    void placeholderSourcesInOrder();
+    void noLotGivesZeroStartPrice();
+    void loneModelIdWaitsForParas();
+    void watchReactsWithoutThePoll();
+    void backgroundDecodedOncePerTemplate();
+    void templateWithoutBackgroundKeepsPrevious();
+    void mainPictureFitsAndFollowsTheLot();
+    void mainPictureOutsideLotFolderIsNotShown();
+    void attachmentPictureReplacesTemplate();
+    void attachmentDocumentIsShown();
+    void documentOfAnotherFormatOpensEmptyWithMessage();
+    void resultsTableIsShown();
+    void garbageIsIgnored_data();
+    void garbageIsIgnored();
+    void oneErrorPerUpdate();
+    void drawingCentresAndShadows();
+    void closeRequestClosesAndResetsCaption();
+    void smallWindowAsksBeforeClosing();
+
+private:
+    std::unique_ptr<TestAppDir> m_app;
+    std::unique_ptr<MessageRecorder> m_messages;
+    int m_lot = 0;
+    int m_bidTemplate = 0;
+    TfrmSHowModel* openLarge();
+};
+
+void TestDisplay::init()
+{
+    ResetSharedState();
+    m_app = std::make_unique<TestAppDir>();
+    QVERIFY(m_app->ok());
+    m_messages = std::make_unique<MessageRecorder>();
+    const int pub = m_app->insert(QStringLiteral("insert into TPubMain (PubCode, PMHName) values ('GG-001', '春季拍卖会')")).toInt();
+    m_lot = m_app->insert(QStringLiteral("insert into TRes (PubID, PMSort, ResCode, ResName, MoneyUnit, MoneyStart, MoneyStep) "
+                                         "values (?, 1, 'P001', '住宅', 0, 12.5, 1)"),
+                          {pub})
+                .toInt();
+    m_app->insert(QStringLiteral("insert into TResPara (ResID, ParaName, ParaValue, Unit) values (?, '面积', '120', '平方米')"),
+                  {m_lot});
+    m_app->insert(QStringLiteral("insert into TCalcField (PropertyName, PropertyType, FormatStr, Unit, CalcStr) "
+                                 "values ('每平米价', 1, '0.00', '元', '[<总价>]*10000/[<面积>]')"));
+    QList<TDisplayText> items;
+    TDisplayText code = item(QStringLiteral("[<公告号>]"), 0, 20);
+    code.HShowCenter = true;
+    items << code << item(QStringLiteral("号牌：[<号牌>]"), 100, 100) << item(QStringLiteral("当前价：[<总价>]"), 100, 160)
+          << item(QStringLiteral("[<增价幅度>] / [<增价幅度>]"), 100, 220) << item(QStringLiteral("起始价 [<起始价>]"), 100, 280)
+          << item(QStringLiteral("面积：[<面积>]"), 100, 340) << item(QStringLiteral("单价估算：[<每平米价>]"), 100, 400)
+          << item(QStringLiteral("[<未提供>]"), 100, 460) << item(QStringLiteral("[<号牌>][<号牌>]"), 100, 520);
+    m_bidTemplate = makeTemplate(*m_app, items, solid(1024, 768, QColor(0, 0, 90)), true, QRect(600, 100, 400, 400));
+}
+
+void TestDisplay::cleanup()
+{
+    if (TfrmSHowModel* d = TfrmSHowModel::DisplayWindow())
+        d->close();
+    QTRY_VERIFY(!TfrmSHowModel::DisplayWindow());
+    ConsoleLinks::ShowButton = nullptr;
+    m_messages.reset();
+    m_app.reset();
+}
+
+TfrmSHowModel* TestDisplay::openLarge()
+{
+    if (!ShowFaceModelScreen2(2))
+        return nullptr;
+    TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
+    if (d && !QTest::qWaitForWindowExposed(d))
+        return nullptr;
+    return d;
+}
+
+void TestDisplay::twoScreensArePresent()
+{
+    QCOMPARE(QGuiApplication::screens().size(), 2);
+    QCOMPARE(QGuiApplication::primaryScreen()->name(), QStringLiteral("A"));
+}
+
+void TestDisplay::fullSizeDisplayOnSecondScreenWithoutFocus()
+{
+    QWidget console;
+    auto* layout = new QVBoxLayout(&console);
+    auto* paddle = new QLineEdit(&console);
+    layout->addWidget(paddle);
+    console.setGeometry(100, 100, 400, 300);
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    paddle->setFocus();
+
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QCOMPARE(d->geometry(), QRect(1280, 0, 1024, 768));
+    QCOMPARE(d->screen()->name(), QStringLiteral("B"));
+    QVERIFY(d->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    QVERIFY(ShowWindowOpen);
+    QTest::qWait(100);
+    QTRY_COMPARE(QApplication::activeWindow(), &console);
+    QCOMPARE(QApplication::focusWidget(), paddle);
+    QVERIFY(!d->isActiveWindow());
+
+    // The room's window keeps out of the operator's way when it changes, too.
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("7"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), &console);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("18+"));
+    QCOMPARE(paddle->text(), QStringLiteral("18+"));
+}
+
+void TestDisplay::smallWindowAtTopRight()
+{
+    QVERIFY(ShowFaceModelSmall(m_bidTemplate));
+    TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
+    QVERIFY(d);
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    QCOMPARE(d->geometry(), QRect(1280 - 341, 0, 341, 256));
+    QCOMPARE(d->screen()->name(), QStringLiteral("A"));
+    QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(d->ScaleDiv, 3);
+    // The picture area and the background take the window's scale.
+    QCOMPARE(d->PanelPIC->geometry(), QRect(200, 33, 133, 133));
+    QCOMPARE(d->GetBackRect(), QRect(0, 0, 341, 256));
+    QVERIFY(!d->Panel1->isVisible());
+}
+
+void TestDisplay::bidFromConsoleAppearsInTexts()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    const quint64 painted = d->PaintCount();
+    QVERIFY(Handoff::WriteUpdate({line("公告号", QStringLiteral("GG-001")), line("号牌", QStringLiteral("18")),
+                                  line("总价", QStringLiteral("15.0000"))},
+                                 m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->CurModelID, m_bidTemplate);
+    QCOMPARE(d->CurResID, m_lot);
+    QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：18"));
+    QCOMPARE(d->ItemTexts().at(2), QStringLiteral("当前价：15.0000"));
+    QTRY_VERIFY(d->PaintCount() > painted);
+
+    // The next bid replaces the values in a fresh copy of the template.
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("21")), line("总价", QStringLiteral("16.0000"))},
+                                 m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：21"));
+    QCOMPARE(d->ItemTexts().at(2), QStringLiteral("当前价：16.0000"));
+    QCOMPARE(m_messages->size(), 0);
+}
+
+void TestDisplay::placeholderSourcesInOrder()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({line("公告号", QStringLiteral("GG-001")), line("号牌", QStringLiteral("18")),
+                                  line("总价", QStringLiteral("15.0000")), line("增价幅度", QStringLiteral("2、5、8 "))},
+                                 m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    const QStringList expected = {QStringLiteral("GG-001"),
+                                  QStringLiteral("号牌：18"),
+                                  QStringLiteral("当前价：15.0000"),
+                                  // the console's value takes the first, the lot's own the second
+                                  QStringLiteral("2、5、8  / 1万元"),
+                                  QStringLiteral("起始价 12.5000万元"),
+                                  QStringLiteral("面积：120平方米"),
+                                  QStringLiteral("单价估算：1250.00元"),
+                                  QStringLiteral("[<未提供>]"),
+                                  QStringLiteral("18[<号牌>]")};
+    QCOMPARE(d->ItemTexts(), expected);
+}
+
+void TestDisplay::noLotGivesZeroStartPrice()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({line("当前日期", QStringLiteral("2025年01月2日"))}, m_bidTemplate, 0));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->ItemTexts().at(3), QStringLiteral("0万元 / [<增价幅度>]"));
+    QCOMPARE(d->ItemTexts().at(4), QStringLiteral("起始价 0.0000万元"));
+    // A calculated value without its inputs evaluates with zeros: 0/0 is NULL in SQLite, shown as 0.
+    QCOMPARE(d->ItemTexts().at(6), QStringLiteral("单价估算：0.00元"));
+}
+
+void TestDisplay::loneModelIdWaitsForParas()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("5"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(Handoff::WriteLines(Handoff::ModelIDFile, {QString::number(m_bidTemplate), QString::number(m_lot)}));
+    QTest::qWait(250);
+    QVERIFY(QFile::exists(Handoff::FilePath(Handoff::ModelIDFile)));
+    QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：5"));
+    QVERIFY(Handoff::WriteLines(Handoff::ParasFile, {line("号牌", QStringLiteral("6"))}));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：6"));
+}
+
+void TestDisplay::watchReactsWithoutThePoll()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    d->TimerReadyPara->stop();
+    d->TimerReadyPara->setInterval(60 * 60 * 1000);
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("33"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY_WITH_TIMEOUT(handoffGone(), 2000);
+    QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：33"));
+}
+
+void TestDisplay::backgroundDecodedOncePerTemplate()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("1"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    const qint64 key = d->ImageBack.cacheKey();
+    QCOMPARE(d->ImageBack.size(), QSize(1024, 768));
+    for (int i = 2; i < 5; ++i) {
+        QVERIFY(Handoff::WriteUpdate({line("号牌", QString::number(i))}, m_bidTemplate, m_lot));
+        QTRY_VERIFY(handoffGone());
+        QCOMPARE(d->ImageBack.cacheKey(), key);
+    }
+    // A background saved again is decoded again.
+    QTest::qWait(20);
+    QVERIFY(WriteFileAtomic(FaceModelFile::BackFileName(m_bidTemplate), jpegOf(solid(800, 600, Qt::green))));
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("9"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->ImageBack.size(), QSize(800, 600));
+}
+
+void TestDisplay::templateWithoutBackgroundKeepsPrevious()
+{
+    const int bare = makeTemplate(*m_app, {item(QStringLiteral("中场休息"), 10, 10)});
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    const qint64 key = d->ImageBack.cacheKey();
+    QVERIFY(Handoff::WriteUpdate({}, bare, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->ItemTexts(), QStringList{QStringLiteral("中场休息")});
+    QCOMPARE(d->ImageBack.cacheKey(), key);
+}
+
+void TestDisplay::mainPictureFitsAndFollowsTheLot()
+{
+    const int tpl = makeTemplate(*m_app, {item(QStringLiteral("[<号牌>]"), 10, 10)}, QImage(), true,
+                                 QRect(100, 100, 625, 400));
+    QVERIFY(solid(1000, 500, Qt::red).save(m_app->file(QStringLiteral("DB/FJImage/main.jpg")), "JPG"));
+    QVERIFY(solid(100, 80, Qt::blue).save(m_app->file(QStringLiteral("DB/FJImage/other.jpg")), "JPG"));
+    const QString mainPath = AppPath + QStringLiteral("DB/FJImage/main.jpg");
+    const QString otherPath = AppPath + QStringLiteral("DB/FJImage/other.jpg");
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+
+    QVERIFY(Handoff::WriteUpdate({line("MainMapFile", mainPath)}, tpl, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(d->PanelPIC->isVisible());
+    // 1000 x 500 into 625 x 400: factor 0.625, height 312.5 goes to the even 312, centred.
+    QCOMPARE(d->PanelPIC->geometry(), QRect(100, 144, 625, 312));
+    QCOMPARE(d->PictureDesp.size(), QSize(625, 312));
+
+    // Same template and lot: the picture stays as loaded.
+    QVERIFY(Handoff::WriteUpdate({line("MainMapFile", otherPath)}, tpl, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->PictureDesp.size(), QSize(625, 312));
+    QVERIFY(d->PanelPIC->isVisible());
+
+    // Another lot: the area goes back to its stored bounds; a small picture is not enlarged.
+    const int lot2 = m_app->insert(QStringLiteral("insert into TRes (PubID, ResCode) values (1, 'P002')")).toInt();
+    QVERIFY(Handoff::WriteUpdate({line("MainMapFile", otherPath)}, tpl, lot2));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->PanelPIC->geometry(), QRect(100 + 262, 100 + 160, 100, 80));
+
+    // An attachment picture in between makes the same template and lot load the picture again.
+    QVERIFY(Handoff::WriteLines(Handoff::FJIDFile, {QStringLiteral("main.jpg")}));
+    QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::FJIDFile)));
+    QVERIFY(Handoff::WriteUpdate({line("MainMapFile", mainPath)}, tpl, lot2));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->PictureDesp.size(), QSize(625, 312));
+
+    // An empty value hides the area.
+    const int lot3 = m_app->insert(QStringLiteral("insert into TRes (PubID, ResCode) values (1, 'P003')")).toInt();
+    QVERIFY(Handoff::WriteUpdate({line("MainMapFile", QString())}, tpl, lot3));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(!d->PanelPIC->isVisible());
+}
+
+void TestDisplay::mainPictureOutsideLotFolderIsNotShown()
+{
+    const int tpl = makeTemplate(*m_app, {item(QStringLiteral("x"), 10, 10)}, QImage(), true);
+    QVERIFY(solid(50, 50, Qt::red).save(m_app->file(QStringLiteral("Img/secret.jpg")), "JPG"));
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({line("MainMapFile", AppPath + QStringLiteral("DB/FJImage/../../Img/secret.jpg"))}, tpl,
+                                 m_lot));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(!d->PanelPIC->isVisible());
+    QVERIFY(d->PictureDesp.isNull());
+}
+
+void TestDisplay::attachmentPictureReplacesTemplate()
+{
+    QVERIFY(solid(640, 480, QColor(0, 200, 0)).save(m_app->file(QStringLiteral("DB/FJImage/20250101120000.JPG")), "JPG"));
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(!d->Items.isEmpty());
+    // Names from outside are found without regard to case.
+    QVERIFY(Handoff::WriteLines(Handoff::FJIDFile, {QStringLiteral("20250101120000.jpg")}));
+    QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::FJIDFile)));
+    QCOMPARE(d->CurModelID, -1);
+    QVERIFY(d->Items.isEmpty());
+    QCOMPARE(d->ImageBack.size(), QSize(640, 480));
+    QVERIFY(!d->PanelPIC->isVisible());
+    QCOMPARE(d->GetBackRect(), QRect(192, 144, 640, 480));
+    const QColor centre = d->PaperBk.pixelColor(512, 384);
+    QVERIFY(centre.green() > 150 && centre.red() < 60);
+}
+
+void TestDisplay::attachmentDocumentIsShown()
+{
+    RichDoc doc;
+    doc.html = QStringLiteral("<p>拍品说明：<b>三室两厅</b></p>");
+    QVERIFY(RichDocIO::Save(m_app->file(QStringLiteral("DB/FJImage/20250101120001.RVF")), doc));
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteLines(Handoff::FJDocIDFile, {QStringLiteral("20250101120001.RVF")}));
+    QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::FJDocIDFile)));
+    QVERIFY(d->PanelFJDoc->isVisible());
+    QCOMPARE(d->PanelFJDoc->geometry(), QRect(0, 0, 1024, 768));
+    QVERIFY(d->rve->toPlainText().contains(QStringLiteral("三室两厅")));
+    QCOMPARE(d->CurModelID, -1);
+    QCOMPARE(m_messages->size(), 0);
+
+    // The next template update hides the document.
+    QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(!d->PanelFJDoc->isVisible());
+}
+
+void TestDisplay::documentOfAnotherFormatOpensEmptyWithMessage()
+{
+    QVERIFY(WriteFileAtomic(m_app->file(QStringLiteral("DB/FJImage/old.RVF")), "-8 1 4\r\n0 1 0\r\n"));
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteLines(Handoff::FJDocIDFile, {QStringLiteral("old.RVF")}));
+    QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::FJDocIDFile)));
+    QVERIFY(d->PanelFJDoc->isVisible());
+    QVERIFY(d->rve->toPlainText().isEmpty());
+    QCOMPARE(m_messages->texts(), QStringList{RichDocIO::StatusMessage(RichDocStatus::OtherFormat)});
+    // The file is left as it was.
+    QCOMPARE(ReadAllBytes(m_app->file(QStringLiteral("DB/FJImage/old.RVF"))), QByteArray("-8 1 4\r\n0 1 0\r\n"));
+}
+
+void TestDisplay::resultsTableIsShown()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteLines(Handoff::PMCGFile, {QStringLiteral("1")}));
+    QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::PMCGFile)));
+    QVERIFY(d->PanelCG->isVisible());
+    QCOMPARE(d->PanelCGTitle->text(), QStringLiteral("春季拍卖会拍卖成果汇总表"));
+    QCOMPARE(d->Grid->rowCount(), 3);
+    QCOMPARE(d->Grid->item(1, 1)->text(), QStringLiteral("P001"));
+    QCOMPARE(d->Grid->item(2, 0)->text(), QStringLiteral("合计"));
+    // A template update hides it again.
+    QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(!d->PanelCG->isVisible());
+}
+
+void TestDisplay::garbageIsIgnored_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("ModelID text") << Handoff::ModelIDFile << QByteArray("abc\r\n1\r\n");
+    QTest::newRow("ModelID injection") << Handoff::ModelIDFile << QByteArray("1; delete from TRes\r\n1\r\n");
+    QTest::newRow("ModelID one line") << Handoff::ModelIDFile << QByteArray("1\r\n");
+    QTest::newRow("ModelID overflow") << Handoff::ModelIDFile << QByteArray("99999999999999\r\n1\r\n");
+    QTest::newRow("ModelID empty") << Handoff::ModelIDFile << QByteArray();
+    QTest::newRow("ModelID binary") << Handoff::ModelIDFile << QByteArray("\xFF\xFE\x00\x81\r\n\x01", 6);
+    QTest::newRow("FJID parent") << Handoff::FJIDFile << QByteArray("..\\..\\ZYDB.dat\r\n");
+    QTest::newRow("FJID absolute") << Handoff::FJIDFile << QByteArray("/etc/passwd\r\n");
+    QTest::newRow("FJID dotdot") << Handoff::FJIDFile << QByteArray("..\r\n");
+    QTest::newRow("FJID empty") << Handoff::FJIDFile << QByteArray();
+    QTest::newRow("FJDocID subfolder") << Handoff::FJDocIDFile << QByteArray("../DB/ZYDB.dat\r\n");
+    QTest::newRow("FJDocID blank") << Handoff::FJDocIDFile << QByteArray("   \r\n");
+    QTest::newRow("PMCG text") << Handoff::PMCGFile << QByteArray("1 or 1=1\r\n");
+    QTest::newRow("PMCG float") << Handoff::PMCGFile << QByteArray("1.5\r\n");
+    QTest::newRow("PMCG empty") << Handoff::PMCGFile << QByteArray();
+}
+
+void TestDisplay::garbageIsIgnored()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, content);
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("8"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    const QStringList before = d->ItemTexts();
+    const int lots = m_app->count(QStringLiteral("TRes"));
+
+    QVERIFY(WriteFileAtomic(Handoff::FilePath(file), content));
+    if (file == Handoff::ModelIDFile)
+        QVERIFY(Handoff::WriteLines(Handoff::ParasFile, {line("号牌", QStringLiteral("666"))}));
+    QTest::qWait(200);
+    QCOMPARE(d->ItemTexts(), before);
+    QCOMPARE(d->CurModelID, m_bidTemplate);
+    QCOMPARE(d->ImageBack.size(), QSize(1024, 768));
+    QVERIFY(!d->PanelCG->isVisible());
+    QVERIFY(!d->PanelFJDoc->isVisible());
+    QCOMPARE(m_app->count(QStringLiteral("TRes")), lots);
+    QCOMPARE(m_messages->size(), 0);
+
+    // A garbage file does not hold up the files behind it.
+    QVERIFY(Handoff::WriteLines(Handoff::PMCGFile, {QStringLiteral("1")}));
+    QTRY_VERIFY(d->PanelCG->isVisible());
+    QFile::remove(Handoff::FilePath(file));
+    QFile::remove(Handoff::FilePath(Handoff::ParasFile));
+}
+
+void TestDisplay::oneErrorPerUpdate()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    const int broken = m_app->insert(QStringLiteral("insert into TFaceModel (ModelName) values ('坏')")).toInt();
+    QVERIFY(WriteFileAtomic(FaceModelFile::BackFileName(broken), "not a picture"));
+    QVERIFY(WriteGbkLines(FaceModelFile::ItemFileName(broken),
+                          {FaceModelFile::ItemLine(item(QStringLiteral("好的 [<号牌>]"), 1, 1)), QStringLiteral("Top=x\t")}));
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("3"))}, broken, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("读取数据库发生错误！")});
+    // The update went on with what was loaded.
+    QCOMPARE(d->ItemTexts(), QStringList{QStringLiteral("好的 3")});
+}
+
+void TestDisplay::drawingCentresAndShadows()
+{
+    const int tpl = makeTemplate(*m_app, {});
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({}, tpl, 0));
+    QTRY_VERIFY(handoffGone());
+    TDisplayText centred = item(QStringLiteral("居中标题"), 0, 10);
+    centred.HShowCenter = true;
+    TDisplayText boxed = item(QStringLiteral("框"), 100, 300);
+    boxed.HAlign = true;
+    boxed.Right = 500;
+    boxed.Bottom = 380;
+    boxed.UseShadow = true;
+    boxed.ShadowColor = 0xFF0000;   // blue in the Windows colour value
+    boxed.FontColor = 0x0000FF;     // red
+    TDisplayText hidden = item(QStringLiteral("不画"), 600, 600);
+    hidden.LabelType = 1;
+    d->Items = {centred, boxed, hidden};
+    d->DrawPaper();
+
+    QFont f(QStringLiteral("宋体"));
+    f.setPixelSize(43);   // 32 points at 96 dpi
+    const int w = QFontMetrics(f).horizontalAdvance(QStringLiteral("居中标题"));
+    // A text without its own box gets the box of what was drawn, here centred on the window.
+    QCOMPARE(d->Items.at(0).Right, (512 - w / 2) + w + 1);
+    // A box centred text keeps its stored box.
+    QCOMPARE(d->Items.at(1).Right, 500);
+    QCOMPARE(d->Items.at(1).Bottom, 380);
+
+    auto countColour = [&](const QRect& r, auto pred) {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                if (pred(d->PaperBk.pixelColor(x, y)))
+                    ++n;
+        return n;
+    };
+    const auto red = [](const QColor& c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+    const auto blue = [](const QColor& c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
+    const int wBox = QFontMetrics(f).horizontalAdvance(QStringLiteral("框"));
+    const int left = 100 + 1 + (400 - wBox) / 2;
+    QVERIFY(countColour(QRect(left, 301, wBox, 44), red) > 20);
+    QVERIFY(countColour(QRect(left, 301, wBox + 4, 48), blue) > 5);
+    // Nothing of the text sits at the left edge of its box.
+    QCOMPARE(countColour(QRect(100, 300, 60, 50), red), 0);
+    // An item with another LabelType is carried but not drawn.
+    const QColor bg = d->PaperBk.pixelColor(620, 620);
+    QVERIFY(countColour(QRect(600, 600, 100, 50), [&](const QColor& c) { return c != bg; }) == 0);
+}
+
+void TestDisplay::closeRequestClosesAndResetsCaption()
+{
+    QPushButton showButton(QStringLiteral("隐藏拍卖现场"));
+    ConsoleLinks::ShowButton = &showButton;
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QPointer<TfrmSHowModel> guard(d);
+    QVERIFY(ShowWindowOpen);
+    ShowWindowCloseReq = true;
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 1000);
+    QVERIFY(!ShowWindowOpen);
+    QVERIFY(!ShowWindowCloseReq);
+    QCOMPARE(showButton.text(), QStringLiteral("显示拍卖现场"));
+}
+
+void TestDisplay::smallWindowAsksBeforeClosing()
+{
+    QPushButton showButton(QStringLiteral("隐藏拍卖现场"));
+    ConsoleLinks::ShowButton = &showButton;
+    QVERIFY(ShowFaceModelSmall(2));
+    QPointer<TfrmSHowModel> d = TfrmSHowModel::DisplayWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    m_messages->answerNext(false);
+    QTest::mouseClick(d->Paper, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("您确认退出拍卖显示吗？")});
+    QVERIFY(!d.isNull());
+    m_messages->answerNext(true);
+    QTest::mouseClick(d->Paper, Qt::LeftButton, {}, QPoint(20, 20));
+    QTRY_VERIFY(d.isNull());
+    QCOMPARE(showButton.text(), QStringLiteral("显示拍卖现场"));
+}
+
+PM_TWO_SCREEN_TEST_MAIN(TestDisplay)
+#include "test_display.moc"

@@ -1,0 +1,98 @@
+// The live page and the audience display together, as in the room: the page opens the display on
+// the second screen, each confirmed bid reaches the display's texts, and the page closes it again.
+
+#include "datagrid.h"
+#include "facemodelfile.h"
+#include "numberedit.h"
+#include "sharedstate.h"
+#include "testsupport.h"
+#include "twoscreens.h"
+#include "uLiveBid.h"
+#include "uShowModel.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTableWidget>
+
+class TestLiveDisplay : public QObject {
+    Q_OBJECT
+private slots:
+    void bidsReachTheRoom();
+};
+
+void TestLiveDisplay::bidsReachTheRoom()
+{
+    ResetSharedState();
+    TestAppDir app;
+    QVERIFY(app.ok());
+    MessageRecorder messages;
+    SysPara.EntName = QStringLiteral("华辰拍卖");
+
+    QVERIFY(app.exec(QStringLiteral("Insert into TFaceModel (ModelName, ModelType) values ('系统名称', 0)")));
+    const int opening = 1;
+    TDisplayText name = TDisplayText::NewItem(0, 300);
+    name.Text = QStringLiteral("[<主办单位名称>]");
+    QVERIFY(FaceModelFile::Save(FaceModelFile::ItemFileName(opening), {name}));
+    const int bidding = app.insert(QStringLiteral("Insert into TFaceModel (ModelName, ModelType) values ('竞价', 5)")).toInt();
+    QList<TDisplayText> items;
+    for (const char* t : {"[<公告号>]", "号牌：[<号牌>]", "当前价：[<总价>]", "起拍价：[<起拍价>]"}) {
+        TDisplayText d = TDisplayText::NewItem(50, 50 + 60 * int(items.size()));
+        d.Text = QString::fromUtf8(t);
+        items.append(d);
+    }
+    QVERIFY(FaceModelFile::Save(FaceModelFile::ItemFileName(bidding), items));
+    const int pub = app.insert(QStringLiteral("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('GG-7', '公告', '秋拍')")).toInt();
+    QVERIFY(app.exec(QStringLiteral("Insert into TRes (PubID, PMSort, ResCode, ResName, Qty, Unit, MoneyStart, MoneyStep, "
+                                    "MoneyUnit, JJModelID, CJModelID, LPModelID) values (?, 1, 'L1', '书画', 1, '幅', 100, 10, "
+                                    "0, ?, ?, ?)"),
+                     {pub, bidding, bidding, bidding}));
+    for (int code = 1; code <= 4; ++code) {
+        const int buyer = app.insert(QStringLiteral("Insert into TBuy (Name, Code) values (?, ?)"),
+                                     {QStringLiteral("买家%1").arg(code), QStringLiteral("M%1").arg(code)})
+                              .toInt();
+        QVERIFY(app.exec(QStringLiteral("Insert into THP (HPCode) values (?)"), {code}));
+        QVERIFY(app.exec(QStringLiteral("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?, ?, ?, 1)"),
+                         {buyer, pub, code}));
+    }
+
+    TLiveBidPage page;
+    page.setGeometry(0, 0, 1200, 800);
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    QVERIFY(page.ChoosePub(pub));
+
+    page.N12Click();
+    QPointer<TfrmSHowModel> display = TfrmSHowModel::DisplayWindow();
+    QVERIFY(display);
+    QCOMPARE(display->screen()->name(), QStringLiteral("B"));
+    QCOMPARE(page.cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
+    QTRY_COMPARE(display->ItemTexts(), QStringList{QStringLiteral("华辰拍卖")});
+
+    page.cmdStartClick();
+    QTRY_COMPARE(display->CurModelID, bidding);
+    QCOMPARE(display->ItemTexts().at(3), QStringLiteral("起拍价：100.0000"));
+
+    page.cmbHP->setEditText(QStringLiteral("3"));
+    page.EditPrice->setText(QStringLiteral("120"));
+    page.sbPubClick();
+    QCOMPARE(messages.size(), 0);
+    QTRY_COMPARE(display->ItemTexts().at(1), QStringLiteral("号牌：3"));
+    QCOMPARE(display->ItemTexts().at(0), QStringLiteral("GG-7"));
+    QCOMPARE(display->ItemTexts().at(2), QStringLiteral("当前价：120.0000"));
+    QTRY_COMPARE(QApplication::activeWindow(), &page);
+
+    page.SpeedButton32Click();
+    QTRY_VERIFY(display->PanelCG->isVisible());
+
+    page.cmdSHowXCClick();
+    QTRY_VERIFY(display.isNull());
+    QCOMPARE(page.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
+    QVERIFY(!ShowWindowOpen);
+}
+
+PM_TWO_SCREEN_TEST_MAIN(TestLiveDisplay)
+#include "test_livedisplay.moc"

@@ -1,0 +1,883 @@
+// The live-bidding page driven as the operator drives it: choose an announcement, start a lot,
+// bid by grid click and by typed paddle, step with keys, correct, knock down or pass, re-auction.
+// Every case checks the rows in the database and the hand-off files on disk byte for byte.
+#include "datagrid.h"
+#include "formats.h"
+#include "gbktext.h"
+#include "numberedit.h"
+#include "sharedstate.h"
+#include "testsupport.h"
+#include "uInputAFloat.h"
+#include "uLiveBid.h"
+#include "uShowModel.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+// The console's key preview: a key pressed on the focused control reaches the page first, and a
+// key the page used goes no further.
+class KeyPreview : public QObject {
+public:
+    explicit KeyPreview(TLiveBidPage* page) : m_page(page) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched == QApplication::focusWidget())
+            return m_page->HandleKey(static_cast<QKeyEvent*>(event));
+        return false;
+    }
+
+private:
+    TLiveBidPage* m_page;
+};
+
+QByteArray gbkFile(const QStringList& lines)
+{
+    QByteArray b;
+    for (const QString& l : lines)
+        b += ToGbk(l) + "\r\n";
+    return b;
+}
+
+int g_displayOpened = 0;
+int g_displayTemplate = -1;
+bool g_displayOpens = true;
+bool fakeOpenDisplay(int initialModelId)
+{
+    ++g_displayOpened;
+    g_displayTemplate = initialModelId;
+    return g_displayOpens;
+}
+
+QString today()
+{
+    const QDate d = QDate::currentDate();
+    return QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month(), 2, 10, QChar(u'0')).arg(d.day());
+}
+
+} // namespace
+
+class TestLiveBidPage : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void chooseAnnouncementAndStartLot();
+    void startNeedsOfficersWhenAsked();
+    void lotBidByTotalWithoutQuantityCannotStart();
+    void announcementWithoutLotsClearsThePanel();
+    void bidByGridClickAndTypedPaddle();
+    void invalidBidIsRefusedAndStoresNothing_data();
+    void invalidBidIsRefusedAndStoresNothing();
+    void poolPaddleWithoutRegistrationWhenAllowed();
+    void failedStoreKeepsTheTopPrice();
+    void keysStepThePriceOnce();
+    void stepButtonsAndPriceCut();
+    void deleteTheOnlyBid();
+    void newPaddleForTheLatestBid();
+    void yuanLotBidsInWholeYuan();
+    void hammerWithoutReservePrompt();
+    void hammerBelowReserveAsks();
+    void hammerFailsWhenBillNumberCannotBeMade();
+    void failingLotStatusRollsTheDealBack();
+    void noSaleAndReAuction();
+    void displayButtonsWriteTheOpeningAndResults();
+    void changeTheStartPrice();
+
+private:
+    void startLot(int row);
+    void bid(const QString& paddle, const QString& price);
+    QByteArray paras() const { return ReadAllBytes(m_app->file("DisplayWork/Paras.txt")); }
+    QByteArray modelId() const { return ReadAllBytes(m_app->file("DisplayWork/ModelID.txt")); }
+    int bidCount() { return m_app->count("TSaleDetailed"); }
+    QStringList refreshLines(const QString& total, const QString& price, const QString& usd, const QString& hkd,
+                             const QString& eur, const QString& paddle) const;
+
+    std::unique_ptr<TestAppDir> m_app;
+    std::unique_ptr<MessageRecorder> m_msgs;
+    std::unique_ptr<TLiveBidPage> m_page;
+    std::unique_ptr<KeyPreview> m_keys;
+    int m_pub = -1, m_emptyPub = -1;
+    int m_lot1 = -1, m_lotYuan = -1, m_lotNoQty = -1, m_lotPassed = -1;
+    QList<int> m_bidders;
+};
+
+void TestLiveBidPage::init()
+{
+    ResetSharedState();
+    m_app = std::make_unique<TestAppDir>();
+    QVERIFY(m_app->ok());
+    TestAppDir& a = *m_app;
+
+    QVERIFY(a.exec("Update TPara Set EntName='华辰拍卖', EntAddress='北京路1号', BankName='工商银行', BankNo='6222', "
+                   "OrderCity='北京市', OrderCitySmp='京', DefaultTLCust=300"));
+    QVERIFY(a.dm().ReadPara());
+    SysPara.EntName = QStringLiteral("华辰拍卖");
+    SysPara.EntAddress = QStringLiteral("北京路1号");
+    SysPara.BankName = QStringLiteral("工商银行");
+    SysPara.BankNo = QStringLiteral("6222");
+    SysPara.OrderCity = QStringLiteral("北京市");
+    SysPara.OrderCitySmp = QStringLiteral("京");
+    QVERIFY(a.exec("Update TWHBL Set USD=680, HKD=0, EUR=800"));
+
+    m_pub = a.insert("Insert into TPubMain (PubCode, PubTitle, PMHName, SaleAddress) values "
+                     "('GG-01', '春季公告', '春季拍卖会', '拍卖大厅')").toInt();
+    m_emptyPub = a.insert("Insert into TPubMain (PubCode, PubTitle) values ('GG-02', '空公告')").toInt();
+    const char* lotSql = "Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, PriceStyle, Qty, Unit, MoneyStart, "
+                         "MoneyStep, MoneyLimit, ServerCust, MoneyUnit, SaleStu, JJModelID, CJModelID, LPModelID) "
+                         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    m_lot1 = a.insert(lotSql, {m_pub, 1, "L-001", "山水画", 5, 0, 2, "幅", 100, 10, 150, 0, 0, 0, 5, 7, 6}).toInt();
+    m_lotYuan = a.insert(lotSql, {m_pub, 2, "L-002", "玉壶", 6, 0, 4, "件", 5, 0.1, 5.2, 0, 1, 0, 5, 7, 6}).toInt();
+    m_lotNoQty = a.insert(lotSql, {m_pub, 3, "L-003", "旧车", 10, 0, 0, "辆", 1, 0.1, 0, 0, 0, 0, 5, 7, 6}).toInt();
+    m_lotPassed = a.insert(lotSql, {m_pub, 4, "L-004", "商铺", 4, 0, 1, "间", 50, 5, 0, 800, 0, 0, 5, 7, 6}).toInt();
+
+    for (int code = 1; code <= 12; ++code)
+        QVERIFY(a.exec("Insert into THP (HPCode) values (?)", {code}));
+    for (int i = 1; i <= 11; ++i)
+        m_bidders.append(a.insert("Insert into TBuy (UserType, Name, Code) values (0, ?, ?)",
+                                  {QStringLiteral("竞买人%1").arg(i), QStringLiteral("B%1").arg(i)}).toInt());
+    // Paddles 1-10 may bid on every lot; 11 only on the 元 lot; 50 is registered but not in the
+    // pool; 12 is in the pool without a registration.
+    for (int code = 1; code <= 10; ++code)
+        QVERIFY(a.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?,?,?,1)",
+                       {m_bidders.at(code - 1), m_pub, code}));
+    const int reg11 = a.insert("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?,?,11,0)",
+                               {m_bidders.at(10), m_pub}).toInt();
+    QVERIFY(a.exec("Insert into TRegisterResDetail (MainID, ResID) values (?,?)", {reg11, m_lotYuan}));
+    QVERIFY(a.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?,?,50,1)", {m_bidders.at(0), m_pub}));
+
+    // The worked fee bands for the painting's type.
+    QVERIFY(a.exec("Insert into TCastRate (ResType, MarketType, MinMoney, MaxMoney, Rate, RateZR, BXCust, OtherCust) "
+                   "values (5, 0, 0, 100, 5, 3, 0.2, 0.1), (5, 0, 100, 1000000000, 3, 2, 0.1, 0)"));
+    QVERIFY(a.exec("Insert into TFaceModel (ModelName, ModelType) values ('竞价', 5), ('系统名称', 0)"));
+    QVERIFY(a.exec("Insert into TResFJ (MainID, FJType, FileName, AsMainMap) values (?, 0, 'a.JPG', 1)", {m_lot1}));
+
+    m_msgs = std::make_unique<MessageRecorder>(true);
+    m_page = std::make_unique<TLiveBidPage>();
+    m_page->resize(1200, 800);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+    m_page->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    m_keys = std::make_unique<KeyPreview>(m_page.get());
+    qApp->installEventFilter(m_keys.get());
+    QVERIFY(m_page->ChoosePub(m_pub));
+}
+
+void TestLiveBidPage::cleanup()
+{
+    if (m_keys)
+        qApp->removeEventFilter(m_keys.get());
+    TLiveBidPage::OpenSmallDisplay = ShowFaceModelSmall;
+    m_keys.reset();
+    m_page.reset();
+    m_msgs.reset();
+    m_app.reset();
+    m_bidders.clear();
+}
+
+void TestLiveBidPage::startLot(int row)
+{
+    m_page->GridRes->setCurrentRow(row);
+    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    QVERIFY(!m_page->Panel11->isHidden());
+}
+
+void TestLiveBidPage::bid(const QString& paddle, const QString& price)
+{
+    m_page->cmbHP->setEditText(paddle);
+    m_page->EditPrice->setText(price);
+    m_page->EditPrice->setFocus();
+    QTest::keyClick(m_page->EditPrice, Qt::Key_Return);
+}
+
+QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& price, const QString& usd,
+                                          const QString& hkd, const QString& eur, const QString& paddle) const
+{
+    return {"[<MainMapFile>]=" + m_app->file("DB/FJImage/a.JPG"), "[<当前日期>]=" + today(),
+            "[<主办单位名称>]=华辰拍卖", "[<主办单位地址>]=北京路1号", "[<开户银行>]=工商银行", "[<拍品总数>]=4",
+            "[<银行帐号>]=6222", "[<所属地市>]=北京市", "[<地市简称>]=京", "[<公告号>]=GG-01",
+            "[<公告标题>]=春季公告", "[<拍卖会名称>]=春季拍卖会", "[<交易序号>]=1", "[<拍品类型>]=古玩字画",
+            "[<起拍价>]=100.0000", "[<总价>]=" + total, "[<单价>]=" + price, "[<增价幅度>]=2、5、8 ",
+            "[<美圆总价>]=" + usd, "[<港币总价>]=" + hkd, "[<欧圆总价>]=" + eur,
+            "[<号牌>]=" + paddle, "[<单位>]=幅", "[<拍品编码>]=L-001", "[<拍品名称>]=山水画"};
+}
+
+void TestLiveBidPage::chooseAnnouncementAndStartLot()
+{
+    TLiveBidPage& p = *m_page;
+    QCOMPARE(p.CurPubID, m_pub);
+    QCOMPARE(p.EditPubNo->text(), QStringLiteral("GG-01"));
+    QCOMPARE(p.EditPubTitle->text(), QStringLiteral("春季公告"));
+    QCOMPARE(p.EditAddress->currentText(), QStringLiteral("拍卖大厅"));
+    QCOMPARE(p.GridRes->rowCount(), 4);
+    QCOMPARE(p.GridRes->displayText(0, 3), QStringLiteral("古玩字画"));
+    QCOMPARE(p.GridRes->displayText(1, 9), QStringLiteral("元"));
+    QCOMPARE(CurLotID, m_lot1);
+    QCOMPARE(CurLotMainImage, m_app->file("DB/FJImage/a.JPG"));
+    QCOMPARE(p.Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 4 宗拍品进行拍卖"));
+    QCOMPARE(p.cmdStart->text(), QStringLiteral("启动交易"));
+    QVERIFY(p.cmdStart->isEnabled());
+    QVERIFY(p.Panel11->isHidden());
+    QVERIFY(!p.cmdCJ->isEnabled());
+    QVERIFY(!p.cmdLowPrice->isEnabled());
+    QVERIFY(p.cmdEditStartPrice->isEnabled());
+    QVERIFY(!p.cmdLPHCP->isEnabled());
+    QCOMPARE(p.EditNext->text(), QStringLiteral("110.0000"));
+    QCOMPARE(p.EditStep->text(), QStringLiteral("10.00"));
+    // The next lot has no main picture: the path of the previous one does not stay.
+    p.GridRes->setCurrentRow(1);
+    QVERIFY(CurLotMainImage.isEmpty());
+    QCOMPARE(CurLotID, m_lotYuan);
+    p.GridRes->setCurrentRow(0);
+
+    // Eleven admitted paddles: a 4 x 4 grid filled row by row.
+    QCOMPARE(p.AdmittedPaddles(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "50"}));
+    QCOMPARE(p.GridRowCount(), 4);
+    QCOMPARE(p.GridHP->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(p.GridHP->item(1, 0)->text(), QStringLiteral("5"));
+    QCOMPARE(p.GridHP->item(2, 1)->text(), QStringLiteral("10"));
+    QCOMPARE(p.GridHP->item(2, 2)->text(), QStringLiteral("50"));
+    QVERIFY(!p.GridHP->item(3, 3));
+
+    QTest::mouseClick(p.cmdStart, Qt::LeftButton);
+    QVERIFY(m_msgs->texts().isEmpty());
+    QVERIFY(!p.Panel11->isHidden());
+    QVERIFY(p.cmdStart->isHidden());
+    QVERIFY(!p.Panel10->isHidden());
+    QVERIFY(p.cmdLowPrice->isEnabled());
+    QVERIFY(!p.cmdCJ->isEnabled());
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
+    QCOMPARE(p.cmb2580Unit->currentText(), QStringLiteral("十"));
+    QCOMPARE(paras(), gbkFile({"[<MainMapFile>]=" + m_app->file("DB/FJImage/a.JPG"), "[<当前日期>]=" + today(),
+                               "[<主办单位名称>]=华辰拍卖", "[<主办单位地址>]=北京路1号", "[<开户银行>]=工商银行",
+                               "[<银行帐号>]=6222", "[<所属地市>]=北京市", "[<拍品总数>]=4", "[<地市简称>]=京",
+                               "[<公告号>]=GG-01", "[<公告标题>]=春季公告", "[<拍卖会名称>]=春季拍卖会",
+                               "[<交易序号>]=1", "[<拍品类型>]=古玩字画", "[<起拍价>]=100.0000",
+                               "[<增价幅度>]=2、5、8 ", "[<号牌>]=  ", "[<总价>]=  ", "[<美圆总价>]=  ",
+                               "[<港币总价>]=  ", "[<欧圆总价>]=  ", "[<单价>]=  ", "[<单位>]=幅",
+                               "[<拍品编码>]=L-001", "[<拍品名称>]=山水画"}));
+    QCOMPARE(modelId(), QByteArray("5\r\n") + QByteArray::number(m_lot1) + "\r\n");
+}
+
+void TestLiveBidPage::startNeedsOfficersWhenAsked()
+{
+    SysPara.CheckZCRInfo = 1;
+    m_page->EditZCR->setEditText("张三");
+    m_page->EditPMZC->setEditText("李四");
+    m_page->EditJDR->setEditText("王五");
+    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgNeedOfficers}));
+    QVERIFY(m_page->Panel11->isHidden());
+    QVERIFY(!QFile::exists(m_app->file("DisplayWork/Paras.txt")));
+
+    m_page->EditJDJG->setEditText("公证处");
+    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    QVERIFY(!m_page->Panel11->isHidden());
+    bid("1", "120");
+    QCOMPARE(m_app->value("Select ZCR||'/'||PMZC||'/'||JDR||'/'||JDJG||'/'||PMAddress from TSaleDetailed").toString(),
+             QStringLiteral("张三/李四/王五/公证处/拍卖大厅"));
+
+    // Choosing again offers what was used as history and keeps what is typed.
+    QVERIFY(m_app->exec("Insert into TSaleDetailed (ZCR, PMAddress) values ('陈六', '')"));
+    m_page->EditZCR->setEditText("新主持");
+    QVERIFY(m_page->ChoosePub(m_pub));
+    QCOMPARE(m_page->EditZCR->currentText(), QStringLiteral("新主持"));
+    QCOMPARE(m_page->EditZCR->count(), 2);
+    QCOMPARE(m_page->EditZCR->itemText(0), QStringLiteral("张三"));
+    QCOMPARE(m_page->EditZCR->itemText(1), QStringLiteral("陈六"));
+    QCOMPARE(m_page->EditJDJG->count(), 1);
+    QCOMPARE(m_page->EditAddress->count(), 1);   // empty values are no history
+    QCOMPARE(m_page->EditAddress->currentText(), QStringLiteral("拍卖大厅"));
+}
+
+void TestLiveBidPage::lotBidByTotalWithoutQuantityCannotStart()
+{
+    m_page->GridRes->setCurrentRow(2);
+    QCOMPARE(m_page->CurrentLot().ID, m_lotNoQty);
+    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgQtyMissing}));
+    QVERIFY(m_page->Panel11->isHidden());
+    QVERIFY(!QFile::exists(m_app->file("DisplayWork/Paras.txt")));
+}
+
+void TestLiveBidPage::announcementWithoutLotsClearsThePanel()
+{
+    startLot(0);
+    QVERIFY(m_page->ChoosePub(m_emptyPub));
+    QCOMPARE(m_page->GridRes->rowCount(), 0);
+    QCOMPARE(CurLotID, -1);
+    QVERIFY(m_page->Panel11->isHidden());
+    QVERIFY(m_page->Panel10->isHidden());
+    QCOMPARE(m_page->cmbHP->count(), 0);
+    QCOMPARE(m_page->GridRowCount(), 1);
+    QVERIFY(!m_page->GridHP->item(0, 0));
+    QVERIFY(!m_page->cmdCJ->isEnabled());
+    QVERIFY(!m_page->cmdLowPrice->isEnabled());
+
+    // Nothing can be bid without a lot.
+    m_page->cmbHP->setEditText("1");
+    m_page->EditPrice->setText("500");
+    m_page->sbPubClick();
+    QCOMPARE(bidCount(), 0);
+    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    QCOMPARE(m_msgs->last(), TLiveBidPage::MsgNoLots);
+
+    // A lot nobody registered for: a 1 x 1 empty grid and an empty paddle box.
+    QVERIFY(m_app->exec("Insert into TRes (PubID, PMSort, ResCode, Qty, MoneyStart) values (?, 1, 'E-1', 1, 5)",
+                        {m_emptyPub}));
+    QVERIFY(m_page->ChoosePub(m_emptyPub));
+    QVERIFY(m_page->CurrentLot().IsValid());
+    QCOMPARE(m_page->GridRowCount(), 1);
+    QVERIFY(!m_page->GridHP->item(0, 0));
+    QCOMPARE(m_page->cmbHP->currentText(), QString());
+    QVERIFY(CurLotMainImage.isEmpty());
+
+    // The lot list that cannot be read is reported.
+    m_msgs->clear();
+    m_app->dm().SetFailPattern("from TRes where PubID");
+    m_page->ChoosePub(m_pub);
+    QCOMPARE(m_msgs->texts(), QStringList({Msg::ReadDbError}));
+    QCOMPARE(CurLotID, -1);
+    QVERIFY(m_page->Panel11->isHidden());
+}
+
+void TestLiveBidPage::bidByGridClickAndTypedPaddle()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+
+    // A click on paddle 2 takes the proposed next price once; the focus moves to the price.
+    QTableWidgetItem* cell = p.GridHP->item(0, 1);
+    QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(cell).center());
+    QCOMPARE(p.cmbHP->currentText(), QStringLiteral("2"));
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
+    QVERIFY(p.PricePrefilled);
+    QCOMPARE(QApplication::focusWidget(), p.EditPrice);
+    p.EditPrice->setText("115");
+    QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(p.GridHP->item(0, 2)).center());
+    QCOMPARE(p.cmbHP->currentText(), QStringLiteral("3"));
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("115"));
+    QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(cell).center());
+    QTest::keyClick(p.EditPrice, Qt::Key_Return);
+
+    QVERIFY(m_msgs->texts().isEmpty());
+    QCOMPARE(bidCount(), 1);
+    auto q = m_app->dm().Select("Select PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, HPCode, Price, Total, "
+                                "OcrTime from TSaleDetailed");
+    QVERIFY(q && q->next());
+    QCOMPARE(q->value(0).toInt(), m_pub);
+    QCOMPARE(q->value(1).toString(), QStringLiteral("GG-01"));
+    QCOMPARE(q->value(2).toInt(), m_lot1);
+    QCOMPARE(q->value(3).toInt(), 1);
+    QCOMPARE(q->value(4).toInt(), m_bidders.at(1));
+    QCOMPARE(q->value(5).toInt(), 1);
+    QCOMPARE(q->value(6).toInt(), 1);
+    QCOMPARE(q->value(7).toInt(), 2);
+    QCOMPARE(q->value(8).toDouble(), 57.5);   // bids by total: unit price = total / 2
+    QCOMPARE(q->value(9).toDouble(), 115.0);
+    QVERIFY(qAbs(DbDateTimeFromText(q->value(10).toString()).secsTo(QDateTime::currentDateTime())) < 60);
+    q.reset();
+    QCOMPARE(CurTopPrice, 115.0);
+    QCOMPARE(p.EditNext->text(), QStringLiteral("125.0000"));   // 2-5-8 on 十: 115 -> 125
+    QVERIFY(p.EditPrice->text().isEmpty());
+    QVERIFY(!p.PricePrefilled);
+    QVERIFY(p.cmdCJ->isEnabled());
+    QCOMPARE(p.GridBids->rowCount(), 1);
+    QCOMPARE(paras(), gbkFile(refreshLines("115.0000", "57.5000", "16.9118", "115.0000", "14.3750", "2")));
+    QCOMPARE(modelId(), QByteArray("5\r\n") + QByteArray::number(m_lot1) + "\r\n");
+
+    // Typed paddle: Enter in the paddle box moves on to the price, Enter there confirms.
+    p.cmbHP->lineEdit()->clear();
+    p.cmbHP->setFocus();
+    QTest::keyClicks(p.cmbHP->lineEdit(), "3");
+    QTest::keyClick(p.cmbHP->lineEdit(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), p.EditPrice);
+    QTest::keyClicks(p.EditPrice, "150");
+    QTest::keyClick(p.EditPrice, Qt::Key_Return);
+    bid("2", "160");
+    bid("2", "170");
+    QCOMPARE(bidCount(), 4);
+    QCOMPARE(m_app->value("Select group_concat(OcrOrder||':'||HPCode||':'||JPTimes, ' ') from "
+                          "(Select * from TSaleDetailed order by ID)").toString(),
+             QStringLiteral("1:2:1 2:3:1 3:2:2 4:2:3"));
+    QCOMPARE(p.GridBids->value(0, "OcrOrder").toInt(), 4);   // newest first
+    QCOMPARE(CurTopPrice, 170.0);
+}
+
+void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing_data()
+{
+    QTest::addColumn<QString>("paddle");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("paddle not admitted to the lot") << "11" << "130" << TLiveBidPage::MsgNotAdmitted;
+    QTest::newRow("paddle not in the pool") << "50" << "130" << TLiveBidPage::MsgNotInPool;
+    QTest::newRow("text that is no paddle") << "abc" << "130" << TLiveBidPage::MsgNotAdmitted;
+    QTest::newRow("price equal to the top") << "3" << "120" << "输入价格错误！本次交易上次拍卖价是 120.00！";
+    QTest::newRow("price below the top") << "3" << "119.9999" << "输入价格错误！本次交易上次拍卖价是 120.00！";
+    QTest::newRow("empty price") << "3" << "" << "输入价格错误！本次交易上次拍卖价是 120.00！";
+}
+
+void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing()
+{
+    QFETCH(QString, paddle);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    startLot(0);
+    bid("1", "120");
+    const QByteArray before = paras();
+    m_msgs->clear();
+
+    bid(paddle, price);
+    QCOMPARE(m_msgs->texts(), QStringList({message}));
+    QCOMPARE(bidCount(), 1);
+    QCOMPARE(CurTopPrice, 120.0);
+    QCOMPARE(m_page->EditPrice->text(), price);
+    QCOMPARE(paras(), before);
+}
+
+void TestLiveBidPage::poolPaddleWithoutRegistrationWhenAllowed()
+{
+    SysPara.JJHPNoReg = true;
+    startLot(0);
+    bid("12", "120");
+    QVERIFY(m_msgs->texts().isEmpty());
+    QCOMPARE(m_app->value("Select DvpID from TSaleDetailed where HPCode=12").toInt(), -1);
+    // A code outside the pool stays refused.
+    bid("77", "130");
+    QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgNotInPool}));
+    QCOMPARE(bidCount(), 1);
+}
+
+void TestLiveBidPage::failedStoreKeepsTheTopPrice()
+{
+    startLot(0);
+    bid("1", "120");
+    const QByteArray before = paras();
+    m_app->dm().SetFailPattern("Insert into TSaleDetailed");
+    bid("2", "150");
+    QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgStoreBidFailed}));
+    QCOMPARE(bidCount(), 1);
+    QCOMPARE(CurTopPrice, 120.0);
+    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("150"));
+    QCOMPARE(paras(), before);
+
+    // Once the database takes it again, the same price goes through.
+    m_app->dm().SetFailPattern(QString());
+    QTest::keyClick(m_page->EditPrice, Qt::Key_Return);
+    QCOMPARE(bidCount(), 2);
+    QCOMPARE(CurTopPrice, 150.0);
+}
+
+void TestLiveBidPage::keysStepThePriceOnce()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    p.EditPrice->setFocus();
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
+    QTest::keyClick(p.EditPrice, Qt::Key_Plus, Qt::ShiftModifier);   // Shift + "="
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
+    QTest::keyClick(p.EditPrice, Qt::Key_Minus);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
+    QTest::keyClick(p.EditPrice, Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
+    QTest::keyClick(p.EditPrice, Qt::Key_Equal);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("150.0000"));
+    QTest::keyClick(p.EditPrice, Qt::Key_Underscore, Qt::ShiftModifier);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
+    // "-" never goes below the start price plus one increment's room.
+    QTest::keyClick(p.EditPrice, Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
+    QTest::keyClick(p.EditPrice, Qt::Key_Minus);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
+
+    // Enter confirms the stepped price.
+    p.cmbHP->setEditText("4");
+    QTest::keyClick(p.EditPrice, Qt::Key_Plus);
+    QTest::keyClick(p.EditPrice, Qt::Key_Return);
+    QCOMPARE(m_app->value("Select Total from TSaleDetailed").toDouble(), 120.0);
+
+    // While the bidding panel is hidden the keys are left alone.
+    m_page->GridRes->setCurrentRow(3);
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
+    QVERIFY(!p.HandleKey(&plus));
+}
+
+void TestLiveBidPage::stepButtonsAndPriceCut()
+{
+    TLiveBidPage& p = *m_page;
+    p.SetCanUseDec(true);
+    startLot(0);
+
+    // "+" on an empty box copies the proposed next price; with stepping off it adds the increment.
+    p.EditPrice->clear();
+    QTest::mouseClick(p.sbAdd, Qt::LeftButton);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
+    p.chk2580->setChecked(false);
+    QTest::mouseClick(p.sbAdd, Qt::LeftButton);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
+    QTest::mouseClick(p.sbSEPARATOR, Qt::LeftButton);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
+    p.chk2580->setChecked(true);
+
+    // The cut before any bid: 2-5-8 down from 100 on 十 gives 98, sent to the display.
+    p.EditPrice->setText("100.0000");
+    QTest::mouseClick(p.cmdDec, Qt::LeftButton);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("98.0000"));
+    const QByteArray cut = paras();
+    QVERIFY(cut.contains(ToGbk("[<起始价>]=98.0000\r\n[<起拍价>]=98.0000\r\n")));
+    QCOMPARE(FromGbk(cut).split("\r\n", Qt::SkipEmptyParts).size(), 22);
+    QCOMPARE(m_app->value("Select MoneyStart from TRes where ID=?", {m_lot1}).toDouble(), 100.0);
+
+    // A stepped cut that would fall below the latest bid changes nothing and writes nothing.
+    bid("1", "110");
+    p.EditPrice->setText("120.0000");
+    p.cmb2580Unit->setCurrentIndex(1);   // 十: one step down from 120 is 100, below the bid
+    const QByteArray before = paras();
+    QTest::mouseClick(p.cmdDec, Qt::LeftButton);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
+    QCOMPARE(paras(), before);
+    QVERIFY(m_msgs->texts().isEmpty());
+}
+
+void TestLiveBidPage::deleteTheOnlyBid()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    bid("1", "110.5");
+    QCOMPARE(bidCount(), 1);
+    m_msgs->answerNext(true);
+    QTest::mouseClick(p.SpeedButton20, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"您确认删除报价总价为110.5万的记录吗？"}));
+    QCOMPARE(bidCount(), 0);
+    QCOMPARE(CurTopPrice, 100.0);   // the start price
+    QCOMPARE(p.EditNext->text(), QStringLiteral("110.0000"));
+    QVERIFY(!p.cmdCJ->isEnabled());
+    QVERIFY(p.cmdLowPrice->isEnabled());
+    QCOMPARE(p.GridBids->rowCount(), 0);
+    QCOMPARE(paras(), gbkFile(refreshLines("", "", "0.0000", "0.0000", "0.0000", "")));
+
+    // The next bid must now exceed the start price.
+    m_msgs->clear();
+    bid("1", "100");
+    QCOMPARE(m_msgs->texts(), QStringList({"输入价格错误！本次交易上次拍卖价是 100.00！"}));
+    QCOMPARE(bidCount(), 0);
+
+    // Declining the question keeps the bid.
+    bid("1", "105");
+    m_msgs->answerNext(false);
+    QTest::mouseClick(p.SpeedButton20, Qt::LeftButton);
+    QCOMPARE(bidCount(), 1);
+}
+
+void TestLiveBidPage::newPaddleForTheLatestBid()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    bid("2", "120");
+    p.cmbHP->setEditText("11");
+    QTest::mouseClick(p.SpeedButton16, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgNotAdmitted}));
+    QCOMPARE(m_app->value("Select HPCode from TSaleDetailed").toInt(), 2);
+
+    m_msgs->clear();
+    p.cmbHP->setEditText(" 3 ");
+    QTest::mouseClick(p.SpeedButton16, Qt::LeftButton);
+    QVERIFY(m_msgs->texts().isEmpty());
+    auto q = m_app->dm().Select("Select HPCode, DvpID, JPTimes, OcrOrder from TSaleDetailed");
+    QVERIFY(q && q->next());
+    QCOMPARE(q->value(0).toInt(), 3);
+    QCOMPARE(q->value(1).toInt(), m_bidders.at(2));   // the bidder follows the paddle
+    QCOMPARE(q->value(2).toInt(), 1);
+    QCOMPARE(q->value(3).toInt(), 1);
+    q.reset();
+    QCOMPARE(paras(), gbkFile(refreshLines("120.0000", "60.0000", "17.6471", "120.0000", "15.0000", "3")));
+}
+
+void TestLiveBidPage::yuanLotBidsInWholeYuan()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(1);
+    QCOMPARE(p.lblUnit->text(), QStringLiteral("元"));
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("50000.00"));
+    QCOMPARE(p.EditStep->text(), QStringLiteral("1000.00"));
+    QCOMPARE(p.cmb2580Unit->currentText(), QStringLiteral("千"));
+    bid("11", "52000");
+    QVERIFY(m_msgs->texts().isEmpty());
+    const double total = m_app->value("Select Total from TSaleDetailed").toDouble();
+    QCOMPARE(WanToUnits(total), qint64(52000));
+    QCOMPARE(CompareWan(total, 5.2), 0);
+    QCOMPARE(m_app->value("Select Price from TSaleDetailed").toDouble(), total / 4);
+    QCOMPARE(p.EditNext->text(), QStringLiteral("55000.0000"));
+    const QString text = FromGbk(paras());
+    QVERIFY(text.contains("[<总价>]=52000.00\r\n[<单价>]=13000.00\r\n"));
+    QVERIFY(text.contains("[<美圆总价>]=7,647\r\n[<港币总价>]=52,000\r\n[<欧圆总价>]=6,500\r\n[<号牌>]=11\r\n"));
+
+    // 52000.4 元 is the same whole yuan as the top bid: refused.
+    bid("11", "52000.4");
+    QCOMPARE(m_msgs->texts(), QStringList({"输入价格错误！本次交易上次拍卖价是 52000.00！"}));
+
+    // 52000 元 is exactly the 5.2 万元 reserve: knocked down without the reserve question.
+    m_msgs->clear();
+    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：11"}));
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lotYuan}).toInt(), 1);
+    QVERIFY(FromGbk(paras()).contains("[<成交价>]=52000.00\r\n"));
+}
+
+void TestLiveBidPage::hammerWithoutReservePrompt()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    bid("2", "160");
+    // The paddle box shows another paddle by now; the deal goes to the latest bid's.
+    p.cmbHP->setEditText("5");
+    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：2"}));
+
+    QCOMPARE(m_app->count("TSaleSuccess"), 1);
+    auto q = m_app->dm().Select("Select * from TSaleSuccess");
+    QVERIFY(q && q->next());
+    const QSqlRecord r = q->record();
+    const QDate d = QDate::currentDate();
+    QCOMPARE(r.value("BillID").toString(), QStringLiteral("%1-0001").arg(d.year()));
+    QCOMPARE(r.value("PubID").toInt(), m_pub);
+    QCOMPARE(r.value("ResID").toInt(), m_lot1);
+    QCOMPARE(r.value("PMSort").toInt(), 1);
+    QCOMPARE(r.value("ResCode").toString(), QStringLiteral("L-001"));
+    QCOMPARE(r.value("ResTYpe").toInt(), 5);
+    QCOMPARE(r.value("SaleType").toInt(), 1);
+    QCOMPARE(r.value("DvpID").toInt(), m_bidders.at(1));
+    QCOMPARE(r.value("HpCode").toInt(), 2);
+    QVERIFY(r.value("DvpName").isNull());
+    QCOMPARE(r.value("Qty").toDouble(), 2.0);
+    QCOMPARE(r.value("Price").toDouble(), 80.0);
+    QCOMPARE(r.value("Total").toDouble(), 160.0);
+    QCOMPARE(r.value("SaleYear").toString(), QString::number(d.year()));
+    QCOMPARE(r.value("SaleMonth").toString(), QStringLiteral("%1").arg(d.month(), 2, 10, QChar(u'0')));
+    QCOMPARE(r.value("SaleQuarter").toString(), QStringLiteral("%1季").arg((d.month() - 1) / 3 + 1));
+    // Cumulative bands: 100 at 5 % and 60 at 3 % for the buyer, 3 % and 2 % for the consignor.
+    QCOMPARE(r.value("DVPCustTotal").toDouble(), 68000.0);
+    QCOMPARE(r.value("DVPCustRate").toDouble(), 6.8 / 160);
+    QCOMPARE(r.value("PRVCustTotal").toDouble(), 42000.0);
+    QCOMPARE(r.value("PRVCustRate").toDouble(), 4.2 / 160);
+    QCOMPARE(r.value("BXCust").toDouble(), 1600.0);
+    QCOMPARE(r.value("TLCust").toDouble(), 300.0);
+    QCOMPARE(r.value("OtherCust").toDouble(), 0.0);
+    q.reset();
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 1);
+
+    QVERIFY(p.Panel11->isHidden());
+    QVERIFY(p.Panel10->isHidden());
+    QVERIFY(!p.cmdStart->isEnabled());
+    QVERIFY(!p.cmdCJ->isEnabled());
+    QVERIFY(!p.cmdLowPrice->isEnabled());
+    QCOMPARE(p.GridRes->displayText(0, 10), QStringLiteral("已成交"));
+    QCOMPARE(p.GridRes->currentRow(), 0);
+    QCOMPARE(paras(), gbkFile({"[<当前日期>]=" + today(), "[<号牌>]=2", "[<成交价>]=160.0000", "[<佣金>]=68000.00",
+                               "[<服务费>]=68000.00", "[<总价>]=1668000.00"}));
+    QCOMPARE(modelId(), QByteArray("7\r\n") + QByteArray::number(m_lot1) + "\r\n");
+
+    // Selecting the lot again shows it finished.
+    p.GridRes->setCurrentRow(1);
+    p.GridRes->setCurrentRow(0);
+    QCOMPARE(p.cmdStart->text(), QStringLiteral("已交易完成"));
+    QVERIFY(!p.cmdStart->isEnabled());
+}
+
+void TestLiveBidPage::hammerBelowReserveAsks()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    bid("3", "149.9999");
+    m_msgs->answerNext(true);
+    m_msgs->answerNext(false);
+    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：3",
+                                          "最高报价未达到设定的保留成交价：150.00000万\n是否继续确认成交？"}));
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 0);
+    QVERIFY(!p.Panel11->isHidden());
+    QVERIFY(p.cmdCJ->isEnabled());
+
+    // A total equal to the reserve is knocked down without the question.
+    bid("4", "150");
+    m_msgs->clear();
+    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_msgs->size(), 1);
+    QCOMPARE(m_app->value("Select Total from TSaleSuccess").toDouble(), 150.0);
+    QCOMPARE(m_app->value("Select HpCode from TSaleSuccess").toInt(), 4);
+}
+
+void TestLiveBidPage::hammerFailsWhenBillNumberCannotBeMade()
+{
+    startLot(0);
+    bid("3", "160");
+    const QByteArray before = paras();
+    m_app->dm().SetFailPattern("Max(CAST");
+    QTest::mouseClick(m_page->cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_msgs->last(), TLiveBidPage::MsgPrepareFailed);
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 0);
+    QVERIFY(!m_page->Panel11->isHidden());
+    QCOMPARE(paras(), before);
+}
+
+void TestLiveBidPage::failingLotStatusRollsTheDealBack()
+{
+    startLot(0);
+    bid("3", "160");
+    const QByteArray before = paras();
+    m_app->dm().SetFailPattern("Update TRes");
+    QTest::mouseClick(m_page->cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_msgs->last(), Msg::TransError);
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 0);
+    QVERIFY(!m_page->Panel11->isHidden());
+    QVERIFY(m_page->cmdCJ->isEnabled());
+    QCOMPARE(paras(), before);
+    QCOMPARE(modelId(), QByteArray("5\r\n") + QByteArray::number(m_lot1) + "\r\n");
+
+    // The operator tries again once the database takes it.
+    m_app->dm().SetFailPattern(QString());
+    QTest::mouseClick(m_page->cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_app->count("TSaleSuccess"), 1);
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 1);
+}
+
+void TestLiveBidPage::noSaleAndReAuction()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(3);   // the shop with a fixed buyer's fee of 800 yuan
+    QTest::mouseClick(p.cmdLowPrice, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖无人应价或未达到保留价（流拍）吗？"}));
+    auto q = m_app->dm().Select("Select SaleType, DvpID, HpCode, DvpName, Price, Total, DVPCustTotal, DVPCustRate, "
+                                "PRVCustTotal, BXCust, TLCust, OtherCust, BillID from TSaleSuccess");
+    QVERIFY(q && q->next());
+    QCOMPARE(q->value(0).toInt(), 2);
+    QCOMPARE(q->value(1).toInt(), -1);
+    QVERIFY(q->value(2).isNull());
+    QCOMPARE(q->value(3).toString(), QStringLiteral(" "));
+    QCOMPARE(q->value(4).toDouble(), 0.0);
+    QCOMPARE(q->value(5).toDouble(), 0.0);
+    QCOMPARE(q->value(6).toDouble(), 800.0);
+    QCOMPARE(q->value(7).toDouble(), 0.0);
+    QCOMPARE(q->value(8).toDouble(), 0.0);
+    QCOMPARE(q->value(9).toDouble(), 0.0);
+    QCOMPARE(q->value(10).toDouble(), 300.0);
+    QCOMPARE(q->value(11).toDouble(), 0.0);
+    const QString firstBill = q->value(12).toString();
+    q.reset();
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lotPassed}).toInt(), 2);
+    QCOMPARE(paras(), gbkFile({"[<当前日期>]=" + today(), "[<拍品类型>]=商铺"}));
+    QCOMPARE(modelId(), QByteArray("6\r\n") + QByteArray::number(m_lotPassed) + "\r\n");
+    QCOMPARE(p.GridRes->displayText(3, 10), QStringLiteral("流拍"));
+    QVERIFY(p.cmdLPHCP->isEnabled());
+    QVERIFY(!p.cmdEditStartPrice->isEnabled());
+    QVERIFY(!p.cmdLowPrice->isEnabled());
+
+    // Put up again: pending, ready to start; the earlier result row stays.
+    m_msgs->clear();
+    QTest::mouseClick(p.cmdLPHCP, Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList({"您确认选定的拍品：商铺 要重新拍卖吗"}));
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lotPassed}).toInt(), 0);
+    QCOMPARE(p.GridRes->displayText(3, 10), QStringLiteral("待交易"));
+    QCOMPARE(p.cmdStart->text(), QStringLiteral("启动交易"));
+    QVERIFY(p.cmdStart->isEnabled());
+    QVERIFY(!p.cmdLPHCP->isEnabled());
+
+    QTest::mouseClick(p.cmdStart, Qt::LeftButton);
+    bid("5", "60");
+    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_app->count("TSaleSuccess"), 2);
+    const QString secondBill = m_app->value("Select BillID from TSaleSuccess where SaleType=1").toString();
+    QCOMPARE(secondBill.right(4).toInt(), firstBill.right(4).toInt() + 1);
+    // The fixed fee is the buyer's fee of the new deal; the display shows it.
+    QCOMPARE(paras(), gbkFile({"[<当前日期>]=" + today(), "[<号牌>]=5", "[<成交价>]=60.0000", "[<佣金>]=800.00",
+                               "[<服务费>]=800.00", "[<总价>]=600800.00"}));
+}
+
+void TestLiveBidPage::displayButtonsWriteTheOpeningAndResults()
+{
+    TLiveBidPage& p = *m_page;
+    QTest::mouseClick(p.SpeedButton32, Qt::LeftButton);
+    QCOMPARE(m_msgs->last(), QStringLiteral("大屏幕窗口没有启动！\n由于拍卖成果表显示在大屏幕，需要先启动大屏幕显示。"));
+    QVERIFY(!QFile::exists(m_app->file("DisplayWork/PMCG.txt")));
+
+    TLiveBidPage::OpenSmallDisplay = fakeOpenDisplay;
+    g_displayOpens = false;
+    p.N11->trigger();
+    QCOMPARE(g_displayOpened, 1);
+    QVERIFY(!ShowWindowOpen);
+    QCOMPARE(p.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
+
+    g_displayOpens = true;
+    p.N11->trigger();
+    QCOMPARE(g_displayTemplate, 2);
+    QVERIFY(ShowWindowOpen);
+    QCOMPARE(p.cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
+    QCOMPARE(paras(), gbkFile({"[<当前日期>]=" + today(), "[<主办单位名称>]=华辰拍卖", "[<主办单位地址>]=北京路1号",
+                               "[<开户银行>]=工商银行", "[<银行帐号>]=6222", "[<所属地市>]=北京市", "[<地市简称>]=京",
+                               "[<拍卖会名称>]=春季拍卖会"}));
+    const int firstTemplate = m_app->value("Select ID from TFaceModel where ModelType=0").toInt();
+    QCOMPARE(modelId(), QByteArray::number(firstTemplate) + "\r\n0\r\n");
+
+    QTest::mouseClick(p.SpeedButton32, Qt::LeftButton);
+    QCOMPARE(ReadAllBytes(m_app->file("DisplayWork/PMCG.txt")), QByteArray::number(m_pub) + "\r\n");
+
+    QTest::mouseClick(p.cmdSHowXC, Qt::LeftButton);
+    QVERIFY(!ShowWindowOpen);
+    QVERIFY(ShowWindowCloseReq);
+    QCOMPARE(p.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
+    QVERIFY(!p.SpeedButton21->isEnabled());
+    QVERIFY(!p.cmdPrintXC->isEnabled());
+    QVERIFY(!p.SpeedButton29->isEnabled());
+}
+
+void TestLiveBidPage::changeTheStartPrice()
+{
+    TLiveBidPage& p = *m_page;
+    QString prompt, shown;
+    auto answer = [&](const QString& text, bool confirm) {
+        QTimer::singleShot(0, [&, text, confirm] {
+            auto* dlg = qobject_cast<TfrmInputAFloat*>(QApplication::activeModalWidget());
+            QVERIFY(dlg);
+            prompt = dlg->windowTitle();
+            shown = dlg->EditFloat->text();
+            dlg->EditFloat->setText(text);
+            QTest::mouseClick(confirm ? dlg->cmdOK : dlg->cmdCancel, Qt::LeftButton);
+        });
+    };
+    answer("120.5", false);
+    QTest::mouseClick(p.cmdEditStartPrice, Qt::LeftButton);
+    QCOMPARE(shown, QStringLiteral("100.0000"));
+    QCOMPARE(m_app->value("Select MoneyStart from TRes where ID=?", {m_lot1}).toDouble(), 100.0);
+
+    answer("120.5", true);
+    QTest::mouseClick(p.cmdEditStartPrice, Qt::LeftButton);
+    QCOMPARE(prompt, QStringLiteral("请输入新的起拍价格(以万为单位，如果是千，则为小数 比如 0.5000为五千)："));
+    QCOMPARE(m_app->value("Select MoneyStart from TRes where ID=?", {m_lot1}).toDouble(), 120.5);
+    // The lot is prepared again with the new price, in the list and in the boxes.
+    QCOMPARE(p.GridRes->displayText(0, 7), QStringLiteral("120.5000"));
+    QCOMPARE(p.EditNext->text(), QStringLiteral("130.5000"));
+    QCOMPARE(p.CurrentLot().MoneyStart, 120.5);
+
+    // A lot that is not pending keeps its price.
+    startLot(3);
+    QTest::mouseClick(p.cmdLowPrice, Qt::LeftButton);
+    QVERIFY(!p.cmdEditStartPrice->isEnabled());
+}
+
+QTEST_MAIN(TestLiveBidPage)
+#include "test_livebid_page.moc"
+
