@@ -11,20 +11,19 @@
 // it). Under an X server with two screens (e.g. Xvfb +xinerama) the screenshot is taken from the
 // server, as the room would see it.
 
+#include "benchsupport.h"
 #include "datagrid.h"
 #include "facemodelfile.h"
 #include "fontsubst.h"
 #include "gbktext.h"
-#include "messages.h"
 #include "numberedit.h"
-#include "schema.h"
 #include "sharedstate.h"
+#include "testsupport.h"
 #include "uDM.h"
 #include "uLiveBid.h"
 #include "uShowModel.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -34,42 +33,14 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 namespace {
 
-struct Stats {
-    QList<double> ms;
-    void add(qint64 ns) { ms.append(ns / 1e6); }
-    double percentile(double p) const
-    {
-        if (ms.isEmpty())
-            return 0;
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        const int i = std::clamp(int(std::ceil(p / 100.0 * s.size())) - 1, 0, int(s.size()) - 1);
-        return s.at(i);
-    }
-    void print(const char* what) const
-    {
-        std::printf("%-52s n=%4lld  median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, (long long)ms.size(),
-                    percentile(50), percentile(99), percentile(100));
-    }
-};
-
-QByteArray jpegOf(const QImage& img)
-{
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "JPG");
-    return out;
-}
+constexpr int LabelWidth = 52;
 
 // A background with gradients and fine detail, so that its JPEG is as heavy as a real one.
 QImage makeBackground()
@@ -169,11 +140,11 @@ bool setUp(TDM& dm, const QString& root, int& pubId, int& lotId)
                             .toInt();
     if (!opening || !bidding)
         return false;
-    WriteFileAtomic(FaceModelFile::BackFileName(opening), jpegOf(makeBackground()));
+    WriteFileAtomic(FaceModelFile::BackFileName(opening), ImageBytes(makeBackground(), "JPG"));
     FaceModelFile::Save(FaceModelFile::ItemFileName(opening),
                         {text(QStringLiteral("[<主办单位名称>]"), 0, 300, 40, 0x3CBEE6, true, true),
                          text(QStringLiteral("[<拍卖会名称>]"), 0, 380, 30, 0xFFFFFF, true, true)});
-    const QByteArray background = jpegOf(makeBackground());
+    const QByteArray background = ImageBytes(makeBackground(), "JPG");
     WriteFileAtomic(FaceModelFile::BackFileName(bidding), background);
     FaceModelFile::Save(FaceModelFile::ItemFileName(bidding), bidTemplateItems());
     std::printf("bidding template: background 1024 x 768 JPEG of %lld KB, %lld text items\n",
@@ -252,49 +223,31 @@ int main(int argc, char** argv)
             bids = std::max(10, a.toInt());
     }
 
-    QTemporaryDir tmp;
-    const QString root = QDir(tmp.path()).absolutePath() + u'/';
-    for (const char* f : {"DB", "DB/FJImage", "DB/ModelFile", "DisplayWork"})
-        QDir().mkpath(root + f);
-    AppPath = root;
-    ResetSharedState();
-    QString error;
-    if (!CreateDatabaseFile(DatabaseFileName(), &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+    BenchAppDir folder({"DB", "DB/FJImage", "DB/ModelFile", "DisplayWork"});
+    if (!folder.ok())
         return 1;
-    }
-    TDM dm;
-    if (!dm.OpenFile(DatabaseFileName(), &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
-    DM = &dm;
+    const QString root = folder.root();
     int pubId = 0, lotId = 0;
-    if (!setUp(dm, root, pubId, lotId))
+    if (!setUp(folder.dm(), root, pubId, lotId))
         return 1;
     std::printf("platform %s, %lld screens\n", qPrintable(QGuiApplication::platformName()),
                 (long long)QGuiApplication::screens().size());
 
-    QStringList errors;
-    SetMessageHook([&errors](MsgKind kind, const QString& text) {
-        if (kind != MsgKind::Question)
-            errors.append(text);
-        return true;
-    });
+    BenchMessages messages;
 
     TLiveBidPage page;
     page.setGeometry(0, 0, 1280, 900);
     page.show();
     QCoreApplication::processEvents();
     if (!page.ChoosePub(pubId)) {
-        std::fprintf(stderr, "announcement not chosen: %s\n", qPrintable(errors.join(" | ")));
+        std::fprintf(stderr, "announcement not chosen: %s\n", qPrintable(messages.joined()));
         return 1;
     }
     // The operator opens the large display the way the console does it.
     page.N12Click();
     TfrmSHowModel* display = TfrmSHowModel::DisplayWindow();
     if (!display) {
-        std::fprintf(stderr, "display not opened: %s\n", qPrintable(errors.join(" | ")));
+        std::fprintf(stderr, "display not opened: %s\n", qPrintable(messages.joined()));
         return 1;
     }
     std::printf("display on screen \"%s\" at %d,%d %dx%d\n", qPrintable(display->screen()->name()), display->x(),
@@ -308,12 +261,12 @@ int main(int argc, char** argv)
     page.GridRes->setFocus();
     page.cmdStartClick();
     if (!waitForPaint(display, consumed) || !display->PanelPIC->isVisible()) {
-        std::fprintf(stderr, "bidding template not shown: %s\n", qPrintable(errors.join(" | ")));
+        std::fprintf(stderr, "bidding template not shown: %s\n", qPrintable(messages.joined()));
         return 1;
     }
 
     const int priceItem = 11;   // "[<总价>] 万元"
-    Stats total, displayOnly, consoleOnly;
+    BenchStats total, displayOnly, consoleOnly;
     const QStringList paddles = page.AdmittedPaddles();
     for (int b = 0; b < bids; ++b) {
         const double price = 101 + b;
@@ -326,7 +279,7 @@ int main(int argc, char** argv)
         page.sbPubClick();   // "确认"
         const qint64 written = t.nsecsElapsed();
         if (page.Bids().size() != before + 1) {
-            std::fprintf(stderr, "bid not taken: %s\n", qPrintable(errors.join(" | ")));
+            std::fprintf(stderr, "bid not taken: %s\n", qPrintable(messages.joined()));
             return 1;
         }
         qint64 end = 0;
@@ -346,11 +299,10 @@ int main(int argc, char** argv)
     }
 
     std::printf("\n%d bids on one lot\n", bids);
-    total.print("confirm -> display repainted with the new price");
-    consoleOnly.print("  console: confirm -> hand-off written");
-    displayOnly.print("  display: hand-off written -> repainted");
-    if (!errors.isEmpty())
-        std::printf("messages shown: %s\n", qPrintable(errors.join(" | ")));
+    total.print("confirm -> display repainted with the new price", LabelWidth);
+    consoleOnly.print("  console: confirm -> hand-off written", LabelWidth);
+    displayOnly.print("  display: hand-off written -> repainted", LabelWidth);
+    messages.report();
 
     if (!screenshot.isEmpty()) {
         QCoreApplication::processEvents();
@@ -371,7 +323,5 @@ int main(int argc, char** argv)
     }
     display->close();
     QCoreApplication::processEvents();
-    SetMessageHook({});
-    DM = nullptr;
     return 0;
 }

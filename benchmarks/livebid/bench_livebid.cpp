@@ -12,21 +12,19 @@
 // BENCH_NO_DISPLAY=1 leaves the files in place (no display open), BENCH_NO_AUTOCHECKPOINT=1
 // switches SQLite's WAL auto-checkpoint off to see its share of the slowest commits.
 
+#include "benchsupport.h"
 #include "bidstore.h"
 #include "dealfinish.h"
 #include "datagrid.h"
 #include "formats.h"
 #include "numberedit.h"
 #include "handoff.h"
-#include "messages.h"
-#include "schema.h"
 #include "sharedstate.h"
 #include "uDM.h"
 #include "uLiveBid.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -34,7 +32,6 @@
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 
@@ -46,24 +43,7 @@ constexpr int RegistrationsPerAnnouncement = 100;
 constexpr int BidsPerLot = 20;
 constexpr int DoneAnnouncements = 10;   // the first half of the season is already sold
 
-struct Stats {
-    QList<double> ms;
-    void add(qint64 ns) { ms.append(ns / 1e6); }
-    double percentile(double p) const
-    {
-        if (ms.isEmpty())
-            return 0;
-        QList<double> s = ms;
-        std::sort(s.begin(), s.end());
-        const int i = std::clamp(int(std::ceil(p / 100.0 * s.size())) - 1, 0, int(s.size()) - 1);
-        return s.at(i);
-    }
-    void print(const char* what) const
-    {
-        std::printf("%-46s n=%4lld  median %7.2f ms  p99 %7.2f ms  max %7.2f ms\n", what, (long long)ms.size(),
-                    percentile(50), percentile(99), percentile(100));
-    }
-};
+constexpr int LabelWidth = 46;
 
 bool run(QSqlQuery& q, const QVariantList& values)
 {
@@ -203,28 +183,12 @@ int main(int argc, char** argv)
     const int bids = argc > 1 ? std::max(10, atoi(argv[1])) : 300;
     const int hammers = argc > 2 ? std::max(10, atoi(argv[2])) : 200;
 
-    QTemporaryDir tmp(argc > 3 ? QString::fromLocal8Bit(argv[3]) + "/bench_livebid-XXXXXX" : QString());
-    if (!tmp.isValid()) {
-        std::fprintf(stderr, "no temporary folder\n");
+    BenchAppDir folder({"DB", "DB/FJImage", "DisplayWork"},
+                    argc > 3 ? QString::fromLocal8Bit(argv[3]) + "/bench_livebid-XXXXXX" : QString());
+    if (!folder.ok())
         return 1;
-    }
-    const QString root = QDir(tmp.path()).absolutePath() + u'/';
-    for (const char* f : {"DB", "DB/FJImage", "DisplayWork"})
-        QDir().mkpath(root + f);
-    AppPath = root;
-    ResetSharedState();
-    QString error;
-    if (!CreateDatabaseFile(DatabaseFileName(), &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
-    TDM dm;
-    if (!dm.OpenFile(DatabaseFileName(), &error)) {
-        std::fprintf(stderr, "database: %s\n", qPrintable(error));
-        return 1;
-    }
-    DM = &dm;
-    std::printf("program folder: %s\n", qPrintable(root));
+    TDM& dm = folder.dm();
+    std::printf("program folder: %s\n", qPrintable(folder.root()));
     if (qEnvironmentVariableIsSet("BENCH_NO_AUTOCHECKPOINT")) {
         QSqlQuery q(dm.ADOLocal());
         q.exec("PRAGMA wal_autocheckpoint=0");
@@ -233,12 +197,7 @@ int main(int argc, char** argv)
     if (!buildSeason(dm) || !dm.ReadPara())
         return 1;
 
-    QStringList errors;
-    SetMessageHook([&errors](MsgKind kind, const QString& text) {
-        if (kind != MsgKind::Question)
-            errors.append(text);
-        return true;
-    });
+    BenchMessages messages;
 
     TLiveBidPage page;
     page.resize(1280, 800);
@@ -246,7 +205,7 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     const int firstPendingPub = dm.LookupValue("Select min(PubID) from TRes where SaleStu=0").value.toInt();
-    Stats choose, lotChange, confirm, hammer, storeOnly, handoffOnly, dealOnly, billOnly;
+    BenchStats choose, lotChange, confirm, hammer, storeOnly, handoffOnly, dealOnly, billOnly;
 
     // Choosing an announcement (the officer histories read the whole bid log).
     for (int i = 0; i < 5; ++i) {
@@ -278,7 +237,7 @@ int main(int argc, char** argv)
             pressEnter(page.EditPrice);
             confirm.add(e.nsecsElapsed());
             if (page.Bids().size() != before + 1) {
-                std::fprintf(stderr, "bid not taken: %s\n", qPrintable(errors.join(" | ")));
+                std::fprintf(stderr, "bid not taken: %s\n", qPrintable(messages.joined()));
                 return 1;
             }
             consumeHandoff();
@@ -301,7 +260,7 @@ int main(int argc, char** argv)
         page.cmdCJClick();
         hammer.add(t.nsecsElapsed());
         if (dm.LookupValue("Select count(*) from TSaleSuccess").value.toInt() != deals + 1) {
-            std::fprintf(stderr, "deal not stored: %s\n", qPrintable(errors.join(" | ")));
+            std::fprintf(stderr, "deal not stored: %s\n", qPrintable(messages.joined()));
             return 1;
         }
         consumeHandoff();
@@ -357,17 +316,14 @@ int main(int argc, char** argv)
     }
 
     std::printf("\n");
-    choose.print("choose announcement (histories, lots, pool)");
-    lotChange.print("select a lot (paddles, bids, picture)");
-    confirm.print("(a) confirm bid: Enter -> hand-off written");
-    hammer.print("(b) hammer: confirmation -> deal committed");
-    storeOnly.print("    part of (a): bid row stored (one commit)");
-    handoffOnly.print("    part of (a): Paras.txt + ModelID.txt");
-    dealOnly.print("    part of (b): bill number, row, status, commit");
-    billOnly.print("    part of (b): bill number alone");
-    if (!errors.isEmpty())
-        std::printf("messages shown: %s\n", qPrintable(errors.join(" | ")));
-    SetMessageHook({});
-    DM = nullptr;
+    choose.print("choose announcement (histories, lots, pool)", LabelWidth);
+    lotChange.print("select a lot (paddles, bids, picture)", LabelWidth);
+    confirm.print("(a) confirm bid: Enter -> hand-off written", LabelWidth);
+    hammer.print("(b) hammer: confirmation -> deal committed", LabelWidth);
+    storeOnly.print("    part of (a): bid row stored (one commit)", LabelWidth);
+    handoffOnly.print("    part of (a): Paras.txt + ModelID.txt", LabelWidth);
+    dealOnly.print("    part of (b): bill number, row, status, commit", LabelWidth);
+    billOnly.print("    part of (b): bill number alone", LabelWidth);
+    messages.report();
     return 0;
 }

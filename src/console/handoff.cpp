@@ -84,94 +84,94 @@ QString foreignTotal(const std::optional<TBidRow>& latest, double rate, int mone
     return FormatFloat(QStringLiteral("0.0000"), total / rate * 100.0);
 }
 
+// The organiser's block, in the order every file that carries it lists it.
+QStringList organiserLines(const TOrganiser& org)
+{
+    return {Line(QStringLiteral("主办单位名称"), org.EntName),
+            Line(QStringLiteral("主办单位地址"), org.EntAddress),
+            Line(QStringLiteral("开户银行"), org.BankName),
+            Line(QStringLiteral("银行帐号"), org.BankNo),
+            Line(QStringLiteral("所属地市"), org.OrderCity),
+            Line(QStringLiteral("地市简称"), org.OrderCitySmp)};
+}
+
+// The picture, the date and the organiser's block that open every live-page file. The start and
+// the refresh file carry the lot count inside that block, each in its own place: before the line
+// named `countBefore`.
+QStringList liveHead(const TLiveContext& c, const QString& countBefore = {})
+{
+    QStringList lines{Line(QStringLiteral("MainMapFile"), c.MainImage), Line(QStringLiteral("当前日期"), DateText(c.Now))};
+    const QString countKey = QStringLiteral("[<") + countBefore + QStringLiteral(">]=");
+    for (const QString& line : organiserLines(c.Org)) {
+        if (!countBefore.isEmpty() && line.startsWith(countKey))
+            lines << Line(QStringLiteral("拍品总数"), QString::number(c.LotCount));
+        lines << line;
+    }
+    return lines;
+}
+
+// The announcement and the lot's place in it, the same in every live-page file.
+QStringList saleLines(const TLiveContext& c)
+{
+    return {Line(QStringLiteral("公告号"), c.PubCode),
+            Line(QStringLiteral("公告标题"), c.PubTitle),
+            Line(QStringLiteral("拍卖会名称"), c.MeetingName),
+            Line(QStringLiteral("交易序号"), QString::number(c.Lot.PMSort)),
+            Line(QStringLiteral("拍品类型"), LotTypeName(c.Lot.ResType))};
+}
+
+// The closing lines of every live-page file.
+QStringList lotNameLines(const TLotInfo& lot)
+{
+    return {Line(QStringLiteral("单位"), lot.Unit),
+            Line(QStringLiteral("拍品编码"), lot.ResCode),
+            Line(QStringLiteral("拍品名称"), lot.ResName)};
+}
+
 } // namespace
 
 QStringList StartLines(const TLiveContext& c)
 {
     const TLotInfo& lot = c.Lot;
-    return {Line(QStringLiteral("MainMapFile"), c.MainImage),
-            Line(QStringLiteral("当前日期"), DateText(c.Now)),
-            Line(QStringLiteral("主办单位名称"), c.Org.EntName),
-            Line(QStringLiteral("主办单位地址"), c.Org.EntAddress),
-            Line(QStringLiteral("开户银行"), c.Org.BankName),
-            Line(QStringLiteral("银行帐号"), c.Org.BankNo),
-            Line(QStringLiteral("所属地市"), c.Org.OrderCity),
-            Line(QStringLiteral("拍品总数"), QString::number(c.LotCount)),
-            Line(QStringLiteral("地市简称"), c.Org.OrderCitySmp),
-            Line(QStringLiteral("公告号"), c.PubCode),
-            Line(QStringLiteral("公告标题"), c.PubTitle),
-            Line(QStringLiteral("拍卖会名称"), c.MeetingName),
-            Line(QStringLiteral("交易序号"), QString::number(lot.PMSort)),
-            Line(QStringLiteral("拍品类型"), LotTypeName(lot.ResType)),
-            Line(QStringLiteral("起拍价"), MoneyText(lot.MoneyStart, lot.MoneyUnit)),
-            Line(QStringLiteral("增价幅度"), c.Increment),
-            Line(QStringLiteral("号牌"), Blank),
-            Line(QStringLiteral("总价"), Blank),
-            Line(QStringLiteral("美圆总价"), Blank),
-            Line(QStringLiteral("港币总价"), Blank),
-            Line(QStringLiteral("欧圆总价"), Blank),
-            Line(QStringLiteral("单价"), Blank),
-            Line(QStringLiteral("单位"), lot.Unit),
-            Line(QStringLiteral("拍品编码"), lot.ResCode),
-            Line(QStringLiteral("拍品名称"), lot.ResName)};
+    return liveHead(c, QStringLiteral("地市简称")) + saleLines(c)
+         + QStringList{Line(QStringLiteral("起拍价"), MoneyText(lot.MoneyStart, lot.MoneyUnit)),
+                       Line(QStringLiteral("增价幅度"), c.Increment),
+                       Line(QStringLiteral("号牌"), Blank),
+                       Line(QStringLiteral("总价"), Blank),
+                       Line(QStringLiteral("美圆总价"), Blank),
+                       Line(QStringLiteral("港币总价"), Blank),
+                       Line(QStringLiteral("欧圆总价"), Blank),
+                       Line(QStringLiteral("单价"), Blank)}
+         + lotNameLines(lot);
 }
 
 QStringList RefreshLines(const TLiveContext& c, const std::optional<TBidRow>& latest, const TRates& rates)
 {
     const TLotInfo& lot = c.Lot;
-    return {Line(QStringLiteral("MainMapFile"), c.MainImage),
-            Line(QStringLiteral("当前日期"), DateText(c.Now)),
-            Line(QStringLiteral("主办单位名称"), c.Org.EntName),
-            Line(QStringLiteral("主办单位地址"), c.Org.EntAddress),
-            Line(QStringLiteral("开户银行"), c.Org.BankName),
-            Line(QStringLiteral("拍品总数"), QString::number(c.LotCount)),
-            Line(QStringLiteral("银行帐号"), c.Org.BankNo),
-            Line(QStringLiteral("所属地市"), c.Org.OrderCity),
-            Line(QStringLiteral("地市简称"), c.Org.OrderCitySmp),
-            Line(QStringLiteral("公告号"), c.PubCode),
-            Line(QStringLiteral("公告标题"), c.PubTitle),
-            Line(QStringLiteral("拍卖会名称"), c.MeetingName),
-            Line(QStringLiteral("交易序号"), QString::number(lot.PMSort)),
-            Line(QStringLiteral("拍品类型"), LotTypeName(lot.ResType)),
-            Line(QStringLiteral("起拍价"), MoneyText(lot.MoneyStart, lot.MoneyUnit)),
-            Line(QStringLiteral("总价"), totalText(latest, latest ? latest->Total : 0.0, lot.MoneyUnit)),
-            Line(QStringLiteral("单价"), totalText(latest, latest ? latest->Price : 0.0, lot.MoneyUnit)),
-            Line(QStringLiteral("增价幅度"), c.Increment),
-            Line(QStringLiteral("美圆总价"), foreignTotal(latest, rates.USD, lot.MoneyUnit)),
-            Line(QStringLiteral("港币总价"), foreignTotal(latest, rates.HKD, lot.MoneyUnit)),
-            Line(QStringLiteral("欧圆总价"), foreignTotal(latest, rates.EUR, lot.MoneyUnit)),
-            Line(QStringLiteral("号牌"), latest ? QString::number(latest->HPCode) : QString()),
-            Line(QStringLiteral("单位"), lot.Unit),
-            Line(QStringLiteral("拍品编码"), lot.ResCode),
-            Line(QStringLiteral("拍品名称"), lot.ResName)};
+    return liveHead(c, QStringLiteral("银行帐号")) + saleLines(c)
+         + QStringList{Line(QStringLiteral("起拍价"), MoneyText(lot.MoneyStart, lot.MoneyUnit)),
+                       Line(QStringLiteral("总价"), totalText(latest, latest ? latest->Total : 0.0, lot.MoneyUnit)),
+                       Line(QStringLiteral("单价"), totalText(latest, latest ? latest->Price : 0.0, lot.MoneyUnit)),
+                       Line(QStringLiteral("增价幅度"), c.Increment),
+                       Line(QStringLiteral("美圆总价"), foreignTotal(latest, rates.USD, lot.MoneyUnit)),
+                       Line(QStringLiteral("港币总价"), foreignTotal(latest, rates.HKD, lot.MoneyUnit)),
+                       Line(QStringLiteral("欧圆总价"), foreignTotal(latest, rates.EUR, lot.MoneyUnit)),
+                       Line(QStringLiteral("号牌"), latest ? QString::number(latest->HPCode) : QString())}
+         + lotNameLines(lot);
 }
 
 QStringList PriceCutLines(const TLiveContext& c, double newPrice)
 {
     const TLotInfo& lot = c.Lot;
     const QString price = FormatFloat(lot.InYuan() ? QStringLiteral("0.00") : QStringLiteral("0.0000"), newPrice);
-    return {Line(QStringLiteral("MainMapFile"), c.MainImage),
-            Line(QStringLiteral("当前日期"), DateText(c.Now)),
-            Line(QStringLiteral("主办单位名称"), c.Org.EntName),
-            Line(QStringLiteral("主办单位地址"), c.Org.EntAddress),
-            Line(QStringLiteral("开户银行"), c.Org.BankName),
-            Line(QStringLiteral("银行帐号"), c.Org.BankNo),
-            Line(QStringLiteral("所属地市"), c.Org.OrderCity),
-            Line(QStringLiteral("地市简称"), c.Org.OrderCitySmp),
-            Line(QStringLiteral("公告号"), c.PubCode),
-            Line(QStringLiteral("公告标题"), c.PubTitle),
-            Line(QStringLiteral("拍卖会名称"), c.MeetingName),
-            Line(QStringLiteral("交易序号"), QString::number(lot.PMSort)),
-            Line(QStringLiteral("拍品类型"), LotTypeName(lot.ResType)),
-            Line(QStringLiteral("起始价"), price),
-            Line(QStringLiteral("起拍价"), price),
-            Line(QStringLiteral("增价幅度"), c.Increment),
-            Line(QStringLiteral("号牌"), Blank),
-            Line(QStringLiteral("总价"), Blank),
-            Line(QStringLiteral("单价"), Blank),
-            Line(QStringLiteral("单位"), lot.Unit),
-            Line(QStringLiteral("拍品编码"), lot.ResCode),
-            Line(QStringLiteral("拍品名称"), lot.ResName)};
+    return liveHead(c) + saleLines(c)
+         + QStringList{Line(QStringLiteral("起始价"), price),
+                       Line(QStringLiteral("起拍价"), price),
+                       Line(QStringLiteral("增价幅度"), c.Increment),
+                       Line(QStringLiteral("号牌"), Blank),
+                       Line(QStringLiteral("总价"), Blank),
+                       Line(QStringLiteral("单价"), Blank)}
+         + lotNameLines(lot);
 }
 
 QStringList HammerLines(const QDateTime& now, int hpCode, double totalWan, int moneyUnit,
@@ -194,32 +194,20 @@ QStringList NoSaleLines(const QDateTime& now, int resType)
 
 QStringList OpeningLines(const QDateTime& now, const TOrganiser& org, const QString& meetingName)
 {
-    return {Line(QStringLiteral("当前日期"), DateText(now)),
-            Line(QStringLiteral("主办单位名称"), org.EntName),
-            Line(QStringLiteral("主办单位地址"), org.EntAddress),
-            Line(QStringLiteral("开户银行"), org.BankName),
-            Line(QStringLiteral("银行帐号"), org.BankNo),
-            Line(QStringLiteral("所属地市"), org.OrderCity),
-            Line(QStringLiteral("地市简称"), org.OrderCitySmp),
-            Line(QStringLiteral("拍卖会名称"), meetingName)};
+    return QStringList{Line(QStringLiteral("当前日期"), DateText(now))} + organiserLines(org)
+         + QStringList{Line(QStringLiteral("拍卖会名称"), meetingName)};
 }
 
 QStringList PushTemplateLines(const QDateTime& now, const TOrganiser& org, int pmSort, const QString& mainImage,
                               const QString& meetingName, const QString& pubCode, const QString& pubTitle,
                               const std::optional<TLotInfo>& lot)
 {
-    QStringList lines = {Line(QStringLiteral("当前日期"), DateText(now)),
-                         Line(QStringLiteral("主办单位名称"), org.EntName),
-                         Line(QStringLiteral("主办单位地址"), org.EntAddress),
-                         Line(QStringLiteral("开户银行"), org.BankName),
-                         Line(QStringLiteral("银行帐号"), org.BankNo),
-                         Line(QStringLiteral("所属地市"), org.OrderCity),
-                         Line(QStringLiteral("地市简称"), org.OrderCitySmp),
-                         Line(QStringLiteral("交易序号"), QString::number(pmSort)),
-                         Line(QStringLiteral("MainMapFile"), mainImage),
-                         Line(QStringLiteral("拍卖会名称"), meetingName),
-                         Line(QStringLiteral("公告号"), pubCode),
-                         Line(QStringLiteral("公告标题"), pubTitle)};
+    QStringList lines = QStringList{Line(QStringLiteral("当前日期"), DateText(now))} + organiserLines(org)
+                      + QStringList{Line(QStringLiteral("交易序号"), QString::number(pmSort)),
+                                    Line(QStringLiteral("MainMapFile"), mainImage),
+                                    Line(QStringLiteral("拍卖会名称"), meetingName),
+                                    Line(QStringLiteral("公告号"), pubCode),
+                                    Line(QStringLiteral("公告标题"), pubTitle)};
     if (lot) {
         lines << Line(QStringLiteral("拍品编码"), lot->ResCode) << Line(QStringLiteral("拍品名称"), lot->ResName)
               << Line(QStringLiteral("拍品类型"), LotTypeName(lot->ResType))

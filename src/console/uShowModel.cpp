@@ -460,20 +460,14 @@ bool TfrmSHowModel::loadBackground(const QString& fileName, QString* error)
     return true;
 }
 
-bool TfrmSHowModel::ReadyData()
+std::optional<QRect> TfrmSHowModel::readModelRow(QString* error)
 {
-    auto fail = [this](const QString& why) {
-        qWarning() << "template" << CurModelID << "cannot be loaded:" << why;
-        ShowError(Msg::ReadDbError, this);
-        return false;
-    };
-    QString error;
     auto q = DM ? DM->Select(QStringLiteral("Select ModelName, ModelType, IncludePIC, PICLeft, PICTop, PICWidth, "
                                             "PICHeight from TFaceModel where ID=?"),
-                             {CurModelID}, &error)
+                             {CurModelID}, error)
                 : std::nullopt;
     if (!q)
-        return fail(error);
+        return std::nullopt;
     QString name;
     int type = 0, include = 0;
     QRect pic;
@@ -486,9 +480,23 @@ bool TfrmSHowModel::ReadyData()
     EditModelName->setText(name);
     cmbModelType->setCurrentIndex(type >= 0 && type < cmbModelType->count() ? type : -1);
     chkIncludePIC->setChecked(include == 1);
+    return pic;
+}
+
+bool TfrmSHowModel::ReadyData()
+{
+    auto fail = [this](const QString& why) {
+        qWarning() << "template" << CurModelID << "cannot be loaded:" << why;
+        ShowError(Msg::ReadDbError, this);
+        return false;
+    };
+    QString error;
+    const std::optional<QRect> pic = readModelRow(&error);
+    if (!pic)
+        return fail(error);
     if (chkIncludePIC->isChecked()) {
-        PanelPIC->setGeometry(pic);
-        ImageDesp->setGeometry(0, 0, pic.width(), pic.height());
+        PanelPIC->setGeometry(*pic);
+        ImageDesp->setGeometry(0, 0, pic->width(), pic->height());
         PanelPIC->show();
     }
 
@@ -666,44 +674,50 @@ void TfrmSHowModel::TimerReadyParaTimer()
     QStringList lines;
     // A file that does not parse is treated as absent: it stays where it is (a writer may still
     // replace it) and does not hold up the files behind it.
-    const QString modelFile = WorkFile(ModelIDFile);
-    if (QFileInfo::exists(modelFile) && ReadLines(modelFile, lines)) {
-        if (const auto u = ParseModelID(lines)) {
-            // The pair is applied only when both halves are there; until then nothing changes on
-            // screen and the rest waits behind it.
-            if (QFileInfo::exists(WorkFile(ParasFile)))
-                applyModelUpdate(u->modelId, u->lotId);
-            return;
-        }
+    auto readFile = [&lines](const char* name) {
+        const QString file = WorkFile(name);
+        return QFileInfo::exists(file) && ReadLines(file, lines);
+    };
+    if (const auto u = readFile(ModelIDFile) ? ParseModelID(lines) : std::nullopt) {
+        // The pair is applied only when both halves are there; until then nothing changes on
+        // screen and the rest waits behind it.
+        if (QFileInfo::exists(WorkFile(ParasFile)))
+            applyModelUpdate(u->modelId, u->lotId);
+        return;
     }
-    const QString fjFile = WorkFile(FJIDFile);
-    if (QFileInfo::exists(fjFile) && ReadLines(fjFile, lines)) {
-        if (const auto name = ParseFileName(lines)) {
-            applyAttachmentPicture(*name);
-            return;
-        }
+    if (const auto name = readFile(FJIDFile) ? ParseFileName(lines) : std::nullopt) {
+        applyAttachmentPicture(*name);
+        return;
     }
-    const QString docFile = WorkFile(FJDocIDFile);
-    if (QFileInfo::exists(docFile) && ReadLines(docFile, lines)) {
-        if (const auto name = ParseFileName(lines)) {
-            applyAttachmentDocument(*name);
-            return;
-        }
+    if (const auto name = readFile(FJDocIDFile) ? ParseFileName(lines) : std::nullopt) {
+        applyAttachmentDocument(*name);
+        return;
     }
-    const QString cgFile = WorkFile(PMCGFile);
-    if (QFileInfo::exists(cgFile) && ReadLines(cgFile, lines)) {
-        if (const auto id = ParsePMCG(lines)) {
-            applyResults(*id);
-            return;
-        }
-    }
+    if (const auto id = readFile(PMCGFile) ? ParsePMCG(lines) : std::nullopt)
+        applyResults(*id);
+}
+
+void TfrmSHowModel::beginUpdate()
+{
+    suspendPoll();
+    m_errorShown = false;
+}
+
+QString TfrmSHowModel::leaveTemplateFor(const QString& name)
+{
+    beginUpdate();
+    PanelFJDoc->hide();
+    PanelPIC->hide();
+    CurModelID = -1;
+    Items.clear();
+    CurItem = -1;
+    return FindFileNoCase(AppFile(QStringLiteral("DB/FJImage")), name);
 }
 
 void TfrmSHowModel::applyModelUpdate(int modelId, int lotId)
 {
     using namespace HandOffRead;
-    suspendPoll();
-    m_errorShown = false;
+    beginUpdate();
     PanelCG->hide();
     PanelFJDoc->hide();
     if (modelId != CurModelID || lotId != CurResID) {
@@ -731,15 +745,8 @@ void TfrmSHowModel::applyModelUpdate(int modelId, int lotId)
 
 void TfrmSHowModel::applyAttachmentPicture(const QString& name)
 {
-    suspendPoll();
-    m_errorShown = false;
+    const QString path = leaveTemplateFor(name);
     PanelCG->hide();
-    PanelFJDoc->hide();
-    PanelPIC->hide();
-    CurModelID = -1;
-    Items.clear();
-    CurItem = -1;
-    const QString path = FindFileNoCase(AppFile(QStringLiteral("DB/FJImage")), name);
     if (!path.isEmpty()) {
         QString error;
         if (!loadBackground(path, &error))
@@ -752,14 +759,8 @@ void TfrmSHowModel::applyAttachmentPicture(const QString& name)
 
 void TfrmSHowModel::applyAttachmentDocument(const QString& name)
 {
-    suspendPoll();
-    m_errorShown = false;
-    PanelFJDoc->hide();
-    PanelPIC->hide();
-    CurModelID = -1;
-    Items.clear();
-    CurItem = -1;
-    const QString path = FindFileNoCase(AppFile(QStringLiteral("DB/FJImage")), name);
+    // The results table, if it is up, stays beneath the document.
+    const QString path = leaveTemplateFor(name);
     RichDoc doc;
     const RichDocStatus status = path.isEmpty() ? RichDocStatus::Missing : RichDocIO::Load(path, doc);
     if (status == RichDocStatus::Ok) {
@@ -778,8 +779,7 @@ void TfrmSHowModel::applyAttachmentDocument(const QString& name)
 
 void TfrmSHowModel::applyResults(int pubId)
 {
-    suspendPoll();
-    m_errorShown = false;
+    beginUpdate();
     PanelFJDoc->hide();
     PanelPIC->hide();
     ReadyCountData(pubId);
@@ -813,34 +813,18 @@ void TfrmSHowModel::TimerCloseTimer()
 void TfrmSHowModel::ReadyBasicModel()
 {
     QString error;
-    auto q = DM ? DM->Select(QStringLiteral("Select ModelName, ModelType, IncludePIC, PICLeft, PICTop, PICWidth, "
-                                            "PICHeight from TFaceModel where ID=?"),
-                             {CurModelID}, &error)
-                : std::nullopt;
-    if (!q) {
+    const std::optional<QRect> stored = readModelRow(&error);
+    if (!stored) {
         qWarning() << "template row unreadable:" << error;
         reportError(Msg::ReadDbError);
-    } else {
-        QString name;
-        int type = 0, include = 0;
-        QRect pic;
-        if (q->next()) {
-            name = q->value(0).toString();
-            type = q->value(1).toInt();
-            include = q->value(2).toInt();
-            pic = QRect(q->value(3).toInt() / ScaleDiv, q->value(4).toInt() / ScaleDiv, q->value(5).toInt() / ScaleDiv,
-                        q->value(6).toInt() / ScaleDiv);
-        }
-        EditModelName->setText(name);
-        cmbModelType->setCurrentIndex(type >= 0 && type < cmbModelType->count() ? type : -1);
-        chkIncludePIC->setChecked(include == 1);
-        if (include != 1) {
-            PanelPIC->hide();
-        } else if (ReloadPicture) {
-            PanelPIC->setGeometry(pic);
-            ImageDesp->setGeometry(0, 0, pic.width(), pic.height());
-            PanelPIC->hide();
-        }
+    } else if (!chkIncludePIC->isChecked()) {
+        PanelPIC->hide();
+    } else if (ReloadPicture) {
+        const QRect pic(stored->left() / ScaleDiv, stored->top() / ScaleDiv, stored->width() / ScaleDiv,
+                        stored->height() / ScaleDiv);
+        PanelPIC->setGeometry(pic);
+        ImageDesp->setGeometry(0, 0, pic.width(), pic.height());
+        PanelPIC->hide();
     }
 
     const QString back = FaceModelFile::FindBackFile(CurModelID);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -145,6 +146,11 @@ private:
     bool isDisplay() const { return Mode != TShowMode::Designer; }
     void buildControls();
     void layoutLayers();
+    // The poll waits while an update is applied, and the update may show its own error box.
+    void beginUpdate();
+    // beginUpdate() for an attachment, which takes the template's place: the picture area and any
+    // document go, the template's texts are forgotten. Returns the attachment's file (empty: missing).
+    QString leaveTemplateFor(const QString& name);
     void applyModelUpdate(int modelId, int lotId);
     void applyAttachmentPicture(const QString& name);
     void applyAttachmentDocument(const QString& name);
@@ -155,6 +161,9 @@ private:
     void reportError(const QString& text);
     void kickPoll();
     bool loadBackground(const QString& fileName, QString* error);
+    // Reads the template's row into the toolbar's boxes and returns its picture area as stored (a
+    // missing row is an empty template); nullopt with `error` when the row cannot be read.
+    std::optional<QRect> readModelRow(QString* error);
     QString mainPicturePath(const QString& value) const;
     void askCloseSmall();
 

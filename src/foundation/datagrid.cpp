@@ -16,11 +16,9 @@
 // ---------------------------------------------------------------------------------------------
 // Values and formats
 
-namespace {
-
-bool isNumericValue(const QVariant& v)
+bool DataGridIsNumber(const QVariant& value)
 {
-    switch (v.typeId()) {
+    switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
@@ -34,6 +32,8 @@ bool isNumericValue(const QVariant& v)
         return false;
     }
 }
+
+namespace {
 
 bool isDatePattern(const QString& pattern)
 {
@@ -50,7 +50,7 @@ int compareValues(const QVariant& a, const QVariant& b, const QCollator& collato
     const bool an = a.isNull(), bn = b.isNull();
     if (an || bn)
         return an == bn ? 0 : (an ? -1 : 1);   // empty values first, as the database sorts them
-    if (isNumericValue(a) && isNumericValue(b)) {
+    if (DataGridIsNumber(a) && DataGridIsNumber(b)) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
@@ -92,7 +92,7 @@ QString DataGridFormatValue(const QString& pattern, const QVariant& value)
         }
         return dt.isValid() ? FormatDateTimePattern(pattern, dt) : DataGridValueText(value);
     }
-    bool ok = isNumericValue(value);
+    bool ok = DataGridIsNumber(value);
     double d = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
     return ok ? FormatFloat(pattern, d) : DataGridValueText(value);
 }
@@ -310,7 +310,7 @@ public:
         Qt::Alignment h = c.Alignment & Qt::AlignHorizontal_Mask;
         if (!h) {
             const QVariant v = m_grid->value(row, column);
-            h = (!c.isCodeColumn() && isNumericValue(v)) ? Qt::AlignRight : Qt::AlignLeft;
+            h = (!c.isCodeColumn() && DataGridIsNumber(v)) ? Qt::AlignRight : Qt::AlignLeft;
         }
         return h | Qt::AlignVCenter;
     }

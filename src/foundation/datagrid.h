@@ -226,3 +226,6 @@ private:
 QString DataGridFormatValue(const QString& pattern, const QVariant& value);
 // The value's plain text as a dataset field would give it.
 QString DataGridValueText(const QVariant& value);
+// True for a value the database gave as a number: it sorts as one, stands right-aligned, and
+// goes to a spreadsheet as one.
+bool DataGridIsNumber(const QVariant& value);

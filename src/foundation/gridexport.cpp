@@ -185,23 +185,6 @@ private:
     bool m_done = false;
 };
 
-bool isNumericValue(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // A text that a spreadsheet would read as a number without changing what it shows: no leading
 // zeros ("007" stays a code), at most 15 significant digits.
 bool plainNumber(const QString& s, double* value, int* decimals)
@@ -301,7 +284,7 @@ bool WriteGridEhXlsx(const QString& title, const DataGrid& grid, const QString& 
             const QVariant v = grid.value(r, c);
             if (grid.column(c).isCodeColumn())
                 sheet.text(r + 2, i, grid.codeText(c, v));
-            else if (isNumericValue(v))
+            else if (DataGridIsNumber(v))
                 sheet.number(r + 2, i, v.toDouble());
             else
                 sheet.text(r + 2, i, DataGridValueText(v));

@@ -17,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -160,19 +159,13 @@ void TestAnnouncements::pickerListsNewestFirstAndChooses()
     QCOMPARE(picker.PubTitle, QStringLiteral("二月"));
 
     // Through the opener, with the window driven as a user would.
-    QTimer::singleShot(100, [] {
-        if (auto* dlg = qobject_cast<TfrmPubSelect*>(QApplication::activeModalWidget()))
-            QTest::mouseClick(dlg->cmdSelect, Qt::LeftButton);
-    });
+    WhenModal<TfrmPubSelect>([](TfrmPubSelect* dlg) { QTest::mouseClick(dlg->cmdSelect, Qt::LeftButton); });
     int id = 0;
     QString code, title;
     QVERIFY(SelectPub(id, code, title));
     QCOMPARE(code, QStringLiteral("2024-03"));
 
-    QTimer::singleShot(100, [] {
-        if (auto* dlg = qobject_cast<TfrmPubSelect*>(QApplication::activeModalWidget()))
-            QTest::keyClick(dlg, Qt::Key_Escape);
-    });
+    WhenModal<TfrmPubSelect>([](TfrmPubSelect* dlg) { QTest::keyClick(dlg, Qt::Key_Escape); });
     id = 77;
     QVERIFY(!SelectPub(id, code, title));
     QCOMPARE(id, 77);

@@ -23,7 +23,6 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -65,20 +64,6 @@ QStringList MenuMap(const QMenu* menu, const QString& prefix = {})
 void WritePara(TestAppDir& app, const QString& assignments, const SqlParams& values)
 {
     QVERIFY(app.exec(QStringLiteral("Update TPara set ") + assignments, values));
-}
-
-// Runs `act` on the next modal dialog of type T once it is open.
-template <typename T>
-void OnModal(std::function<void(T*)> act, int attempt = 0)
-{
-    QTimer::singleShot(50, [act, attempt] {
-        if (auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget())) {
-            act(dlg);
-            return;
-        }
-        if (attempt < 100)
-            OnModal<T>(act, attempt + 1);
-    });
 }
 
 } // namespace
@@ -269,7 +254,7 @@ void TestConsole::builtMenuItemsOpenTheirWindows()
                 action = a;
     QVERIFY(action);
     QString opened;
-    OnModal<QDialog>([&opened](QDialog* dlg) {
+    WhenModal<QDialog>([&opened](QDialog* dlg) {
         opened = QString::fromLatin1(dlg->metaObject()->className());
         dlg->reject();
     });
@@ -539,7 +524,7 @@ void TestConsole::announcementButtonsOpenEditor()
     console.show();
 
     // "添加公告": a new announcement.
-    OnModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
+    WhenModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
         dlg->EditPubCode->setText(QStringLiteral("2024-07"));
         dlg->EditPubTitle->setText(QStringLiteral("七月专场"));
         QTest::mouseClick(dlg->cmdSave, Qt::LeftButton);
@@ -548,8 +533,8 @@ void TestConsole::announcementButtonsOpenEditor()
     QCOMPARE(m_app->count("TPubMain", "PubCode=?", {QStringLiteral("2024-07")}), 1);
 
     // "修改公告": pick it, then edit it.
-    OnModal<TfrmPubSelect>([](TfrmPubSelect* picker) {
-        OnModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
+    WhenModal<TfrmPubSelect>([](TfrmPubSelect* picker) {
+        WhenModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
             QCOMPARE(dlg->EditPubTitle->text(), QStringLiteral("七月专场"));
             dlg->EditPubTitle->setText(QStringLiteral("七月精品专场"));
             QTest::mouseClick(dlg->cmdSave, Qt::LeftButton);

@@ -10,7 +10,6 @@
 #include "twoscreens.h"
 #include "uShowModel.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -23,15 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QByteArray jpegOf(const QImage& img)
-{
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "JPG");
-    return out;
-}
 
 QImage solid(int w, int h, const QColor& c)
 {
@@ -57,7 +47,7 @@ int makeTemplate(TestAppDir& app, const QList<TDisplayText>& items, const QImage
                               {includePic ? 1 : 0, pic.left(), pic.top(), pic.width(), pic.height()})
                        .toInt();
     if (!background.isNull())
-        WriteFileAtomic(FaceModelFile::BackFileName(id), jpegOf(background));
+        WriteFileAtomic(FaceModelFile::BackFileName(id), ImageBytes(background, "JPG"));
     FaceModelFile::Save(FaceModelFile::ItemFileName(id), items);
     return id;
 }
@@ -308,7 +298,8 @@ void TestDisplay::backgroundDecodedOncePerTemplate()
     }
     // A background saved again is decoded again.
     QTest::qWait(20);
-    QVERIFY(WriteFileAtomic(FaceModelFile::BackFileName(m_bidTemplate), jpegOf(solid(800, 600, Qt::green))));
+    QVERIFY(WriteFileAtomic(FaceModelFile::BackFileName(m_bidTemplate),
+                            ImageBytes(solid(800, 600, Qt::green), "JPG")));
     QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("9"))}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());
     QCOMPARE(d->ImageBack.size(), QSize(800, 600));

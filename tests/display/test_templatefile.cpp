@@ -6,7 +6,6 @@
 #include "testsupport.h"
 #include "uShowModel.h"
 
-#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -43,15 +42,6 @@ TDisplayText sampleItem(int i)
     t.HShowCenter = i == 1;
     t.HAlign = i == 2;
     return t;
-}
-
-QByteArray jpegOf(const QImage& img)
-{
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "JPG");
-    return out;
 }
 
 } // namespace
@@ -273,7 +263,7 @@ void TestTemplateFile::saveNewTemplateWritesRowAndFiles()
     QImage back(1024, 768, QImage::Format_RGB32);
     back.fill(QColor(10, 20, 200));
     const QString jpg = app.file(QStringLiteral("BasicBackImg/back.jpg"));
-    QVERIFY(WriteFileAtomic(jpg, jpegOf(back)));
+    QVERIFY(WriteFileAtomic(jpg, ImageBytes(back, "JPG")));
 
     TfrmSHowModel w(TShowMode::Designer);
     w.CurModelID = -1;

@@ -24,11 +24,7 @@ QByteArray pngOf(const QColor& c, int w = 8, int h = 6)
 {
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(c);
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    img.save(&b, "PNG");
-    return out;
+    return ImageBytes(img, "PNG");
 }
 
 // A ZIP archive with the given entries, built by hand for the broken cases.

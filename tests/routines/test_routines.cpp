@@ -17,7 +17,6 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
-#include <functional>
 
 namespace {
 
@@ -523,17 +522,6 @@ void TestRoutines::openInBrowser()
     QCOMPARE(m_urls.urls.at(1), QUrl::fromLocalFile(page));
 }
 
-// Acts on the folder dialog as soon as it is up, however long it takes to appear.
-static void whenFolderDialogOpens(std::function<void(QFileDialog*)> act)
-{
-    QTimer::singleShot(50, [act] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            act(dialog);
-        else
-            whenFolderDialogOpens(act);
-    });
-}
-
 void TestRoutines::browseForFolder()
 {
     QTemporaryDir dir;
@@ -541,7 +529,7 @@ void TestRoutines::browseForFolder()
     const QString wanted = QDir(dir.filePath("图片")).absolutePath();
     QString seenTitle;
 
-    whenFolderDialogOpens([&](QFileDialog* dialog) {
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
         seenTitle = dialog->windowTitle();
         dialog->setDirectory(wanted);
         static_cast<QDialog*>(dialog)->accept();
@@ -551,7 +539,7 @@ void TestRoutines::browseForFolder()
     QCOMPARE(seenTitle, QString("选择路径"));
     QCOMPARE(QDir(folder).absolutePath(), wanted);
 
-    whenFolderDialogOpens([](QFileDialog* dialog) { dialog->reject(); });
+    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
     folder = "unchanged";
     QVERIFY(!BrowseForFolder(nullptr, "选择路径", folder));
     QCOMPARE(folder, QString("unchanged"));

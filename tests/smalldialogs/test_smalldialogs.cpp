@@ -14,30 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 namespace {
-
-// Runs `act` on the modal dialog of type T once it is up (the caller then enters exec()).
-template <class T, class F>
-void whenModal(F act)
-{
-    auto* poll = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(poll, &QTimer::timeout, [poll, tries, act] {
-        auto* dlg = qobject_cast<T*>(QApplication::activeModalWidget());
-        // Keys go to the focused control only once the window is active.
-        if (dlg && (dlg->isActiveWindow() || *tries > 100)) {
-            poll->stop();
-            poll->deleteLater();
-            act(dlg);
-        } else if (++*tries > 300) {
-            poll->stop();
-            poll->deleteLater();
-        }
-    });
-    poll->start(10);
-}
 
 void retype(NumberEdit* edit, const QString& text)
 {
@@ -100,7 +78,7 @@ void TestSmallDialogs::ratesSavedIntoTheOneRow()
     QVERIFY(m_app->exec("Update TWHBL set USD=681.5, HKD=87.25, EUR=0"));
     QStringList shown;
     bool focusStartsInUsd = false;
-    whenModal<TfrmWHBL>([&](TfrmWHBL* f) {
+    WhenModal<TfrmWHBL>([&](TfrmWHBL* f) {
         shown = {f->EditUSD->text(), f->EditHKD->text(), f->EditEUR->text()};
         focusStartsInUsd = f->focusWidget() == f->EditUSD;
         retype(f->EditUSD, "712.34");
@@ -145,7 +123,7 @@ void TestSmallDialogs::enterMovesBetweenRatesWithoutSaving()
 {
     bool stillOpen = false;
     bool movedToHkd = false;
-    whenModal<TfrmWHBL>([&](TfrmWHBL* f) {
+    WhenModal<TfrmWHBL>([&](TfrmWHBL* f) {
         retype(f->EditUSD, "1.5");
         QTest::keyClick(f->EditUSD, Qt::Key_Return);
         movedToHkd = QTest::qWaitFor([&] { return QApplication::focusWidget() == f->EditHKD; }, 2000);
@@ -166,7 +144,7 @@ void TestSmallDialogs::rateSaveFailureKeepsDialogOpen()
     m_app->dm().SetFailPattern("Update TWHBL");
     bool stillOpen = false;
     QString typed;
-    whenModal<TfrmWHBL>([&](TfrmWHBL* f) {
+    WhenModal<TfrmWHBL>([&](TfrmWHBL* f) {
         retype(f->EditUSD, "650");
         QTest::mouseClick(f->cmdSave, Qt::LeftButton);
         stillOpen = f->isVisible();
@@ -185,7 +163,7 @@ void TestSmallDialogs::rateLoadFailureShowsNoDialog()
 {
     m_app->dm().SetFailPattern("TWHBL");
     bool dialogShown = false;
-    whenModal<TfrmWHBL>([&](TfrmWHBL* f) {
+    WhenModal<TfrmWHBL>([&](TfrmWHBL* f) {
         dialogShown = true;
         f->reject();
     });
@@ -213,7 +191,7 @@ void TestSmallDialogs::decimalPromptOkKeepsValue()
     QFETCH(QString, shown);
     const QString prompt = QStringLiteral("请输入新的起拍价格(以万为单位，如果是千，则为小数 比如 0.5000为五千)：");
     QString text, caption, label;
-    whenModal<TfrmInputAFloat>([&](TfrmInputAFloat* f) {
+    WhenModal<TfrmInputAFloat>([&](TfrmInputAFloat* f) {
         text = f->EditFloat->text();
         caption = f->windowTitle();
         label = f->Label1->text();
@@ -229,7 +207,7 @@ void TestSmallDialogs::decimalPromptOkKeepsValue()
 
 void TestSmallDialogs::decimalPromptCancelAfterTyping()
 {
-    whenModal<TfrmInputAFloat>([](TfrmInputAFloat* f) {
+    WhenModal<TfrmInputAFloat>([](TfrmInputAFloat* f) {
         retype(f->EditFloat, "0.5");
         QTest::keyClick(f->EditFloat, Qt::Key_Escape);
     });
@@ -237,7 +215,7 @@ void TestSmallDialogs::decimalPromptCancelAfterTyping()
     QVERIFY(!InputAFloat(QStringLiteral("请输入新的佣金："), QStringLiteral("9999999.99"), v));
     QCOMPARE(v, 0.5);   // overwritten, and the caller ignores it on false
 
-    whenModal<TfrmInputAFloat>([](TfrmInputAFloat* f) { QTest::mouseClick(f->cmdCancel, Qt::LeftButton); });
+    WhenModal<TfrmInputAFloat>([](TfrmInputAFloat* f) { QTest::mouseClick(f->cmdCancel, Qt::LeftButton); });
     double w = 3.25;
     QVERIFY(!InputAFloat(QStringLiteral("请输入新的图录费："), QStringLiteral("9999999.99"), w));
     QCOMPARE(w, 3.25);
@@ -245,7 +223,7 @@ void TestSmallDialogs::decimalPromptCancelAfterTyping()
 
 void TestSmallDialogs::decimalPromptBlankIsZero()
 {
-    whenModal<TfrmInputAFloat>([](TfrmInputAFloat* f) {
+    WhenModal<TfrmInputAFloat>([](TfrmInputAFloat* f) {
         retype(f->EditFloat, "");
         QTest::mouseClick(f->cmdOK, Qt::LeftButton);
     });
@@ -288,7 +266,7 @@ void TestSmallDialogs::aboutShowsVersionAndOpensWebsite()
     ini.close();
 
     QString version;
-    whenModal<TfrmAbout>([&](TfrmAbout* f) {
+    WhenModal<TfrmAbout>([&](TfrmAbout* f) {
         version = f->Label3->text();
         QTest::mouseClick(f->lblWebsite, Qt::LeftButton);
         QTest::mouseClick(f->lblRights, Qt::LeftButton);

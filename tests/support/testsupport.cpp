@@ -3,10 +3,15 @@
 #include "schema.h"
 #include "sharedstate.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 TestAppDir::TestAppDir()
 {
@@ -118,4 +123,31 @@ QByteArray ReadAllBytes(const QString& fileName)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+QByteArray ImageBytes(const QImage& image, const char* format)
+{
+    QByteArray out;
+    QBuffer b(&out);
+    b.open(QIODevice::WriteOnly);
+    image.save(&b, format);
+    return out;
+}
+
+void WhenModalWidget(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> act, int timeoutMs)
+{
+    auto* poll = new QTimer;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, wanted, act, timeoutMs] {
+        QWidget* dlg = QApplication::activeModalWidget();
+        const bool ready = dlg && wanted(dlg) && (dlg->isActiveWindow() || clock.elapsed() > 1000);
+        if (ready || clock.elapsed() > timeoutMs) {
+            poll->stop();
+            poll->deleteLater();
+        }
+        if (ready)
+            act(dlg);
+    });
+    poll->start(10);
 }

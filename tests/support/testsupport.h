@@ -1,17 +1,22 @@
 #pragma once
 // Fixtures shared by the test programs: a fresh program folder with a database made from the
-// schema, a recorder that answers message boxes, and helpers that turn database errors into
-// test failures so that nothing fails unseen.
+// schema, a recorder that answers message boxes, helpers that turn database errors into test
+// failures so that nothing fails unseen, and helpers for test pictures and modal dialogs.
 
 #include "messages.h"
 #include "uDM.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
+#include <QWidget>
+#include <functional>
 #include <memory>
+
+class QImage;
 
 // A temporary AppPath with the delivered folders and a new database, opened as the global DM.
 class TestAppDir {
@@ -59,3 +64,21 @@ private:
 
 // Reads a file's raw bytes (empty when missing).
 QByteArray ReadAllBytes(const QString& fileName);
+
+// An image encoded in memory as a file of `format` ("JPG", "PNG", ...) would hold it.
+QByteArray ImageBytes(const QImage& image, const char* format);
+
+// Polls for the application's modal dialog until `wanted` accepts it, then runs `act` on it; see
+// WhenModal.
+void WhenModalWidget(std::function<bool(QWidget*)> wanted, std::function<void(QWidget*)> act, int timeoutMs);
+
+// Runs `act` on the modal dialog of type T once it is up, from the event loop the caller enters
+// next (the dialog's exec(), or a wait). Keys reach a dialog's focused control only once it is
+// the active window, so it also waits for that, one second at most. After `timeoutMs` without
+// such a dialog it stops looking.
+template <class T, class F>
+void WhenModal(F act, int timeoutMs = 5000)
+{
+    WhenModalWidget([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
+                    [act](QWidget* w) { act(qobject_cast<T*>(w)); }, timeoutMs);
+}
