@@ -38,8 +38,10 @@ public:
     {
         m_last = QGuiApplication::focusWindow();
         connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
-            // Its own message boxes are not where the keyboard belongs either.
-            if (w && w != m_owner->windowHandle() && w->transientParent() != m_owner->windowHandle())
+            // Its own message boxes are not where the keyboard belongs either, nor a menu, which
+            // is gone by the time the keyboard would be handed back to it.
+            if (w && w != m_owner->windowHandle() && w->transientParent() != m_owner->windowHandle()
+                && w->type() != Qt::Popup)
                 m_last = w;
         });
         owner->installEventFilter(this);

@@ -228,13 +228,19 @@ void TLiveBidPage::BuildLayout()
     GridHP = new QTableWidget(Panel11);
     GridHP->horizontalHeader()->hide();
     GridHP->verticalHeader()->hide();
+    // The hidden headers inherit the grid's large font, and a header never makes a section
+    // smaller than its font would need; the cells must shrink to their share of the grid.
+    GridHP->horizontalHeader()->setMinimumSectionSize(1);
+    GridHP->verticalHeader()->setMinimumSectionSize(1);
     GridHP->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridHP->setSelectionMode(QAbstractItemView::SingleSelection);
     GridHP->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridHP->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridHP->setMinimumSize(160, 160);
     GridHP->setTextElideMode(Qt::ElideNone);
-    GridHP->installEventFilter(this);
+    // The cells are sized from the viewport. A filter on the grid itself would see the grid's
+    // resize before the grid has resized its viewport, and lay the cells out for the old size.
+    GridHP->viewport()->installEventFilter(this);
     bidding->addWidget(GridHP, 1);
 
     auto* stepRow = new QHBoxLayout;
@@ -350,7 +356,7 @@ bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
         sbSelectPubClick();
         return true;
     }
-    if (watched == GridHP && event->type() == QEvent::Resize)
+    if (watched == GridHP->viewport() && event->type() == QEvent::Resize)
         ResetGrid(m_gridN);
     return QWidget::eventFilter(watched, event);
 }

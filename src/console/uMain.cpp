@@ -165,6 +165,9 @@ TAAText::TAAText(QWidget* parent) : QWidget(parent)
     setFont(f);
     // Clicks fall through to the background, which moves the window.
     setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Always one full line: a page whose lists want more room than the window has must not
+    // take it from the banner.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void TAAText::setText(const QString& text)
