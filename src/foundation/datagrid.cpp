@@ -1,5 +1,7 @@
 #include "datagrid.h"
 
+#include <cmath>
+
 #include "formats.h"
 #include "sharedstate.h"
 
@@ -778,7 +780,9 @@ QString DataGrid::footerValueText(int column) const
     case FooterKind::Count:
         return FormatFloat(c.FooterFormat.isEmpty() ? QStringLiteral("0") : c.FooterFormat, rowCount());
     case FooterKind::Sum: {
-        double sum = 0;
+        // Summed in whole units of 0.0001 (one yuan of a 万元 amount), so that a long column of
+        // amounts does not drift by the binary fractions of its doubles.
+        qint64 units = 0;
         for (int r = 0; r < rowCount(); ++r) {
             const QVariant v = value(r, column);
             if (v.isNull())
@@ -786,8 +790,9 @@ QString DataGrid::footerValueText(int column) const
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (ok)
-                sum += d;
+                units += std::llround(d * 10000.0);
         }
+        const double sum = double(units) / 10000.0;
         return c.FooterFormat.isEmpty() ? DataGridValueText(sum) : FormatFloat(c.FooterFormat, sum);
     }
     }
