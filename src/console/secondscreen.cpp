@@ -126,7 +126,7 @@ bool UseScreen2()
         return true;
     // The desktop attaches monitors itself; all that is left to check is that one is there.
     if (!SecondScreen()) {
-        ShowWarning(MsgNoScreen2);
+        ShowWarningTitled(QStringLiteral("友情提示"), MsgNoScreen2);
         return false;
     }
     refreshMouseRects();

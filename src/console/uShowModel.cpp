@@ -214,7 +214,7 @@ bool ShowFaceModelSmall(int initialModelId)
 bool ShowFaceModelScreen2(int initialModelId)
 {
     if (!SecondScreen()) {
-        ShowWarning(MsgNoScreen2);
+        ShowWarningTitled(QStringLiteral("友情提示"), MsgNoScreen2);
         return false;
     }
     TfrmSHowModel* w = openDisplay(TShowMode::Screen2, initialModelId);

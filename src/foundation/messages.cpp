@@ -13,13 +13,14 @@ QString boxTitle()
     return t.isEmpty() ? QStringLiteral("提示") : t;
 }
 
-void plainBox(QMessageBox::Icon icon, MsgKind kind, const QString& text, QWidget* parent)
+void plainBox(QMessageBox::Icon icon, MsgKind kind, const QString& text, QWidget* parent,
+              const QString& title = QString())
 {
     if (g_hook) {
         g_hook(kind, text);
         return;
     }
-    QMessageBox box(icon, boxTitle(), text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, title.isEmpty() ? boxTitle() : title, text, QMessageBox::NoButton, parent);
     box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -45,6 +46,11 @@ void ShowInfo(const QString& text, QWidget* parent)
 void ShowWarning(const QString& text, QWidget* parent)
 {
     plainBox(QMessageBox::Warning, MsgKind::Warning, text, parent);
+}
+
+void ShowWarningTitled(const QString& title, const QString& text, QWidget* parent)
+{
+    plainBox(QMessageBox::Warning, MsgKind::Warning, text, parent, title);
 }
 
 void ShowError(const QString& text, QWidget* parent)

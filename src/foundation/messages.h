@@ -12,6 +12,8 @@ enum class MsgKind { Info, Warning, Error, Question };
 void ShowMessage(const QString& text, QWidget* parent = nullptr);   // plain box, "确定"
 void ShowInfo(const QString& text, QWidget* parent = nullptr);
 void ShowWarning(const QString& text, QWidget* parent = nullptr);
+// A warning box with a title of its own instead of the program's name.
+void ShowWarningTitled(const QString& title, const QString& text, QWidget* parent = nullptr);
 void ShowError(const QString& text, QWidget* parent = nullptr);
 // Yes/No question ("是", "否"); true for Yes. `defaultNo` makes No the default button.
 bool AskYesNo(const QString& text, QWidget* parent = nullptr, bool defaultNo = false);
