@@ -256,6 +256,9 @@ void TfrmAutoSelectHP::ShowSelection(int pubId)
     while (q->next())
         codes.append(q->value(0).toString());
     m_codes = codes;
+    // A paddle drawn on the previous grid may be taken or belong to another announcement; with
+    // no free paddle the draw must show nothing at all.
+    lblHP->clear();
     const int c = int(codes.size());
     int n = 1;
     while (n * n < c)

@@ -1108,10 +1108,12 @@ void TfrmSHowModel::DrawAText(QPainter& p, TDisplayText& t)
         p.setPen(c);
         p.drawText(QPointF(double(x), double(y + ascent)), t.Text);
     };
-    // The box is compared in the window's own scale, so the small window centres like the large.
-    const qint64 boxWidth = (qint64(t.Right) - t.Left) / ScaleDiv;
-    if (t.HAlign && boxWidth > W) {
-        const qint64 e = boxWidth - W;
+    // Whether to centre is decided on the stored box, the offset at the window's scale: in the
+    // small window a text a little wider than its scaled box is centred over the box (a negative
+    // offset), not moved to the box's left edge.
+    const qint64 storedBoxWidth = qint64(t.Right) - t.Left;
+    if (t.HAlign && storedBoxWidth > W) {
+        const qint64 e = storedBoxWidth / ScaleDiv - W;
         if (t.UseShadow)
             drawAt(L + 1 + e / 2 + s, T + 1 + s, shadow);
         drawAt(L + 1 + e / 2, T + 1, color);

@@ -250,6 +250,22 @@ void TestAutoSelectHP::noFreePaddle()
     QCOMPARE(w->lblHP->text(), QString());
     w->cmdEnsure->click();
     QVERIFY(!QFile::exists(workFile(HandOffRead::HPSelectedFile)));
+
+    // Nor does a paddle drawn for an earlier grid stay on show once none is free.
+    QVERIFY(m_app->exec(QStringLiteral("update THP set UseStu=1")));
+    w->ShowSelection(m_pub);
+    w->cmdStart->click();
+    w->TimerRandoamTimer();
+    QVERIFY(!w->lblHP->text().isEmpty());
+    w->cmdStop->click();
+    QVERIFY(m_app->exec(QStringLiteral("update THP set UseStu=0")));
+    w->ShowSelection(m_pub);
+    w->cmdStart->click();
+    w->TimerRandoamTimer();
+    QVERIFY(w->lblHP->isVisible());
+    QCOMPARE(w->lblHP->text(), QString());
+    w->cmdEnsure->click();
+    QVERIFY(!QFile::exists(workFile(HandOffRead::HPSelectedFile)));
 }
 
 void TestAutoSelectHP::newRequestRebuildsAndInitGoesIdle()

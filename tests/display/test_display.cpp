@@ -90,6 +90,8 @@ private slots:
     void garbageIsIgnored();
     void oneErrorPerUpdate();
     void drawingCentresAndShadows();
+    void boxCentringAtWindowScale_data();
+    void boxCentringAtWindowScale();
     void closeRequestClosesAndResetsCaption();
     void smallWindowAsksBeforeClosing();
 
@@ -563,6 +565,69 @@ void TestDisplay::drawingCentresAndShadows()
     // An item with another LabelType is carried but not drawn.
     const QColor bg = d->PaperBk.pixelColor(620, 620);
     QVERIFY(countColour(QRect(600, 600, 100, 50), [&](const QColor& c) { return c != bg; }) == 0);
+}
+
+void TestDisplay::boxCentringAtWindowScale_data()
+{
+    // `wider`: the text is wider than the box at the window's scale.
+    QTest::addColumn<bool>("small");
+    QTest::addColumn<int>("boxWidth");
+    QTest::addColumn<bool>("wider");
+    QTest::newRow("small, text wider than its third of the box") << true << 150 << true;
+    QTest::newRow("small, text narrower than its third of the box") << true << 300 << false;
+    QTest::newRow("large, text wider than the box") << false << 150 << true;
+    QTest::newRow("large, text narrower than the box") << false << 400 << false;
+}
+
+// A box-centred text: whether to centre is decided on the stored box, the offset at the window's
+// scale, so in the small window a text a little wider than its third of the box sits centred over
+// it (shifted left), while in the large window a text wider than its box starts at the box's edge.
+void TestDisplay::boxCentringAtWindowScale()
+{
+    QFETCH(bool, small);
+    QFETCH(int, boxWidth);
+    QFETCH(bool, wider);
+    const int tpl = makeTemplate(*m_app, {});
+    QVERIFY(small ? ShowFaceModelSmall(tpl) : ShowFaceModelScreen2(tpl));
+    TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
+    QVERIFY(d);
+    const int scale = small ? 3 : 1;
+    QCOMPARE(d->ScaleDiv, scale);
+
+    TDisplayText t = item(QStringLiteral("框框框框框"), 150, 30);
+    t.FontSize = 30;
+    t.FontColor = 0x0000FF;   // red
+    t.Right = t.Left + boxWidth;
+    QFont f(t.FontName);
+    f.setPixelSize((t.FontSize / scale * 96 + 36) / 72);
+    const int w = QFontMetrics(f).horizontalAdvance(t.Text);
+    QCOMPARE(w > boxWidth / scale, wider);
+    // The small window's case only shows its rule while the text still fits the stored box.
+    if (small && wider)
+        QVERIFY(w < boxWidth);
+    // Offset of the text from the box's left edge: half the room left at the window's scale,
+    // negative when the text overflows there; nothing when it overflows the stored box.
+    const int e = boxWidth > w ? boxWidth / scale - w : 0;
+    if (small && wider)
+        QVERIFY(e / 2 < 0);
+
+    // Leftmost red column of the item as drawn, with and without centring in its box.
+    auto leftmostInk = [&](bool hAlign) {
+        TDisplayText probe = t;
+        probe.HAlign = hAlign;
+        d->Items = {probe};
+        d->DrawPaper();
+        for (int x = 0; x < d->PaperBk.width(); ++x)
+            for (int y = 0; y < d->PaperBk.height(); ++y) {
+                const QColor c = d->PaperBk.pixelColor(x, y);
+                if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+                    return x;
+            }
+        return -1;
+    };
+    const int plain = leftmostInk(false);
+    QVERIFY(plain >= 0);
+    QCOMPARE(leftmostInk(true) - plain, e / 2);
 }
 
 void TestDisplay::closeRequestClosesAndResetsCaption()
