@@ -129,11 +129,11 @@ std::optional<double> Lowered(double price, double increment, double startPrice,
         return std::nullopt;
     if (!use2580)
         return price - increment;
-    int u = unit;
-    const double b = Prev2580(price, u);
+    // The step moves the digit even when its price falls below the top bid: only the box keeps
+    // its value, and the next step works on the digit the prices have reached.
+    const double b = Prev2580(price, unit);
     if (Units(b, yuanUnit) < Units(topPrice, yuanUnit))
         return std::nullopt;
-    unit = u;
     return b;
 }
 

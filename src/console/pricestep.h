@@ -37,7 +37,8 @@ QString FormatForUnit(double displayValue, bool yuanUnit);
 double Raised(double price, double increment, bool use2580, int& unit);
 
 // "-": nullopt when the box must stay as it is. Lowering needs room for one fixed increment
-// above the start price in both modes; a stepped price below the top bid is refused.
+// above the start price in both modes; a stepped price below the top bid is refused, though the
+// step has moved `unit` as a step does.
 std::optional<double> Lowered(double price, double increment, double startPrice, double topPrice,
                               bool use2580, bool yuanUnit, int& unit);
 

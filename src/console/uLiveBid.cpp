@@ -571,6 +571,9 @@ void TLiveBidPage::ReadyResSale(int lotId)
     ResetGrid(n);
     GridHP->setCurrentCell(0, 0);
 
+    // A bid list that cannot be read leaves no bid at all: never the previous lot's latest bid,
+    // which a hammer on this lot would otherwise knock down.
+    m_bids.clear();
     CurTopPrice = 0;
     ReadySaleDetailed();
 
@@ -972,9 +975,9 @@ void TLiveBidPage::sbSEPARATORClick()
     int unit = cmb2580Unit->currentIndex();
     const auto b = PriceStep::Lowered(BoxValue(EditPrice), BoxValue(EditStep), BoxValue(EditMoneyStart), CurTopPrice,
                                       chk2580->isChecked(), m_lot.InYuan(), unit);
+    cmb2580Unit->setCurrentIndex(unit);
     if (!b)
         return;
-    cmb2580Unit->setCurrentIndex(unit);
     SetBox(EditPrice, *b);
 }
 

@@ -81,6 +81,7 @@ private Q_SLOTS:
     void invalidBidIsRefusedAndStoresNothing();
     void poolPaddleWithoutRegistrationWhenAllowed();
     void failedStoreKeepsTheTopPrice();
+    void unreadableBidListLeavesNoBidOfAnotherLot();
     void keysStepThePriceOnce();
     void stepButtonsAndPriceCut();
     void deleteTheOnlyBid();
@@ -479,6 +480,27 @@ void TestLiveBidPage::failedStoreKeepsTheTopPrice()
     QCOMPARE(CurTopPrice, 150.0);
 }
 
+void TestLiveBidPage::unreadableBidListLeavesNoBidOfAnotherLot()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    bid("1", "120");
+    // The shop's bids cannot be read: the painting's bid must not pass for the shop's.
+    m_app->dm().SetFailPattern("Order by OcrOrder Desc");
+    p.GridRes->setCurrentRow(3);
+    m_app->dm().SetFailPattern(QString());
+    QCOMPARE(p.CurrentLot().ID, m_lotPassed);
+    QVERIFY(p.Bids().isEmpty());
+    QCOMPARE(p.GridBids->rowCount(), 0);
+    QCOMPARE(CurTopPrice, 0.0);
+    QTest::mouseClick(p.cmdStart, Qt::LeftButton);
+    QVERIFY(!p.cmdCJ->isEnabled());
+    QTest::mouseClick(p.SpeedButton22, Qt::LeftButton);
+    QVERIFY(FromGbk(paras()).contains("[<总价>]=\r\n"));
+    QVERIFY(FromGbk(paras()).contains("[<号牌>]=\r\n"));
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+}
+
 void TestLiveBidPage::keysStepThePriceOnce()
 {
     TLiveBidPage& p = *m_page;
@@ -548,6 +570,17 @@ void TestLiveBidPage::stepButtonsAndPriceCut()
     QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
     QCOMPARE(paras(), before);
     QVERIFY(m_msgs->texts().isEmpty());
+
+    // "-" that would fall below the latest bid keeps the price, and its step moves the digit:
+    // 1000 on 百 steps to 980, which puts the digit on 十.
+    bid("2", "990");
+    p.EditPrice->setText("1000.0000");
+    p.cmb2580Unit->setCurrentIndex(2);
+    QTest::mouseClick(p.sbSEPARATOR, Qt::LeftButton);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("1000.0000"));
+    QCOMPARE(p.cmb2580Unit->currentText(), QStringLiteral("十"));
+    QTest::mouseClick(p.sbAdd, Qt::LeftButton);
+    QCOMPARE(p.EditPrice->text(), QStringLiteral("1020.0000"));
 }
 
 void TestLiveBidPage::deleteTheOnlyBid()

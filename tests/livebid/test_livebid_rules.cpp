@@ -123,12 +123,17 @@ void TestLiveBidRules::lowerAndCutBounds()
     QVERIFY(!PriceStep::Lowered(105, 10, 100, 0, true, false, unit));
     QCOMPARE(*PriceStep::Lowered(120, 10, 100, 0, false, false, unit), 110.0);
 
-    // A stepped "-" that falls below the latest bid is refused and leaves the digit as it was.
+    // A stepped "-" that falls below the latest bid is refused, but the step (1000 on 百 to 980)
+    // has moved the digit all the same; without room above the start price no step is taken.
     unit = PriceStep::New2580Unit(1000);
     QVERIFY(!PriceStep::Lowered(1000, 10, 500, 990, true, false, unit));
-    QCOMPARE(UnitNames().at(unit), QStringLiteral("百"));
+    QCOMPARE(UnitNames().at(unit), QStringLiteral("十"));
+    unit = PriceStep::New2580Unit(1000);
     QCOMPARE(*PriceStep::Lowered(1000, 10, 500, 900, true, false, unit), 980.0);
     QCOMPARE(UnitNames().at(unit), QStringLiteral("十"));
+    unit = PriceStep::New2580Unit(1000);
+    QVERIFY(!PriceStep::Lowered(1000, 10, 995, 0, true, false, unit));
+    QCOMPARE(UnitNames().at(unit), QStringLiteral("百"));
 
     // The cut: stepped below the latest bid changes nothing; the fixed cut stops above zero.
     unit = PriceStep::New2580Unit(5200);
