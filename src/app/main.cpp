@@ -29,7 +29,7 @@ int main(int argc, char* argv[])
     QString error;
     if (!DM->DataModuleCreate(&error)) {
         qWarning() << "cannot open the database:" << error;
-        ShowError(QString::fromUtf8(MsgDatabaseMissing));
+        ShowMessage(QString::fromUtf8(MsgDatabaseMissing));
         return 0;
     }
 
