@@ -1180,13 +1180,7 @@ bool writeOpening(QWidget* parent, const QString& meetingName)
 
 void TLiveBidPage::N11Click()
 {
-    ShowWindowCloseReq = false;
-    if (!writeOpening(this, CurPubID >= 0 ? m_meetingName : QString()))
-        return;
-    if (!OpenSmallDisplay(2))
-        return;
-    cmdSHowXC->setText(HideCaption);
-    ShowWindowOpen = true;
+    OpenDisplay(OpenSmallDisplay);
 }
 
 void TLiveBidPage::N12Click()
@@ -1194,10 +1188,17 @@ void TLiveBidPage::N12Click()
     if (!UseScreen2())
         return;
     SetFBL();
+    OpenDisplay(OpenScreen2Display);
+}
+
+// The opening hand-off goes first, so the display finds it at its first poll and replaces the
+// initial template with it.
+void TLiveBidPage::OpenDisplay(bool (*open)(int initialModelId))
+{
     ShowWindowCloseReq = false;
     if (!writeOpening(this, CurPubID >= 0 ? m_meetingName : QString()))
         return;
-    if (!OpenScreen2Display(2))
+    if (!open(2))
         return;
     cmdSHowXC->setText(HideCaption);
     ShowWindowOpen = true;

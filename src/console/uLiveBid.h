@@ -165,6 +165,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void OpenDisplay(bool (*open)(int initialModelId));
     void BuildLayout();
     void ReadyHistories();
     void ClearLot();

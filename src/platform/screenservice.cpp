@@ -15,16 +15,7 @@
 
 namespace {
 
-// Where the desktop offers no way to hold the pointer: remembers the limit, changes nothing.
-class NullScreenService final : public ScreenService {
-public:
-    void ConfineCursor(const QRect& rect) override { m_limit = rect; }
-    QRect CursorLimit() const override { return m_limit; }
-    bool SetSecondScreenMode(const QSize&) override { return false; }
 
-private:
-    QRect m_limit;
-};
 
 #ifdef PM_HAVE_XFIXES
 // X11: four pointer barriers along the edges of the limit. A barrier lets the pointer pass in
@@ -114,7 +105,7 @@ ScreenService& defaultService()
         return x11;
     }
 #endif
-    static NullScreenService fallback;
+    static RecordingScreenService fallback;
     return fallback;
 }
 

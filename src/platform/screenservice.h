@@ -3,6 +3,7 @@
 // The mouse limit (keeping the pointer on the operator's screen) and the optional change of the
 // second monitor's mode are X11-only; elsewhere they do nothing. Tests install a fake.
 
+#include <QList>
 #include <QRect>
 #include <QSize>
 
@@ -18,4 +19,28 @@ public:
     static ScreenService& Instance();
     // Replaces the service (tests); the caller keeps ownership. nullptr restores the default.
     static void SetInstance(ScreenService* service);
+};
+
+// Records what is asked of it and changes nothing: the service where the desktop offers no way
+// to hold the pointer, and the stand-in tests install.
+class RecordingScreenService : public ScreenService {
+public:
+    void ConfineCursor(const QRect& rect) override
+    {
+        limit = rect;
+        confineCalls.append(rect);
+    }
+    QRect CursorLimit() const override { return limit; }
+    bool SetSecondScreenMode(const QSize& size) override
+    {
+        ++modeCalls;
+        lastModeSize = size;
+        return acceptMode;
+    }
+
+    QRect limit;
+    QList<QRect> confineCalls;
+    QSize lastModeSize;
+    int modeCalls = 0;
+    bool acceptMode = false;
 };

@@ -28,19 +28,6 @@
 
 namespace {
 
-class FakeScreenService final : public ScreenService {
-public:
-    void ConfineCursor(const QRect& rect) override
-    {
-        limit = rect;
-        calls.append(rect);
-    }
-    QRect CursorLimit() const override { return limit; }
-    bool SetSecondScreenMode(const QSize&) override { return false; }
-    QRect limit;
-    QList<QRect> calls;
-};
-
 // Visible items of a menu: "caption" when enabled, "(caption)" when disabled, "-" for a
 // separator; a submenu lists its items as "caption>item".
 QStringList MenuMap(const QMenu* menu, const QString& prefix = {})
@@ -100,7 +87,7 @@ private Q_SLOTS:
 private:
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_messages;
-    FakeScreenService m_screen;
+    RecordingScreenService m_screen;
     bool m_standardOffsite = false;
 };
 
@@ -110,7 +97,7 @@ void TestConsole::init()
     m_app = std::make_unique<TestAppDir>();
     QVERIFY(m_app->ok());
     m_messages = std::make_unique<MessageRecorder>();
-    m_screen = FakeScreenService();
+    m_screen = RecordingScreenService();
     ScreenService::SetInstance(&m_screen);
 }
 

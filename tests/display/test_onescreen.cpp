@@ -11,22 +11,6 @@
 #include <QTest>
 
 namespace {
-class FakeScreenService : public ScreenService {
-public:
-    void ConfineCursor(const QRect& rect) override { limit = rect; }
-    QRect CursorLimit() const override { return limit; }
-    bool SetSecondScreenMode(const QSize& size) override
-    {
-        ++calls;
-        lastSize = size;
-        return accept;
-    }
-    QRect limit;
-    QSize lastSize;
-    int calls = 0;
-    bool accept = false;
-};
-
 const QString kNotice = QStringLiteral("对不起无法启用您选择的显视设备，请确保相应的显视设备与显示器的\n正常连接后再启用");
 } // namespace
 
@@ -63,23 +47,23 @@ void TestOneScreen::noSecondScreenRefusesLargeDisplay()
 
 void TestOneScreen::modeIsSetOncePerRun()
 {
-    FakeScreenService fake;
+    RecordingScreenService fake;
     ScreenService::SetInstance(&fake);
     SetFBL();
-    QCOMPARE(fake.calls, 1);
-    QCOMPARE(fake.lastSize, QSize(1024, 768));
+    QCOMPARE(fake.modeCalls, 1);
+    QCOMPARE(fake.lastModeSize, QSize(1024, 768));
     QVERIFY(!Screen2ModeSet);   // not possible here: tried again next time
-    fake.accept = true;
+    fake.acceptMode = true;
     SetFBL();
     QVERIFY(Screen2ModeSet);
     SetFBL();
-    QCOMPARE(fake.calls, 2);
+    QCOMPARE(fake.modeCalls, 2);
     ScreenService::SetInstance(nullptr);
 }
 
 void TestOneScreen::mouseLimits()
 {
-    FakeScreenService fake;
+    RecordingScreenService fake;
     ScreenService::SetInstance(&fake);
     ConfineMouseToDual();
     const QRect primary = QGuiApplication::primaryScreen()->geometry();

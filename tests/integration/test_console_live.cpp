@@ -40,18 +40,6 @@
     } while (false)
 
 namespace {
-
-// The pointer limit is the desktop's business; here it is only recorded.
-class QuietScreenService final : public ScreenService {
-public:
-    void ConfineCursor(const QRect& rect) override { m_limit = rect; }
-    QRect CursorLimit() const override { return m_limit; }
-    bool SetSecondScreenMode(const QSize&) override { return false; }
-
-private:
-    QRect m_limit;
-};
-
 // The operator's screen "A" and the projector "B" to its right.
 void UseTwoOffscreenScreens()
 {
@@ -93,7 +81,7 @@ private:
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
     std::unique_ptr<TfrmMainPM> m_console;
-    QuietScreenService m_screens;
+    RecordingScreenService m_screens;
     TLiveBidPage* m_page = nullptr;
     int m_pub = -1, m_lot1 = -1, m_lot2 = -1;
     int m_opening = -1, m_bidding = -1;
