@@ -1081,15 +1081,21 @@ void TLiveBidPage::cmdCJClick()
         return;
     if (!FInishASale(DealFinish::Sale))
         return;
+    AfterLotFinished();
+    WriteUpdate(Handoff::HammerLines(QDateTime::currentDateTime(), latest.HPCode, latest.Total, m_lot.MoneyUnit,
+                                     m_lastBuyerFee),
+                m_lot.CJModelID, m_lot.ID);
+}
+
+// The lot is finished either way: its bidding panel closes and its row shows the new status.
+void TLiveBidPage::AfterLotFinished()
+{
     cmdStart->setEnabled(false);
     cmdCJ->setEnabled(false);
     cmdLowPrice->setEnabled(false);
     Panel10->hide();
     ReloadLotRow();
     UpdateLotButtons();
-    WriteUpdate(Handoff::HammerLines(QDateTime::currentDateTime(), latest.HPCode, latest.Total, m_lot.MoneyUnit,
-                                     m_lastBuyerFee),
-                m_lot.CJModelID, m_lot.ID);
 }
 
 void TLiveBidPage::cmdLowPriceClick()
@@ -1100,12 +1106,7 @@ void TLiveBidPage::cmdLowPriceClick()
         return;
     if (!FInishASale(DealFinish::NoSale))
         return;
-    cmdStart->setEnabled(false);
-    cmdCJ->setEnabled(false);
-    cmdLowPrice->setEnabled(false);
-    Panel10->hide();
-    ReloadLotRow();
-    UpdateLotButtons();
+    AfterLotFinished();
     WriteUpdate(Handoff::NoSaleLines(QDateTime::currentDateTime(), m_lot.ResType), m_lot.LPModelID, m_lot.ID);
 }
 

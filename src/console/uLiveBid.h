@@ -166,6 +166,7 @@ protected:
 
 private:
     void OpenDisplay(bool (*open)(int initialModelId));
+    void AfterLotFinished();
     void BuildLayout();
     void ReadyHistories();
     void ClearLot();

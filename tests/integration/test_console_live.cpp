@@ -12,6 +12,7 @@
 #include "screenservice.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "twoscreens.h"
 #include "uLiveBid.h"
 #include "uMain.h"
 #include "uShowModel.h"
@@ -40,18 +41,6 @@
     } while (false)
 
 namespace {
-// The operator's screen "A" and the projector "B" to its right.
-void UseTwoOffscreenScreens()
-{
-    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/pm-console-live-XXXXXX.json"));
-    if (config.open()) {
-        config.write(R"({"screens":[{"name":"A","x":0,"y":0,"width":1280,"height":1024},)"
-                     R"({"name":"B","x":1280,"y":0,"width":1024,"height":768}]})");
-        config.flush();
-    }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.fileName()).toLocal8Bit());
-}
-
 QStringList parasLines(const TestAppDir& app)
 {
     return FromGbk(ReadAllBytes(app.file(QStringLiteral("DisplayWork/Paras.txt")))).split(QStringLiteral("\r\n"));
