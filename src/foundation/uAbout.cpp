@@ -62,10 +62,12 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     f.setBold(true);
     lblTitle->setFont(f);
     lblRights = new QLabel(QStringLiteral("版权所有 © Tavorin项目组  保留所有权利"), this);
+    // The project has no switchboard of its own to print here; the website lists the contacts.
+    lblPhone = new QLabel(QStringLiteral("电话/传真：请见网站"), this);
     lblWebsite = new QLabel(QStringLiteral("网站：") + WebsiteAddress(), this);
     lblWebsite->setStyleSheet(QStringLiteral("color: #1a4f9c; text-decoration: underline;"));
     Label3 = new QLabel(QStringLiteral("版本 V ") + SysPara.ClientVerExd, this);
-    for (QLabel* l : {lblRights, lblWebsite}) {
+    for (QLabel* l : {lblRights, lblPhone, lblWebsite}) {
         l->setCursor(Qt::PointingHandCursor);
         l->installEventFilter(this);
     }
@@ -78,12 +80,14 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblRights->setObjectName(QStringLiteral("lblRights"));
+    lblPhone->setObjectName(QStringLiteral("lblPhone"));
     lblWebsite->setObjectName(QStringLiteral("lblWebsite"));
     Label3->setObjectName(QStringLiteral("Label3"));
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     auto* text = new QVBoxLayout;
     text->addWidget(lblTitle);
     text->addWidget(lblRights);
+    text->addWidget(lblPhone);
     text->addWidget(lblWebsite);
     text->addWidget(Label3);
     auto* top = new QHBoxLayout;
@@ -100,7 +104,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent)
 
 bool TfrmAbout::eventFilter(QObject* watched, QEvent* event)
 {
-    if ((watched == lblRights || watched == lblWebsite) && event->type() == QEvent::MouseButtonRelease
+    const bool link = watched == lblRights || watched == lblPhone || watched == lblWebsite;
+    if (link && event->type() == QEvent::MouseButtonRelease
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         OpenInIE(WebsiteAddress());
         return true;

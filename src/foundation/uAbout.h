@@ -1,5 +1,6 @@
 #pragma once
-// The About box: product title, rights notice, website and the installed version.
+// The About box: product title, rights notice, telephone and fax, website and the installed
+// version.
 
 #include <QDialog>
 
@@ -18,6 +19,7 @@ public:
     QLabel* imgLogo = nullptr;
     QLabel* lblTitle = nullptr;
     QLabel* lblRights = nullptr;     // a click opens the website
+    QLabel* lblPhone = nullptr;      // telephone and fax; a click opens the website
     QLabel* lblWebsite = nullptr;    // a click opens the website
     QLabel* Label3 = nullptr;        // "版本 V " + the installed version stamp
     QPushButton* cmdClose = nullptr;

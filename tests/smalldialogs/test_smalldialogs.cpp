@@ -266,10 +266,13 @@ void TestSmallDialogs::aboutShowsVersionAndOpensWebsite()
     ini.close();
 
     QString version;
+    bool phoneLineShown = false;
     WhenModal<TfrmAbout>([&](TfrmAbout* f) {
         version = f->Label3->text();
+        phoneLineShown = f->lblPhone->isVisible() && f->lblPhone->text().startsWith(QStringLiteral("电话/传真"));
         QTest::mouseClick(f->lblWebsite, Qt::LeftButton);
         QTest::mouseClick(f->lblRights, Qt::LeftButton);
+        QTest::mouseClick(f->lblPhone, Qt::LeftButton);
         QTest::mouseClick(f->cmdClose, Qt::LeftButton);
     });
     QVERIFY(ShowAbout());
@@ -277,7 +280,10 @@ void TestSmallDialogs::aboutShowsVersionAndOpensWebsite()
     SysPara = saved;
 
     QCOMPARE(version, QStringLiteral("版本 V 2024.06.01"));
-    QCOMPARE(catcher.urls, (QList<QUrl>{QUrl("https://auction.test/help"), QUrl("https://auction.test/help")}));
+    QVERIFY(phoneLineShown);
+    // The rights notice, the telephone line and the website line all lead to the website.
+    const QUrl site("https://auction.test/help");
+    QCOMPARE(catcher.urls, (QList<QUrl>{site, site, site}));
 }
 
 QTEST_MAIN(TestSmallDialogs)
