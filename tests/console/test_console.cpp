@@ -9,6 +9,7 @@
 #include "uMain.h"
 #include "uPubSelect.h"
 #include "datagrid.h"
+#include "notifier.h"
 
 #include <QAction>
 #include <QApplication>
@@ -74,7 +75,7 @@ private Q_SLOTS:
     void showHistoryFollowsParameter();
     void failedParameterLoadLeavesSysParaWhole_data();
     void failedParameterLoadLeavesSysParaWhole();
-    void registrationPollReloadsOnceAndClearsFlag();
+    void registrationChangeReloadsOnceAndClearsFlag();
     void maximiseToggleSizes();
     void menusOpenAtButtonLowerLeft();
     void draggingBackgroundMovesWindow();
@@ -365,28 +366,27 @@ void TestConsole::failedParameterLoadLeavesSysParaWhole()
     QCOMPARE(console.AAText1->text(), QStringLiteral("甲拍卖管理系统"));
 }
 
-void TestConsole::registrationPollReloadsOnceAndClearsFlag()
+void TestConsole::registrationChangeReloadsOnceAndClearsFlag()
 {
     TfrmMainPM console;
     QSignalSpy reloads(&console, &TfrmMainPM::RegistrationListReloaded);
-    QCOMPARE(console.TimerRegRef->interval(), 100);
-    QVERIFY(console.TimerRegRef->isActive());
 
-    // The poll runs whichever page is shown.
+    // The list reloads whichever page is shown, once for a burst of changes.
     console.SpeedButton5Click();
-    RegDataChanged = true;
+    Notifier().RegistrationsChanged();
+    Notifier().RegistrationsChanged();
+    QVERIFY(RegDataChanged);
     QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 1, 1000);
     QVERIFY(!RegDataChanged);
     QTest::qWait(350);
     QCOMPARE(reloads.count(), 1);
-    QVERIFY(console.TimerRegRef->isActive());
 
-    // A change made during a reload is picked up by the next tick, not lost.
+    // A change made during a reload is picked up afterwards, not lost.
     connect(&console, &TfrmMainPM::RegistrationListReloaded, &console, [&] {
         if (reloads.count() == 2)
-            RegDataChanged = true;
+            Notifier().RegistrationsChanged();
     });
-    RegDataChanged = true;
+    Notifier().RegistrationsChanged();
     QTRY_COMPARE_WITH_TIMEOUT(reloads.count(), 3, 1000);
     QVERIFY(!RegDataChanged);
 }

@@ -1,6 +1,6 @@
 // The audience display fed through the hand-off files, on an offscreen desktop with two screens.
 
-#include "consolelinks.h"
+#include "notifier.h"
 #include "facemodelfile.h"
 #include "gbktext.h"
 #include "handoff.h"
@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTextBrowser>
 #include <QTimer>
@@ -133,7 +134,6 @@ void TestDisplay::cleanup()
     if (TfrmSHowModel* d = TfrmSHowModel::DisplayWindow())
         d->close();
     QTRY_VERIFY(!TfrmSHowModel::DisplayWindow());
-    ConsoleLinks::ShowButton = nullptr;
     m_messages.reset();
     m_app.reset();
 }
@@ -632,23 +632,23 @@ void TestDisplay::boxCentringAtWindowScale()
 
 void TestDisplay::closeRequestClosesAndResetsCaption()
 {
-    QPushButton showButton(QStringLiteral("隐藏拍卖现场"));
-    ConsoleLinks::ShowButton = &showButton;
+    QSignalSpy shown(&Notifier(), &TNotifier::displayShownChanged);
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
     QPointer<TfrmSHowModel> guard(d);
     QVERIFY(ShowWindowOpen);
-    ShowWindowCloseReq = true;
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.last().at(0).toBool(), true);
+    Notifier().RequestDisplayClose();
     QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 1000);
     QVERIFY(!ShowWindowOpen);
     QVERIFY(!ShowWindowCloseReq);
-    QCOMPARE(showButton.text(), QStringLiteral("显示拍卖现场"));
+    QCOMPARE(shown.count(), 2);
+    QCOMPARE(shown.last().at(0).toBool(), false);
 }
 
 void TestDisplay::smallWindowAsksBeforeClosing()
 {
-    QPushButton showButton(QStringLiteral("隐藏拍卖现场"));
-    ConsoleLinks::ShowButton = &showButton;
     QVERIFY(ShowFaceModelSmall(2));
     QPointer<TfrmSHowModel> d = TfrmSHowModel::DisplayWindow();
     QVERIFY(QTest::qWaitForWindowExposed(d));
@@ -659,7 +659,7 @@ void TestDisplay::smallWindowAsksBeforeClosing()
     m_messages->answerNext(true);
     QTest::mouseClick(d->Paper, Qt::LeftButton, {}, QPoint(20, 20));
     QTRY_VERIFY(d.isNull());
-    QCOMPARE(showButton.text(), QStringLiteral("显示拍卖现场"));
+    QVERIFY(!ShowWindowOpen);
 }
 
 PM_TWO_SCREEN_TEST_MAIN(TestDisplay)

@@ -1,6 +1,6 @@
 // The results summary of an announcement as the audience display shows it.
 
-#include "resultstable.h"
+#include "resultsgrid.h"
 #include "testsupport.h"
 
 #include <QApplication>

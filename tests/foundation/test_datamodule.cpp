@@ -2,7 +2,7 @@
 #include "calcexpr.h"
 #include "schema.h"
 #include "sharedstate.h"
-#include "testsupport.h"
+#include "coretestsupport.h"
 #include "uDM.h"
 
 #include <QFile>

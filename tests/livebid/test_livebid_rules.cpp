@@ -4,7 +4,7 @@
 #include "fees.h"
 #include "handoff.h"
 #include "pricestep.h"
-#include "testsupport.h"
+#include "coretestsupport.h"
 
 #include <QtTest>
 

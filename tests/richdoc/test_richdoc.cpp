@@ -2,13 +2,13 @@
 
 #include "gbktext.h"
 #include "richdoc.h"
-#include "testsupport.h"
+#include "coretestsupport.h"
 
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <quazip/quazipnewinfo.h>
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QBuffer>
 #include <QDir>
 #include <QTemporaryDir>

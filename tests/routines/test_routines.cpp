@@ -1,5 +1,6 @@
 // Text, hex and scramble helpers, and the file, shell and network helpers.
 #include "gbktext.h"
+#include "browsefolder.h"
 #include "sharedroutines.h"
 #include "testsupport.h"
 

@@ -95,8 +95,8 @@ public:
 
     // Hides the button bars the off-site edition has no use for; runs on every activation.
     void FormActivate();
-    // The registration-list poll (TimerRegRef, every 100 ms).
-    void TimerRegRefTimer();
+    // Reloads the registration list when registrations changed (`RegDataChanged`).
+    void RegDataChangedHandler();
     // Reloads the registration list with the page's current filters.
     void Button3Click();
 
@@ -199,7 +199,7 @@ public:
     QAction *dd1 = nullptr, *N40 = nullptr, *N41 = nullptr, *N42 = nullptr, *N43 = nullptr, *Excel3 = nullptr;
     QAction *SepHelp2 = nullptr, *N32 = nullptr, *SepHelp3 = nullptr, *N34 = nullptr;
 
-    QTimer* TimerRegRef = nullptr;
+    bool m_closed = false;
     QTimer* TimerUpdate = nullptr;
 
 Q_SIGNALS:

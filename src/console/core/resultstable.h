@@ -8,7 +8,6 @@
 #include <QStringList>
 
 class TDM;
-class QTableWidget;
 
 namespace ResultsTable {
 
@@ -31,11 +30,5 @@ struct Data {
 // Fills the table for an announcement. A lot with several result rows shows its sale row, else
 // its newest row; deal sums count dealt lots only. A read error stops the filling where it is.
 Data Build(TDM& dm, int pubId);
-
-// Puts headings (row 0), data rows and totals into the grid: 12 columns, row 0 the heading row.
-// Without any lot the grid has the heading row and one empty row.
-void FillGrid(QTableWidget* grid, const Data& data);
-// Sets up an empty grid once: columns, widths, heading row with its colour and alignment.
-void SetupGrid(QTableWidget* grid);
 
 } // namespace ResultsTable

@@ -77,7 +77,8 @@ public:
     // --- display ---
     // One round of the poll: handles at most one hand-off file.
     void TimerReadyParaTimer();
-    void TimerCloseTimer();
+    // The operator closed the display from the console (`ShowWindowCloseReq`).
+    void CloseRequested();
     void ReadyBasicModel();
     void ResetData(const QString& placeholder, const QString& value);
     void ReadyAllPara();
@@ -129,7 +130,6 @@ public:
     QComboBox* cmbModelType = nullptr;
     QCheckBox* chkIncludePIC = nullptr;
     QTimer* TimerReadyPara = nullptr;
-    QTimer* TimerClose = nullptr;
 
 signals:
     // The paper was copied to the screen (after every repaint).

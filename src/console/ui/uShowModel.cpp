@@ -2,12 +2,12 @@
 
 #include "apppaths.h"
 #include "calcexpr.h"
-#include "consolelinks.h"
+#include "notifier.h"
 #include "formats.h"
 #include "gbktext.h"
 #include "handoffreader.h"
 #include "messages.h"
-#include "resultstable.h"
+#include "resultsgrid.h"
 #include "richdoc.h"
 #include "secondscreen.h"
 #include "sharedstate.h"
@@ -270,9 +270,6 @@ TfrmSHowModel::TfrmSHowModel(TShowMode mode, QWidget* parent)
     TimerReadyPara = new QTimer(this);
     TimerReadyPara->setInterval(50);
     connect(TimerReadyPara, &QTimer::timeout, this, &TfrmSHowModel::TimerReadyParaTimer);
-    TimerClose = new QTimer(this);
-    TimerClose->setInterval(20);
-    connect(TimerClose, &QTimer::timeout, this, &TfrmSHowModel::TimerCloseTimer);
 
     if (isDisplay()) {
         // The room's screen: it must never take Enter, "+" or "-" away from the console.
@@ -282,7 +279,7 @@ TfrmSHowModel::TfrmSHowModel(TShowMode mode, QWidget* parent)
         KeepKeyboardFocusAway(this);
         Panel1->hide();
         TimerReadyPara->start();
-        TimerClose->start();
+        connect(&Notifier(), &TNotifier::displayCloseRequested, this, &TfrmSHowModel::CloseRequested);
         const QString work = AppFile(QStringLiteral("DisplayWork"));
         if (QFileInfo(work).isDir())
             m_watcher.addPath(work);
@@ -383,7 +380,7 @@ void TfrmSHowModel::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
     if (!isDisplay())
         return;
-    ShowWindowOpen = true;
+    Notifier().SetDisplayShown(true);
     if (Screen2Mode) {
         Panel1->hide();
         const QRect target = SecondScreenWindowRect();
@@ -397,10 +394,7 @@ void TfrmSHowModel::closeEvent(QCloseEvent* e)
     if (isDisplay()) {
         m_closing = true;
         TimerReadyPara->stop();
-        TimerClose->stop();
-        ShowWindowOpen = false;
-        if (ConsoleLinks::ShowButton)
-            ConsoleLinks::ShowButton->setText(QStringLiteral("显示拍卖现场"));
+        Notifier().SetDisplayShown(false);
     }
     e->accept();
 }
@@ -798,12 +792,11 @@ void TfrmSHowModel::showNow()
         Paper->repaint();
 }
 
-void TfrmSHowModel::TimerCloseTimer()
+void TfrmSHowModel::CloseRequested()
 {
-    if (!ShowWindowCloseReq)
+    if (!ShowWindowCloseReq || m_closing)
         return;
-    TimerClose->stop();
-    ShowWindowCloseReq = false;
+    Notifier().DisplayCloseTaken();
     close();
 }
 

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "messages.h"
+#include "notifier.h"
 #include "screenservice.h"
 #include "secondscreen.h"
 #include "sharedroutines.h"
@@ -215,9 +216,7 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
         move(g.x() + (g.width() - width()) / 2, g.y() + (g.height() - height()) / 2);
     }
 
-    TimerRegRef = new QTimer(this);
-    TimerRegRef->setInterval(100);
-    connect(TimerRegRef, &QTimer::timeout, this, &TfrmMainPM::TimerRegRefTimer);
+    connect(&Notifier(), &TNotifier::regDataChanged, this, &TfrmMainPM::RegDataChangedHandler);
     TimerUpdate = new QTimer(this);
     TimerUpdate->setInterval(3000);
     TimerUpdate->setSingleShot(true);
@@ -227,7 +226,6 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     qApp->installEventFilter(this);
 
     FormCreate();
-    TimerRegRef->start();
 }
 
 TfrmMainPM::~TfrmMainPM()
@@ -534,7 +532,7 @@ void TfrmMainPM::FormCreate()
     SysPara.HPSelectGridColor = DefaultHPSelectGridColor;
     UpdateBaseURL = MakerSiteURL;
     UpdateFolder = OffsiteEdition ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles");
-    PubShowCloseReq = false;
+    Notifier().PubShowCloseTaken();
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
 
@@ -787,7 +785,7 @@ void TfrmMainPM::showEvent(QShowEvent* event)
 void TfrmMainPM::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    TimerRegRef->stop();
+    m_closed = true;
     ScreenService::Instance().ConfineCursor(QRect());
     Q_EMIT ConsoleClosed();
 }
@@ -808,16 +806,12 @@ bool TfrmMainPM::eventFilter(QObject* watched, QEvent* event)
 // ---------------------------------------------------------------------------------------------
 // Registration-list poll
 
-void TfrmMainPM::TimerRegRefTimer()
+void TfrmMainPM::RegDataChangedHandler()
 {
-    if (!RegDataChanged)
+    if (!RegDataChanged || m_closed)
         return;
-    RegDataChanged = false;
-    // Stopped while the list reloads, so a slow reload never overlaps the next tick; started
-    // again whatever the reload did.
-    TimerRegRef->stop();
+    Notifier().RegistrationsReloaded();
     Button3Click();
-    TimerRegRef->start();
 }
 
 void TfrmMainPM::Button3Click()

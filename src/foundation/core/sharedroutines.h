@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-class QWidget;
 
 // ---- Text and number helpers -------------------------------------------------------------
 
@@ -86,10 +85,6 @@ void DeleteFilesInTree(const QString& folder);
 // Loads a BMP file and saves it as JPEG at the default quality (replacing the target);
 // false on any failure, and then an existing target is left as it was.
 bool BmpFileToJpegFile(const QString& bmpFile, const QString& jpegFile);
-
-// The folder picker with the given title; true and the chosen folder (no trailing separator)
-// in `folder`, false when cancelled.
-bool BrowseForFolder(QWidget* owner, const QString& title, QString& folder);
 
 // Opens a document, folder or link (a "mailto:" link too) with the desktop's default
 // application, or starts a program: a path to an executable file, or a command name found on

@@ -1,6 +1,6 @@
 #include "uLiveBid.h"
 
-#include "consolelinks.h"
+#include "notifier.h"
 #include "datagrid.h"
 #include "dealfinish.h"
 #include "formats.h"
@@ -99,15 +99,14 @@ QToolButton* toolButton(const QString& text, QWidget* parent)
 TLiveBidPage::TLiveBidPage(QWidget* parent) : QWidget(parent)
 {
     BuildLayout();
-    ConsoleLinks::ShowButton = cmdSHowXC;
+    // The display resets the caption when it closes, however it was closed.
+    connect(&Notifier(), &TNotifier::displayShownChanged, this, [this](bool shown) {
+        cmdSHowXC->setText(shown ? HideCaption : ShowCaption);
+    });
     ClearLot();
 }
 
-TLiveBidPage::~TLiveBidPage()
-{
-    if (ConsoleLinks::ShowButton == cmdSHowXC)
-        ConsoleLinks::ShowButton = nullptr;
-}
+TLiveBidPage::~TLiveBidPage() = default;
 
 void TLiveBidPage::BuildLayout()
 {
@@ -399,7 +398,7 @@ bool TLiveBidPage::ChoosePub(int pubId)
         m_allPaddles.insert(c);
 
     // An open push panel of the previous announcement closes itself.
-    PubShowCloseReq = true;
+    Notifier().RequestPubShowClose();
     ReadyWHBL();
     return true;
 }
@@ -1150,8 +1149,8 @@ void TLiveBidPage::ReadyNewPriceShow()
 void TLiveBidPage::cmdSHowXCClick()
 {
     if (ShowWindowOpen) {
-        ShowWindowCloseReq = true;
-        ShowWindowOpen = false;
+        Notifier().RequestDisplayClose();
+        Notifier().SetDisplayShown(false);
         cmdSHowXC->setText(ShowCaption);
         return;
     }
@@ -1196,13 +1195,13 @@ void TLiveBidPage::N12Click()
 // initial template with it.
 void TLiveBidPage::OpenDisplay(bool (*open)(int initialModelId))
 {
-    ShowWindowCloseReq = false;
+    Notifier().DisplayCloseTaken();
     if (!writeOpening(this, CurPubID >= 0 ? m_meetingName : QString()))
         return;
     if (!open(2))
         return;
+    Notifier().SetDisplayShown(true);
     cmdSHowXC->setText(HideCaption);
-    ShowWindowOpen = true;
 }
 
 void TLiveBidPage::SpeedButton32Click()

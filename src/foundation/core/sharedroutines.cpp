@@ -9,7 +9,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -286,15 +285,6 @@ bool BmpFileToJpegFile(const QString& bmpFile, const QString& jpegFile)
         return false;
     }
     return out.commit();
-}
-
-bool BrowseForFolder(QWidget* owner, const QString& title, QString& folder)
-{
-    const QString chosen = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
-    if (chosen.isEmpty())
-        return false;
-    folder = chosen;
-    return true;
 }
 
 namespace {

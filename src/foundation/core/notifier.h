@@ -1,0 +1,40 @@
+#pragma once
+// One object through which windows announce changes to each other. Listeners connect to its
+// signals instead of polling shared flags; the flags of sharedstate.h stay as the state, so a
+// reader can still ask "is the display open?" and trace what the signals did.
+
+#include <QObject>
+
+class TNotifier : public QObject {
+    Q_OBJECT
+public:
+    // Registrations were added, changed or imported: sets `RegDataChanged` and tells the
+    // registration page to reload (queued, so a burst of changes reloads once).
+    void RegistrationsChanged();
+    // The registration list was reloaded: clears `RegDataChanged`.
+    void RegistrationsReloaded();
+
+    // The operator asked the audience display to close: sets `ShowWindowCloseReq`.
+    void RequestDisplayClose();
+    // The display took the request: clears `ShowWindowCloseReq`.
+    void DisplayCloseTaken();
+    // The display opened or closed: keeps `ShowWindowOpen`.
+    void SetDisplayShown(bool shown);
+
+    // The announcement changed on the live page; an open push panel of the old one closes:
+    // sets `PubShowCloseReq`.
+    void RequestPubShowClose();
+    void PubShowCloseTaken();
+
+Q_SIGNALS:
+    void regDataChanged();
+    void displayCloseRequested();
+    void displayShownChanged(bool shown);
+    void pubShowCloseRequested();
+
+private:
+    bool m_regReloadQueued = false;
+};
+
+// The notifier of the run (a plain object of the one user-interface thread).
+TNotifier& Notifier();
