@@ -225,6 +225,28 @@ std::optional<QSqlQuery> TDM::Select(const QString& sql, const SqlParams& params
     return q;
 }
 
+Result<TRowSet> TDM::SelectRows(const QString& sql, const SqlParams& params)
+{
+    QString error;
+    auto q = Select(sql, params, &error);
+    if (!q)
+        return Fail(error);
+    TRowSet out;
+    const QSqlRecord rec = q->record();
+    for (int i = 0; i < rec.count(); ++i)
+        out.fields.append(rec.fieldName(i));
+    while (q->next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row.append(q->value(i));
+        out.rows.append(std::move(row));
+    }
+    if (q->lastError().isValid())
+        return Fail(q->lastError().text());
+    return out;
+}
+
 bool TDM::BeginTrans(QString* error)
 {
     if (m_inTransaction) {

@@ -14,6 +14,9 @@
 #include <QVariant>
 #include <optional>
 
+#include "result.h"
+#include "rowset.h"
+
 using SqlParams = QVariantList;
 
 struct DbLookup {
@@ -55,6 +58,9 @@ public:
     // A prepared and executed SELECT positioned before its first row; nullopt on failure.
     std::optional<QSqlQuery> Select(const QString& sql, const SqlParams& params = {},
                                     QString* error = nullptr);
+    // Every row of a SELECT read into memory; a statement that fails part-way through its rows
+    // fails whole (half a list is not a list).
+    Result<TRowSet> SelectRows(const QString& sql, const SqlParams& params = {});
 
     bool BeginTrans(QString* error = nullptr);
     bool CommitTrans(QString* error = nullptr);

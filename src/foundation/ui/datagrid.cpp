@@ -666,6 +666,21 @@ void DataGrid::LoadRows(const QStringList& fields, const QList<QVariantList>& ro
     setRows(fields, rows, true, -1);
 }
 
+bool DataGrid::SetRows(const Result<TRowSet>& rows, bool keepCurrentId)
+{
+    const int keepId = keepCurrentId ? currentID() : -1;
+    m_hasStatement = false;
+    if (!rows) {
+        m_lastError = rows.error();
+        qWarning() << "DataGrid: loading failed:" << m_lastError;
+        setRows({}, {}, false, keepId);
+        return false;
+    }
+    m_lastError.clear();
+    setRows(rows->fields, rows->rows, true, keepId);
+    return true;
+}
+
 void DataGrid::setRows(const QStringList& fields, const QList<QVariantList>& rows, bool open, int keepId)
 {
     m_loading = true;

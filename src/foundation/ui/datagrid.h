@@ -15,6 +15,8 @@
 //
 // Rows are read into memory when loaded; the grid never writes to the database.
 
+#include "result.h"
+#include "rowset.h"
 #include "uDM.h"
 
 #include <QColor>
@@ -137,6 +139,9 @@ public:
     bool Reload();
     // Rows computed in code instead of read from the database.
     void LoadRows(const QStringList& fields, const QList<QVariantList>& rows);
+    // Rows a store read. A failed read empties the grid (not open) and keeps its error text.
+    // `keepCurrentId` stays on the current row's ID when it is still there (a refresh).
+    bool SetRows(const Result<TRowSet>& rows, bool keepCurrentId = false);
     void Clear();                          // no rows, not open
     bool isOpen() const { return m_open; } // the last load succeeded
     bool isLoading() const { return m_loading; }
