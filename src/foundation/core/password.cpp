@@ -74,7 +74,7 @@ bool VerifyAdminPassword(const QString& typed, const QString& stored)
         return false;
     const QByteArray salt = QByteArray::fromBase64(parts.at(2).toLatin1());
     const QByteArray hash = QByteArray::fromBase64(parts.at(3).toLatin1());
-    if (salt.isEmpty() || hash.isEmpty() || hash.size() > kKeyBytes)
+    if (salt.isEmpty() || hash.size() != kKeyBytes)
         return false;
     return sameBytes(derive(typed, salt, iterations, int(hash.size())), hash);
 }
@@ -104,7 +104,7 @@ Status ConvertStoredAdminPassword(TDM& dm)
         // The row changes only if it still holds what was read.
         QString error;
         int changed = 0;
-        if (!dm.Exec(QStringLiteral("Update TPara Set ManagerPass=? where ID=? and ifnull(ManagerPass, '')=?"),
+        if (!dm.Exec(QStringLiteral("Update TPara Set ManagerPass=? where ID=? and ifnull(ManagerPass, '')=ifnull(?, '')"),
                      {HashAdminPassword(UnscrambleText(old)), row.at(0), old}, &error, nullptr, &changed))
             return Fail(error);
         if (changed != 1)
