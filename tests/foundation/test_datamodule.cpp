@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QProcess>
@@ -379,6 +380,7 @@ void TestDataModule::busyDatabaseFailsAWriteAfterTheTimeout()
             QVERIFY(!app.dm().Exec("Insert into THP (HPCode) values (6)"));
         }   // rolled back quietly
         QVERIFY2(clock.elapsed() < 5000, "the wait did not end");
+        QVERIFY(!QGuiApplication::overrideCursor());   // the busy cursor is gone with the wait
         QVERIFY(hold.exec("ROLLBACK"));
     }
     QSqlDatabase::removeDatabase("writer");
