@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <cmath>
 
 // ---------------------------------------------------------------------------------------------
 // Values and formats
@@ -290,9 +289,9 @@ QString DataGridModel::footerValueText(int column) const
             bool ok = false;
             const double d = v.toDouble(&ok);
             if (ok)
-                units += std::llround(d * 10000.0);
+                units += WanToUnits(d);
         }
-        const double sum = double(units) / 10000.0;
+        const double sum = UnitsToWan(units);
         return c.FooterFormat.isEmpty() ? DataGridValueText(sum) : FormatFloat(c.FooterFormat, sum);
     }
     }

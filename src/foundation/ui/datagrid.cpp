@@ -422,7 +422,7 @@ QString DataGrid::lastError() const
 void DataGrid::onAboutToLoad()
 {
     m_loading = true;
-    m_hasStatement = false;
+    m_hasStatement = false;   // whatever fills the model now, Reload has no statement to repeat
     m_widthFields.clear();
     m_widths.clear();
     for (int i = 0; i < columnCount(); ++i) {

@@ -20,7 +20,7 @@
 #include "result.h"
 #include "rowset.h"
 #include "sorttoggle.h"
-#include "uDM.h"
+#include "uDM.h"   // SqlParams, for Load while it lasts
 
 #include <QColor>
 #include <QFrame>
