@@ -5,6 +5,15 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+
+namespace ResultsTable {
+QString FixedText(double value, int decimals);
+}
 
 namespace {
 
@@ -20,8 +29,14 @@ struct LotRow {
 
 QString money(double wan, bool inWan)
 {
-    return inWan ? FormatFloat(QStringLiteral("0.0000"), wan) + QStringLiteral("万")
-                 : FormatFloat(QStringLiteral("0.00"), wan * 10000.0) + QStringLiteral("元");
+    return inWan ? ResultsTable::FixedText(wan, 4) + QStringLiteral("万")
+                 : ResultsTable::FixedText(wan * 10000.0, 2) + QStringLiteral("元");
+}
+
+// WanToUnits, by way of the table's own formatter.
+qint64 units(double wan)
+{
+    return ResultsTable::FixedText(wan * 10000.0, 0).toLongLong();
 }
 
 QString statusText(int saleStu)
@@ -38,6 +53,67 @@ QString statusText(int saleStu)
 } // namespace
 
 namespace ResultsTable {
+
+QString FixedText(double value, int decimals)
+{
+    // FormatFloat's rule (15 significant digits, then halves away from zero) worked on a
+    // character buffer: a table of thousands of lots formats tens of thousands of amounts.
+    auto slow = [&] {
+        return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), value);
+    };
+    if (!std::isfinite(value) || decimals < 0 || decimals > 10)
+        return slow();
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    if (res.ec != std::errc())
+        return slow();
+    // d.dddddddddddddde±XX
+    const char* e = std::find(sci, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e + 1 < res.ptr && e[1] == '+' ? 2 : 1), res.ptr, exponent);
+    char digits[64];
+    int n = 0;
+    int intDigits = exponent + 1;
+    if (intDigits < 1) {
+        if (1 - intDigits + 15 + decimals + 1 >= int(sizeof digits))
+            return slow();
+        for (int i = 0; i < 1 - intDigits; ++i)
+            digits[n++] = '0';
+        intDigits = 1;
+    }
+    for (const char* c = sci; c < e; ++c)
+        if (*c != '.')
+            digits[n++] = *c;
+    const int keep = intDigits + decimals;
+    if (keep + 1 >= int(sizeof digits))
+        return slow();
+    while (n < keep + 1)
+        digits[n++] = '0';
+    bool carry = digits[keep] >= '5';
+    for (int i = keep - 1; carry && i >= 0; --i) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            carry = false;
+        }
+    }
+    const bool nonZero = carry || std::any_of(digits, digits + keep, [](char c) { return c != '0'; });
+    char out[80];
+    int o = 0;
+    if (value < 0 && nonZero)
+        out[o++] = '-';
+    if (carry)
+        out[o++] = '1';
+    for (int i = 0; i < intDigits; ++i)
+        out[o++] = digits[i];
+    if (decimals > 0) {
+        out[o++] = '.';
+        for (int i = intDigits; i < keep; ++i)
+            out[o++] = digits[i];
+    }
+    return QString::fromLatin1(out, o);
+}
 
 const QStringList& Headings()
 {
@@ -146,15 +222,15 @@ Data Build(TDM& dm, int pubId)
             startTotal = lot.moneyStart;
         }
         QStringList row;
-        row << lot.pmSort << lot.resCode << lot.resName << FormatFloat(QStringLiteral("0.0000"), lot.qty) << lot.unit
+        row << lot.pmSort << lot.resCode << lot.resName << FixedText(lot.qty, 4) << lot.unit
             << startUnit << money(startTotal, inWan) << money(lot.price, inWan) << money(lot.total, inWan)
             << lot.count << statusText(lot.saleStu) << lot.buyer;
         out.rows.append(row);
 
-        startSum += WanToUnits(startTotal);
+        startSum += units(startTotal);
         if (lot.saleStu == 1) {
             ++dealt;
-            dealSum += WanToUnits(lot.total);
+            dealSum += units(lot.total);
         }
     }
 

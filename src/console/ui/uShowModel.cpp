@@ -888,10 +888,14 @@ void TfrmSHowModel::DrawPaper()
     if (PaperBk.size() != size)
         PaperBk = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     QPainter p(&PaperBk);
-    p.fillRect(QRect(QPoint(0, 0), PaperBk.size()), QColor(250, 250, 250));
+    const QRect backRect = GetBackRect();
+    // An opaque background that covers the whole paper hides the fill anyway; skipping it saves
+    // one pass over the picture on every bid.
+    if (ImageBack.isNull() || ImageBack.hasAlphaChannel() || !backRect.contains(QRect(QPoint(0, 0), PaperBk.size())))
+        p.fillRect(QRect(QPoint(0, 0), PaperBk.size()), QColor(250, 250, 250));
 
     if (!ImageBack.isNull()) {
-        const QRect r = GetBackRect();
+        const QRect r = backRect;
         if (r.size() == ImageBack.size()) {
             p.drawImage(r.topLeft(), ImageBack);
         } else if (!r.isEmpty()) {
