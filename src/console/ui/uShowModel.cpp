@@ -931,9 +931,19 @@ void TfrmSHowModel::DrawAText(QPainter& p, TDisplayText& t)
     const QColor color = FaceModelFile::ColorFromWin(t.FontColor);
     p.setPen(QPen(color, 1, Qt::SolidLine));
     p.setBrush(Qt::NoBrush);
-    const QFont font = itemFont(t, ScaleDiv);
+    // Fonts are kept by their description: a template's items use a handful, painted on every bid.
+    const QString fontKey = t.FontName + u'|' + QString::number(t.FontSize / ScaleDiv) + u'|'
+                            + QChar(u'0' + (t.FontBold ? 1 : 0) + (t.FontItalic ? 2 : 0) + (t.FontUnderline ? 4 : 0));
+    auto kept = m_fonts.constFind(fontKey);
+    if (kept == m_fonts.cend()) {
+        if (m_fonts.size() > 256)
+            m_fonts.clear();
+        const QFont f = itemFont(t, ScaleDiv);
+        kept = m_fonts.insert(fontKey, {f, QFontMetrics(f)});
+    }
+    const QFont& font = kept->first;
     p.setFont(font);
-    const QFontMetrics fm(font);
+    const QFontMetrics& fm = kept->second;
     const int s = SmallMode ? 1 : 2;
     const int origRight = t.Right, origBottom = t.Bottom;
 

@@ -12,6 +12,9 @@
 #include "displayfill.h"
 #include "facemodelfile.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -173,6 +176,7 @@ private:
     qint64 m_scaledBackKey = 0;
     QSize m_scaledBackSize;
     TDisplayContent m_content;
+    QHash<QString, std::pair<QFont, QFontMetrics>> m_fonts;
     bool m_busy = false;
     bool m_kickPending = false;
     bool m_errorShown = false;
