@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "apppaths.h"
+#include "handoff.h"
 #include "messages.h"
 #include "notifier.h"
 #include "screenservice.h"
@@ -206,6 +207,7 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     f.setPixelSize(15);
     setFont(f);
 
+    Handoff::RemoveStaleTemporaries();
     BuildFrame();
     BuildPages();
     BuildMenus();
