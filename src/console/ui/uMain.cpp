@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "apppaths.h"
+#include "handoff.h"
 #include "messages.h"
 #include "notifier.h"
 #include "parastore.h"
@@ -207,6 +208,7 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     f.setPixelSize(15);
     setFont(f);
 
+    Handoff::RemoveStaleTemporaries();
     BuildFrame();
     BuildPages();
     BuildMenus();
