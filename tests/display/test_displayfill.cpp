@@ -1,6 +1,7 @@
 // Filling a screen template's placeholders for the audience display, and what the display keeps
 // between bids: the rules as plain functions and the kept template and lot values, no window.
 
+#include "calcexpr.h"
 #include "coretestsupport.h"
 #include "displayfill.h"
 #include "handoff.h"
@@ -136,7 +137,13 @@ void TestDisplayFill::calculatedValues()
                                  });
     // A blank value becomes 0; the bare name "说明" is evaluated though nothing is replaced; a
     // number that is not one stops the rest.
-    QCOMPARE(seen, (QStringList{QStringLiteral("12.5*0"), QStringLiteral("'x'"), QStringLiteral("'abc'")}));
+    // The values reach the statement as parameters only.
+    QCOMPARE(seen.size(), 3);
+    const auto first = CalcExpr::Compile(seen.at(0));
+    QVERIFY(first);
+    QCOMPARE(first->sql, QStringLiteral("Select ?*?"));
+    QCOMPARE(first->params, (QVariantList{12.5, 0LL}));
+    QCOMPARE(seen.mid(1), (QStringList{QStringLiteral("'x'"), QStringLiteral("'abc'")}));
     QCOMPARE(items.first().Text, QStringLiteral("1.01元 说明 [<坏数>] [<之后>]"));
 }
 
