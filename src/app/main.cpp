@@ -1,6 +1,6 @@
 // Start-up: title, splash, data module, then the console, which runs until it is closed.
 #include "apppaths.h"
-#include "fontsubst.h"
+#include "chinesedesktop.h"
 #include "messages.h"
 #include "sharedstate.h"
 #include "uDM.h"
@@ -14,9 +14,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tavorin拍卖现场管理系统"));
-    // The Windows font names of the designs and templates need their stand-ins before the
-    // first window draws any text, the splash included.
-    InstallFontSubstitutions();
+    // Qt's own texts in Chinese, the font stand-ins and the default font, before the first
+    // window draws any text, the splash included.
+    InstallChineseDesktop();
 
     {
         TfrmInitSys splash;
