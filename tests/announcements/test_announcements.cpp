@@ -88,6 +88,7 @@ private Q_SLOTS:
     void pickerLoadFailure();
 
     void editorLoadsExistingAnnouncement();
+    void editorLoadFailureShowsNothing_data();
     void editorLoadFailureShowsNothing();
     void requiredFields_data();
     void requiredFields();
@@ -246,10 +247,19 @@ void TestAnnouncements::editorLoadsExistingAnnouncement()
     QCOMPARE(m_app->count("TPubModel"), 2);
 }
 
+void TestAnnouncements::editorLoadFailureShowsNothing_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("announcement") << "from TPubMain where ID";
+    QTest::newRow("templates") << "TPubModel";
+    QTest::newRow("venues") << "Distinct SaleAddress";
+}
+
 void TestAnnouncements::editorLoadFailureShowsNothing()
 {
+    QFETCH(QString, failing);
     const int id = AddPub(*m_app, "A", "B");
-    DM->SetFailPattern("TPubModel");
+    DM->SetFailPattern(failing);
     QVERIFY(!EditAPub(id));
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("读取数据库发生错误！")});
 }
