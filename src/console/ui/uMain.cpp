@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "cataloguepage.h"
+#include "handoff.h"
 #include "messages.h"
 #include "notifier.h"
 #include "registrationpage.h"
@@ -180,6 +181,7 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
         return inBrowser ? OpenInIE(target) : ShellOpen(target);
     };
 
+    Handoff::RemoveStaleTemporaries();
     BuildFrame();
     BuildPages();
     BuildWindowMap();
