@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-charts-dev libgl-dev libvulkan-dev libxkbcommon-dev
   libsqlite3-dev libxlsxwriter-dev libquazip1-qt6-dev
   libx11-dev libxfixes-dev
-  fonts-noto-cjk fonts-arphic-ukai
+  fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
   xvfb xauth
 )
 

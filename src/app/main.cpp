@@ -1,6 +1,6 @@
 // The program: the application object, then the start-up session, which runs until the console
 // is closed.
-#include "fontsubst.h"
+#include "chinesedesktop.h"
 #include "startup.h"
 
 #include <QApplication>
@@ -9,9 +9,9 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tavorin拍卖现场管理系统"));
-    // The Windows font names of the designs and templates need their stand-ins before the
-    // first window draws any text, the splash included.
-    InstallFontSubstitutions();
+    // Qt's own texts in Chinese, the font stand-ins and the default font, before the first
+    // window draws any text, the splash included.
+    InstallChineseDesktop();
 
     ProgramSession session;
     if (!session.Start())

@@ -64,6 +64,16 @@ QStringList StoredModels(TestAppDir& app, int pubId)
     return out;
 }
 
+// A control of a window, found by its name; a missing one ends the run with its name.
+template <class T>
+T* Child(const QObject& window, const char* name)
+{
+    T* child = window.findChild<T*>(QLatin1String(name));
+    if (!child)
+        qFatal("%s has no %s", window.metaObject()->className(), name);
+    return child;
+}
+
 } // namespace
 
 class TestAnnouncements : public QObject {
@@ -78,6 +88,7 @@ private Q_SLOTS:
     void pickerLoadFailure();
 
     void editorLoadsExistingAnnouncement();
+    void editorLoadFailureShowsNothing_data();
     void editorLoadFailureShowsNothing();
     void requiredFields_data();
     void requiredFields();
@@ -134,7 +145,7 @@ void TestAnnouncements::pickerListsNewestFirstAndChooses()
     TfrmPubSelect picker;
     QVERIFY(picker.ReadyData());
     QCOMPARE(picker.windowTitle(), QStringLiteral("选择公告"));
-    DataGrid* grid = picker.DBGridEh1;
+    DataGrid* grid = Child<DataGrid>(picker, "DBGridEh1");
     QCOMPARE(grid->rowCount(), 3);
     QCOMPARE(grid->displayText(0, grid->columnIndex("PubCode")), QStringLiteral("2024-03"));
     QCOMPARE(grid->displayText(2, grid->columnIndex("PubCode")), QStringLiteral("2024-01"));
@@ -144,7 +155,7 @@ void TestAnnouncements::pickerListsNewestFirstAndChooses()
     QVERIFY(QTest::qWaitForWindowExposed(&picker));
     grid->setCurrentRow(1);
     if (how == "button") {
-        QTest::mouseClick(picker.cmdSelect, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(picker, "cmdSelect"), Qt::LeftButton);
     } else if (how == "enter") {
         QTest::keyClick(grid->view(), Qt::Key_Return);
     } else {
@@ -159,7 +170,7 @@ void TestAnnouncements::pickerListsNewestFirstAndChooses()
     QCOMPARE(picker.PubTitle, QStringLiteral("二月"));
 
     // Through the opener, with the window driven as a user would.
-    WhenModal<TfrmPubSelect>([](TfrmPubSelect* dlg) { QTest::mouseClick(dlg->cmdSelect, Qt::LeftButton); });
+    WhenModal<TfrmPubSelect>([](TfrmPubSelect* dlg) { QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSelect"), Qt::LeftButton); });
     int id = 0;
     QString code, title;
     QVERIFY(SelectPub(id, code, title));
@@ -176,8 +187,8 @@ void TestAnnouncements::pickerWithEmptyListChoosesNothing()
     TfrmPubSelect picker;
     QVERIFY(picker.ReadyData());
     picker.show();
-    QTest::mouseClick(picker.cmdSelect, Qt::LeftButton);
-    QTest::keyClick(picker.DBGridEh1->view(), Qt::Key_Return);
+    QTest::mouseClick(Child<QPushButton>(picker, "cmdSelect"), Qt::LeftButton);
+    QTest::keyClick(Child<DataGrid>(picker, "DBGridEh1")->view(), Qt::Key_Return);
     QVERIFY(!picker.Chosen());
     QVERIFY(picker.isVisible());
 }
@@ -209,26 +220,26 @@ void TestAnnouncements::editorLoadsExistingAnnouncement()
     TfrmEditAPub dlg(id);
     QVERIFY(dlg.ReadyData());
     QCOMPARE(dlg.windowTitle(), QStringLiteral("新增/修改公告（批次）信息"));
-    QCOMPARE(dlg.EditPubCode->text(), QStringLiteral("2024-05"));
-    QCOMPARE(dlg.EditPubTitle->text(), QStringLiteral("五月专场"));
-    QCOMPARE(dlg.EditPubContent->toPlainText(), QStringLiteral("第一行\n第二行"));
-    QCOMPARE(dlg.dtSaleDate->dateTime(), QDateTime(QDate(2024, 5, 20), QTime(9, 30)));
-    QCOMPARE(dlg.cmdSaleAddress->currentText(), QStringLiteral("会展中心"));
-    QCOMPARE(dlg.EditPMHName->text(), QStringLiteral("春季拍卖会"));
-    QCOMPARE(dlg.EditFJ->text(), QStringLiteral("20240501093000.pdf"));
-    QVERIFY(dlg.EditFJ->isReadOnly());
+    QCOMPARE(Child<QLineEdit>(dlg, "EditPubCode")->text(), QStringLiteral("2024-05"));
+    QCOMPARE(Child<QLineEdit>(dlg, "EditPubTitle")->text(), QStringLiteral("五月专场"));
+    QCOMPARE(Child<QPlainTextEdit>(dlg, "EditPubContent")->toPlainText(), QStringLiteral("第一行\n第二行"));
+    QCOMPARE(Child<QDateTimeEdit>(dlg, "dtSaleDate")->dateTime(), QDateTime(QDate(2024, 5, 20), QTime(9, 30)));
+    QCOMPARE(Child<QComboBox>(dlg, "cmdSaleAddress")->currentText(), QStringLiteral("会展中心"));
+    QCOMPARE(Child<QLineEdit>(dlg, "EditPMHName")->text(), QStringLiteral("春季拍卖会"));
+    QCOMPARE(Child<QLineEdit>(dlg, "EditFJ")->text(), QStringLiteral("20240501093000.pdf"));
+    QVERIFY(Child<QLineEdit>(dlg, "EditFJ")->isReadOnly());
     QCOMPARE(ModelRows(dlg), (QStringList{"5:竞价模板/" + QString::number(id), "7:成交模板/" + QString::number(id)}));
-    QCOMPARE(dlg.gridModel->displayText(0, 0), QStringLiteral("5:竞价显示"));
+    QCOMPARE(Child<DataGrid>(dlg, "gridModel")->displayText(0, 0), QStringLiteral("5:竞价显示"));
 
     // Distinct stored venues, sorted, without the empty one.
     QStringList venues;
-    for (int i = 0; i < dlg.cmdSaleAddress->count(); ++i)
-        venues << dlg.cmdSaleAddress->itemText(i);
+    for (int i = 0; i < Child<QComboBox>(dlg, "cmdSaleAddress")->count(); ++i)
+        venues << Child<QComboBox>(dlg, "cmdSaleAddress")->itemText(i);
     QCOMPARE(venues, (QStringList{"会展中心", "拍卖大厅"}));
-    QVERIFY(!dlg.cmdSelectModel->isEnabled());
+    QVERIFY(!Child<QPushButton>(dlg, "cmdSelectModel")->isEnabled());
 
     // Saving an existing announcement updates it in place.
-    dlg.EditPubTitle->setText(QStringLiteral("五月精品专场"));
+    Child<QLineEdit>(dlg, "EditPubTitle")->setText(QStringLiteral("五月精品专场"));
     QVERIFY(dlg.SaveData());
     QCOMPARE(m_app->count("TPubMain"), 4);
     QCOMPARE(m_app->value("Select PubTitle from TPubMain where ID=?", {id}).toString(), QStringLiteral("五月精品专场"));
@@ -236,10 +247,19 @@ void TestAnnouncements::editorLoadsExistingAnnouncement()
     QCOMPARE(m_app->count("TPubModel"), 2);
 }
 
+void TestAnnouncements::editorLoadFailureShowsNothing_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("announcement") << "from TPubMain where ID";
+    QTest::newRow("templates") << "TPubModel";
+    QTest::newRow("venues") << "Distinct SaleAddress";
+}
+
 void TestAnnouncements::editorLoadFailureShowsNothing()
 {
+    QFETCH(QString, failing);
     const int id = AddPub(*m_app, "A", "B");
-    DM->SetFailPattern("TPubModel");
+    DM->SetFailPattern(failing);
     QVERIFY(!EditAPub(id));
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("读取数据库发生错误！")});
 }
@@ -269,10 +289,10 @@ void TestAnnouncements::requiredFields()
     QVERIFY(dlg.ReadyData());
     dlg.show();
     QVERIFY(QTest::qWaitForWindowActive(&dlg));
-    dlg.EditPubCode->setText(code);
-    dlg.EditPubTitle->setText(title);
-    dlg.EditPMHName->setFocus();
-    QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    Child<QLineEdit>(dlg, "EditPubCode")->setText(code);
+    Child<QLineEdit>(dlg, "EditPubTitle")->setText(title);
+    Child<QLineEdit>(dlg, "EditPMHName")->setFocus();
+    QTest::mouseClick(Child<QPushButton>(dlg, "cmdSave"), Qt::LeftButton);
     if (message.isEmpty()) {
         QVERIFY(m_messages->texts().isEmpty());
         QVERIFY(dlg.Saved());
@@ -282,7 +302,7 @@ void TestAnnouncements::requiredFields()
     QCOMPARE(m_messages->texts(), QStringList{message});
     QVERIFY(!dlg.Saved());
     QVERIFY(dlg.isVisible());
-    QWidget* expected = focus == "EditPubCode" ? static_cast<QWidget*>(dlg.EditPubCode) : dlg.EditPubTitle;
+    QWidget* expected = focus == "EditPubCode" ? static_cast<QWidget*>(Child<QLineEdit>(dlg, "EditPubCode")) : Child<QLineEdit>(dlg, "EditPubTitle");
     QTRY_COMPARE(QApplication::focusWidget(), expected);
     QCOMPARE(m_app->count("TPubMain"), 0);
 }
@@ -293,13 +313,13 @@ void TestAnnouncements::newAnnouncementStoredWithLocalPubDate()
     TfrmEditAPub dlg(-1);
     QVERIFY(dlg.ReadyData());
     // A new announcement starts at the current date and time.
-    QVERIFY(qAbs(dlg.dtSaleDate->dateTime().secsTo(QDateTime::currentDateTime())) < 120);
-    dlg.EditPubCode->setText("2024-08");
-    dlg.EditPubTitle->setText("八月'专场\"");
-    dlg.EditPMHName->setText("秋季拍卖会");
-    dlg.EditPubContent->setPlainText("说明");
-    dlg.dtSaleDate->setDateTime(QDateTime(QDate(2024, 8, 18), QTime(14, 0)));
-    dlg.cmdSaleAddress->setEditText("新馆");
+    QVERIFY(qAbs(Child<QDateTimeEdit>(dlg, "dtSaleDate")->dateTime().secsTo(QDateTime::currentDateTime())) < 120);
+    Child<QLineEdit>(dlg, "EditPubCode")->setText("2024-08");
+    Child<QLineEdit>(dlg, "EditPubTitle")->setText("八月'专场\"");
+    Child<QLineEdit>(dlg, "EditPMHName")->setText("秋季拍卖会");
+    Child<QPlainTextEdit>(dlg, "EditPubContent")->setPlainText("说明");
+    Child<QDateTimeEdit>(dlg, "dtSaleDate")->setDateTime(QDateTime(QDate(2024, 8, 18), QTime(14, 0)));
+    Child<QComboBox>(dlg, "cmdSaleAddress")->setEditText("新馆");
     QVERIFY(dlg.SaveData());
     QVERIFY(dlg.PubID() > 0);
 
@@ -325,8 +345,8 @@ void TestAnnouncements::duplicateNumberIsSaved()
     AddPub(*m_app, "2024-01", "第一场");
     TfrmEditAPub dlg(-1);
     QVERIFY(dlg.ReadyData());
-    dlg.EditPubCode->setText("2024-01");
-    dlg.EditPubTitle->setText("第二场");
+    Child<QLineEdit>(dlg, "EditPubCode")->setText("2024-01");
+    Child<QLineEdit>(dlg, "EditPubTitle")->setText("第二场");
     QVERIFY(dlg.SaveData());
     QCOMPARE(m_app->count("TPubMain", "PubCode='2024-01'"), 2);
     QVERIFY(m_messages->texts().isEmpty());
@@ -338,9 +358,9 @@ void TestAnnouncements::missingIdSavesAsNew()
     QVERIFY(m_app->exec("Delete from TPubMain where ID=?", {gone}));
     TfrmEditAPub dlg(gone);
     QVERIFY(dlg.ReadyData());
-    QCOMPARE(dlg.EditPubCode->text(), QString());
-    dlg.EditPubCode->setText("N");
-    dlg.EditPubTitle->setText("新的");
+    QCOMPARE(Child<QLineEdit>(dlg, "EditPubCode")->text(), QString());
+    Child<QLineEdit>(dlg, "EditPubCode")->setText("N");
+    Child<QLineEdit>(dlg, "EditPubTitle")->setText("新的");
     QVERIFY(dlg.SaveData());
     QCOMPARE(m_app->count("TPubMain"), 1);
     QVERIFY(dlg.PubID() != gone);
@@ -349,13 +369,20 @@ void TestAnnouncements::missingIdSavesAsNew()
 void TestAnnouncements::importTemplatesFromHistory_data()
 {
     QTest::addColumn<bool>("sourceHasTemplates");
-    QTest::newRow("source with templates") << true;
-    QTest::newRow("source without templates") << false;
+    QTest::addColumn<bool>("readFails");
+    // The editor's rows as ModelRows gives them, "target" standing for the edited announcement.
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("source with templates") << true << false << QStringList{"5:竞价/-1", "6:流拍/-1", "7:成交/-1"};
+    QTest::newRow("source without templates") << false << false << QStringList{};
+    // A list that cannot be read replaces nothing, and the next save keeps the stored rows.
+    QTest::newRow("source cannot be read") << true << true << QStringList{"0:旧名称模板/target"};
 }
 
 void TestAnnouncements::importTemplatesFromHistory()
 {
     QFETCH(bool, sourceHasTemplates);
+    QFETCH(bool, readFails);
+    QFETCH(QStringList, expected);
     const int source = AddPub(*m_app, "S", "来源");
     if (sourceHasTemplates) {
         AddModel(*m_app, source, 7, 3, "成交");
@@ -375,13 +402,17 @@ void TestAnnouncements::importTemplatesFromHistory()
         title = "来源";
         return true;
     };
-    QTest::mouseClick(dlg.cmdImportModel, Qt::LeftButton);
+    if (readFails)
+        DM->SetFailPattern("Order by UseStep");
+    QTest::mouseClick(Child<QPushButton>(dlg, "cmdImportModel"), Qt::LeftButton);
+    DM->SetFailPattern(QString());
     QCOMPARE(asked, 1);
-    const QStringList expected = sourceHasTemplates ? QStringList{"5:竞价/-1", "6:流拍/-1", "7:成交/-1"} : QStringList{};
+    expected.replaceInStrings(QStringLiteral("target"), QString::number(target));
     QCOMPARE(ModelRows(dlg), expected);
-    QCOMPARE(dlg.gridModel->rowCount(), expected.size());
+    QCOMPARE(Child<DataGrid>(dlg, "gridModel")->rowCount(), expected.size());
     // Nothing is stored before the save.
     QCOMPARE(StoredModels(*m_app, target), QStringList{"0:旧名称模板"});
+    QVERIFY(m_messages->texts().isEmpty());
 
     QVERIFY(dlg.SaveData());
     QStringList stored;
@@ -405,8 +436,8 @@ void TestAnnouncements::failedTemplateWriteRollsBackEverything()
         return true;
     };
     dlg.cmdImportModelClick();
-    dlg.EditPubCode->setText("NEW");
-    dlg.EditPubTitle->setText("新场次");
+    Child<QLineEdit>(dlg, "EditPubCode")->setText("NEW");
+    Child<QLineEdit>(dlg, "EditPubTitle")->setText("新场次");
     const QString fj = m_outside.filePath("notice.pdf");
     QVERIFY(WriteFile(fj, "%PDF-1.4 notice"));
     dlg.ChooseFile = [&](QWidget*) { return fj; };
@@ -416,7 +447,7 @@ void TestAnnouncements::failedTemplateWriteRollsBackEverything()
 
     DM->SetFailPattern("TPubModel");
     dlg.show();
-    QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dlg, "cmdSave"), Qt::LeftButton);
     DM->SetFailPattern(QString());
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("存储数据发生错误！")});
     QVERIFY(dlg.isVisible());
@@ -427,7 +458,7 @@ void TestAnnouncements::failedTemplateWriteRollsBackEverything()
     QCOMPARE(PubFJFiles(*m_app), copied);
 
     // Saving again once the database accepts it stores one announcement, not two.
-    QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dlg, "cmdSave"), Qt::LeftButton);
     QVERIFY(dlg.Saved());
     QCOMPARE(m_app->count("TPubMain", "PubCode='NEW'"), 1);
     QCOMPARE(StoredModels(*m_app, dlg.PubID()), QStringList{"5:竞价"});
@@ -457,13 +488,13 @@ void TestAnnouncements::pickedAttachmentRemovedWhenNotSaved()
     dlg->ChooseFile = [&](QWidget*) { return picked; };
     dlg->show();
     QVERIFY(QTest::qWaitForWindowExposed(dlg));
-    QTest::mouseDClick(dlg->EditFJ, Qt::LeftButton);
+    QTest::mouseDClick(Child<QLineEdit>(*dlg, "EditFJ"), Qt::LeftButton);
     QCOMPARE(PubFJFiles(*m_app).size(), 2);
-    QVERIFY(dlg->EditFJ->text().endsWith(".doc"));
-    QCOMPARE(dlg->EditFJ->text().size(), 14 + 4);
+    QVERIFY(Child<QLineEdit>(*dlg, "EditFJ")->text().endsWith(".doc"));
+    QCOMPARE(Child<QLineEdit>(*dlg, "EditFJ")->text().size(), 14 + 4);
 
     if (how == "button")
-        QTest::mouseClick(dlg->cmdCancel, Qt::LeftButton);
+        QTest::mouseClick(Child<QPushButton>(*dlg, "cmdCancel"), Qt::LeftButton);
     else if (how == "escape")
         QTest::keyClick(dlg, Qt::Key_Escape);
     else if (how == "frame")
@@ -490,19 +521,19 @@ void TestAnnouncements::savedAttachmentReplacesOldFiles()
     QVERIFY(dlg.ReadyData());
     QString next = first;
     dlg.ChooseFile = [&](QWidget*) { return next; };
-    QTest::mouseClick(dlg.sbFJ, Qt::LeftButton);
-    const QString firstName = dlg.EditFJ->text();
+    QTest::mouseClick(Child<QPushButton>(dlg, "sbFJ"), Qt::LeftButton);
+    const QString firstName = Child<QLineEdit>(dlg, "EditFJ")->text();
     QVERIFY(firstName.endsWith(".PDF"));
     next = second;
     // Picked within the same second as the first: it still gets a name of its own.
-    QTest::mouseClick(dlg.sbFJ, Qt::LeftButton);
-    const QString secondName = dlg.EditFJ->text();
+    QTest::mouseClick(Child<QPushButton>(dlg, "sbFJ"), Qt::LeftButton);
+    const QString secondName = Child<QLineEdit>(dlg, "EditFJ")->text();
     QVERIFY(secondName != firstName);
     QCOMPARE(ReadAllBytes(m_app->file("DB/PubFJ/" + firstName)), QByteArray("first"));
     // The stored file stays until the save.
     QVERIFY(QFile::exists(m_app->file("DB/PubFJ/old.pdf")));
 
-    QTest::mouseClick(dlg.cmdSave, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(dlg, "cmdSave"), Qt::LeftButton);
     QVERIFY(dlg.Saved());
     QCOMPARE(PubFJFiles(*m_app), QStringList{secondName});
     QCOMPARE(ReadAllBytes(m_app->file("DB/PubFJ/" + secondName)), QByteArray("second"));
@@ -520,7 +551,7 @@ void TestAnnouncements::failedCopyKeepsOldAttachment()
     dlg.ChooseFile = [&](QWidget*) { return missing; };
     dlg.sbFJClick();
     QCOMPARE(m_messages->texts(), QStringList{"从您指定的位置：\n" + missing + "\n复制文件失败！"});
-    QCOMPARE(dlg.EditFJ->text(), QStringLiteral("old.pdf"));
+    QCOMPARE(Child<QLineEdit>(dlg, "EditFJ")->text(), QStringLiteral("old.pdf"));
     QVERIFY(dlg.ListFJAdded.isEmpty());
     QVERIFY(dlg.ListFJDeleted.isEmpty());
 

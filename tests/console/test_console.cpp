@@ -50,6 +50,16 @@ QStringList MenuMap(const QMenu* menu, const QString& prefix = {})
     return out;
 }
 
+// A control of a window, found by its name; a missing one ends the run with its name.
+template <class T>
+T* Child(const QObject& window, const char* name)
+{
+    T* child = window.findChild<T*>(QLatin1String(name));
+    if (!child)
+        qFatal("%s has no %s", window.metaObject()->className(), name);
+    return child;
+}
+
 void WritePara(TestAppDir& app, const QString& assignments, const SqlParams& values)
 {
     QVERIFY(app.exec(QStringLiteral("Update TPara set ") + assignments, values));
@@ -69,6 +79,8 @@ private Q_SLOTS:
     void topBarCaptionsAndEnabledButtons();
     void builtMenuItemsOpenTheirWindows_data();
     void builtMenuItemsOpenTheirWindows();
+    void deliveredFilesSayWhenTheyCannotOpen_data();
+    void deliveredFilesSayWhenTheyCannotOpen();
     void offsiteEditionHidesButtonBarsOnEveryActivation_data();
     void offsiteEditionHidesButtonBarsOnEveryActivation();
     void readyParaCopiesEveryField();
@@ -118,17 +130,18 @@ void TestConsole::startsOnCataloguePageAndSwitchesPages()
     TfrmMainPM console;
     console.show();
     QCOMPARE(console.ActivePage(), 0);
-    QVERIFY(console.PageControl1->tabBar()->isHidden());
-    QCOMPARE(console.PageControl1->widget(0), console.TabSheet1);
-    QCOMPARE(console.PageControl1->tabText(0), QStringLiteral("拍卖信息录入"));
-    QCOMPARE(console.PageControl1->tabText(1), QStringLiteral("拍卖现场录入"));
-    QCOMPARE(console.PageControl1->tabText(2), QStringLiteral("成交结果统计"));
-    QCOMPARE(console.PageControl1->tabText(3), QStringLiteral("报名管理"));
+    auto* pages = Child<QTabWidget>(console, "PageControl1");
+    QVERIFY(pages->tabBar()->isHidden());
+    QCOMPARE(pages->widget(0), Child<QWidget>(console, "TabSheet1"));
+    QCOMPARE(pages->tabText(0), QStringLiteral("拍卖信息录入"));
+    QCOMPARE(pages->tabText(1), QStringLiteral("拍卖现场录入"));
+    QCOMPARE(pages->tabText(2), QStringLiteral("成交结果统计"));
+    QCOMPARE(pages->tabText(3), QStringLiteral("报名管理"));
 
-    const QList<QPair<QToolButton*, int>> clicks = {
-        {console.SpeedButton4, 1}, {console.SpeedButton5, 2}, {console.SpeedButton3, 3}, {console.cmdPMInput, 0}};
+    const QList<QPair<const char*, int>> clicks = {
+        {"SpeedButton4", 1}, {"SpeedButton5", 2}, {"SpeedButton3", 3}, {"cmdPMInput", 0}};
     for (const auto& [button, page] : clicks) {
-        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseClick(Child<QToolButton>(console, button), Qt::LeftButton);
         QCOMPARE(console.ActivePage(), page);
     }
     QVERIFY(m_messages->texts().isEmpty());
@@ -176,15 +189,15 @@ void TestConsole::menuMapPerEdition()
     QFETCH(QStringList, sys);
     QFETCH(QStringList, exd);
     QFETCH(QStringList, help);
-    QCOMPARE(MenuMap(console.PopBase), base);
-    QCOMPARE(MenuMap(console.PopSys), sys);
-    QCOMPARE(MenuMap(console.PopExd), exd);
-    QCOMPARE(MenuMap(console.PopHelp), help);
+    QCOMPARE(MenuMap(Child<QMenu>(console, "PopBase")), base);
+    QCOMPARE(MenuMap(Child<QMenu>(console, "PopSys")), sys);
+    QCOMPARE(MenuMap(Child<QMenu>(console, "PopExd")), exd);
+    QCOMPARE(MenuMap(Child<QMenu>(console, "PopHelp")), help);
     QCOMPARE(console.chkIncludeHis->isChecked(), offsite);
 
     // The three unpublished demonstrations stay in the menu, never shown.
-    for (QAction* a : {console.N42, console.N43, console.Excel3})
-        QVERIFY(!a->isVisible());
+    for (const char* item : {"N42", "N43", "Excel3"})
+        QVERIFY(!Child<QAction>(console, item)->isVisible());
     QCOMPARE(UpdateFolder, offsite ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles"));
 }
 
@@ -193,32 +206,33 @@ void TestConsole::topBarCaptionsAndEnabledButtons()
     TfrmMainPM console;
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
-    const QList<QPair<QToolButton*, QString>> bar = {
-        {console.cmdPMInput, "拍品登记"}, {console.SpeedButton3, "竞投登记"}, {console.SpeedButton4, "现场竞价"},
-        {console.SpeedButton5, "成交结果"}, {console.SpeedButton10, "买方结算"}, {console.SpeedButton11, "卖方结算"},
-        {console.cmdBase, "基本信息"}, {console.cmsSys, "系统管理"}, {console.cmdExd, "其他功能"},
-        {console.cmdHelp, "使用教程"}, {console.SpeedButton8, "在线升级"}};
+    const QList<QPair<const char*, QString>> bar = {
+        {"cmdPMInput", "拍品登记"}, {"SpeedButton3", "竞投登记"}, {"SpeedButton4", "现场竞价"},
+        {"SpeedButton5", "成交结果"}, {"SpeedButton10", "买方结算"}, {"SpeedButton11", "卖方结算"},
+        {"cmdBase", "基本信息"}, {"cmsSys", "系统管理"}, {"cmdExd", "其他功能"},
+        {"cmdHelp", "使用教程"}, {"SpeedButton8", "在线升级"}};
     int lastX = -1;
-    for (const auto& [button, caption] : bar) {
+    for (const auto& [name, caption] : bar) {
+        QToolButton* button = Child<QToolButton>(console, name);
         QCOMPARE(button->text(), caption);
         // Left to right in the order of the bar.
         QVERIFY2(button->x() > lastX, qPrintable(caption));
         lastX = button->x();
     }
     // Settlement and the updater have no window yet.
-    QVERIFY(!console.SpeedButton10->isEnabled());
-    QVERIFY(!console.SpeedButton11->isEnabled());
-    QVERIFY(!console.SpeedButton8->isEnabled());
-    QCOMPARE(console.SpeedButton1->toolTip(), QStringLiteral("最小化"));
-    QCOMPARE(console.SpeedButton9->toolTip(), QStringLiteral("最大化/还原"));
-    QCOMPARE(console.SpeedButton2->toolTip(), QStringLiteral("关闭程序"));
+    QVERIFY(!Child<QToolButton>(console, "SpeedButton10")->isEnabled());
+    QVERIFY(!Child<QToolButton>(console, "SpeedButton11")->isEnabled());
+    QVERIFY(!Child<QToolButton>(console, "SpeedButton8")->isEnabled());
+    QCOMPARE(Child<QToolButton>(console, "SpeedButton1")->toolTip(), QStringLiteral("最小化"));
+    QCOMPARE(Child<QToolButton>(console, "SpeedButton9")->toolTip(), QStringLiteral("最大化/还原"));
+    QCOMPARE(Child<QToolButton>(console, "SpeedButton2")->toolTip(), QStringLiteral("关闭程序"));
 
     // Announcements can be worked on; lots and registrations wait for their pages.
-    QVERIFY(console.cmdAddPub->isEnabled());
-    QVERIFY(console.cmdEditAPub->isEnabled());
-    QVERIFY(!console.cmdDelAPub->isEnabled());
-    for (QWidget* bar5 : {console.Panel5, console.Panel21})
-        for (QPushButton* b : bar5->findChildren<QPushButton*>())
+    QVERIFY(Child<QPushButton>(console, "cmdAddPub")->isEnabled());
+    QVERIFY(Child<QPushButton>(console, "cmdEditAPub")->isEnabled());
+    QVERIFY(!Child<QPushButton>(console, "cmdDelAPub")->isEnabled());
+    for (const char* bar5 : {"Panel5", "Panel21"})
+        for (QPushButton* b : Child<QWidget>(console, bar5)->findChildren<QPushButton*>())
             QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
 }
 
@@ -237,8 +251,8 @@ void TestConsole::builtMenuItemsOpenTheirWindows()
     TfrmMainPM console;
     console.show();
     QAction* action = nullptr;
-    for (QMenu* menu : {console.PopBase, console.PopSys, console.PopExd, console.PopHelp})
-        for (QAction* a : menu->actions())
+    for (const char* menu : {"PopBase", "PopSys", "PopExd", "PopHelp"})
+        for (QAction* a : Child<QMenu>(console, menu)->actions())
             if (a->text() == item)
                 action = a;
     QVERIFY(action);
@@ -249,6 +263,59 @@ void TestConsole::builtMenuItemsOpenTheirWindows()
     });
     action->trigger();
     QCOMPARE(opened, window);
+}
+
+void TestConsole::deliveredFilesSayWhenTheyCannotOpen_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("present");    // file written below the program folder, "" none
+    QTest::addColumn<bool>("openerWorks");
+    QTest::addColumn<QString>("opened");     // what reached the desktop, "" nothing
+    QTest::addColumn<bool>("inBrowser");
+    QTest::addColumn<QString>("message");    // "" none; %1 stands for the program folder
+
+    QTest::newRow("template folder opens") << "Excel2" << "" << true << "%1BasicExcel" << false << "";
+    QTest::newRow("template folder gone") << "Excel2" << "-" << true << "" << false << "找不到文件：\n%1BasicExcel";
+    QTest::newRow("introduction missing") << "N30" << "" << true << "" << false << "找不到文件：\n%1Help/Produce.doc";
+    QTest::newRow("manual without a browser") << "N27" << "Help/Help.htm" << false << "%1Help/Help.htm" << true
+                                              << "没有可以打开此文件的程序：\n%1Help/Help.htm";
+    // Delivered files are found whatever the case of their name.
+    QTest::newRow("tutorial in other case") << "dd1" << "Help/pmlc.HTM" << true << "%1Help/pmlc.HTM" << true << "";
+    QTest::newRow("suggestion without mail program")
+        << "N34" << "" << false << "mailto:" + DefaultSupportMail << false
+        << "没有可以打开此地址的程序：\nmailto:" + DefaultSupportMail;
+}
+
+void TestConsole::deliveredFilesSayWhenTheyCannotOpen()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, present);
+    QFETCH(bool, openerWorks);
+    QFETCH(QString, opened);
+    QFETCH(bool, inBrowser);
+    QFETCH(QString, message);
+    TfrmMainPM console;
+    if (present == "-") {
+        QVERIFY(QDir(m_app->file("BasicExcel")).removeRecursively());
+    } else if (!present.isEmpty()) {
+        QFile f(m_app->file(present));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html></html>");
+    }
+    QStringList reached;
+    bool browser = false;
+    console.OpenExternal = [&](const QString& target, bool asPage) {
+        reached << target;
+        browser = asPage;
+        return openerWorks;
+    };
+
+    Child<QAction>(console, qPrintable(item))->trigger();
+    const QString folder = m_app->path();
+    QCOMPARE(reached, opened.isEmpty() ? QStringList{} : QStringList{opened.arg(folder)});
+    if (!opened.isEmpty())
+        QCOMPARE(browser, inBrowser);
+    QCOMPARE(m_messages->texts(), message.isEmpty() ? QStringList{} : QStringList{message.arg(folder)});
 }
 
 void TestConsole::offsiteEditionHidesButtonBarsOnEveryActivation_data()
@@ -274,8 +341,8 @@ void TestConsole::offsiteEditionHidesButtonBarsOnEveryActivation()
     console.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&console));
 
-    for (QWidget* bar : {console.Panel2, console.Panel5, console.Panel21})
-        QCOMPARE(bar->isHidden(), offsite);
+    for (const char* bar : {"Panel2", "Panel5", "Panel21"})
+        QCOMPARE(Child<QWidget>(console, bar)->isHidden(), offsite);
 }
 
 void TestConsole::readyParaCopiesEveryField()
@@ -403,10 +470,10 @@ void TestConsole::maximiseToggleSizes()
     const QRect screen = console.screen()->geometry();
     QCOMPARE(console.size(), QSize(999, 656));
 
-    QTest::mouseClick(console.SpeedButton9, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(console, "SpeedButton9"), Qt::LeftButton);
     QTRY_COMPARE(console.geometry(), QRect(screen.x(), screen.y(), screen.width(), screen.height() - 30));
 
-    QTest::mouseClick(console.SpeedButton9, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(console, "SpeedButton9"), Qt::LeftButton);
     QTRY_COMPARE(console.size(), QSize(1007, 690));
     QCOMPARE(console.pos(), QPoint(screen.x() + (screen.width() - 1007) / 2, screen.y() + (screen.height() - 690) / 2));
 }
@@ -416,11 +483,11 @@ void TestConsole::menusOpenAtButtonLowerLeft()
     TfrmMainPM console;
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
-    const QList<QPair<QToolButton*, QMenu*>> pairs = {{console.cmdBase, console.PopBase},
-                                                       {console.cmsSys, console.PopSys},
-                                                       {console.cmdExd, console.PopExd},
-                                                       {console.cmdHelp, console.PopHelp}};
-    for (const auto& [button, menu] : pairs) {
+    const QList<QPair<const char*, const char*>> pairs = {
+        {"cmdBase", "PopBase"}, {"cmsSys", "PopSys"}, {"cmdExd", "PopExd"}, {"cmdHelp", "PopHelp"}};
+    for (const auto& [buttonName, menuName] : pairs) {
+        QToolButton* button = Child<QToolButton>(console, buttonName);
+        QMenu* menu = Child<QMenu>(console, menuName);
         const QPoint expected = console.pos() + button->pos() + QPoint(0, button->height() + 1);
         QCOMPARE(console.PopupPoint(button), expected);
         QTest::mouseClick(button, Qt::LeftButton);
@@ -435,18 +502,18 @@ void TestConsole::draggingBackgroundMovesWindow()
     TfrmMainPM console;
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
-    QCOMPARE(console.ImageBack->geometry(), console.rect());
+    QCOMPARE(Child<TBackImage>(console, "ImageBack")->geometry(), console.rect());
     const QPoint start = console.pos();
 
     // Other buttons do nothing.
-    QTest::mousePress(console.ImageBack, Qt::RightButton, {}, QPoint(400, 30));
-    QTest::mouseMove(console.ImageBack, QPoint(450, 80));
-    QTest::mouseRelease(console.ImageBack, Qt::RightButton, {}, QPoint(450, 80));
+    QTest::mousePress(Child<TBackImage>(console, "ImageBack"), Qt::RightButton, {}, QPoint(400, 30));
+    QTest::mouseMove(Child<TBackImage>(console, "ImageBack"), QPoint(450, 80));
+    QTest::mouseRelease(Child<TBackImage>(console, "ImageBack"), Qt::RightButton, {}, QPoint(450, 80));
     QCOMPARE(console.pos(), start);
 
-    QTest::mousePress(console.ImageBack, Qt::LeftButton, {}, QPoint(400, 30));
-    QTest::mouseMove(console.ImageBack, QPoint(470, 70));
-    QTest::mouseRelease(console.ImageBack, Qt::LeftButton, {}, QPoint(470, 70));
+    QTest::mousePress(Child<TBackImage>(console, "ImageBack"), Qt::LeftButton, {}, QPoint(400, 30));
+    QTest::mouseMove(Child<TBackImage>(console, "ImageBack"), QPoint(470, 70));
+    QTest::mouseRelease(Child<TBackImage>(console, "ImageBack"), Qt::LeftButton, {}, QPoint(470, 70));
     QTRY_COMPARE(console.pos(), start + QPoint(70, 40));
 }
 
@@ -481,7 +548,7 @@ void TestConsole::skinAndBackgroundLoadedWhenPresent()
     }
     TfrmMainPM console;
     QCOMPARE(qApp->styleSheet(), present ? sheet : QString());
-    QCOMPARE(console.ImageBack->picture().isNull(), !present || damaged);
+    QCOMPARE(Child<TBackImage>(console, "ImageBack")->picture().isNull(), !present || damaged);
     QVERIFY(m_messages->texts().isEmpty());
 }
 
@@ -496,7 +563,7 @@ void TestConsole::mouseConfinedToPrimaryScreenUntilClose()
     QCOMPARE(DualScreenRect, QRect(0, 0, screen.width() + 1024, screen.height()));
 
     console->show();
-    QTest::mouseClick(console->SpeedButton2, Qt::LeftButton);
+    QTest::mouseClick(Child<QToolButton>(*console, "SpeedButton2"), Qt::LeftButton);
     QCOMPARE(closed.count(), 1);
     QVERIFY(m_screen.limit.isEmpty());
 }
@@ -516,23 +583,23 @@ void TestConsole::announcementButtonsOpenEditor()
 
     // "添加公告": a new announcement.
     WhenModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
-        dlg->EditPubCode->setText(QStringLiteral("2024-07"));
-        dlg->EditPubTitle->setText(QStringLiteral("七月专场"));
-        QTest::mouseClick(dlg->cmdSave, Qt::LeftButton);
+        Child<QLineEdit>(*dlg, "EditPubCode")->setText(QStringLiteral("2024-07"));
+        Child<QLineEdit>(*dlg, "EditPubTitle")->setText(QStringLiteral("七月专场"));
+        QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
     });
-    QTest::mouseClick(console.cmdAddPub, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(console, "cmdAddPub"), Qt::LeftButton);
     QCOMPARE(m_app->count("TPubMain", "PubCode=?", {QStringLiteral("2024-07")}), 1);
 
     // "修改公告": pick it, then edit it.
     WhenModal<TfrmPubSelect>([](TfrmPubSelect* picker) {
         WhenModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
-            QCOMPARE(dlg->EditPubTitle->text(), QStringLiteral("七月专场"));
-            dlg->EditPubTitle->setText(QStringLiteral("七月精品专场"));
-            QTest::mouseClick(dlg->cmdSave, Qt::LeftButton);
+            QCOMPARE(Child<QLineEdit>(*dlg, "EditPubTitle")->text(), QStringLiteral("七月专场"));
+            Child<QLineEdit>(*dlg, "EditPubTitle")->setText(QStringLiteral("七月精品专场"));
+            QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
         });
-        QTest::keyClick(picker->DBGridEh1->view(), Qt::Key_Return);
+        QTest::keyClick(Child<DataGrid>(*picker, "DBGridEh1")->view(), Qt::Key_Return);
     });
-    QTest::mouseClick(console.cmdEditAPub, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(console, "cmdEditAPub"), Qt::LeftButton);
     QCOMPARE(m_app->value("Select PubTitle from TPubMain").toString(), QStringLiteral("七月精品专场"));
     QCOMPARE(m_app->count("TPubMain"), 1);
     QVERIFY(m_messages->texts().isEmpty());

@@ -126,7 +126,7 @@ void TestConsoleLive::init()
 
     m_msgs = std::make_unique<MessageRecorder>(true);
     m_console = std::make_unique<TfrmMainPM>();
-    m_page = m_console->LivePage;
+    m_page = m_console->findChild<TLiveBidPage*>();
     m_console->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_console.get()));
     m_console->activateWindow();
@@ -176,7 +176,7 @@ void TestConsoleLive::clickPaddle(const QString& code)
 
 void TestConsoleLive::startLot(int row)
 {
-    QTest::mouseClick(m_console->SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton);
     QCOMPARE(m_console->ActivePage(), 1);
     QVERIFY(m_page->isVisible());
     QVERIFY(m_page->ChoosePub(m_pub));
@@ -281,11 +281,11 @@ void TestConsoleLive::keysOnlyStepOnTheLivePage()
 {
     CHECKED(startLot(0));
     QCOMPARE(m_page->EditPrice->text(), QStringLiteral("50.0000"));
-    QTest::mouseClick(m_console->cmdPMInput, Qt::LeftButton);
+    QTest::mouseClick(m_console->findChild<QToolButton*>("cmdPMInput"), Qt::LeftButton);
     QCOMPARE(m_console->ActivePage(), 0);
     type(QStringLiteral("+"));
     press(Qt::Key_Minus, Qt::KeypadModifier);
-    QTest::mouseClick(m_console->SpeedButton4, Qt::LeftButton);
+    QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton);
     QCOMPARE(m_page->EditPrice->text(), QStringLiteral("50.0000"));
     // Back on the page, with the keyboard in the lot list the mouse clicked last.
     CHECKED(clickLotRow(0));
@@ -341,7 +341,7 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
     // "+" of the frame: the console fills the operator's screen and the paddles fill the larger
     // grid; the display stays where it is.
     const QSize before = m_page->GridHP->viewport()->size();
-    QTest::mouseClick(m_console->SpeedButton9, Qt::LeftButton);
+    QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton9"), Qt::LeftButton);
     QTRY_COMPARE(m_console->geometry(), QRect(0, 0, 1280, 1024 - 30));
     QTRY_VERIFY(m_page->GridHP->viewport()->size() != before);
     CHECKED(verifyGridFitsItsArea());
@@ -350,7 +350,7 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
     QCOMPARE(display->geometry(), QRect(1280, 0, 1024, 768));
 
     // And back to the design size.
-    QTest::mouseClick(m_console->SpeedButton9, Qt::LeftButton);
+    QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton9"), Qt::LeftButton);
     QTRY_COMPARE(m_console->size(), QSize(1007, 690));
     CHECKED(verifyGridFitsItsArea());
 

@@ -1,16 +1,24 @@
-// The number edit, Enter-to-next in dialogs, and the Chinese font names.
+// The number edit, Enter-to-next in dialogs, the Chinese font names and default font, and Qt's
+// own texts in Chinese.
 
+#include "chinesedesktop.h"
 #include "entertonext.h"
 #include "fontsubst.h"
 #include "numberedit.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QDateTimeEdit>
 #include <QDialog>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -34,6 +42,9 @@ private Q_SLOTS:
 
     void chineseFontNamesResolve_data();
     void chineseFontNamesResolve();
+    void defaultFontIsTheFormFace();
+    void qtTextsAndDatesAreChinese_data();
+    void qtTextsAndDatesAreChinese();
 };
 
 void TestInputWidgets::maskLimits_data()
@@ -252,6 +263,61 @@ void TestInputWidgets::chineseFontNamesResolve()
     InstallFontSubstitutions();
     QCOMPARE(QFont::substitutes(windowsName).value(0).toLower(), expected.toLower());
     QCOMPARE(QFontInfo(QFont(windowsName, 12)).family(), expected);
+}
+
+void TestInputWidgets::defaultFontIsTheFormFace()
+{
+    const QString serif = QStringLiteral("Noto Serif CJK SC");
+    if (!FontSubstitutesFor(QStringLiteral("宋体")).contains(serif))
+        QSKIP("the CJK fonts of the set-up script are not installed");
+    InstallChineseDesktop();
+
+    QDialog dialog;
+    QMenu menu;
+    QLineEdit edit;
+    for (QWidget* w : std::initializer_list<QWidget*>{&dialog, &menu, &edit}) {
+        const QFontInfo info(w->font());
+        QCOMPARE(info.family(), serif);
+        QCOMPARE(info.pointSize(), 9);
+
+        // Every glyph, digits and Latin letters too, from the one face: no Latin face in front
+        // and no brush-script face behind it.
+        QTextLayout layout(QStringLiteral("第12号拍品 No.7"), w->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY(!runs.isEmpty());
+        for (const QGlyphRun& run : runs)
+            QCOMPARE(run.rawFont().familyName().toLower(), serif.toLower());
+    }
+}
+
+void TestInputWidgets::qtTextsAndDatesAreChinese_data()
+{
+    QTest::addColumn<QString>("context");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("chinese");
+    QTest::newRow("dialog button") << "QPlatformTheme" << "Cancel" << "取消";
+    QTest::newRow("file dialog") << "QFileDialog" << "Look in:" << "查找范围：";
+    QTest::newRow("text field menu") << "QLineEdit" << "&Paste" << "粘贴(&P)";
+}
+
+void TestInputWidgets::qtTextsAndDatesAreChinese()
+{
+    QFETCH(QString, context);
+    QFETCH(QString, source);
+    QFETCH(QString, chinese);
+    InstallChineseDesktop();
+    QVERIFY(QtChineseTranslationsLoaded());
+    QCOMPARE(QCoreApplication::translate(qPrintable(context), qPrintable(source)), chinese);
+
+    // The date drop-down names months and days in Chinese, whatever the desktop's locale.
+    QDateTimeEdit date;
+    date.setCalendarPopup(true);
+    const QLocale shown = date.calendarWidget()->locale();
+    QCOMPARE(shown.standaloneMonthName(12), QStringLiteral("十二月"));
+    QCOMPARE(shown.dayName(1, QLocale::ShortFormat), QStringLiteral("周一"));
 }
 
 QTEST_MAIN(TestInputWidgets)

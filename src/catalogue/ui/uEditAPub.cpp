@@ -6,6 +6,7 @@
 #include "formats.h"
 #include "messages.h"
 #include "sharedroutines.h"
+#include "pubstore.h"
 #include "uDM.h"
 #include "uPubSelect.h"
 
@@ -22,7 +23,6 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -136,6 +136,14 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id)
     cmdCancel = new QPushButton(QStringLiteral("关闭(&X)"), this);
     for (QPushButton* b : {sbFJ, cmdViewFJ, cmdSelectModel, cmdImportModel, cmdSave, cmdCancel})
         b->setAutoDefault(false);
+    const QList<QPair<QWidget*, const char*>> names = {
+        {EditPubCode, "EditPubCode"},       {EditPubTitle, "EditPubTitle"},     {EditPMHName, "EditPMHName"},
+        {dtSaleDate, "dtSaleDate"},         {cmdSaleAddress, "cmdSaleAddress"}, {EditPubContent, "EditPubContent"},
+        {EditFJ, "EditFJ"},                 {sbFJ, "sbFJ"},                     {cmdViewFJ, "cmdViewFJ"},
+        {gridModel, "gridModel"},           {cmdSelectModel, "cmdSelectModel"}, {cmdImportModel, "cmdImportModel"},
+        {cmdSave, "cmdSave"},               {cmdCancel, "cmdCancel"}};
+    for (const auto& [w, name] : names)
+        w->setObjectName(QLatin1String(name));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(cmdSave);
@@ -165,55 +173,31 @@ TfrmEditAPub::~TfrmEditAPub()
 
 bool TfrmEditAPub::ReadyData()
 {
-    QString error;
-    auto pub = DM->Select(QStringLiteral("Select * from TPubMain where ID=?"), {m_id}, &error);
-    if (!pub) {
-        qWarning() << "announcement" << m_id << error;
+    Result<TPubRecord> pub = PubStore::Read(*DM, m_id);
+    Result<QStringList> venues = pub ? PubStore::ReadVenues(*DM) : Result<QStringList>(Fail(pub.error()));
+    if (!pub || !venues) {
+        qWarning() << "reading announcement" << m_id << "failed:" << (pub ? venues.error() : pub.error());
         ShowError(Msg::ReadDbError, this);
         return false;
     }
-    m_hasRow = pub->next();
-    if (m_hasRow) {
-        const QSqlRecord r = pub->record();
-        EditPubCode->setText(r.value(QStringLiteral("PubCode")).toString());
-        EditPubTitle->setText(r.value(QStringLiteral("PubTitle")).toString());
-        EditPubContent->setPlainText(r.value(QStringLiteral("PubContent")).toString());
-        const QDateTime sale = DbDateTimeFromText(r.value(QStringLiteral("SaleDate")).toString());
-        if (sale.isValid())
-            dtSaleDate->setDateTime(sale);
-        cmdSaleAddress->setEditText(r.value(QStringLiteral("SaleAddress")).toString());
-        EditPMHName->setText(r.value(QStringLiteral("PMHName")).toString());
-        EditFJ->setText(r.value(QStringLiteral("FJFileName")).toString());
-    }
-    pub->finish();
 
-    m_models.clear();
-    m_deletedModelIds.clear();
-    if (m_id != -1) {
-        auto models = DM->Select(QStringLiteral("Select TPubModel.* from TPubModel where MainID=?"), {m_id}, &error);
-        if (!models) {
-            qWarning() << "templates of announcement" << m_id << error;
-            ShowError(Msg::ReadDbError, this);
-            return false;
-        }
-        while (models->next()) {
-            TPubModelRow m;
-            m.ID = models->value(QStringLiteral("ID")).toInt();
-            m.MainID = models->value(QStringLiteral("MainID")).toInt();
-            m.UseStep = models->value(QStringLiteral("UseStep")).toInt();
-            m.ModelID = models->value(QStringLiteral("ModelID")).toInt();
-            m.ModelName = models->value(QStringLiteral("ModelName")).toString();
-            m_models.append(m);
-        }
+    m_id = pub->ID;
+    if (pub->ID != -1) {
+        EditPubCode->setText(pub->PubCode);
+        EditPubTitle->setText(pub->PubTitle);
+        EditPubContent->setPlainText(pub->PubContent);
+        if (pub->SaleDate.isValid())
+            dtSaleDate->setDateTime(pub->SaleDate);
+        EditPMHName->setText(pub->PMHName);
+        EditFJ->setText(pub->FJFileName);
     }
+    m_models = pub->Models;
+    m_deletedModelIds.clear();
     ShowModels();
 
-    const QString venue = cmdSaleAddress->currentText();
-    QStringList venues;
-    DM->GetDataBySQLToItems(QStringLiteral("Select Distinct SaleAddress from TPubMain Order by SaleAddress"), venues);
     cmdSaleAddress->clear();
-    cmdSaleAddress->addItems(venues);
-    cmdSaleAddress->setEditText(venue);
+    cmdSaleAddress->addItems(*venues);
+    cmdSaleAddress->setEditText(pub->SaleAddress);
     return true;
 }
 
@@ -227,94 +211,49 @@ void TfrmEditAPub::ShowModels()
                         rows);
 }
 
+TPubRecord TfrmEditAPub::FromControls() const
+{
+    TPubRecord pub;
+    pub.ID = m_id;
+    pub.PubCode = EditPubCode->text();
+    pub.PubTitle = EditPubTitle->text();
+    pub.PubContent = EditPubContent->toPlainText();
+    pub.SaleDate = dtSaleDate->dateTime();
+    pub.SaleAddress = cmdSaleAddress->currentText();
+    pub.PMHName = EditPMHName->text();
+    pub.FJFileName = EditFJ->text();
+    pub.Models = m_models;
+    return pub;
+}
+
 bool TfrmEditAPub::SaveData()
 {
-    // Checked as typed: a text of blanks is a number too.
-    if (EditPubCode->text().isEmpty()) {
+    const TPubRecord pub = FromControls();
+    switch (CheckPub(pub)) {
+    case TPubMissing::PubCode:
         ShowWarning(QStringLiteral("请输入公告编号！\n比如：2010-01 具体按照各单位需要自定义风格！"), this);
         EditPubCode->setFocus();
         return false;
-    }
-    if (EditPubTitle->text().isEmpty()) {
+    case TPubMissing::PubTitle:
         ShowWarning(QStringLiteral("请输入公告标题！"), this);
         EditPubTitle->setFocus();
         return false;
+    case TPubMissing::Nothing:
+        break;
     }
 
-    const SqlParams values = {EditPubCode->text(),
-                              EditPubTitle->text(),
-                              EditPubContent->toPlainText(),
-                              DbDateTimeText(dtSaleDate->dateTime()),
-                              cmdSaleAddress->currentText(),
-                              EditPMHName->text(),
-                              EditFJ->text()};
-
-    // The announcement and its templates are stored together or not at all; the editor's own
-    // state changes only once the commit went through, so a failed save can simply be repeated.
-    QString error;
-    int pubId = m_id;
-    QList<int> newModelIds;
-    bool saved = false;
-    {
-        DbTransaction tx(*DM);
-        bool ok = tx.ok();
-        if (!ok)
-            error = tx.error();
-        bool stored = false;
-        if (ok && m_hasRow) {
-            int affected = 0;
-            ok = DM->Exec(QStringLiteral("Update TPubMain set PubCode=?, PubTitle=?, PubContent=?, SaleDate=?, "
-                                         "SaleAddress=?, PMHName=?, FJFileName=? where ID=?"),
-                          SqlParams(values) << m_id, &error, nullptr, &affected);
-            stored = ok && affected > 0;
-        }
-        if (ok && !stored) {
-            // A new announcement, or one deleted elsewhere meanwhile: a new row. PubDate takes the
-            // table's default, the local time of the save.
-            QVariant newId;
-            ok = DM->Exec(QStringLiteral("Insert into TPubMain (PubCode, PubTitle, PubContent, SaleDate, "
-                                         "SaleAddress, PMHName, FJFileName) values (?, ?, ?, ?, ?, ?, ?)"),
-                          values, &error, &newId);
-            if (ok)
-                pubId = newId.toInt();
-        }
-        for (int i = 0; ok && i < m_deletedModelIds.size(); ++i)
-            ok = DM->Exec(QStringLiteral("Delete from TPubModel where ID=?"), {m_deletedModelIds.at(i)}, &error);
-        for (int i = 0; ok && i < m_models.size(); ++i) {
-            const TPubModelRow& m = m_models.at(i);
-            if (m.ID > 0) {
-                ok = DM->Exec(QStringLiteral("Update TPubModel set MainID=?, UseStep=?, ModelID=?, ModelName=? "
-                                             "where ID=?"),
-                              {pubId, m.UseStep, m.ModelID, m.ModelName, m.ID}, &error);
-                newModelIds.append(m.ID);
-            } else {
-                QVariant newId;
-                ok = DM->Exec(QStringLiteral("Insert into TPubModel (MainID, UseStep, ModelID, ModelName) "
-                                             "values (?, ?, ?, ?)"),
-                              {pubId, m.UseStep, m.ModelID, m.ModelName}, &error, &newId);
-                newModelIds.append(newId.toInt());
-            }
-        }
-        if (ok)
-            ok = tx.Commit();
-        if (!ok && error.isEmpty())
-            error = tx.error();
-        saved = ok;
-    }
-    if (!saved) {
-        // Rolled back by now: nothing of this attempt is stored.
-        qWarning() << "saving announcement" << m_id << "failed:" << error;
+    // The editor's own state changes only once the commit went through, so a failed save can
+    // simply be repeated.
+    Result<TPubRecord> stored = PubStore::Save(*DM, pub, m_deletedModelIds);
+    if (!stored) {
+        qWarning() << "saving announcement" << m_id << "failed:" << stored.error();
         ShowError(Msg::SaveError, this);
         return false;
     }
 
-    m_id = pubId;
-    m_hasRow = true;
+    m_id = stored->ID;
+    m_models = stored->Models;
     m_deletedModelIds.clear();
-    for (int i = 0; i < m_models.size(); ++i) {
-        m_models[i].ID = newModelIds.at(i);
-        m_models[i].MainID = pubId;
-    }
     m_saved = true;
     // The stored row now names the new attachment; the replaced files can go.
     ListFJAdded.clear();
@@ -403,25 +342,17 @@ void TfrmEditAPub::cmdImportModelClick()
     if (!ChoosePub || !ChoosePub(sourceId, code, title, this))
         return;
 
+    // The list is replaced only by a list that could be read whole: queuing the current rows
+    // for deletion before that would let the next save delete them for nothing.
+    Result<QList<TPubModelRow>> copies = PubStore::ReadModelCopies(*DM, sourceId);
+    if (!copies) {
+        qWarning() << "reading the templates of announcement" << sourceId << "failed:" << copies.error();
+        return;
+    }
     for (const TPubModelRow& m : std::as_const(m_models))
         if (m.ID > 0)
             m_deletedModelIds.append(m.ID);
-    m_models.clear();
-
-    QString error;
-    auto q = DM->Select(QStringLiteral("Select TPubModel.* from TPubModel where MainID=? Order by UseStep"),
-                        {sourceId}, &error);
-    if (!q) {
-        qWarning() << "reading the templates of announcement" << sourceId << "failed:" << error;
-    } else {
-        while (q->next()) {
-            TPubModelRow m;
-            m.UseStep = q->value(QStringLiteral("UseStep")).toInt();
-            m.ModelID = q->value(QStringLiteral("ModelID")).toInt();
-            m.ModelName = q->value(QStringLiteral("ModelName")).toString();
-            m_models.append(m);
-        }
-    }
+    m_models = std::move(*copies);
     ShowModels();
 }
 

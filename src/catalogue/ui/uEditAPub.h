@@ -2,6 +2,8 @@
 // The announcement editor "新增/修改公告（批次）信息": number, texts, sale date and venue, one
 // attachment file in DB/PubFJ/, and the screen templates enabled for the announcement.
 
+#include "pubstore.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -14,15 +16,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class DataGrid;
-
-// One screen template enabled for an announcement (a TPubModel row).
-struct TPubModelRow {
-    int ID = -1;       // -1 until stored
-    int MainID = -1;   // the announcement; -1 until the save stamps it
-    int UseStep = 0;   // screen step 0..8
-    int ModelID = 0;   // TFaceModel row
-    QString ModelName;
-};
 
 class TfrmEditAPub : public QDialog {
     Q_OBJECT
@@ -51,6 +44,22 @@ public:
     std::function<QString(QWidget*)> ChooseFile;
     std::function<bool(int&, QString&, QString&, QWidget*)> ChoosePub;
 
+    // Full paths: files copied into DB/PubFJ/ while the editor is open, and files to delete
+    // once the save has committed.
+    QStringList ListFJAdded;
+    QStringList ListFJDeleted;
+
+    void done(int r) override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The announcement as the controls hold it.
+    TPubRecord FromControls() const;
+    void ShowModels();
+    void RemoveAddedFiles();
+
     QLineEdit* EditPubCode = nullptr;
     QLineEdit* EditPubTitle = nullptr;
     QLineEdit* EditPMHName = nullptr;
@@ -66,22 +75,7 @@ public:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCancel = nullptr;
 
-    // Full paths: files copied into DB/PubFJ/ while the editor is open, and files to delete
-    // once the save has committed.
-    QStringList ListFJAdded;
-    QStringList ListFJDeleted;
-
-    void done(int r) override;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void ShowModels();
-    void RemoveAddedFiles();
-
     int m_id;
-    bool m_hasRow = false;
     bool m_saved = false;
     QList<TPubModelRow> m_models;
     QList<int> m_deletedModelIds;

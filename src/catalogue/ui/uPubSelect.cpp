@@ -2,6 +2,8 @@
 
 #include "datagrid.h"
 #include "messages.h"
+#include "pubstore.h"
+#include "uDM.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -24,6 +26,9 @@ TfrmPubSelect::TfrmPubSelect(QWidget* parent) : QDialog(parent)
         b->setAutoDefault(false);
     connect(cmdSelect, &QPushButton::clicked, this, &TfrmPubSelect::cmdSelectClick);
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    cmdSelect->setObjectName(QStringLiteral("cmdSelect"));
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -36,7 +41,7 @@ TfrmPubSelect::TfrmPubSelect(QWidget* parent) : QDialog(parent)
 
 bool TfrmPubSelect::ReadyData()
 {
-    if (!DBGridEh1->Load(QStringLiteral("select * from TPubMain Order by ID Desc"))) {
+    if (!DBGridEh1->SetRows(PubStore::ReadList(*DM))) {
         ShowError(Msg::ReadDataError, this);
         return false;
     }

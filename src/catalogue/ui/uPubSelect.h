@@ -19,15 +19,15 @@ public:
     void cmdSelectClick();
 
     bool Chosen() const { return m_chosen; }
+    // The chosen announcement.
     int ID = -1;
     QString PubCode;
     QString PubTitle;
 
+private:
     DataGrid* DBGridEh1 = nullptr;
     QPushButton* cmdSelect = nullptr;
     QPushButton* cmdExit = nullptr;
-
-private:
     bool m_chosen = false;
 };
 

@@ -1,19 +1,20 @@
 #include "uMain.h"
 
 #include "apppaths.h"
+#include "cataloguepage.h"
 #include "handoff.h"
 #include "messages.h"
 #include "notifier.h"
 #include "parastore.h"
+#include "registrationpage.h"
+#include "resultspage.h"
 #include "screenservice.h"
 #include "secondscreen.h"
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "uAbout.h"
 #include "uDM.h"
-#include "uEditAPub.h"
 #include "uLiveBid.h"
-#include "uPubSelect.h"
 #include "uWHBL.h"
 
 #include <QAction>
@@ -22,7 +23,8 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
-#include <QGroupBox>
+#include <QFileInfo>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -68,37 +70,6 @@ QToolButton* MakeBarButton(QWidget* parent, const QString& caption, const char* 
     b->setFocusPolicy(Qt::NoFocus);
     b->setStyleSheet(QString::fromUtf8(style));
     return b;
-}
-
-QPushButton* MakeButton(QWidget* parent, QLayout* layout, const QString& caption, bool enabled)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setEnabled(enabled);
-    layout->addWidget(b);
-    return b;
-}
-
-QAction* AddItem(QMenu* menu, const QString& caption, bool enabled)
-{
-    QAction* a = menu->addAction(caption);
-    a->setEnabled(enabled);
-    return a;
-}
-
-// The raised panel that opens each page.
-QLabel* MakeTitlePanel(QWidget* page, const QString& caption)
-{
-    auto* l = new QLabel(caption, page);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    l->setLineWidth(2);
-    l->setProperty("pmTitlePanel", true);
-    QFont f = l->font();
-    f.setBold(true);
-    f.setPixelSize(16);
-    l->setFont(f);
-    l->setMinimumHeight(28);
-    return l;
 }
 
 QScreen* ScreenOf(const QWidget* w)
@@ -207,11 +178,14 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(15);
     setFont(f);
+    OpenExternal = [](const QString& target, bool inBrowser) {
+        return inBrowser ? OpenInIE(target) : ShellOpen(target);
+    };
 
     Handoff::RemoveStaleTemporaries();
     BuildFrame();
     BuildPages();
-    BuildMenus();
+    BuildWindowMap();
 
     resize(999, 656);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -241,6 +215,7 @@ TfrmMainPM::~TfrmMainPM()
 void TfrmMainPM::BuildFrame()
 {
     ImageBack = new TBackImage(this);
+    ImageBack->setObjectName(QStringLiteral("ImageBack"));
     ImageBack->lower();
 
     auto* root = new QVBoxLayout(this);
@@ -251,268 +226,287 @@ void TfrmMainPM::BuildFrame()
     auto* head = new QHBoxLayout;
     head->setSpacing(2);
     AAText1 = new TAAText(this);
+    AAText1->setObjectName(QStringLiteral("AAText1"));
     AAText1->setText(QStringLiteral("拍卖管理系统"));
     head->addSpacing(10);
     head->addWidget(AAText1, 0, Qt::AlignLeft | Qt::AlignVCenter);
     head->addStretch(1);
-    SpeedButton1 = MakeBarButton(this, QStringLiteral("-"), FrameButtonStyle);
-    SpeedButton1->setToolTip(QStringLiteral("最小化"));
-    SpeedButton9 = MakeBarButton(this, QStringLiteral("+"), FrameButtonStyle);
-    SpeedButton9->setToolTip(QStringLiteral("最大化/还原"));
-    SpeedButton2 = MakeBarButton(this, QStringLiteral("X"), FrameButtonStyle);
-    SpeedButton2->setToolTip(QStringLiteral("关闭程序"));
-    for (QToolButton* b : {SpeedButton1, SpeedButton9, SpeedButton2}) {
+    const struct {
+        const char* name;
+        const char* caption;
+        const char* hint;
+        void (TfrmMainPM::*click)();
+    } frameButtons[] = {{"SpeedButton1", "-", "最小化", &QWidget::showMinimized},
+                        {"SpeedButton9", "+", "最大化/还原", &TfrmMainPM::SpeedButton9Click},
+                        {"SpeedButton2", "X", "关闭程序", &TfrmMainPM::SpeedButton2Click}};
+    for (const auto& fb : frameButtons) {
+        QToolButton* b = MakeBarButton(this, QString::fromUtf8(fb.caption), FrameButtonStyle);
+        b->setObjectName(QLatin1String(fb.name));
+        b->setToolTip(QString::fromUtf8(fb.hint));
         b->setFixedSize(24, 20);
         b->setProperty("pmSkinTag", 99);
+        connect(b, &QToolButton::clicked, this, fb.click);
         head->addWidget(b, 0, Qt::AlignTop);
     }
     root->addLayout(head);
 
-    auto* bar = new QHBoxLayout;
-    bar->setSpacing(4);
-    bar->addSpacing(6);
-    cmdPMInput = MakeBarButton(this, QStringLiteral("拍品登记"), TopBarStyle);
-    SpeedButton3 = MakeBarButton(this, QStringLiteral("竞投登记"), TopBarStyle);
-    SpeedButton4 = MakeBarButton(this, QStringLiteral("现场竞价"), TopBarStyle);
-    SpeedButton5 = MakeBarButton(this, QStringLiteral("成交结果"), TopBarStyle);
-    SpeedButton10 = MakeBarButton(this, QStringLiteral("买方结算"), TopBarStyle);
-    SpeedButton11 = MakeBarButton(this, QStringLiteral("卖方结算"), TopBarStyle);
-    cmdBase = MakeBarButton(this, QStringLiteral("基本信息"), TopBarStyle);
-    cmsSys = MakeBarButton(this, QStringLiteral("系统管理"), TopBarStyle);
-    cmdExd = MakeBarButton(this, QStringLiteral("其他功能"), TopBarStyle);
-    cmdHelp = MakeBarButton(this, QStringLiteral("使用教程"), TopBarStyle);
-    SpeedButton8 = MakeBarButton(this, QStringLiteral("在线升级"), TopBarStyle);
-    for (QToolButton* b : {cmdPMInput, SpeedButton3, SpeedButton4, SpeedButton5, SpeedButton10, SpeedButton11,
-                           cmdBase, cmsSys, cmdExd})
-        bar->addWidget(b);
-    bar->addStretch(1);
-    bar->addWidget(cmdHelp);
-    bar->addWidget(SpeedButton8);
-    bar->addSpacing(6);
+    // The page and menu buttons come from the window map.
+    TopBar = new QHBoxLayout;
+    TopBar->setSpacing(4);
+    TopBar->addSpacing(6);
     root->addSpacing(4);
-    root->addLayout(bar);
+    root->addLayout(TopBar);
     root->addSpacing(4);
 
-    // Settlement and the updater belong to windows not built yet.
-    SpeedButton10->setEnabled(false);
-    SpeedButton11->setEnabled(false);
-    SpeedButton8->setEnabled(false);
-
-    connect(SpeedButton1, &QToolButton::clicked, this, [this] { showMinimized(); });
-    connect(SpeedButton9, &QToolButton::clicked, this, &TfrmMainPM::SpeedButton9Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TfrmMainPM::SpeedButton2Click);
-    connect(cmdPMInput, &QToolButton::clicked, this, &TfrmMainPM::cmdPMInputClick);
-    connect(SpeedButton3, &QToolButton::clicked, this, &TfrmMainPM::SpeedButton3Click);
-    connect(SpeedButton4, &QToolButton::clicked, this, &TfrmMainPM::SpeedButton4Click);
-    connect(SpeedButton5, &QToolButton::clicked, this, &TfrmMainPM::SpeedButton5Click);
-    connect(cmdBase, &QToolButton::clicked, this, &TfrmMainPM::cmdBaseClick);
-    connect(cmsSys, &QToolButton::clicked, this, &TfrmMainPM::cmsSysClick);
-    connect(cmdExd, &QToolButton::clicked, this, &TfrmMainPM::cmdExdClick);
-    connect(cmdHelp, &QToolButton::clicked, this, &TfrmMainPM::cmdHelpClick);
-
-    Panel1 = new QWidget(this);
-    auto* panelLayout = new QVBoxLayout(Panel1);
+    auto* panel1 = new QWidget(this);
+    panel1->setObjectName(QStringLiteral("Panel1"));
+    auto* panelLayout = new QVBoxLayout(panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new QTabWidget(Panel1);
+    PageControl1 = new QTabWidget(panel1);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
     QFont pf(QStringLiteral("宋体"));
     pf.setPixelSize(12);
     PageControl1->setFont(pf);
     PageControl1->tabBar()->hide();
     PageControl1->setDocumentMode(true);
     panelLayout->addWidget(PageControl1);
-    root->addWidget(Panel1, 1);
+    root->addWidget(panel1, 1);
 }
 
 void TfrmMainPM::BuildPages()
 {
-    // Page 0: announcements and their lots.
-    TabSheet1 = new QWidget;
-    {
-        auto* v = new QVBoxLayout(TabSheet1);
-        v->setContentsMargins(4, 4, 4, 4);
-        v->addWidget(MakeTitlePanel(TabSheet1, QStringLiteral("拍 卖 信 息 录 入")));
-        auto* h = new QHBoxLayout;
-        v->addLayout(h, 1);
+    CataloguePage = new TCataloguePage;
+    CataloguePage->setObjectName(QStringLiteral("TabSheet1"));
+    chkIncludeHis = CataloguePage->IncludeHistoryBox();
+    PageControl1->addTab(CataloguePage, QStringLiteral("拍卖信息录入"));
 
-        GroupBoxPub = new QGroupBox(QStringLiteral("拍卖批次/公告"), TabSheet1);
-        auto* pv = new QVBoxLayout(GroupBoxPub);
-        chkIncludeHis = new QCheckBox(QStringLiteral("含历史公告/批次"), GroupBoxPub);
-        chkIncludeHis->setChecked(true);
-        pv->addWidget(chkIncludeHis);
-        pv->addStretch(1);
-        Panel2 = new QWidget(GroupBoxPub);
-        auto* p2 = new QHBoxLayout(Panel2);
-        p2->setContentsMargins(0, 0, 0, 0);
-        cmdAddPub = MakeButton(Panel2, p2, QStringLiteral("添加公告"), true);
-        cmdEditAPub = MakeButton(Panel2, p2, QStringLiteral("修改公告"), true);
-        cmdDelAPub = MakeButton(Panel2, p2, QStringLiteral("删除公告"), false);
-        pv->addWidget(Panel2);
-        GroupBoxPub->setFixedWidth(240);
-        h->addWidget(GroupBoxPub);
+    auto* liveSheet = new TConsolePage(QStringLiteral("拍 卖 现 场 竞 价"));
+    liveSheet->setObjectName(QStringLiteral("TabSheet2"));
+    LivePage = new TLiveBidPage(liveSheet);
+    LivePage->setObjectName(QStringLiteral("LivePage"));
+    liveSheet->body()->addWidget(LivePage, 1);
+    PageControl1->addTab(liveSheet, QStringLiteral("拍卖现场录入"));
 
-        GroupBox3 = new QGroupBox(QStringLiteral("公告<>的拍品信息"), TabSheet1);
-        auto* rv = new QVBoxLayout(GroupBox3);
-        rv->addStretch(1);
-        Panel5 = new QWidget(GroupBox3);
-        auto* p5 = new QHBoxLayout(Panel5);
-        p5->setContentsMargins(0, 0, 0, 0);
-        cmdAddRes = MakeButton(Panel5, p5, QStringLiteral("添加拍品"), false);
-        cmdEditARes = MakeButton(Panel5, p5, QStringLiteral("修改拍品"), false);
-        cmdDelARes = MakeButton(Panel5, p5, QStringLiteral("删除拍品"), false);
-        cmdCX = MakeButton(Panel5, p5, QStringLiteral("撤消拍卖"), false);
-        SpeedButton14 = MakeButton(Panel5, p5, QStringLiteral("上移"), false);
-        SpeedButton15 = MakeButton(Panel5, p5, QStringLiteral("下移"), false);
-        SpeedButton7 = MakeButton(Panel5, p5, QStringLiteral("拍品导入"), false);
-        cmdResToExcel = MakeButton(Panel5, p5, QStringLiteral("发送Excel"), false);
-        p5->addStretch(1);
-        rv->addWidget(Panel5);
-        h->addWidget(GroupBox3, 1);
+    ResultsPage = new TResultsPage;
+    ResultsPage->setObjectName(QStringLiteral("TabSheet7"));
+    PageControl1->addTab(ResultsPage, QStringLiteral("成交结果统计"));
 
-        connect(cmdAddPub, &QPushButton::clicked, this, &TfrmMainPM::cmdAddPubClick);
-        connect(cmdEditAPub, &QPushButton::clicked, this, &TfrmMainPM::cmdEditAPubClick);
-    }
-    PageControl1->addTab(TabSheet1, QStringLiteral("拍卖信息录入"));
-
-    // Page 1: live bidding.
-    TabSheet2 = new QWidget;
-    {
-        auto* v = new QVBoxLayout(TabSheet2);
-        v->setContentsMargins(4, 4, 4, 4);
-        v->addWidget(MakeTitlePanel(TabSheet2, QStringLiteral("拍 卖 现 场 竞 价")));
-        LivePage = new TLiveBidPage(TabSheet2);
-        v->addWidget(LivePage, 1);
-    }
-    PageControl1->addTab(TabSheet2, QStringLiteral("拍卖现场录入"));
-
-    // Page 2: deal results.
-    TabSheet7 = new QWidget;
-    {
-        auto* v = new QVBoxLayout(TabSheet7);
-        v->setContentsMargins(4, 4, 4, 4);
-        v->addWidget(MakeTitlePanel(TabSheet7, QStringLiteral("成交结果查询统计")));
-        v->addStretch(1);
-    }
-    PageControl1->addTab(TabSheet7, QStringLiteral("成交结果统计"));
-
-    // Page 3: registrations.
-    TabSheet3 = new QWidget;
-    {
-        auto* v = new QVBoxLayout(TabSheet3);
-        v->setContentsMargins(4, 4, 4, 4);
-        v->addWidget(MakeTitlePanel(TabSheet3, QStringLiteral("报名信息维护")));
-        Panel21 = new QWidget(TabSheet3);
-        auto* p21 = new QHBoxLayout(Panel21);
-        p21->setContentsMargins(0, 0, 0, 0);
-        Button1 = MakeButton(Panel21, p21, QStringLiteral("导入报名信息"), false);
-        Button4 = MakeButton(Panel21, p21, QStringLiteral("打印列表"), false);
-        cmdPrintQR = MakeButton(Panel21, p21, QStringLiteral("打印竞买资格确认通知"), false);
-        cmdAdd = MakeButton(Panel21, p21, QStringLiteral("新增(&A)"), false);
-        cmdEdit = MakeButton(Panel21, p21, QStringLiteral("修改(&E)"), false);
-        cmdDelete = MakeButton(Panel21, p21, QStringLiteral("删除(&D)"), false);
-        cmdChgStu = MakeButton(Panel21, p21, QStringLiteral("变更资格"), false);
-        cmdTBZJ = MakeButton(Panel21, p21, QStringLiteral("退保证金确认"), false);
-        p21->addStretch(1);
-        v->addWidget(Panel21);
-        v->addStretch(1);
-    }
-    PageControl1->addTab(TabSheet3, QStringLiteral("报名管理"));
+    RegistrationPage = new TRegistrationPage;
+    RegistrationPage->setObjectName(QStringLiteral("TabSheet3"));
+    connect(RegistrationPage, &TRegistrationPage::ListReloaded, this, &TfrmMainPM::RegistrationListReloaded);
+    PageControl1->addTab(RegistrationPage, QStringLiteral("报名管理"));
 }
 
-void TfrmMainPM::BuildMenus()
+const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
 {
-    // Items whose window exists are enabled; the others stay disabled until it does.
-    PopBase = new QMenu(this);
-    N1 = AddItem(PopBase, QStringLiteral("号牌基本信息"), false);
-    N19 = AddItem(PopBase, QStringLiteral("拍品提供方信息"), false);
-    N17 = AddItem(PopBase, QStringLiteral("竞买人信息"), false);
-    N18 = AddItem(PopBase, QStringLiteral("服务费/保险费/代扣税费(其他费)比例"), false);
-    N53 = AddItem(PopBase, QStringLiteral("外汇比例设置"), true);
-    SepBase1 = PopBase->addSeparator();
-    N4 = AddItem(PopBase, QStringLiteral("打印文档模板管理"), false);
-    N5 = AddItem(PopBase, QStringLiteral("竞价显示模板"), false);
-    SepBase2 = PopBase->addSeparator();
-    N3 = AddItem(PopBase, QStringLiteral("拍品扩展指标设置"), false);
-    N15 = AddItem(PopBase, QStringLiteral("计算参数管理"), false);
-    SepBase3 = PopBase->addSeparator();
-    Excel2 = AddItem(PopBase, QStringLiteral("基本Excel模板文件"), true);
+    using A = TConsoleAction;
+    using E = A::Edition;
+    using S = A::Sep;
+    static const QList<A> map = {
+        // Top bar, left to right; "使用教程" and "在线升级" at the right edge.
+        {"TopBar", "cmdPMInput", "拍品登记", S::None, E::Both, [](TfrmMainPM& c) { c.cmdPMInputClick(); }},
+        {"TopBar", "SpeedButton3", "竞投登记", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton3Click(); }},
+        {"TopBar", "SpeedButton4", "现场竞价", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton4Click(); }},
+        {"TopBar", "SpeedButton5", "成交结果", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton5Click(); }},
+        {"TopBar", "SpeedButton10", "买方结算"},
+        {"TopBar", "SpeedButton11", "卖方结算"},
+        {"TopBar", "cmdBase", "基本信息", S::None, E::Both, [](TfrmMainPM& c) { c.cmdBaseClick(); }},
+        {"TopBar", "cmsSys", "系统管理", S::None, E::Both, [](TfrmMainPM& c) { c.cmsSysClick(); }},
+        {"TopBar", "cmdExd", "其他功能", S::None, E::Both, [](TfrmMainPM& c) { c.cmdExdClick(); }},
+        {"TopBar", "cmdHelp", "使用教程", S::Line, E::Both, [](TfrmMainPM& c) { c.cmdHelpClick(); }},
+        {"TopBar", "SpeedButton8", "在线升级"},
 
-    PopSys = new QMenu(this);
-    MenuItem1 = AddItem(PopSys, QStringLiteral("系统参数设置"), false);
-    SepSys1 = PopSys->addSeparator();
-    N45 = PopSys->addMenu(QStringLiteral("界面风格"));
-    N46 = AddItem(N45, QStringLiteral("沙漠"), false);
-    N47 = AddItem(N45, QStringLiteral("夜色"), false);
-    N48 = AddItem(N45, QStringLiteral("蓝天"), false);
-    N49 = AddItem(N45, QStringLiteral("绿草"), false);
-    int tag = 1;
-    for (QAction* a : {N46, N47, N48, N49})
-        a->setData(tag++);
-    N45->menuAction()->setEnabled(false);
-    SepSys2 = PopSys->addSeparator();
-    N7 = AddItem(PopSys, QStringLiteral("数据备份"), false);
-    N8 = AddItem(PopSys, QStringLiteral("数据还原"), false);
-    SepSys3 = PopSys->addSeparator();
-    N14 = AddItem(PopSys, QStringLiteral("系统重建"), false);
-    SepSys4 = PopSys->addSeparator();
-    N10 = AddItem(PopSys, QStringLiteral("修改管理密码"), false);
-    SepSys5 = PopSys->addSeparator();
-    N35 = AddItem(PopSys, QStringLiteral("异地拍卖数据获取"), false);
-    N37 = AddItem(PopSys, QStringLiteral("异地拍卖数据上传"), false);
+        {"PopBase", "N1", "号牌基本信息"},
+        {"PopBase", "N19", "拍品提供方信息"},
+        {"PopBase", "N17", "竞买人信息"},
+        {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例"},
+        {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
+        {"PopBase", "N4", "打印文档模板管理", S::Line},
+        {"PopBase", "N5", "竞价显示模板"},
+        {"PopBase", "N3", "拍品扩展指标设置", S::Line},
+        {"PopBase", "N15", "计算参数管理"},
+        {"PopBase", "Excel2", "基本Excel模板文件", S::Line, E::Both,
+         [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("BasicExcel"), false); }},
 
-    PopExd = new QMenu(this);
-    N51 = AddItem(PopExd, QStringLiteral("广告循环播放"), false);
-    SepExd1 = PopExd->addSeparator();
-    N20 = AddItem(PopExd, QStringLiteral("拍卖成果表"), false);
-    N52 = AddItem(PopExd, QStringLiteral("成交分项统计"), false);
-    SepExd2 = PopExd->addSeparator();
-    N22 = AddItem(PopExd, QStringLiteral("邮件群发"), false);
-    N23 = AddItem(PopExd, QStringLiteral("短信群发"), false);
-    SepExd3 = PopExd->addSeparator();
-    BMPJPG1 = AddItem(PopExd, QStringLiteral("BMP批量转换JPG"), false);
+        {"PopSys", "MenuItem1", "系统参数设置"},
+        {"PopSys", "N45", "界面风格", S::Line, E::Both, nullptr, true},
+        {"N45", "N46", "沙漠", S::None, E::Both, nullptr, false, false, 1},
+        {"N45", "N47", "夜色", S::None, E::Both, nullptr, false, false, 2},
+        {"N45", "N48", "蓝天", S::None, E::Both, nullptr, false, false, 3},
+        {"N45", "N49", "绿草", S::None, E::Both, nullptr, false, false, 4},
+        {"PopSys", "N7", "数据备份", S::Line, E::Standard},
+        {"PopSys", "N8", "数据还原", S::None, E::Standard},
+        {"PopSys", "N14", "系统重建", S::LineStandard},
+        {"PopSys", "N10", "修改管理密码", S::LineStandard, E::Standard},
+        {"PopSys", "N35", "异地拍卖数据获取", S::LineOffsite, E::Offsite},
+        {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite},
 
-    PopHelp = new QMenu(this);
-    N30 = AddItem(PopHelp, QStringLiteral("系统功能介绍"), true);
-    SepHelp1 = PopHelp->addSeparator();
-    N27 = AddItem(PopHelp, QStringLiteral("使用说明"), true);
-    N28 = PopHelp->addMenu(QStringLiteral("动画教程"));
-    dd1 = AddItem(N28, QStringLiteral("从录入拍品—>报名—>交易—>成交管理完整视频演示"), true);
-    N40 = AddItem(N28, QStringLiteral("竞价现场双屏同步运行演示"), true);
-    N41 = AddItem(N28, QStringLiteral("报名选号双屏同步运行演示"), true);
-    N42 = AddItem(N28, QStringLiteral("异地拍卖演示"), true);
-    N43 = AddItem(N28, QStringLiteral("短信群体维护演示"), true);
-    Excel3 = AddItem(N28, QStringLiteral("Excel导入拍品信息、报名信息并拍卖"), true);
-    // These three demonstrations were never published.
-    for (QAction* a : {N42, N43, Excel3})
-        a->setVisible(false);
-    SepHelp2 = PopHelp->addSeparator();
-    N32 = AddItem(PopHelp, QStringLiteral("关于本软件"), true);
-    SepHelp3 = PopHelp->addSeparator();
-    N34 = AddItem(PopHelp, QStringLiteral("提出意见"), true);
+        {"PopExd", "N51", "广告循环播放"},
+        {"PopExd", "N20", "拍卖成果表", S::Line},
+        {"PopExd", "N52", "成交分项统计"},
+        {"PopExd", "N22", "邮件群发", S::LineStandard, E::Standard},
+        {"PopExd", "N23", "短信群发", S::None, E::Standard},
+        {"PopExd", "BMPJPG1", "BMP批量转换JPG", S::Line},
 
-    connect(N53, &QAction::triggered, this, [this] { EditWHBL(this); });
-    connect(N32, &QAction::triggered, this, [this] { ShowAbout(this); });
-    connect(Excel2, &QAction::triggered, this, [] { ShellOpen(AppFile(QStringLiteral("BasicExcel"))); });
-    connect(N30, &QAction::triggered, this, [this] { OpenHelpFile(QStringLiteral("Produce.doc"), false); });
-    connect(N27, &QAction::triggered, this, [this] { OpenHelpFile(QStringLiteral("Help.htm"), true); });
-    connect(dd1, &QAction::triggered, this, [this] { OpenHelpFile(QStringLiteral("PMLC.htm"), true); });
-    connect(N40, &QAction::triggered, this, [this] { OpenMakerPage(QStringLiteral("PMJSfiles/PMXC.htm")); });
-    connect(N41, &QAction::triggered, this, [this] { OpenMakerPage(QStringLiteral("PMJSfiles/HPSelect.htm")); });
-    connect(N42, &QAction::triggered, this, [this] { OpenMakerPage(QStringLiteral("PMJSfiles/YiDiPM.htm")); });
-    connect(N43, &QAction::triggered, this, [this] { OpenMakerPage(QStringLiteral("PMJSfiles/SMS.htm")); });
-    connect(Excel3, &QAction::triggered, this, [this] { OpenMakerPage(QStringLiteral("PMJSfiles/DRPM.htm")); });
-    connect(N34, &QAction::triggered, this, [this] { ShellOpen(QStringLiteral("mailto:") + SupportMail); });
+        {"PopHelp", "N30", "系统功能介绍", S::None, E::Both,
+         [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("Help/Produce.doc"), false); }},
+        {"PopHelp", "N27", "使用说明", S::Line, E::Both,
+         [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("Help/Help.htm"), true); }},
+        {"PopHelp", "N28", "动画教程", S::None, E::Both, nullptr, true},
+        {"N28", "dd1", "从录入拍品—>报名—>交易—>成交管理完整视频演示", S::None, E::Both,
+         [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("Help/PMLC.htm"), true); }},
+        {"N28", "N40", "竞价现场双屏同步运行演示", S::None, E::Both,
+         [](TfrmMainPM& c) { c.OpenMakerPage(QStringLiteral("PMJSfiles/PMXC.htm")); }},
+        {"N28", "N41", "报名选号双屏同步运行演示", S::None, E::Both,
+         [](TfrmMainPM& c) { c.OpenMakerPage(QStringLiteral("PMJSfiles/HPSelect.htm")); }},
+        // Demonstrations that were never published.
+        {"N28", "N42", "异地拍卖演示", S::None, E::Both,
+         [](TfrmMainPM& c) { c.OpenMakerPage(QStringLiteral("PMJSfiles/YiDiPM.htm")); }, false, true},
+        {"N28", "N43", "短信群体维护演示", S::None, E::Both,
+         [](TfrmMainPM& c) { c.OpenMakerPage(QStringLiteral("PMJSfiles/SMS.htm")); }, false, true},
+        {"N28", "Excel3", "Excel导入拍品信息、报名信息并拍卖", S::None, E::Both,
+         [](TfrmMainPM& c) { c.OpenMakerPage(QStringLiteral("PMJSfiles/DRPM.htm")); }, false, true},
+        {"PopHelp", "N32", "关于本软件", S::Line, E::Both, [](TfrmMainPM& c) { ShowAbout(&c); }},
+        {"PopHelp", "N34", "提出意见", S::Line, E::Both,
+         [](TfrmMainPM& c) { c.OpenAddress(QStringLiteral("mailto:") + c.SupportMail, false); }},
+
+        // Catalogue page: announcements, then lots.
+        {"Panel2", "cmdAddPub", "添加公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdAddPubClick(); }},
+        {"Panel2", "cmdEditAPub", "修改公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdEditAPubClick(); }},
+        {"Panel2", "cmdDelAPub", "删除公告"},
+        {"Panel5", "cmdAddRes", "添加拍品"},
+        {"Panel5", "cmdEditARes", "修改拍品"},
+        {"Panel5", "cmdDelARes", "删除拍品"},
+        {"Panel5", "cmdCX", "撤消拍卖"},
+        {"Panel5", "SpeedButton14", "上移"},
+        {"Panel5", "SpeedButton15", "下移"},
+        {"Panel5", "SpeedButton7", "拍品导入"},
+        {"Panel5", "cmdResToExcel", "发送Excel"},
+
+        // Registration page.
+        {"Panel21", "Button1", "导入报名信息"},
+        {"Panel21", "Button4", "打印列表"},
+        {"Panel21", "cmdPrintQR", "打印竞买资格确认通知"},
+        {"Panel21", "cmdAdd", "新增(&A)"},
+        {"Panel21", "cmdEdit", "修改(&E)"},
+        {"Panel21", "cmdDelete", "删除(&D)"},
+        {"Panel21", "cmdChgStu", "变更资格"},
+        {"Panel21", "cmdTBZJ", "退保证金确认"},
+    };
+    return map;
 }
 
-void TfrmMainPM::OpenHelpFile(const QString& name, bool inBrowser)
+void TfrmMainPM::BuildWindowMap()
 {
-    // Help documents are delivered from outside; their spelling may differ in case.
-    QString file = FindFileNoCase(AppFile(QStringLiteral("Help")), name);
-    if (file.isEmpty())
-        file = AppFile(QStringLiteral("Help/") + name);
-    if (inBrowser)
-        OpenInIE(file);
-    else
-        ShellOpen(file);
+    using A = TConsoleAction;
+    const bool offsite = OffsiteEdition;
+    auto shown = [offsite](A::Edition e) {
+        return e == A::Edition::Both || (e == A::Edition::Offsite) == offsite;
+    };
+
+    QHash<QString, QMenu*> menus;
+    for (const char* name : {"PopBase", "PopSys", "PopExd", "PopHelp"}) {
+        auto* menu = new QMenu(this);
+        menu->setObjectName(QLatin1String(name));
+        menus.insert(QLatin1String(name), menu);
+    }
+    // Page bars hold push buttons; the top bar flat buttons drawn on the background.
+    QHash<QString, QBoxLayout*> bars = {{QStringLiteral("TopBar"), TopBar}};
+    for (QWidget* bar : {CataloguePage->findChild<QWidget*>(QStringLiteral("Panel2")),
+                         CataloguePage->findChild<QWidget*>(QStringLiteral("Panel5")),
+                         RegistrationPage->findChild<QWidget*>(QStringLiteral("Panel21"))})
+        bars.insert(bar->objectName(), qobject_cast<QBoxLayout*>(bar->layout()));
+
+    QList<QMenu*> submenus;
+    for (const A& row : WindowMap()) {
+        const QString place = QLatin1String(row.place);
+        const QString name = QLatin1String(row.name);
+        const QString caption = QString::fromUtf8(row.caption);
+        auto open = [this, fn = row.open] {
+            if (fn)
+                fn(*this);
+        };
+
+        if (QBoxLayout* bar = bars.value(place)) {
+            QAbstractButton* b = nullptr;
+            if (bar == TopBar) {
+                if (row.separator != A::Sep::None)
+                    bar->addStretch(1);
+                b = MakeBarButton(this, caption, TopBarStyle);
+            } else {
+                b = new QPushButton(caption, bar->parentWidget());
+            }
+            b->setObjectName(name);
+            b->setEnabled(row.open != nullptr);
+            b->setVisible(shown(row.edition) && !row.never);
+            connect(b, &QAbstractButton::clicked, this, open);
+            bar->addWidget(b);
+            continue;
+        }
+
+        QMenu* menu = menus.value(place);
+        Q_ASSERT(menu);
+        if (row.separator != A::Sep::None) {
+            QAction* sep = menu->addSeparator();
+            sep->setObjectName(QStringLiteral("Sep") + name);
+            sep->setVisible(row.separator == A::Sep::Line || (row.separator == A::Sep::LineOffsite) == offsite);
+        }
+        QAction* item = nullptr;
+        if (row.submenu) {
+            QMenu* sub = menu->addMenu(caption);
+            sub->setObjectName(name);
+            menus.insert(name, sub);
+            submenus.append(sub);
+            item = sub->menuAction();
+        } else {
+            item = menu->addAction(caption);
+            item->setEnabled(row.open != nullptr);
+            connect(item, &QAction::triggered, this, open);
+        }
+        item->setObjectName(name);
+        item->setVisible(shown(row.edition) && !row.never);
+        if (row.tag)
+            item->setData(row.tag);
+    }
+    // A submenu can be opened once one of its windows exists.
+    for (QMenu* sub : std::as_const(submenus)) {
+        bool any = false;
+        for (QAction* a : sub->actions())
+            any = any || (a->isEnabled() && !a->isSeparator());
+        sub->menuAction()->setEnabled(any);
+    }
+    for (QBoxLayout* bar : std::as_const(bars))
+        if (bar != TopBar)
+            bar->addStretch(1);
+    TopBar->addSpacing(6);
+}
+
+void TfrmMainPM::PopupMenu(const char* menu, const char* button)
+{
+    QMenu* m = findChild<QMenu*>(QLatin1String(menu));
+    QWidget* b = findChild<QWidget*>(QLatin1String(button));
+    if (m && b)
+        m->popup(PopupPoint(b));
+}
+
+void TfrmMainPM::OpenDelivered(const QString& relative, bool inBrowser)
+{
+    // Delivered files come from outside; their spelling may differ in case.
+    QString file = AppFile(relative);
+    if (!QFileInfo::exists(file)) {
+        const QFileInfo info(relative);
+        file = FindFileNoCase(AppFile(info.path()), info.fileName());
+    }
+    if (file.isEmpty()) {
+        file = AppFile(relative);
+        qWarning() << "missing delivered file" << file;
+        ShowWarning(QStringLiteral("找不到文件：\n") + QDir::toNativeSeparators(file), this);
+        return;
+    }
+    if (!OpenExternal(file, inBrowser)) {
+        qWarning() << "nothing opened" << file;
+        ShowWarning(QStringLiteral("没有可以打开此文件的程序：\n") + QDir::toNativeSeparators(file), this);
+    }
 }
 
 void TfrmMainPM::OpenMakerPage(const QString& page)
@@ -520,7 +514,15 @@ void TfrmMainPM::OpenMakerPage(const QString& page)
     QString base = MakerSiteURL;
     if (!base.endsWith(u'/'))
         base += u'/';
-    OpenInIE(base + page);
+    OpenAddress(base + page, true);
+}
+
+void TfrmMainPM::OpenAddress(const QString& address, bool inBrowser)
+{
+    if (!OpenExternal(address, inBrowser)) {
+        qWarning() << "nothing opened" << address;
+        ShowWarning(QStringLiteral("没有可以打开此地址的程序：\n") + address, this);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -581,16 +583,11 @@ void TfrmMainPM::LoadSkin()
 
 void TfrmMainPM::ApplyEdition()
 {
+    // The menus show the edition's items from the start (the window map); the bars are hidden
+    // on every activation too, and hiding them now keeps them from flashing up before the first.
     if (OffsiteEdition) {
         chkIncludeHis->setChecked(true);
-        for (QAction* a : {N7, N8, N10, N22, N23, SepSys3, SepSys4, SepExd2})
-            a->setVisible(false);
-        // The bars are hidden on every activation too; hiding them now keeps them from
-        // flashing up before the first one.
         FormActivate();
-    } else {
-        for (QAction* a : {N35, N37, SepSys5})
-            a->setVisible(false);
     }
 }
 
@@ -619,9 +616,9 @@ void TfrmMainPM::FormActivate()
 {
     if (!OffsiteEdition)
         return;
-    Panel2->hide();
-    Panel5->hide();
-    Panel21->hide();
+    for (const char* bar : {"Panel2", "Panel5", "Panel21"})
+        if (QWidget* w = findChild<QWidget*>(QLatin1String(bar)))
+            w->hide();
 }
 
 void TfrmMainPM::TimerUpdateTimer()
@@ -669,36 +666,22 @@ QPoint TfrmMainPM::PopupPoint(const QWidget* button) const
 
 void TfrmMainPM::cmdBaseClick()
 {
-    PopBase->popup(PopupPoint(cmdBase));
+    PopupMenu("PopBase", "cmdBase");
 }
 
 void TfrmMainPM::cmsSysClick()
 {
-    PopSys->popup(PopupPoint(cmsSys));
+    PopupMenu("PopSys", "cmsSys");
 }
 
 void TfrmMainPM::cmdExdClick()
 {
-    PopExd->popup(PopupPoint(cmdExd));
+    PopupMenu("PopExd", "cmdExd");
 }
 
 void TfrmMainPM::cmdHelpClick()
 {
-    PopHelp->popup(PopupPoint(cmdHelp));
-}
-
-void TfrmMainPM::cmdAddPubClick()
-{
-    EditAPub(-1, this);
-}
-
-void TfrmMainPM::cmdEditAPubClick()
-{
-    int id = -1;
-    QString code, title;
-    if (!SelectPub(id, code, title, this))
-        return;
-    EditAPub(id, this);
+    PopupMenu("PopHelp", "cmdHelp");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -777,8 +760,7 @@ void TfrmMainPM::RegDataChangedHandler()
 
 void TfrmMainPM::Button3Click()
 {
-    // The registration list itself is loaded here once the page exists.
-    Q_EMIT RegistrationListReloaded();
+    RegistrationPage->Button3Click();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,22 +2,23 @@
 // The console: the program's main window. Four pages without visible tabs (catalogue, live
 // bidding, results, registration), a top bar of page buttons and popup menus from which every
 // other window is opened, and the registration-list poll. Closing it ends the program.
+// Its bars and menus are built from one window map; tests find the controls by object name.
 
 #include <QLabel>
 #include <QPixmap>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
-class QAction;
 class QCheckBox;
-class QGroupBox;
-class QMenu;
-class QPushButton;
+class QHBoxLayout;
 class QTabWidget;
 class QTimer;
-class QToolButton;
+class TCataloguePage;
 class TLiveBidPage;
+class TRegistrationPage;
+class TResultsPage;
 
 // Default base address of the maker's web server: the update list and the online help pages
 // live below it. A neutral placeholder until the real server is known.
@@ -100,10 +101,6 @@ public:
     // Reloads the registration list with the page's current filters.
     void Button3Click();
 
-    // Announcement buttons of the catalogue page.
-    void cmdAddPubClick();
-    void cmdEditAPubClick();
-
     // Second screen, for the registration editor.
     bool UseScreen2();
     void SetFBL();
@@ -114,93 +111,13 @@ public:
     QString MakerSiteURL = DefaultMakerSiteURL;
     QString SupportMail = DefaultSupportMail;
 
-    // Frame.
-    TBackImage* ImageBack = nullptr;
+    // Hands a file, folder or address to the desktop (`inBrowser`: a page for the web browser);
+    // false when nothing could take it. Tests put a recorder here.
+    std::function<bool(const QString& target, bool inBrowser)> OpenExternal;
+
+    // The banner and "含历史公告/批次", which the parameter load sets.
     TAAText* AAText1 = nullptr;
-    QToolButton* SpeedButton1 = nullptr;   // "-"
-    QToolButton* SpeedButton9 = nullptr;   // "+"
-    QToolButton* SpeedButton2 = nullptr;   // "X"
-
-    // Top bar, left to right.
-    QToolButton* cmdPMInput = nullptr;     // "拍品登记"
-    QToolButton* SpeedButton3 = nullptr;   // "竞投登记"
-    QToolButton* SpeedButton4 = nullptr;   // "现场竞价"
-    QToolButton* SpeedButton5 = nullptr;   // "成交结果"
-    QToolButton* SpeedButton10 = nullptr;  // "买方结算"
-    QToolButton* SpeedButton11 = nullptr;  // "卖方结算"
-    QToolButton* cmdBase = nullptr;        // "基本信息"
-    QToolButton* cmsSys = nullptr;         // "系统管理"
-    QToolButton* cmdExd = nullptr;         // "其他功能"
-    QToolButton* cmdHelp = nullptr;        // "使用教程"
-    QToolButton* SpeedButton8 = nullptr;   // "在线升级"
-
-    // Pages.
-    QWidget* Panel1 = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheet1 = nullptr;   // 0 "拍卖信息录入"
-    QWidget* TabSheet2 = nullptr;   // 1 "拍卖现场录入"
-    QWidget* TabSheet7 = nullptr;   // 2 "成交结果统计"
-    QWidget* TabSheet3 = nullptr;   // 3 "报名管理"
-    TLiveBidPage* LivePage = nullptr;
-
-    // Catalogue page.
-    QGroupBox* GroupBoxPub = nullptr;
     QCheckBox* chkIncludeHis = nullptr;
-    QWidget* Panel2 = nullptr;
-    QPushButton* cmdAddPub = nullptr;
-    QPushButton* cmdEditAPub = nullptr;
-    QPushButton* cmdDelAPub = nullptr;
-    QGroupBox* GroupBox3 = nullptr;
-    QWidget* Panel5 = nullptr;
-    QPushButton* cmdAddRes = nullptr;
-    QPushButton* cmdEditARes = nullptr;
-    QPushButton* cmdDelARes = nullptr;
-    QPushButton* cmdCX = nullptr;
-    QPushButton* SpeedButton14 = nullptr;
-    QPushButton* SpeedButton15 = nullptr;
-    QPushButton* SpeedButton7 = nullptr;
-    QPushButton* cmdResToExcel = nullptr;
-
-    // Registration page.
-    QWidget* Panel21 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button4 = nullptr;
-    QPushButton* cmdPrintQR = nullptr;
-    QPushButton* cmdAdd = nullptr;
-    QPushButton* cmdEdit = nullptr;
-    QPushButton* cmdDelete = nullptr;
-    QPushButton* cmdChgStu = nullptr;
-    QPushButton* cmdTBZJ = nullptr;
-
-    // "基本信息"
-    QMenu* PopBase = nullptr;
-    QAction *N1 = nullptr, *N19 = nullptr, *N17 = nullptr, *N18 = nullptr, *N53 = nullptr;
-    QAction *SepBase1 = nullptr, *N4 = nullptr, *N5 = nullptr;
-    QAction *SepBase2 = nullptr, *N3 = nullptr, *N15 = nullptr;
-    QAction *SepBase3 = nullptr, *Excel2 = nullptr;
-    // "系统管理"
-    QMenu* PopSys = nullptr;
-    QAction *MenuItem1 = nullptr, *SepSys1 = nullptr;
-    QMenu* N45 = nullptr;   // "界面风格"
-    QAction *N46 = nullptr, *N47 = nullptr, *N48 = nullptr, *N49 = nullptr;
-    QAction *SepSys2 = nullptr, *N7 = nullptr, *N8 = nullptr;
-    QAction *SepSys3 = nullptr, *N14 = nullptr;
-    QAction *SepSys4 = nullptr, *N10 = nullptr;
-    QAction *SepSys5 = nullptr, *N35 = nullptr, *N37 = nullptr;
-    // "其他功能"
-    QMenu* PopExd = nullptr;
-    QAction *N51 = nullptr, *SepExd1 = nullptr, *N20 = nullptr, *N52 = nullptr;
-    QAction *SepExd2 = nullptr, *N22 = nullptr, *N23 = nullptr;
-    QAction *SepExd3 = nullptr, *BMPJPG1 = nullptr;
-    // "使用教程"
-    QMenu* PopHelp = nullptr;
-    QAction *N30 = nullptr, *SepHelp1 = nullptr, *N27 = nullptr;
-    QMenu* N28 = nullptr;   // "动画教程"
-    QAction *dd1 = nullptr, *N40 = nullptr, *N41 = nullptr, *N42 = nullptr, *N43 = nullptr, *Excel3 = nullptr;
-    QAction *SepHelp2 = nullptr, *N32 = nullptr, *SepHelp3 = nullptr, *N34 = nullptr;
-
-    bool m_closed = false;
-    QTimer* TimerUpdate = nullptr;
 
 Q_SIGNALS:
     // The registration list was reloaded (by its button or by the poll).
@@ -216,17 +133,50 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // One row of the window map: a button of a bar or an item of a menu, in the order shown.
+    // A row without an opener belongs to a window not built yet and is shown disabled; adding
+    // a window means giving its row an opener.
+    struct TConsoleAction {
+        enum class Edition { Both, Standard, Offsite };
+        // In a menu: a separator line above the item, in both editions or in one only. In a bar:
+        // the rest of the bar moves to its right edge.
+        enum class Sep { None, Line, LineStandard, LineOffsite };
+        const char* place;     // the bar or menu: "TopBar", "Panel2", "PopBase", "N45", ...
+        const char* name;      // object name of the button or item
+        const char* caption;
+        Sep separator = Sep::None;
+        Edition edition = Edition::Both;
+        void (*open)(TfrmMainPM&) = nullptr;
+        bool submenu = false;  // the item opens the menu named `name`
+        bool never = false;    // kept, never shown
+        int tag = 0;           // carried as the item's data
+    };
+    static const QList<TConsoleAction>& WindowMap();
+
     void BuildFrame();
     void BuildPages();
-    void BuildMenus();
+    void BuildWindowMap();
     void FormCreate();
     void LoadSkin();
     void ApplyEdition();
     void ShowPage(int index);
+    void PopupMenu(const char* menu, const char* button);
     void TimerUpdateTimer();
-    void OpenHelpFile(const QString& name, bool inBrowser);
+    // Opens a delivered file or folder below the program folder; says so when it is missing or
+    // nothing can open it.
+    void OpenDelivered(const QString& relative, bool inBrowser);
     void OpenMakerPage(const QString& page);
+    void OpenAddress(const QString& address, bool inBrowser);
 
+    TBackImage* ImageBack = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    TCataloguePage* CataloguePage = nullptr;
+    TLiveBidPage* LivePage = nullptr;
+    TResultsPage* ResultsPage = nullptr;
+    TRegistrationPage* RegistrationPage = nullptr;
+    QHBoxLayout* TopBar = nullptr;
+    QTimer* TimerUpdate = nullptr;
+    bool m_closed = false;
     bool m_updateCheckStarted = false;
 };
 

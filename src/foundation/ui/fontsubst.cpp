@@ -51,3 +51,10 @@ void InstallFontSubstitutions()
             QFont::insertSubstitutions(name, targets);
     }
 }
+
+QFont DefaultFormFont()
+{
+    QFont f(QStringLiteral("宋体"));
+    f.setPointSize(9);
+    return f;
+}
