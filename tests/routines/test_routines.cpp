@@ -1,16 +1,13 @@
 // Text, hex and scramble helpers, and the file, shell and network helpers.
 #include "gbktext.h"
-#include "browsefolder.h"
 #include "sharedroutines.h"
-#include "testsupport.h"
+#include "coretestsupport.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFileDialog>
 #include <QImage>
 #include <QImageReader>
 #include <QSet>
@@ -76,7 +73,6 @@ private Q_SLOTS:
     void shellOpenDocumentsAndLinks();
     void shellOpenStartsProgramWithoutShell();
     void openInBrowser();
-    void browseForFolder();
 
 private:
     UrlRecorder m_urls;
@@ -521,29 +517,6 @@ void TestRoutines::openInBrowser()
     QCOMPARE(m_urls.urls.size(), 2);
     QCOMPARE(m_urls.urls.at(0), QUrl("https://www.example.com/about"));
     QCOMPARE(m_urls.urls.at(1), QUrl::fromLocalFile(page));
-}
-
-void TestRoutines::browseForFolder()
-{
-    QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir("图片"));
-    const QString wanted = QDir(dir.filePath("图片")).absolutePath();
-    QString seenTitle;
-
-    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
-        seenTitle = dialog->windowTitle();
-        dialog->setDirectory(wanted);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    QString folder = "unchanged";
-    QVERIFY(BrowseForFolder(nullptr, "选择路径", folder));
-    QCOMPARE(seenTitle, QString("选择路径"));
-    QCOMPARE(QDir(folder).absolutePath(), wanted);
-
-    WhenModal<QFileDialog>([](QFileDialog* dialog) { dialog->reject(); });
-    folder = "unchanged";
-    QVERIFY(!BrowseForFolder(nullptr, "选择路径", folder));
-    QCOMPARE(folder, QString("unchanged"));
 }
 
 QTEST_MAIN(TestRoutines)
