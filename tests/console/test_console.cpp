@@ -193,7 +193,7 @@ void TestConsole::menuMapPerEdition()
     QCOMPARE(MenuMap(Child<QMenu>(console, "PopSys")), sys);
     QCOMPARE(MenuMap(Child<QMenu>(console, "PopExd")), exd);
     QCOMPARE(MenuMap(Child<QMenu>(console, "PopHelp")), help);
-    QCOMPARE(console.chkIncludeHis->isChecked(), offsite);
+    QCOMPARE(console.findChild<QCheckBox*>("chkIncludeHis")->isChecked(), offsite);
 
     // The three unpublished demonstrations stay in the menu, never shown.
     for (const char* item : {"N42", "N43", "Excel3"})
@@ -372,7 +372,7 @@ void TestConsole::readyParaCopiesEveryField()
     QCOMPARE(SysPara.ServerCustStyle, 1);
     QCOMPARE(SysPara.HintAutoBakOnClose, 0);
     QCOMPARE(SysPara.HPSelectGridColor, 255);
-    QCOMPARE(console.AAText1->text(), QStringLiteral("华夏拍卖行拍卖管理系统"));
+    QCOMPARE(console.findChild<TAAText*>("AAText1")->text(), QStringLiteral("华夏拍卖行拍卖管理系统"));
     QVERIFY(!DM->dsPara().isEmpty());
     QVERIFY(m_messages->texts().isEmpty());
 }
@@ -393,12 +393,12 @@ void TestConsole::showHistoryFollowsParameter()
     OffsiteEdition = false;
     WritePara(*m_app, "SHowHisPubOnStart=?", {value});
     TfrmMainPM console;
-    QCOMPARE(console.chkIncludeHis->isChecked(), ticked);
+    QCOMPARE(console.findChild<QCheckBox*>("chkIncludeHis")->isChecked(), ticked);
 
     // Reloading after the parameters dialog unticks a box the user ticked, unless the parameter is 1.
-    console.chkIncludeHis->setChecked(true);
+    console.findChild<QCheckBox*>("chkIncludeHis")->setChecked(true);
     QVERIFY(console.ReadyPara());
-    QCOMPARE(console.chkIncludeHis->isChecked(), ticked);
+    QCOMPARE(console.findChild<QCheckBox*>("chkIncludeHis")->isChecked(), ticked);
 }
 
 void TestConsole::failedParameterLoadLeavesSysParaWhole_data()
@@ -434,7 +434,7 @@ void TestConsole::failedParameterLoadLeavesSysParaWhole()
     QVERIFY(VerifyAdminPassword(QStringLiteral("A1"), SysPara.ManagerPass));
     QVERIFY(!VerifyAdminPassword(QStringLiteral("B2"), SysPara.ManagerPass));
     QCOMPARE(SysPara.CanUseDec, true);
-    QCOMPARE(console.AAText1->text(), QStringLiteral("甲拍卖管理系统"));
+    QCOMPARE(console.findChild<TAAText*>("AAText1")->text(), QStringLiteral("甲拍卖管理系统"));
 }
 
 void TestConsole::registrationChangeReloadsOnceAndClearsFlag()

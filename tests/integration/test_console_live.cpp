@@ -209,7 +209,7 @@ void TestConsoleLive::bidTypedAtTheConsole()
     CHECKED(verifyGridFitsItsArea());
     // The page's lists take what room the window has, never the banner's.
     QCoreApplication::processEvents();
-    QVERIFY(m_console->AAText1->height() >= m_console->AAText1->sizeHint().height());
+    QVERIFY(m_console->findChild<TAAText*>("AAText1")->height() >= m_console->findChild<TAAText*>("AAText1")->sizeHint().height());
 
     // The console puts the keyboard into the paddle box; the price box holds the start price.
     QCOMPARE(QApplication::focusWidget(), m_page->cmbHP);

@@ -115,10 +115,6 @@ public:
     // false when nothing could take it. Tests put a recorder here.
     std::function<bool(const QString& target, bool inBrowser)> OpenExternal;
 
-    // The banner and "含历史公告/批次", which the parameter load sets.
-    TAAText* AAText1 = nullptr;
-    QCheckBox* chkIncludeHis = nullptr;
-
 Q_SIGNALS:
     // The registration list was reloaded (by its button or by the poll).
     void RegistrationListReloaded();
@@ -133,6 +129,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The banner and "含历史公告/批次", which the parameter load sets.
+    TAAText* AAText1 = nullptr;
+    QCheckBox* chkIncludeHis = nullptr;
+
     // One row of the window map: a button of a bar or an item of a menu, in the order shown.
     // A row without an opener belongs to a window not built yet and is shown disabled; adding
     // a window means giving its row an opener.
