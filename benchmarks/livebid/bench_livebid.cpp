@@ -271,15 +271,14 @@ int main(int argc, char** argv)
     TLotInfo lot = page.CurrentLot();
     for (int i = 0; i < bids; ++i) {
         TNewBid nb;
-        nb.PubID = page.CurPubID;
+        nb.PubID = page.CurPubID();
         nb.Lot = lot;
         nb.HPCode = page.AdmittedPaddles().first().toInt();
         nb.Entered = 100000 + i;
         nb.When = QDateTime::currentDateTime();
-        TBidRow row;
         QElapsedTimer t;
         t.start();
-        StoreBid(nb, row);
+        const TBidRow row = StoreBid(nb).valueOr(TBidRow());
         storeOnly.add(t.nsecsElapsed());
         const QStringList lines = Handoff::RefreshLines({}, row, {});
         t.restart();
@@ -289,11 +288,10 @@ int main(int argc, char** argv)
     }
 
     // What the hammer is made of: the deal row and the lot status in one transaction.
-    const int pendingFrom = dm.LookupValue("Select min(ID) from TRes where SaleStu=0 and PubID>?", {page.CurPubID})
+    const int pendingFrom = dm.LookupValue("Select min(ID) from TRes where SaleStu=0 and PubID>?", {page.CurPubID()})
                                 .value.toInt();
     for (int h = 0; h < hammers; ++h) {
-        TLotInfo l;
-        ReadLot(pendingFrom + h, l);
+        const TLotInfo l = ReadLot(pendingFrom + h).valueOr(std::nullopt).value_or(TLotInfo());
         TBidRow latest;
         latest.Total = latest.Price = 200;
         latest.HPCode = 1;
@@ -302,15 +300,12 @@ int main(int argc, char** argv)
         in.Lot = l;
         in.Latest = latest;
         in.When = QDateTime::currentDateTime();
-        DealFinish::TSaleResult result;
-        DealFinish::Failure failure;
         QElapsedTimer t;
         t.start();
-        QString bill;
-        GetNewSECode(bill, in.When);
+        GetNewSECode(in.When);
         billOnly.add(t.nsecsElapsed());
         t.restart();
-        if (!DealFinish::StoreResult(in, result, failure))
+        if (!DealFinish::StoreResult(in))
             std::fprintf(stderr, "deal row not stored\n");
         dealOnly.add(t.nsecsElapsed());
     }

@@ -217,7 +217,7 @@ QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& p
 void TestLiveBidPage::chooseAnnouncementAndStartLot()
 {
     TLiveBidPage& p = *m_page;
-    QCOMPARE(p.CurPubID, m_pub);
+    QCOMPARE(p.CurPubID(), m_pub);
     QCOMPARE(p.EditPubNo->text(), QStringLiteral("GG-01"));
     QCOMPARE(p.EditPubTitle->text(), QStringLiteral("春季公告"));
     QCOMPARE(p.EditAddress->currentText(), QStringLiteral("拍卖大厅"));
@@ -363,7 +363,7 @@ void TestLiveBidPage::bidByGridClickAndTypedPaddle()
     QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(cell).center());
     QCOMPARE(p.cmbHP->currentText(), QStringLiteral("2"));
     QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
-    QVERIFY(p.PricePrefilled);
+    QVERIFY(p.PricePrefilled());
     QCOMPARE(QApplication::focusWidget(), p.EditPrice);
     p.EditPrice->setText("115");
     QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(p.GridHP->item(0, 2)).center());
@@ -392,7 +392,7 @@ void TestLiveBidPage::bidByGridClickAndTypedPaddle()
     QCOMPARE(CurTopPrice, 115.0);
     QCOMPARE(p.EditNext->text(), QStringLiteral("125.0000"));   // 2-5-8 on 十: 115 -> 125
     QVERIFY(p.EditPrice->text().isEmpty());
-    QVERIFY(!p.PricePrefilled);
+    QVERIFY(!p.PricePrefilled());
     QVERIFY(p.cmdCJ->isEnabled());
     QCOMPARE(p.GridBids->rowCount(), 1);
     QCOMPARE(paras(), gbkFile(refreshLines("115.0000", "57.5000", "16.9118", "115.0000", "14.3750", "2")));

@@ -1,4 +1,5 @@
 #include "uDM.h"
+#include "schemaupgrade.h"
 
 #include "sharedstate.h"
 
@@ -84,6 +85,8 @@ bool TDM::OpenFile(const QString& fileName, QString* error)
         q.finish();
         if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
             return fail(q.lastError().text());
+        if (const Status upgraded = UpgradeSchema(db); !upgraded)
+            return fail(upgraded.error());
     }
     {
         QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_roConnName);

@@ -71,6 +71,19 @@ bool AskYesNo(const QString& text, QWidget* parent, bool defaultNo)
     return box.clickedButton() == yes;
 }
 
+bool AskYesNoWarning(const QString& text, QWidget* parent, bool defaultNo)
+{
+    if (g_hook)
+        return g_hook(MsgKind::Question, text);
+    QMessageBox box(QMessageBox::Warning, boxTitle(), text, QMessageBox::NoButton, parent);
+    QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
+    box.setDefaultButton(defaultNo ? no : yes);
+    box.setEscapeButton(no);
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
 bool AskOkCancel(const QString& text, QWidget* parent)
 {
     if (g_hook)

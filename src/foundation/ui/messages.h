@@ -17,6 +17,8 @@ void ShowWarningTitled(const QString& title, const QString& text, QWidget* paren
 void ShowError(const QString& text, QWidget* parent = nullptr);
 // Yes/No question ("是", "否"); true for Yes. `defaultNo` makes No the default button.
 bool AskYesNo(const QString& text, QWidget* parent = nullptr, bool defaultNo = false);
+// The same question with the warning icon, for actions that cannot be taken back.
+bool AskYesNoWarning(const QString& text, QWidget* parent = nullptr, bool defaultNo = false);
 // OK/Cancel question ("确定", "取消"); true for OK.
 bool AskOkCancel(const QString& text, QWidget* parent = nullptr);
 
