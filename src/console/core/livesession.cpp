@@ -34,17 +34,6 @@ Result<TRowSet> TLiveSession::ReadLots()
     return rows;
 }
 
-void TLiveSession::ReadPool()
-{
-    const Result<QSet<QString>> pool = LiveStore::PaddlePool();
-    if (!pool) {
-        qWarning() << "live session: paddle pool not read:" << pool.error();
-        m_pool.clear();
-        return;
-    }
-    m_pool = *pool;
-}
-
 void TLiveSession::ReadRates()
 {
     // Rates that cannot be read count as 100, as a stored 0 does, so no total divides by zero.
@@ -225,9 +214,17 @@ TLiveSession::BidCheck TLiveSession::CheckPaddle(bool jjhpNoReg) const
     const QString paddle = Paddle.trimmed();
     if (!jjhpNoReg && !m_admitted.contains(paddle))
         return BidCheck::NotAdmitted;
-    if (!m_pool.contains(paddle))
+    // Only the plain decimal text of a code is that paddle: "012" or "12 " typed is not 12.
+    bool isNumber = false;
+    const int code = paddle.toInt(&isNumber);
+    if (!isNumber || QString::number(code) != paddle)
         return BidCheck::NotInPool;
-    return BidCheck::Ok;
+    const Result<bool> inPool = LiveStore::PaddleInPool(code);
+    if (!inPool) {
+        qWarning() << "live session: paddle pool not read:" << inPool.error();
+        return BidCheck::NotInPool;
+    }
+    return *inPool ? BidCheck::Ok : BidCheck::NotInPool;
 }
 
 TLiveSession::BidCheck TLiveSession::CheckBid(bool jjhpNoReg) const

@@ -40,8 +40,7 @@ public:
     // The lots of the announcement in sale order; also counts them for the status line and the
     // display. A failure leaves no lots.
     Result<TRowSet> ReadLots();
-    // The paddle pool and the exchange rates, read when an announcement is chosen.
-    void ReadPool();
+    // The exchange rates, read when an announcement is chosen.
     void ReadRates();
     int PubID() const { return m_pub.ID; }
     const TPubHeader& Pub() const { return m_pub; }
@@ -94,7 +93,8 @@ public:
     // The checks of a bid as the boxes hold it; `jjhpNoReg` lets pool paddles without a
     // registration bid.
     BidCheck CheckBid(bool jjhpNoReg) const;
-    // The paddle part of the checks alone.
+    // The paddle part of the checks alone. The pool is asked at each check, so a paddle added
+    // to the pool during the sale can bid at once.
     BidCheck CheckPaddle(bool jjhpNoReg) const;
     // Stores the bid the boxes hold (checked before) and moves the road on: top price, next
     // price, empty price box. A failed store changes nothing.
@@ -146,7 +146,6 @@ private:
     TLotInfo m_lot;
     QList<TBidRow> m_bids;       // newest first
     QStringList m_admitted;      // in grid order
-    QSet<QString> m_pool;
     Handoff::TRates m_rates;
     std::optional<double> m_lastBuyerFee;   // of the result row stored last
 };

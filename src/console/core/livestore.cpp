@@ -79,19 +79,14 @@ Result<QStringList> AdmittedPaddles(int pubId, int lotId)
     return codes;
 }
 
-Result<QSet<QString>> PaddlePool()
+Result<bool> PaddleInPool(int hpCode)
 {
     if (!DM)
         return Fail(QStringLiteral("no database"));
-    const Result<TRowSet> rows = DM->SelectRows(QStringLiteral("Select Distinct HPCode from THP"));
-    if (!rows)
-        return Fail(rows.error());
-    QSet<QString> pool;
-    pool.reserve(rows->rows.size());
-    for (const QVariantList& r : rows->rows)
-        if (!r.at(0).isNull())
-            pool.insert(r.at(0).toString());
-    return pool;
+    const DbLookup r = DM->LookupValue(QStringLiteral("Select 1 from THP where HPCode=? LIMIT 1"), {hpCode});
+    if (!r.ok)
+        return Fail(r.error);
+    return r.found;
 }
 
 Result<TOfficerHistories> OfficerHistories()

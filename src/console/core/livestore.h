@@ -37,8 +37,8 @@ Result<TRowSet> LotListRow(int lotId);
 
 // The paddles admitted to a lot: registered for the whole announcement or for this lot.
 Result<QStringList> AdmittedPaddles(int pubId, int lotId);
-// Every paddle code of the pool.
-Result<QSet<QString>> PaddlePool();
+// Whether a paddle code is in the pool; one indexed lookup, however large the pool has grown.
+Result<bool> PaddleInPool(int hpCode);
 
 Result<TOfficerHistories> OfficerHistories();
 

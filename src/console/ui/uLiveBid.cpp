@@ -451,7 +451,6 @@ bool TLiveBidPage::ChoosePub(int pubId)
 
     RreadyPubResListForSale(pubId);
     ReadyHistories();
-    m_session.ReadPool();
     // An open push panel of the previous announcement closes itself.
     Notifier().RequestPubShowClose();
     ReadyWHBL();
