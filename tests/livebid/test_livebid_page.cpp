@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -94,6 +96,9 @@ private Q_SLOTS:
     void noSaleAndReAuction();
     void displayButtonsWriteTheOpeningAndResults();
     void changeTheStartPrice();
+    void irreversibleStepsAskWithTheWarningIcon();
+    void paddleFontFillsTheSmallerSideOfTheCell();
+    void displayMenuOpensBesideTheButton();
 
 private:
     void startLot(int row);
@@ -912,5 +917,71 @@ void TestLiveBidPage::changeTheStartPrice()
 }
 
 QTEST_MAIN(TestLiveBidPage)
+// The questions before deleting a bid, knocking down, passing a lot, accepting a deal below the
+// reserve and putting a lot up again are warnings; answered No, each leaves everything as it was.
+void TestLiveBidPage::irreversibleStepsAskWithTheWarningIcon()
+{
+    TLiveBidPage& p = *m_page;
+    QVERIFY(m_app->exec("Update TRes Set MoneyLimit=500 where ID=?", {m_lot1}));
+    p.GridRes->setCurrentRow(1);   // coming back to the painting reads its new reserve
+    startLot(0);
+    bid("1", "120");
+    m_msgs.reset();   // real boxes from here on
+
+    QStringList icons;
+    auto answerNo = [&] {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            icons.append(box->icon() == QMessageBox::Warning ? QStringLiteral("warning") : QStringLiteral("other"));
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("否"))
+                    b->click();
+        });
+    };
+    answerNo();
+    p.SpeedButton20Click();
+    answerNo();
+    p.cmdLowPriceClick();
+    answerNo();
+    p.cmdCJClick();
+    QCOMPARE(icons, QStringList({"warning", "warning", "warning"}));
+    QCOMPARE(bidCount(), 1);
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+
+    // Below the reserve: yes to the hammer, no to the reserve question.
+    m_msgs = std::make_unique<MessageRecorder>(true);
+    m_msgs->answerNext(true);
+    m_msgs->answerNext(false);
+    p.cmdCJClick();
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+    QVERIFY(p.Panel11->isVisible());
+}
+
+// Each paddle's own font fits the square of the cell's smaller side, nothing taken off it.
+void TestLiveBidPage::paddleFontFillsTheSmallerSideOfTheCell()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    QTableWidget* g = p.GridHP;
+    QCOMPARE(g->rowCount(), 4);
+    const int side = qMin(g->columnWidth(0), g->rowHeight(0));
+    for (const char* code : {"1", "10", "50"}) {
+        const QList<QTableWidgetItem*> items = g->findItems(QString::fromLatin1(code), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->font().pixelSize(), TLiveBidPage::GetFontSize(g->font(), items.first()->text(), side));
+    }
+}
+
+void TestLiveBidPage::displayMenuOpensBesideTheButton()
+{
+    TLiveBidPage& p = *m_page;
+    QVERIFY(!ShowWindowOpen);
+    p.cmdSHowXCClick();
+    QMenu* menu = p.findChild<QMenu*>(QStringLiteral("PopShowXC"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), p.cmdSHowXC->mapToGlobal(QPoint(6, -77)));
+    menu->close();
+}
+
 #include "test_livebid_page.moc"
 
