@@ -43,6 +43,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
+#include <unistd.h>
 #include <cstdio>
 
 namespace {
@@ -241,9 +242,6 @@ int main(int argc, char** argv)
     std::printf("program folder: %s, scale %d\n", qPrintable(folder.root()), scale);
     const long rssEmpty = BenchRssKiB();
 
-    // The floor first, on a quiet disk: one durable commit of a bid-sized row.
-    const BenchStats floor = BenchDurableCommits(folder.root() + "DB", 300);
-
     // The database is made by a child, so that nothing of its making stays in this process.
     const QString dbFile = DatabaseFileName();
     dm.Close();
@@ -263,6 +261,10 @@ int main(int argc, char** argv)
         return 1;
     }
     const double openSeconds = opening.elapsed() / 1000.0;
+    // The making of the database leaves hundreds of megabytes for the kernel to write back; the
+    // timings are of a quiet disk, so that goes out first. Then the floor, on the same disk.
+    ::sync();
+    const BenchStats floor = BenchDurableCommits(folder.root() + "DB", 300);
     if (!dm.ReadPara())
         return 1;
     if (qEnvironmentVariableIsSet("BENCH_NO_AUTOCHECKPOINT")) {
