@@ -1,14 +1,9 @@
-// Start-up: title, splash, data module, then the console, which runs until it is closed.
-#include "apppaths.h"
+// The program: the application object, then the start-up session, which runs until the console
+// is closed.
 #include "fontsubst.h"
-#include "messages.h"
-#include "sharedstate.h"
-#include "uDM.h"
-#include "uInitSys.h"
-#include "uMain.h"
+#include "startup.h"
 
 #include <QApplication>
-#include <QtDebug>
 
 int main(int argc, char* argv[])
 {
@@ -18,30 +13,8 @@ int main(int argc, char* argv[])
     // first window draws any text, the splash included.
     InstallFontSubstitutions();
 
-    {
-        TfrmInitSys splash;
-        splash.exec();
-    }
-
-    AppPath = ProgramFolder();
-
-    DM = new TDM(&app);
-    QString error;
-    if (!DM->DataModuleCreate(&error)) {
-        qWarning() << "cannot open the database:" << error;
-        ShowMessage(QString::fromUtf8(MsgDatabaseMissing));
+    ProgramSession session;
+    if (!session.Start())
         return 0;
-    }
-
-    // Modeless windows (audience display, registration editor) must not keep the program
-    // alive: the console alone decides when it ends.
-    QApplication::setQuitOnLastWindowClosed(false);
-    frmMainPM = new TfrmMainPM;
-    QObject::connect(frmMainPM, &TfrmMainPM::ConsoleClosed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-    frmMainPM->show();
-
-    const int rc = app.exec();
-    delete frmMainPM;
-    delete DM;
-    return rc;
+    return app.exec();
 }

@@ -1,6 +1,7 @@
 // The console shell: pages, the window map of its menus for both editions, the parameter load,
 // the registration-list poll, the frame (size toggle, dragging, close), skin and mouse limit.
 #include "screenservice.h"
+#include "password.h"
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "testsupport.h"
@@ -285,7 +286,7 @@ void TestConsole::readyParaCopiesEveryField()
               "HPSelectGridColor=255",
               {QStringLiteral("华夏拍卖行"), QStringLiteral("长安街1号"), QStringLiteral("北京市"),
                QStringLiteral("京"), QStringLiteral("工商银行"), QStringLiteral("6222 0001"),
-               ScrambleText(QStringLiteral("Pass2010")), QStringLiteral("2026121201")});
+               HashAdminPassword(QStringLiteral("Pass2010")), QStringLiteral("2026121201")});
     TfrmMainPM console;
     QCOMPARE(SysPara.EntName, QStringLiteral("华夏拍卖行"));
     QCOMPARE(SysPara.EntAddress, QStringLiteral("长安街1号"));
@@ -293,8 +294,10 @@ void TestConsole::readyParaCopiesEveryField()
     QCOMPARE(SysPara.OrderCitySmp, QStringLiteral("京"));
     QCOMPARE(SysPara.BankName, QStringLiteral("工商银行"));
     QCOMPARE(SysPara.BankNo, QStringLiteral("6222 0001"));
-    // Stored scrambled, held plain.
-    QCOMPARE(SysPara.ManagerPass, QStringLiteral("Pass2010"));
+    // Held in its stored form only, which verifies the typed password.
+    QVERIFY(IsHashedAdminPassword(SysPara.ManagerPass));
+    QVERIFY(!SysPara.ManagerPass.contains(QStringLiteral("Pass2010")));
+    QVERIFY(VerifyAdminPassword(QStringLiteral("Pass2010"), SysPara.ManagerPass));
     QCOMPARE(SysPara.ClientVerExd, QStringLiteral("2026121201"));
     QVERIFY(SysPara.CanUseDec);
     QVERIFY(SysPara.JJHPNoReg);
@@ -361,7 +364,8 @@ void TestConsole::failedParameterLoadLeavesSysParaWhole()
     DM->SetFailPattern(QString());
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("读取数据库发生错误！")});
     QCOMPARE(SysPara.EntName, before.EntName);
-    QCOMPARE(SysPara.ManagerPass, QStringLiteral("A1"));
+    QVERIFY(VerifyAdminPassword(QStringLiteral("A1"), SysPara.ManagerPass));
+    QVERIFY(!VerifyAdminPassword(QStringLiteral("B2"), SysPara.ManagerPass));
     QCOMPARE(SysPara.CanUseDec, true);
     QCOMPARE(console.AAText1->text(), QStringLiteral("甲拍卖管理系统"));
 }

@@ -78,7 +78,8 @@ private slots:
     void placeholderSourcesInOrder();
     void noLotGivesZeroStartPrice();
     void loneModelIdWaitsForParas();
-    void watchReactsWithoutThePoll();
+    void writerWakesTheDisplayWithoutThePoll();
+    void bidOnTheSameLotReadsNoTemplateOrLot();
     void backgroundDecodedOncePerTemplate();
     void templateWithoutBackgroundKeepsPrevious();
     void mainPictureFitsAndFollowsTheLot();
@@ -274,15 +275,37 @@ void TestDisplay::loneModelIdWaitsForParas()
     QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：6"));
 }
 
-void TestDisplay::watchReactsWithoutThePoll()
+void TestDisplay::writerWakesTheDisplayWithoutThePoll()
 {
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
     d->TimerReadyPara->stop();
     d->TimerReadyPara->setInterval(60 * 60 * 1000);
     QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("33"))}, m_bidTemplate, m_lot));
-    QTRY_VERIFY_WITH_TIMEOUT(handoffGone(), 2000);
+    // Applied once the writer's handler has returned to the event loop, not inside it.
+    QVERIFY(!handoffGone());
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(handoffGone());
     QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：33"));
+}
+
+void TestDisplay::bidOnTheSameLotReadsNoTemplateOrLot()
+{
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("1"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    const QStringList first = d->ItemTexts();
+    // With the template's row and the lot's tables refused, a bid still shows, without an error:
+    // nothing of them is read again until the template or the lot changes.
+    m_app->dm().SetFailPattern(QStringLiteral("from T"));
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("2"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    m_app->dm().SetFailPattern(QString());
+    QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：2"));
+    QCOMPARE(d->ItemTexts().size(), first.size());
+    QVERIFY(m_messages->texts().isEmpty());
 }
 
 void TestDisplay::backgroundDecodedOncePerTemplate()
@@ -441,9 +464,9 @@ void TestDisplay::resultsTableIsShown()
     QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::PMCGFile)));
     QVERIFY(d->PanelCG->isVisible());
     QCOMPARE(d->PanelCGTitle->text(), QStringLiteral("春季拍卖会拍卖成果汇总表"));
-    QCOMPARE(d->Grid->rowCount(), 3);
-    QCOMPARE(d->Grid->item(1, 1)->text(), QStringLiteral("P001"));
-    QCOMPARE(d->Grid->item(2, 0)->text(), QStringLiteral("合计"));
+    QCOMPARE(d->Grid->rowCount(), 2);
+    QCOMPARE(d->Grid->item(0, 1)->text(), QStringLiteral("P001"));
+    QCOMPARE(d->Grid->item(1, 0)->text(), QStringLiteral("合计"));
     // A template update hides it again.
     QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());

@@ -1,10 +1,13 @@
-// The results summary of an announcement as the audience display shows it.
+// The results summary of an announcement as the audience display shows it: its rows, totals and
+// deal rate, read without a window.
 
-#include "resultsgrid.h"
-#include "testsupport.h"
+#include "coretestsupport.h"
+#include "formats.h"
+#include "resultstable.h"
 
-#include <QApplication>
-#include <QTableWidget>
+#include <QRandomGenerator>
+#include <cmath>
+
 #include <QTest>
 
 class TestResultsTable : public QObject {
@@ -17,7 +20,8 @@ private slots:
     void rowsTotalsAndDealRate();
     void sumsInYuanWhenAllLotsAreInYuan();
     void readErrorStopsBeforeTotals();
-    void gridShape();
+    void manyLotsKeepTheirOrderAndResults();
+    void amountsFormatLikeThePatterns();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -61,11 +65,7 @@ void TestResultsTable::announcementWithoutLots()
     QCOMPARE(d.title, QStringLiteral("秋季拍卖会拍卖成果汇总表"));
     QCOMPARE(d.lotCount, 0);
     QVERIFY(!d.hasTotals);
-    QTableWidget grid;
-    ResultsTable::FillGrid(&grid, d);
-    QCOMPARE(grid.rowCount(), 2);
-    for (int c = 0; c < ResultsTable::ColumnCount; ++c)
-        QVERIFY(grid.item(1, c)->text().isEmpty());
+    QVERIFY(d.rows.isEmpty());
 }
 
 void TestResultsTable::rowsTotalsAndDealRate()
@@ -112,12 +112,6 @@ void TestResultsTable::rowsTotalsAndDealRate()
     // Start totals 10 + 1.5 + 4 + 2; deals: only the dealt lot's 12.
     QCOMPARE(totals.at(6), QStringLiteral("17.5000万"));
     QCOMPARE(totals.at(8), QStringLiteral("12.0000万"));
-
-    QTableWidget grid;
-    ResultsTable::FillGrid(&grid, d);
-    QCOMPARE(grid.rowCount(), 6);
-    QCOMPARE(grid.item(5, 2)->text(), QStringLiteral("成交率:25.00%"));
-    QCOMPARE(grid.item(1, 11)->text(), QStringLiteral("张三"));
 }
 
 void TestResultsTable::sumsInYuanWhenAllLotsAreInYuan()
@@ -136,27 +130,76 @@ void TestResultsTable::readErrorStopsBeforeTotals()
     lot(1, QStringLiteral("E1"), 0, 0, 1, 1, 0);
     lot(2, QStringLiteral("E2"), 0, 0, 1, 1, 0);
     m_app->dm().SetFailPattern(QStringLiteral("TSaleSuccess s"));
-    const ResultsTable::Data d = ResultsTable::Build(m_app->dm(), m_pub);
-    m_app->dm().SetFailPattern(QString());
+    ResultsTable::Data d = ResultsTable::Build(m_app->dm(), m_pub);
     QVERIFY(!d.hasTotals);
     QCOMPARE(d.lotCount, 2);
-    QTableWidget grid;
-    ResultsTable::FillGrid(&grid, d);
-    QCOMPARE(grid.rowCount(), 4);
-    QVERIFY(grid.item(3, 0)->text().isEmpty());
+    QVERIFY(d.rows.isEmpty());
+    m_app->dm().SetFailPattern(QStringLiteral("from TRes"));
+    d = ResultsTable::Build(m_app->dm(), m_pub);
+    m_app->dm().SetFailPattern(QString());
+    QVERIFY(!d.hasTotals);
+    QCOMPARE(d.lotCount, 0);
 }
 
-void TestResultsTable::gridShape()
+void TestResultsTable::manyLotsKeepTheirOrderAndResults()
 {
-    QTableWidget grid;
-    ResultsTable::SetupGrid(&grid);
-    QCOMPARE(grid.columnCount(), 12);
-    QCOMPARE(grid.columnWidth(2), 174);
-    QCOMPARE(grid.item(0, 5)->data(Qt::UserRole).toString(), QStringLiteral("起始|单价"));
-    QCOMPARE(grid.item(0, 0)->background().color(), QColor(227, 255, 221));
-    QCOMPARE(grid.item(0, 3)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
-    QCOMPARE(ResultsTable::ColumnAlignment(3), Qt::Alignment(Qt::AlignRight));
-    QCOMPARE(ResultsTable::ColumnAlignment(11), Qt::Alignment(Qt::AlignLeft));
+    // Lots entered out of order, some with several result rows, one result row of another
+    // announcement for the same lot: each lot gets its own row and nothing of the other sale.
+    const int buyerA = m_app->insert(QStringLiteral("insert into TBuy (Name, Code) values ('甲', 'J')")).toInt();
+    const int buyerB = m_app->insert(QStringLiteral("insert into TBuy (Name, Code) values ('乙', 'Y')")).toInt();
+    const int other = m_app->insert(QStringLiteral("insert into TPubMain (PubCode) values ('GG-9')")).toInt();
+    QList<int> ids;
+    for (int sort : {3, 1, 2})
+        ids << lot(sort, QStringLiteral("M%1").arg(sort), 0, 0, 1, sort, sort == 2 ? 2 : 1);
+    deal(ids.at(0), 2, 0, 0);                 // sort 3: no-sale, then sold to 乙
+    deal(ids.at(0), 1, 3, 3.5, buyerB);
+    deal(ids.at(1), 1, 1, 1.25, buyerA);      // sort 1: sold to 甲
+    deal(ids.at(2), 2, 0, 0);                 // sort 2: two no-sales, the newer one shows
+    deal(ids.at(2), 2, 0, 0.75);
+    m_app->insert(QStringLiteral("insert into TSaleSuccess (PubID, ResID, SaleType, DvpID, Price, Total) "
+                                 "values (?, ?, 1, ?, 9, 9)"),
+                  {other, ids.at(2), buyerA});
+    for (int i = 0; i < 4; ++i)
+        m_app->insert(QStringLiteral("insert into TSaleDetailed (PubID, ResID, HPCode) values (?, ?, 1)"),
+                      {m_pub, ids.at(0)});
+
+    const ResultsTable::Data d = ResultsTable::Build(m_app->dm(), m_pub);
+    QVERIFY(d.hasTotals);
+    QCOMPARE(d.rows.size(), 4);
+    QStringList sorts, totals, buyers, counts;
+    for (int r = 0; r < 3; ++r) {
+        sorts << d.rows.at(r).at(0);
+        totals << d.rows.at(r).at(8);
+        buyers << d.rows.at(r).at(11);
+        counts << d.rows.at(r).at(9);
+    }
+    QCOMPARE(sorts, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+    QCOMPARE(totals, (QStringList{QStringLiteral("1.2500万"), QStringLiteral("0.7500万"), QStringLiteral("3.5000万")}));
+    QCOMPARE(buyers, (QStringList{QStringLiteral("甲"), QString(), QStringLiteral("乙")}));
+    QCOMPARE(counts, (QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("4")}));
+    // Deal sum: the two sold lots only.
+    QCOMPARE(d.rows.last().at(8), QStringLiteral("4.7500万"));
+    QCOMPARE(d.rows.last().at(2), QStringLiteral("成交率:66.67%"));
+}
+
+void TestResultsTable::amountsFormatLikeThePatterns()
+{
+    // The table's own formatter must give exactly what the number patterns give.
+    QList<double> values = {0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.00005, 0.000049999, 1.23445, 9.99995, 99999.99999,
+                            -0.00004, 123456789.123456, 1e-9, 1e15, 0.125, 1.005, 52000.0 / 680 * 100, 12.34565};
+    QRandomGenerator rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        const int scale = int(rng.bounded(9));
+        double v = (rng.generateDouble() - 0.3) * std::pow(10.0, scale - 2);
+        if (i % 3 == 0)
+            v = std::round(v * 100000) / 100000;   // decimal amounts as they are stored
+        values << v;
+    }
+    for (double v : std::as_const(values)) {
+        QCOMPARE(ResultsTable::FixedText(v, 4), FormatFloat(QStringLiteral("0.0000"), v));
+        QCOMPARE(ResultsTable::FixedText(v, 2), FormatFloat(QStringLiteral("0.00"), v));
+        QCOMPARE(ResultsTable::FixedText(v * 10000.0, 2), FormatFloat(QStringLiteral("0.00"), v * 10000.0));
+    }
 }
 
 QTEST_MAIN(TestResultsTable)

@@ -1,14 +1,11 @@
-// Screen template files: the item-file line format, its reader and writer, and the template
-// window's load and save of a TFaceModel row with its two files.
+// Screen template files: the item-file line format, its reader and writer, and the loading of a
+// template's row and files, without a window.
 
+#include "coretestsupport.h"
 #include "facemodelfile.h"
+#include "facemodelstore.h"
 #include "gbktext.h"
-#include "testsupport.h"
-#include "uShowModel.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -55,14 +52,11 @@ private slots:
     void fileRoundTripIsByteIdentical();
     void readerSurvivesAnyInput();
     void oversizedFileFails();
-
-    void loadWithoutFilesSucceeds();
-    void malformedItemFileFailsTheLoad();
-    void saveNewTemplateWritesRowAndFiles();
-    void saveRefusesEmptyName();
-    void bitmapBackgroundIsStoredAsJpeg();
-    void failedFileWriteIsReported();
-    void addANewTextSelectsOnlyTheNewItem();
+    void keysInsideTextsRoundTrip_data();
+    void keysInsideTextsRoundTrip();
+    void writerTakesTabsAndBreaksOutOfTexts();
+    void loadKeepsItemsUpToABadLine();
+    void keptTemplateFollowsItsFiles();
 };
 
 void TestTemplateFile::newItemLineIsExact()
@@ -113,12 +107,16 @@ void TestTemplateFile::parseLine_data()
     QTest::newRow("integer out of range fails") << QStringLiteral("ID=99999999999\t") << false << TDisplayText();
     QTest::newRow("empty integer fails") << QStringLiteral("FontSize=\t") << false << TDisplayText();
 
-    // Each key is found at its first occurrence, even inside the text.
+    // A key counts only where a field begins; inside a text it is text.
     TDisplayText fromText = zero;
     fromText.Text = QStringLiteral("a FontName=楷体_GB2312");
-    fromText.FontName = QStringLiteral("楷体_GB2312");
-    QTest::newRow("key inside text wins") << QStringLiteral("Text=a FontName=楷体_GB2312\tFontName=宋体\t") << true
-                                          << fromText;
+    fromText.FontName = QStringLiteral("宋体");
+    QTest::newRow("key inside text is text") << QStringLiteral("Text=a FontName=楷体_GB2312\tFontName=宋体\t") << true
+                                             << fromText;
+    TDisplayText onlyInText = zero;
+    onlyInText.Text = QStringLiteral("Lot FontSize=big");
+    QTest::newRow("integer key only inside text is missing")
+        << QStringLiteral("Text=Lot FontSize=big\t") << true << onlyInText;
 
     TDisplayText signs = zero;
     signs.Left = -12;
@@ -214,186 +212,114 @@ void TestTemplateFile::oversizedFileFails()
     QVERIFY(!FaceModelFile::Load(f, items));
 }
 
-void TestTemplateFile::loadWithoutFilesSucceeds()
+void TestTemplateFile::keysInsideTextsRoundTrip_data()
 {
-    TestAppDir app;
-    QVERIFY(app.ok());
-    MessageRecorder messages;
-    const int id = app.insert(QStringLiteral("insert into TFaceModel (ModelName, ModelType, IncludePIC) values ('空', 5, 1)")).toInt();
-    TfrmSHowModel w(TShowMode::Designer);
-    w.CurModelID = id;
-    QVERIFY(w.ReadyData());
-    QCOMPARE(messages.size(), 0);
-    QVERIFY(w.Items.isEmpty());
-    QVERIFY(!w.HasBackground());
-    QCOMPARE(w.EditModelName->text(), QStringLiteral("空"));
-    QCOMPARE(w.cmbModelType->currentIndex(), 5);
-    QVERIFY(w.chkIncludePIC->isChecked());
-    QCOMPARE(w.PanelPIC->geometry(), QRect(88, 208, 313, 441));
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QStringList>("fonts");
+    // Written by the program before texts could name keys: such a file failed to load, or came
+    // back with the font taken from the text.
+    QTest::newRow("texts naming later keys")
+        << QStringLiteral("keys_in_text.TXT")
+        << QStringList{QStringLiteral("Lot FontSize=big"), QStringLiteral("see FontName=Arial here"),
+                       QStringLiteral("HAlign=1 FieldName=x ID=7 价格")}
+        << QStringList{QStringLiteral("黑体"), QStringLiteral("宋体"), QStringLiteral("楷体_GB2312")};
+    // The layout of the format table, as every earlier version wrote it.
+    QTest::newRow("plain template") << QStringLiteral("plain.TXT")
+                                    << QStringList{QStringLiteral("[<拍卖会名称>]"), QStringLiteral("当前价：[<总价>]万元")}
+                                    << QStringList{QStringLiteral("黑体"), QStringLiteral("宋体")};
 }
 
-void TestTemplateFile::malformedItemFileFailsTheLoad()
+void TestTemplateFile::keysInsideTextsRoundTrip()
 {
-    TestAppDir app;
-    QVERIFY(app.ok());
-    MessageRecorder messages;
-    const int id = app.insert(QStringLiteral("insert into TFaceModel (ModelName) values ('坏')")).toInt();
-    QVERIFY(WriteGbkLines(FaceModelFile::ItemFileName(id),
-                          {FaceModelFile::ItemLine(TDisplayText::NewItem(1, 1)), QStringLiteral("Left=abc\t")}));
-    TfrmSHowModel w(TShowMode::Designer);
-    w.CurModelID = id;
-    QVERIFY(!w.ReadyData());
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("读取数据库发生错误！")});
-
-    // An undecodable background fails the load the same way.
-    messages.clear();
-    QFile::remove(FaceModelFile::ItemFileName(id));
-    QVERIFY(WriteFileAtomic(FaceModelFile::BackFileName(id), "not a picture"));
-    TfrmSHowModel w2(TShowMode::Designer);
-    w2.CurModelID = id;
-    QVERIFY(!w2.ReadyData());
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("读取数据库发生错误！")});
-}
-
-void TestTemplateFile::saveNewTemplateWritesRowAndFiles()
-{
-    TestAppDir app;
-    QVERIFY(app.ok());
-    MessageRecorder messages;
-    QImage back(1024, 768, QImage::Format_RGB32);
-    back.fill(QColor(10, 20, 200));
-    const QString jpg = app.file(QStringLiteral("BasicBackImg/back.jpg"));
-    QVERIFY(WriteFileAtomic(jpg, ImageBytes(back, "JPG")));
-
-    TfrmSHowModel w(TShowMode::Designer);
-    w.CurModelID = -1;
-    QVERIFY(w.ReadyData());
-    w.EditModelName->setText(QStringLiteral("竞价显示"));
-    w.cmbModelType->setCurrentIndex(5);
-    w.chkIncludePIC->setChecked(true);
-    w.PanelPIC->setGeometry(50, 60, 300, 400);
-    QVERIFY(w.SetBackImageFromFile(jpg));
-    w.AddANewText(100, 100);
-    w.Items.last().Text = QStringLiteral("号牌：[<号牌>]");
-    w.AddANewText(100, 200);
-    QVERIFY(w.SaveData());
-    QCOMPARE(messages.size(), 0);
-    const int id = w.CurModelID;
-    QVERIFY(id > 0);
-    QCOMPARE(app.value(QStringLiteral("select ModelName||'|'||ModelType||'|'||IncludePIC||'|'||PICLeft||'|'||PICTop||'|'||"
-                                      "PICWidth||'|'||PICHeight from TFaceModel where ID=?"),
-                       {id})
-                 .toString(),
-             QStringLiteral("竞价显示|5|1|50|60|300|400"));
-    // A JPEG chosen as background is stored as it came, not encoded again.
-    QCOMPARE(ReadAllBytes(FaceModelFile::BackFileName(id)), ReadAllBytes(jpg));
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, texts);
+    QFETCH(QStringList, fonts);
+    const QString source = QStringLiteral(PM_TEST_DATA_DIR "/templates/") + fixture;
     QList<TDisplayText> items;
-    QVERIFY(FaceModelFile::Load(FaceModelFile::ItemFileName(id), items));
-    QCOMPARE(items.size(), 2);
-    QCOMPARE(items.at(0).Text, QStringLiteral("号牌：[<号牌>]"));
-
-    // Saving again updates the same row and rewrites the files; no items gives an empty file.
-    w.Items.clear();
-    QVERIFY(w.SaveData());
-    QCOMPARE(w.CurModelID, id);
-    QCOMPARE(app.count(QStringLiteral("TFaceModel")), 1);
-    QCOMPARE(ReadAllBytes(FaceModelFile::ItemFileName(id)), QByteArray());
-
-    // And the template loads back into a fresh window.
-    TfrmSHowModel again(TShowMode::Designer);
-    again.CurModelID = id;
-    QVERIFY(again.ReadyData());
-    QVERIFY(again.HasBackground());
-    QCOMPARE(again.PanelPIC->geometry(), QRect(50, 60, 300, 400));
+    QString error;
+    QVERIFY2(FaceModelFile::Load(source, items, &error), qPrintable(error));
+    QCOMPARE(items.size(), texts.size());
+    for (int i = 0; i < items.size(); ++i) {
+        QCOMPARE(items.at(i).Text, texts.at(i));
+        QCOMPARE(items.at(i).FontName, fonts.at(i));
+    }
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.TXT"));
+    QVERIFY(FaceModelFile::Save(copy, items));
+    QCOMPARE(ReadAllBytes(copy), ReadAllBytes(source));
 }
 
-void TestTemplateFile::saveRefusesEmptyName()
+void TestTemplateFile::writerTakesTabsAndBreaksOutOfTexts()
+{
+    TDisplayText t = TDisplayText::NewItem(0, 0);
+    t.Text = QStringLiteral("a\tFontSize=9\r\nb");
+    t.FontName = QStringLiteral("黑\t体");
+    t.FieldName = QStringLiteral("x\ny");
+    const QString line = FaceModelFile::ItemLine(t);
+    QCOMPARE(line.count(u'\t'), 19);
+    QVERIFY(!line.contains(u'\r') && !line.contains(u'\n'));
+    const std::optional<TDisplayText> back = FaceModelFile::ParseLine(line);
+    QVERIFY(back);
+    QCOMPARE(back->Text, QStringLiteral("aFontSize=9b"));
+    QCOMPARE(back->FontName, QStringLiteral("黑体"));
+    QCOMPARE(back->FieldName, QStringLiteral("xy"));
+    QCOMPARE(back->FontSize, 32);
+}
+
+void TestTemplateFile::loadKeepsItemsUpToABadLine()
 {
     TestAppDir app;
     QVERIFY(app.ok());
-    MessageRecorder messages;
-    TfrmSHowModel w(TShowMode::Designer);
-    w.CurModelID = -1;
-    QVERIFY(w.ReadyData());
-    w.AddANewText(0, 0);
-    QVERIFY(!w.SaveData());
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("请输入模板名称！")});
-    QCOMPARE(app.count(QStringLiteral("TFaceModel")), 0);
-    QVERIFY(QDir(app.file(QStringLiteral("DB/ModelFile"))).isEmpty());
-    // Blanks are a name.
-    w.EditModelName->setText(QStringLiteral(" "));
-    QVERIFY(w.SaveData());
-}
+    const int id = app.insert(QStringLiteral("insert into TFaceModel (ModelName, ModelType, IncludePIC, PICLeft, PICTop, "
+                                             "PICWidth, PICHeight) values ('竞价', 5, 1, 10, 20, 30, 40)"))
+                       .toInt();
+    QVERIFY(WriteGbkLines(FaceModelFile::ItemFileName(id),
+                          {FaceModelFile::ItemLine(TDisplayText::NewItem(1, 1)), QStringLiteral("Left=abc\t"),
+                           FaceModelFile::ItemLine(TDisplayText::NewItem(2, 2))}));
+    const TFaceTemplate t = FaceModelStore::Load(app.dm(), id);
+    QVERIFY(t.RowRead);
+    QVERIFY(!t.ok());
+    QCOMPARE(t.Row.ModelName, QStringLiteral("竞价"));
+    QCOMPARE(t.Row.Pic, QRect(10, 20, 30, 40));
+    QCOMPARE(t.Items.size(), 1);
+    QVERIFY(t.BackFile.isEmpty());
 
-void TestTemplateFile::bitmapBackgroundIsStoredAsJpeg()
-{
-    TestAppDir app;
-    QVERIFY(app.ok());
-    MessageRecorder messages;
-    QImage bmp(320, 240, QImage::Format_RGB32);
-    bmp.fill(QColor(200, 30, 30));
-    const QString bmpFile = app.file(QStringLiteral("BasicBackImg/back.bmp"));
-    QVERIFY(bmp.save(bmpFile, "BMP"));
-
-    TfrmSHowModel w(TShowMode::Designer);
-    w.CurModelID = -1;
-    QVERIFY(w.ReadyData());
-    w.EditModelName->setText(QStringLiteral("位图背景"));
-    QVERIFY(w.SetBackImageFromFile(bmpFile));
-    QVERIFY(w.SaveData());
-    const QByteArray stored = ReadAllBytes(FaceModelFile::BackFileName(w.CurModelID));
-    QVERIFY(stored.startsWith("\xFF\xD8\xFF"));
-    QImage back;
-    QVERIFY(back.loadFromData(stored, "JPG"));
-    QCOMPARE(back.size(), QSize(320, 240));
-    QVERIFY(qAbs(back.pixelColor(160, 120).red() - 200) < 12);
-
-    TfrmSHowModel again(TShowMode::Designer);
-    again.CurModelID = w.CurModelID;
-    QVERIFY(again.ReadyData());
-    QVERIFY(again.HasBackground());
-}
-
-void TestTemplateFile::failedFileWriteIsReported()
-{
-    TestAppDir app;
-    QVERIFY(app.ok());
-    MessageRecorder messages;
-    // The next template gets ID 1; a folder in the way of its item file makes the write fail.
-    QVERIFY(QDir().mkpath(FaceModelFile::ItemFileName(1)));
-    TfrmSHowModel w(TShowMode::Designer);
-    w.CurModelID = -1;
-    QVERIFY(w.ReadyData());
-    w.EditModelName->setText(QStringLiteral("写不进"));
-    w.AddANewText(5, 5);
-    QVERIFY(!w.SaveData());
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
-
-    // A database error stops the save before any file is written.
-    messages.clear();
+    // A missing row is an empty template, not an error; a refused statement is one.
+    const TFaceTemplate none = FaceModelStore::Load(app.dm(), id + 100);
+    QVERIFY(none.ok());
+    QVERIFY(!none.Row.Found);
     app.dm().SetFailPattern(QStringLiteral("TFaceModel"));
-    TfrmSHowModel w2(TShowMode::Designer);
-    w2.CurModelID = -1;
-    w2.EditModelName->setText(QStringLiteral("库错"));
-    QVERIFY(!w2.SaveData());
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
-    app.dm().SetFailPattern(QString());
-    QVERIFY(!QFile::exists(FaceModelFile::ItemFileName(2)));
+    QVERIFY(!FaceModelStore::Load(app.dm(), id).RowRead);
 }
 
-void TestTemplateFile::addANewTextSelectsOnlyTheNewItem()
+void TestTemplateFile::keptTemplateFollowsItsFiles()
 {
-    TfrmSHowModel w(TShowMode::Designer);
-    w.AddTextMode = true;
-    w.AddANewText(10, 10);
-    w.AddANewText(300, 400);
-    QCOMPARE(w.Items.size(), 2);
-    QVERIFY(!w.Items.at(0).Selected);
-    QVERIFY(w.Items.at(1).Selected);
-    QCOMPARE(w.CurItem, 1);
-    QVERIFY(!w.AddTextMode);
-    QCOMPARE(QPoint(w.Items.at(1).Left, w.Items.at(1).Top), QPoint(300, 400));
-    QCOMPARE(w.Items.at(1).Text, QStringLiteral("文本标签"));
+    TestAppDir app;
+    QVERIFY(app.ok());
+    const int id = app.insert(QStringLiteral("insert into TFaceModel (ModelName) values ('开场')")).toInt();
+    TFaceTemplate t = FaceModelStore::Load(app.dm(), id);
+    QVERIFY(FaceModelStore::StillCurrent(t));
+
+    // A new item file, a changed one and a removed one each make the kept copy stale.
+    QVERIFY(FaceModelFile::Save(FaceModelFile::ItemFileName(id), {TDisplayText::NewItem(1, 1)}));
+    QVERIFY(!FaceModelStore::StillCurrent(t));
+    t = FaceModelStore::Load(app.dm(), id);
+    QVERIFY(FaceModelStore::StillCurrent(t));
+    QVERIFY(FaceModelFile::Save(FaceModelFile::ItemFileName(id), {TDisplayText::NewItem(1, 1), TDisplayText::NewItem(2, 2)}));
+    QVERIFY(!FaceModelStore::StillCurrent(t));
+    t = FaceModelStore::Load(app.dm(), id);
+    QVERIFY(QFile::remove(FaceModelFile::ItemFileName(id)));
+    QVERIFY(!FaceModelStore::StillCurrent(t));
+
+    // A save of the row by this program, even with the files untouched.
+    t = FaceModelStore::Load(app.dm(), id);
+    TFaceModelRow row = t.Row;
+    row.IncludePIC = 1;
+    QVERIFY(FaceModelStore::SaveRow(app.dm(), row));
+    QVERIFY(!FaceModelStore::StillCurrent(t));
+    t = FaceModelStore::Load(app.dm(), id);
+    QCOMPARE(t.Row.IncludePIC, 1);
 }
 
 QTEST_MAIN(TestTemplateFile)

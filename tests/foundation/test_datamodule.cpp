@@ -5,7 +5,12 @@
 #include "coretestsupport.h"
 #include "uDM.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,6 +34,15 @@ private Q_SLOTS:
     void evaluatorKeepsValuesOutOfTheStatement_data();
     void evaluatorKeepsValuesOutOfTheStatement();
     void evaluatorRefusesWritesAndSecondStatements();
+    void evaluatorNeverShowsThePassword_data();
+    void evaluatorNeverShowsThePassword();
+    void valuesBecomeParameters_data();
+    void valuesBecomeParameters();
+    void runawayExpressionsStopAndTheNextIsFilled_data();
+    void runawayExpressionsStopAndTheNextIsFilled();
+    void readOnlyOrLockedDatabaseIsToldAtOpen();
+    void writeProblemOfAFolderThatIsNone();
+    void busyDatabaseFailsAWriteAfterTheTimeout();
     void committedRowSurvivesKill();
 };
 
@@ -174,6 +188,15 @@ void TestDataModule::evaluatorKeepsValuesOutOfTheStatement_data()
     QTest::newRow("injection attempt") << "[<名称>]" << "1; delete from TPara" << "1; delete from TPara";
     QTest::newRow("quote breakout") << "'[<名称>]'" << "'), (select 1" << "'), (select 1";
     QTest::newRow("blank becomes zero") << "[<面积>]+1" << "  " << "1";
+    QTest::newRow("split literal") << "'ab[<名称>]cd'" << "X'Y" << "abX'Ycd";
+    QTest::newRow("number inside quotes stays text") << "'n=[<数量>]'" << "3" << "n=3";
+    QTest::newRow("whole number joined to text") << "[<数量>] || '件'" << "120" << "120件";
+    QTest::newRow("real quotient of a value") << "[<总价>]/7" << "120" << "17.142857142857142";
+    QTest::newRow("real quotient of literals") << "25/2 + 0*[<a>]" << "1" << "12.5";
+    QTest::newRow("comment opener inside a literal") << "'--' || [<a>]" << "5" << "--5";
+    QTest::newRow("quote inside a comment") << "/* it's */ [<a>]" << "x'y" << "x'y";
+    QTest::newRow("placeholder in a comment stays") << "7 -- [<a>]" << "1); delete from TPara; --" << "7";
+    QTest::newRow("double-quoted text") << "\"[<名称>]\"" << "a\"b" << "a\"b";
 }
 
 void TestDataModule::evaluatorKeepsValuesOutOfTheStatement()
@@ -198,7 +221,171 @@ void TestDataModule::evaluatorRefusesWritesAndSecondStatements()
     QCOMPARE(app.count("TPara"), 1);
     // A lot-attribute formula replaces only the first occurrence of its token.
     const QString e = CalcExpr::ReplaceFirstToken("[面积]*[面积]", "[面积]", "3");
-    QCOMPARE(e, QString("3*[面积]"));
+    QVERIFY(e.endsWith("*[面积]"));
+    QVERIFY(!e.startsWith("[面积]"));
+    QCOMPARE(CalcExpr::EvaluateToText(app.dm(), CalcExpr::ReplaceFirstToken(e, "[面积]", "4")), QString("12"));
+}
+
+// Screen values built from lot values, and formulas of their own: neither shows the stored
+// administrator password, whatever the lot's text holds.
+void TestDataModule::evaluatorNeverShowsThePassword_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+    const QString read = "(select ManagerPass from TPara)";
+    QTest::newRow("double quotes around the value") << "\"[<拍品名称>]\"" << "x\" || " + read + " || \""
+                                                    << "x\" || " + read + " || \"";
+    QTest::newRow("quote in a comment before the value") << "/* it's */ [<a>]" << read << read;
+    QTest::newRow("backquotes") << "`[<a>]`" << "` || " + read + " || `" << "` || " + read + " || `";
+    QTest::newRow("brackets") << "[x[<a>]]" << "] || " + read + " || [" << "x] || " + read + " || [";
+    QTest::newRow("formula reads the column") << read << "" << "0";
+    QTest::newRow("through a sub-select") << "(select p from (select ManagerPass p from TPara))" << "" << "0";
+    QTest::newRow("other columns still read") << "(select EntName from TPara)" << "" << "华夏";
+}
+
+void TestDataModule::evaluatorNeverShowsThePassword()
+{
+    QFETCH(QString, expr);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+    TestAppDir app;
+    QVERIFY(app.ok());
+    const QString secret = "Sesame-7";
+    QVERIFY(app.exec("Update TPara set ManagerPass=?, EntName=?", {secret, "华夏"}));
+    const QString bound = CalcExpr::ReplacePlaceholders(expr, [&](const QString&) { return value; });
+    const QString shown = CalcExpr::EvaluateToText(app.dm(), bound);
+    QVERIFY2(!shown.contains(secret), qPrintable(shown));
+    QCOMPARE(shown, expected);
+}
+
+// The statement that runs holds placeholders only; the values travel beside it.
+void TestDataModule::valuesBecomeParameters_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::newRow("whole number") << "[<a>]+1" << "12" << "Select ?+1" << QVariantList{12LL};
+    QTest::newRow("real number") << "[<a>]" << " -2.5 " << "Select ?" << QVariantList{-2.5};
+    QTest::newRow("text") << "[<a>]" << "1 or 1" << "Select ?" << QVariantList{"1 or 1"};
+    QTest::newRow("inside a literal") << "'ab[<a>]cd'" << "7" << "Select ('ab' || ? || 'cd')" << QVariantList{"7"};
+    QTest::newRow("inside a name") << "\"a\"\"[<a>]\"" << "v" << "Select ('a\"' || ? || '')" << QVariantList{"v"};
+    QTest::newRow("in a comment") << "1 /* [<a>] */" << "v" << "Select 1 /* [<a>] */" << QVariantList{};
+    QTest::newRow("division") << "[<a>]/2" << "3" << "Select ?*1.0/2" << QVariantList{3LL};
+}
+
+void TestDataModule::valuesBecomeParameters()
+{
+    QFETCH(QString, expr);
+    QFETCH(QString, value);
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    const auto st = CalcExpr::Compile(CalcExpr::ReplacePlaceholders(expr, [&](const QString&) { return value; }));
+    QVERIFY(st);
+    QCOMPARE(st->sql, sql);
+    QCOMPARE(st->params, params);
+}
+
+// Each of these would run for seconds or for ever, or take memory without end; each gives "0"
+// and the next value is evaluated as usual.
+void TestDataModule::runawayExpressionsStopAndTheNextIsFilled_data()
+{
+    QTest::addColumn<QString>("expr");
+    QTest::newRow("endless recursion")
+        << "(with recursive c(x) as (select 1 union all select x+1 from c) select count(*) from c)";
+    QTest::newRow("huge blob") << "length(randomblob(900000000))";
+    QTest::newRow("text over the limit") << "length(printf('%.*c', 2000000, 'x'))";
+    QTest::newRow("long join") << "(select count(*) from TPara a, TPara b, "
+                                  "(with recursive c(x) as (select 1 union all select x+1 from c where x<100000000) select x from c))";
+}
+
+void TestDataModule::runawayExpressionsStopAndTheNextIsFilled()
+{
+    QFETCH(QString, expr);
+    TestAppDir app;
+    QVERIFY(app.ok());
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(CalcExpr::EvaluateToText(app.dm(), expr), QString("0"));
+    QCOMPARE(app.dm().GetFltDataBySQL(expr), 0.0);
+    QVERIFY2(clock.elapsed() < 5000, "the stop did not come");   // a hang, not a speed check
+    const QString next = CalcExpr::ReplacePlaceholders("[<a>]*2", [](const QString&) { return QString("21"); });
+    QCOMPARE(CalcExpr::EvaluateToText(app.dm(), next), QString("42"));
+    QCOMPARE(app.dm().GetFltDataBySQL("1+1"), 2.0);
+}
+
+void TestDataModule::readOnlyOrLockedDatabaseIsToldAtOpen()
+{
+    TestAppDir app;
+    QVERIFY(app.ok());
+    const QString file = DatabaseFileName();
+    {
+        TDM dm;
+        dm.SetOpenReadOnly(true);
+        QString error;
+        QVERIFY(!dm.OpenFile(file, &error));
+        QCOMPARE(dm.LastOpenFailure(), DbOpenFailure::CannotWrite);
+        QVERIFY(!error.isEmpty());
+    }
+    {
+        // Another program holds the write lock for the whole attempt.
+        QSqlDatabase::addDatabase("QSQLITE", "holder").setDatabaseName(file);
+        QSqlQuery hold(QSqlDatabase::database("holder"));
+        QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+        TDM dm;
+        QString error;
+        QVERIFY(!dm.OpenFile(file, &error));
+        QCOMPARE(dm.LastOpenFailure(), DbOpenFailure::CannotWrite);
+        QVERIFY2(error.contains("locked"), qPrintable(error));
+        QVERIFY(hold.exec("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase("holder");
+    TDM missing;
+    QVERIFY(!missing.OpenFile(app.file("DB/none.dat")));
+    QCOMPARE(missing.LastOpenFailure(), DbOpenFailure::CannotOpen);
+}
+
+// Access rights do not stop root; a folder that is really a file stops everyone.
+void TestDataModule::writeProblemOfAFolderThatIsNone()
+{
+    QTemporaryDir dir;
+    QCOMPARE(DatabaseWriteProblem(dir.filePath("ZYDB.dat")), QString());
+    QFile plain(dir.filePath("plain"));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString problem = DatabaseWriteProblem(dir.filePath("plain/ZYDB.dat"));
+    QVERIFY(!problem.isEmpty());
+    QVERIFY2(problem.contains(QDir::toNativeSeparators(dir.filePath("plain"))), qPrintable(problem));
+    QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden) == QStringList{"plain"});   // no probe left behind
+}
+
+void TestDataModule::busyDatabaseFailsAWriteAfterTheTimeout()
+{
+    QTest::failOnWarning(QRegularExpression("rollback failed|still in use"));
+    TestAppDir app;
+    QVERIFY(app.ok());
+    QSqlDatabase::addDatabase("QSQLITE", "writer").setDatabaseName(DatabaseFileName());
+    {
+        QSqlQuery hold(QSqlDatabase::database("writer"));
+        QVERIFY(hold.exec("BEGIN IMMEDIATE"));
+        QElapsedTimer clock;
+        clock.start();
+        QString error;
+        QVERIFY(!app.dm().Exec("Insert into THP (HPCode) values (5)", {}, &error));
+        QVERIFY2(error.contains("locked"), qPrintable(error));
+        {
+            DbTransaction t(app.dm());
+            QVERIFY(t.ok());   // a deferred start takes no lock yet
+            QVERIFY(!app.dm().Exec("Insert into THP (HPCode) values (6)"));
+        }   // rolled back quietly
+        QVERIFY2(clock.elapsed() < 5000, "the wait did not end");
+        QVERIFY(!QGuiApplication::overrideCursor());   // the busy cursor is gone with the wait
+        QVERIFY(hold.exec("ROLLBACK"));
+    }
+    QSqlDatabase::removeDatabase("writer");
+    QVERIFY(app.dm().Exec("Insert into THP (HPCode) values (7)"));
+    QCOMPARE(app.count("THP"), 1);
 }
 
 // The child process inserts a row, commits, reports, and is killed with SIGKILL at once.

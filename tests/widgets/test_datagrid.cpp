@@ -6,20 +6,42 @@
 #include "sharedstate.h"
 #include "testsupport.h"
 
+#include <algorithm>
+#include <functional>
+
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QSignalSpy>
 #include <QTest>
 
 namespace {
 
-// Rows without any table: the grid reads whatever the statement returns.
-const QString kRows = QStringLiteral(
-    "WITH t(ID, BillID, Name, Total, SaleStu, OcrTime) AS (VALUES "
-    "(1, '2024-0001', 'b', 9, 1, '2024-03-05 10:11:12'),"
-    "(2, '2024-0002', 'a', 10, 0, '2024-03-06 08:00:00'),"
-    "(3, '2024-0003', 'c', NULL, 5, '2024-03-07 09:30:00'),"
-    "(4, '2024-0004', 'O''Brien', 2.5, 1, '2024-03-08 12:00:00')) "
-    "SELECT * FROM t");
+// What a list store would read: four sales in ID order, those the filter keeps.
+Result<TRowSet> sales(const std::function<bool(const QVariantList&)>& where = {})
+{
+    const QVariant null;
+    const QList<QVariantList> all{{1, "2024-0001", "b", 9, 1, "2024-03-05 10:11:12"},
+                                  {2, "2024-0002", "a", 10, 0, "2024-03-06 08:00:00"},
+                                  {3, "2024-0003", "c", null, 5, "2024-03-07 09:30:00"},
+                                  {4, "2024-0004", "O'Brien", 2.5, 1, "2024-03-08 12:00:00"}};
+    TRowSet set{{"ID", "BillID", "Name", "Total", "SaleStu", "OcrTime"}, {}};
+    for (const QVariantList& row : all)
+        if (!where || where(row))
+            set.rows.append(row);
+    return set;
+}
+
+Result<TRowSet> salesDescending()
+{
+    TRowSet set = *sales();
+    std::reverse(set.rows.begin(), set.rows.end());
+    return set;
+}
+
+Result<TRowSet> salesWithIds(const QList<int>& ids)
+{
+    return sales([&](const QVariantList& row) { return ids.contains(row.at(0).toInt()); });
+}
 
 QList<int> idsInOrder(const DataGrid& g)
 {
@@ -43,12 +65,13 @@ class TestDataGrid : public QObject {
 private Q_SLOTS:
     void init();
 
-    void loadsRowsWithBoundValues();
+    void showsTheStoresRows();
     void rowChangedOnceAfterLoadNotDuring();
     void failedLoadIsNotOpen();
     void reloadStaysOnCurrentId();
 
     void titleClickTogglesSharedSortAndMarker();
+    void titleSortWithAToggleOfItsOwn();
     void pageWithFixedAscendingSort();
     void sortKeepsCurrentRecordQuietly();
 
@@ -63,24 +86,23 @@ private Q_SLOTS:
     void chooseByDoubleClickAndEnter();
     void multiSelectGivesIds();
 
+    void modelsStayConsistentThroughGridUse();
+
     void alignGridCellsAndClear();
 
-private:
-    std::unique_ptr<TestAppDir> m_app;
+    void statementWrappersReadThroughTheDataModule();
 };
 
 void TestDataGrid::init()
 {
-    m_app = std::make_unique<TestAppDir>();
-    QVERIFY(m_app->ok());
     GridSortAsc = false;
 }
 
-void TestDataGrid::loadsRowsWithBoundValues()
+void TestDataGrid::showsTheStoresRows()
 {
     DataGrid g;
     g.addColumn(DataGridColumn("Name", "名称"));
-    QVERIFY(g.Load(kRows + QStringLiteral(" WHERE Name = ?"), {QStringLiteral("O'Brien")}));
+    QVERIFY(g.SetRows(salesWithIds({4})));
     QVERIFY(g.isOpen());
     QCOMPARE(g.rowCount(), 1);
     QCOMPARE(g.currentID(), 4);
@@ -101,7 +123,7 @@ void TestDataGrid::rowChangedOnceAfterLoadNotDuring()
         loadingSeen.append(g.isLoading());
         rowCounts.append(g.rowCount());
     });
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QCOMPARE(seen, QList<int>{0});
     QCOMPARE(loadingSeen, QList<bool>{false});
     QCOMPARE(rowCounts, QList<int>{4});
@@ -113,36 +135,55 @@ void TestDataGrid::rowChangedOnceAfterLoadNotDuring()
 
     // An empty result still tells the page once that there is no row.
     seen.clear();
-    QVERIFY(g.Load(kRows + QStringLiteral(" WHERE ID > 99")));
+    QVERIFY(g.SetRows(salesWithIds({})));
     QCOMPARE(seen, QList<int>{-1});
     QCOMPARE(g.currentID(), -1);
+
+    // Rows put straight into the model are announced the same way.
+    seen.clear();
+    loadingSeen.clear();
+    QVERIFY(g.model()->setRows(salesWithIds({2, 3})));
+    QCOMPARE(seen, QList<int>{0});
+    QCOMPARE(loadingSeen, QList<bool>{false});
+    QCOMPARE(g.currentID(), 2);
 }
 
 void TestDataGrid::failedLoadIsNotOpen()
 {
     DataGrid g;
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
+    QVERIFY(g.LocateID(3));
     QSignalSpy changed(&g, &DataGrid::rowChanged);
-    m_app->dm().SetFailPattern(QStringLiteral("WITH t"));
-    QVERIFY(!g.Load(kRows));
+    QVERIFY(!g.SetRows(Fail(QStringLiteral("database is locked")), true));
     QVERIFY(!g.isOpen());
-    QVERIFY(!g.lastError().isEmpty());
+    QCOMPARE(g.lastError(), QStringLiteral("database is locked"));
     QCOMPARE(g.rowCount(), 0);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), -1);
-    m_app->dm().SetFailPattern({});
 }
 
 void TestDataGrid::reloadStaysOnCurrentId()
 {
     DataGrid g;
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QVERIFY(g.LocateID(3));
     QSignalSpy changed(&g, &DataGrid::rowChanged);
-    QVERIFY(g.Reload());
+    QVERIFY(g.SetRows(sales(), true));
     QCOMPARE(g.currentID(), 3);
     QCOMPARE(changed.count(), 1);
     QCOMPARE(changed.at(0).at(0).toInt(), 2);
+
+    // The row moved, and the grid follows it.
+    QVERIFY(g.SetRows(salesWithIds({1, 3}), true));
+    QCOMPARE(g.currentRow(), 1);
+    QCOMPARE(g.currentID(), 3);
+
+    // Gone: the first row. Without asking, always the first row.
+    QVERIFY(g.SetRows(salesWithIds({2, 4}), true));
+    QCOMPARE(g.currentID(), 2);
+    QVERIFY(g.LocateID(4));
+    QVERIFY(g.SetRows(sales()));
+    QCOMPARE(g.currentID(), 1);
 }
 
 void TestDataGrid::titleClickTogglesSharedSortAndMarker()
@@ -153,7 +194,7 @@ void TestDataGrid::titleClickTogglesSharedSortAndMarker()
     g.addColumn(DataGridColumn("Total", "总价").format("0.00"));
     g.resize(400, 200);
     g.show();
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QSignalSpy clicked(&g, &DataGrid::titleClicked);
 
     // Numbers sort as numbers (9 before 10), empty values first.
@@ -176,10 +217,25 @@ void TestDataGrid::titleClickTogglesSharedSortAndMarker()
     QCOMPARE(clicked.count(), 3);
 
     // The next load drops the sort and its marker.
-    QVERIFY(g.Reload());
+    QVERIFY(g.SetRows(sales(), true));
     QCOMPARE(idsInOrder(g), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(g.sortColumn(), -1);
     QCOMPARE(g.sortMarker(), DataGrid::Marker::None);
+}
+
+void TestDataGrid::titleSortWithAToggleOfItsOwn()
+{
+    bool ascending = true;
+    TSortToggle own(ascending);
+    DataGrid g;
+    g.setTitleSort(DataGrid::TitleSort::Toggle, own);
+    g.addColumn(DataGridColumn("Total", "总价"));
+    g.show();
+    QVERIFY(g.SetRows(sales()));
+    clickTitle(g, 0);
+    QCOMPARE(ascending, false);
+    QCOMPARE(idsInOrder(g), (QList<int>{2, 1, 4, 3}));
+    QCOMPARE(GridSortAsc, false);   // the program's toggle is not this list's
 }
 
 void TestDataGrid::pageWithFixedAscendingSort()
@@ -188,7 +244,7 @@ void TestDataGrid::pageWithFixedAscendingSort()
     g.setTitleSort(DataGrid::TitleSort::AlwaysAscending);
     g.addColumn(DataGridColumn("BillID", "单号"));
     g.show();
-    QVERIFY(g.Load(kRows + QStringLiteral(" ORDER BY ID DESC")));
+    QVERIFY(g.SetRows(salesDescending()));
     for (int i = 0; i < 2; ++i) {
         clickTitle(g, 0);
         QCOMPARE(idsInOrder(g), (QList<int>{1, 2, 3, 4}));
@@ -200,7 +256,7 @@ void TestDataGrid::pageWithFixedAscendingSort()
 void TestDataGrid::sortKeepsCurrentRecordQuietly()
 {
     DataGrid g;
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QVERIFY(g.LocateID(2));
     QSignalSpy changed(&g, &DataGrid::rowChanged);
     g.sortByColumn(g.columnIndex(QStringLiteral("Name")), true);   // a, b, c, O'Brien
@@ -233,7 +289,7 @@ void TestDataGrid::codeColumnsAndFormats()
     QFETCH(QStringList, shown);
     DataGrid g;
     g.addColumn(column);
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QStringList got;
     for (int r = 0; r < g.rowCount(); ++r)
         got.append(g.view()->model()->index(r, 0).data().toString());
@@ -249,7 +305,7 @@ void TestDataGrid::footers()
                   DataGridColumn("Total", "总价").footerSum("#,###"),
                   DataGridColumn("SaleStu", "状态")});
     QVERIFY(g.hasFooter());
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QCOMPARE(g.footerValueText(0), QStringLiteral("合计"));
     QCOMPARE(g.footerValueText(1), QStringLiteral("4条"));
     QCOMPARE(g.footerValueText(2), QStringLiteral("21.5000"));   // the empty value counts as nothing
@@ -320,7 +376,7 @@ void TestDataGrid::chooseByDoubleClickAndEnter()
     g.addColumn(DataGridColumn("BillID", "单号"));
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QSignalSpy chosen(&g, &DataGrid::chosen);
     QTableView* v = g.view();
     const QRect r = v->visualRect(v->model()->index(1, 0));
@@ -343,7 +399,7 @@ void TestDataGrid::multiSelectGivesIds()
     g.setMultiSelect(true);
     g.show();
     QVERIFY(QTest::qWaitForWindowExposed(&g));
-    QVERIFY(g.Load(kRows));
+    QVERIFY(g.SetRows(sales()));
     QTableView* v = g.view();
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(3, 0)).center());
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, v->visualRect(v->model()->index(1, 0)).center());
@@ -355,6 +411,32 @@ void TestDataGrid::multiSelectGivesIds()
     QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(0, 0)).center());
     QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, v->visualRect(v->model()->index(2, 0)).center());
     QCOMPARE(g.selectedIDs(), (QList<int>{3}));
+}
+
+void TestDataGrid::modelsStayConsistentThroughGridUse()
+{
+    DataGrid g;
+    QAbstractItemModelTester modelTester(g.model(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QAbstractItemModelTester sortTester(g.sortModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    g.setTitleSort(DataGrid::TitleSort::Toggle);
+    g.setColumns({DataGridColumn("Name", "名称"), DataGridColumn("Total", "总价").footerSum("0.00")});
+    g.show();
+    QVERIFY(g.SetRows(sales()));
+    QVERIFY(g.LocateID(3));
+    clickTitle(g, 1);
+    QCOMPARE(g.currentID(), 3);
+    QVERIFY(g.SetRows(salesWithIds({3, 4}), true));   // fewer
+    QCOMPARE(g.currentID(), 3);
+    clickTitle(g, 0);
+    g.addColumn(DataGridColumn("BillID", "单号"));
+    QCOMPARE(g.currentID(), 3);
+    QCOMPARE(g.sortColumn(), -1);
+    QVERIFY(g.SetRows(sales(), true));                // more
+    g.setColumn(0, DataGridColumn("OcrTime", "时间").format("yyyy-MM-dd"));
+    QCOMPARE(g.displayText(g.currentRow(), 0), QStringLiteral("2024-03-07"));
+    g.Clear();
+    QCOMPARE(g.currentRow(), -1);
+    QCOMPARE(g.footerValueText(1), QStringLiteral("0.00"));
 }
 
 void TestDataGrid::alignGridCellsAndClear()
@@ -389,6 +471,32 @@ void TestDataGrid::alignGridCellsAndClear()
     QCOMPARE(g.rowColor(1), QColor(166, 202, 240));
     ClearAlignGrid(&g, true);
     QVERIFY(!g.rowColor(1).isValid());
+}
+
+// Load and Reload read their statement through the data module and go on as SetRows does.
+void TestDataGrid::statementWrappersReadThroughTheDataModule()
+{
+    TestAppDir app;
+    QVERIFY(app.ok());
+    DataGrid g;
+    QVERIFY(!g.Reload());
+    QVERIFY(g.Load(QStringLiteral("WITH t(ID, Name) AS (VALUES (1, 'a'), (2, 'b'), (3, ?)) SELECT * FROM t"),
+                   {QStringLiteral("O'Brien")}));
+    QCOMPARE(g.displayText(2, 1), QStringLiteral("O'Brien"));
+    QVERIFY(g.LocateID(2));
+    QSignalSpy changed(&g, &DataGrid::rowChanged);
+    QVERIFY(g.Reload());
+    QCOMPARE(g.currentID(), 2);
+    QCOMPARE(changed.count(), 1);
+    app.dm().SetFailPattern(QStringLiteral("WITH t"));
+    QVERIFY(!g.Reload());
+    QVERIFY(!g.isOpen());
+    app.dm().SetFailPattern({});
+    QVERIFY(g.Reload());   // the statement is kept through a failed read
+    QCOMPARE(g.rowCount(), 3);
+    // Rows from anywhere else replace the statement.
+    QVERIFY(g.SetRows(sales()));
+    QVERIFY(!g.Reload());
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void cleanup();
 
     void dataGridLayout();
+    void sortedGridGoesAsShown();
     void notLoadedGridIsRefused();
     void failuresShowTheExcelMessage();
     void alignGridLayout();
@@ -98,7 +99,6 @@ private Q_SLOTS:
     void fileNameFromTitle();
 
 private:
-    std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_messages;
     QStringList m_opened;
     bool m_openResult = true;
@@ -106,8 +106,6 @@ private:
 
 void TestGridExport::init()
 {
-    m_app = std::make_unique<TestAppDir>();
-    QVERIFY(m_app->ok());
     m_messages = std::make_unique<MessageRecorder>();
     m_opened.clear();
     m_openResult = true;
@@ -123,7 +121,6 @@ void TestGridExport::cleanup()
     for (const QString& f : std::as_const(m_opened))
         QDir(QFileInfo(f).absolutePath()).removeRecursively();
     m_messages.reset();
-    m_app.reset();
 }
 
 void TestGridExport::dataGridLayout()
@@ -133,9 +130,8 @@ void TestGridExport::dataGridLayout()
                   DataGridColumn("Total", "成交|总价(万)").format("0.0000"),
                   DataGridColumn("SaleStu", "交易状态").codes({"0", "1"}, {"待交易", "已成交"}),
                   DataGridColumn("ResCode", "拍品编码")});
-    QVERIFY(g.Load(QStringLiteral("WITH t(ID, BillID, Total, SaleStu, ResCode) AS (VALUES "
-                                  "(7, '2024-0001', 12.5, 1, '007'), (8, '2024-0002', NULL, 9, 'A-1')) "
-                                  "SELECT * FROM t")));
+    QVERIFY(g.SetRows(TRowSet{{"ID", "BillID", "Total", "SaleStu", "ResCode"},
+                              {{7, "2024-0001", 12.5, 1, "007"}, {8, "2024-0002", QVariant(), 9, "A-1"}}}));
     QVERIFY(ExportGridEhToExcel(QStringLiteral("拍品列表"), &g));
     QCOMPARE(m_opened.size(), 1);
     QCOMPARE(QFileInfo(m_opened.first()).fileName(), QStringLiteral("拍品列表.xlsx"));
@@ -160,6 +156,20 @@ void TestGridExport::dataGridLayout()
     QVERIFY(!cells.contains("A5"));
 }
 
+void TestGridExport::sortedGridGoesAsShown()
+{
+    DataGrid g;
+    g.setColumns({DataGridColumn("Name", "名称"), DataGridColumn("Total", "总价")});
+    QVERIFY(g.SetRows(TRowSet{{"ID", "Name", "Total"}, {{1, "b", 9}, {2, "a", 10}, {3, "c", 2.5}}}));
+    g.sortByColumn(1, false);
+    QVERIFY(ExportGridEhToExcel(QStringLiteral("x"), &g));
+    const auto cells = readSheet(m_opened.value(0));
+    QCOMPARE(textAt(cells, "A3"), QStringLiteral("a"));
+    QCOMPARE(textAt(cells, "A4"), QStringLiteral("b"));
+    QCOMPARE(textAt(cells, "A5"), QStringLiteral("c"));
+    QCOMPARE(cells.value("B5").number, 2.5);
+}
+
 void TestGridExport::notLoadedGridIsRefused()
 {
     DataGrid g;
@@ -172,7 +182,7 @@ void TestGridExport::notLoadedGridIsRefused()
 void TestGridExport::failuresShowTheExcelMessage()
 {
     DataGrid g;
-    QVERIFY(g.Load(QStringLiteral("SELECT 1 AS ID")));
+    QVERIFY(g.SetRows(TRowSet{{"ID"}, {{1}}}));
 
     // Nothing could open the workbook.
     m_openResult = false;

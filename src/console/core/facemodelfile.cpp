@@ -97,8 +97,15 @@ const QStringList& Keys()
 
 QString GetAItemInContent(const QString& key, const QString& line)
 {
+    // A key counts only where a field begins (the start of the line or just after a TAB), so a
+    // text that mentions "FontSize=" is not mistaken for the font size.
     const QString probe = key + u'=';
-    const qsizetype at = line.indexOf(probe);
+    qsizetype at = 0;
+    while ((at = line.indexOf(probe, at)) >= 0) {
+        if (at == 0 || line.at(at - 1) == u'\t')
+            break;
+        ++at;
+    }
     if (at < 0)
         return QStringLiteral("0");
     const qsizetype from = at + probe.size();
@@ -106,6 +113,15 @@ QString GetAItemInContent(const QString& key, const QString& line)
     if (tab < 0)
         return {};
     return line.mid(from, tab - from);
+}
+
+QString CleanText(const QString& text)
+{
+    QString t = text;
+    t.remove(u'\t');
+    t.remove(u'\r');
+    t.remove(u'\n');
+    return t;
 }
 
 std::optional<TDisplayText> ParseLine(const QString& line, QString* error)
@@ -171,8 +187,8 @@ QString ItemLine(const TDisplayText& t)
     pair("Top", QString::number(t.Top));
     pair("Right", QString::number(t.Right));
     pair("Bottom", QString::number(t.Bottom));
-    pair("Text", t.Text);
-    pair("FontName", t.FontName);
+    pair("Text", CleanText(t.Text));
+    pair("FontName", CleanText(t.FontName));
     pair("FontSize", QString::number(t.FontSize));
     pair("FontColor", QString::number(t.FontColor));
     pair("FontBold", boolText(t.FontBold));
@@ -181,7 +197,7 @@ QString ItemLine(const TDisplayText& t)
     pair("UseShadow", boolText(t.UseShadow));
     pair("ShadowColor", QString::number(t.ShadowColor));
     pair("LabelType", QString::number(t.LabelType));
-    pair("FieldName", t.FieldName);
+    pair("FieldName", CleanText(t.FieldName));
     pair("DataType", QString::number(t.DataType));
     pair("HShowCenter", boolText(t.HShowCenter));
     pair("HAlign", boolText(t.HAlign));

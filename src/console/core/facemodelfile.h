@@ -2,9 +2,10 @@
 // Screen templates on disk: the text-item record and the ".TXT" item file of a TFaceModel row.
 //
 // One line per item, 19 "Key=Value<TAB>" pairs in a fixed order, GBK with CRLF. The format has
-// no escaping, so a text can hold neither a TAB nor a line break. Files written here are read
-// back byte for byte; hand-edited files (keys in any order, keys missing) are read as the
-// original program read them. Nothing here touches a window or the database.
+// no escaping: the writer takes TABs and line breaks out of texts, and the reader takes a key
+// only where a field begins, so a text such as "see FontName=Arial" reads back as written.
+// Hand-edited files (keys in any order, keys missing) still read. Nothing here touches a window
+// or the database.
 
 #include <QColor>
 #include <QList>
@@ -45,9 +46,11 @@ namespace FaceModelFile {
 // The 19 keys of a line, in writing order.
 const QStringList& Keys();
 
-// The value of `key` in `line`: the first "key=" (case-sensitive, anywhere in the line) up to the
-// next TAB; "0" when the key is missing, empty when no TAB follows.
+// The value of `key` in `line`: the first "key=" (case-sensitive) at the start of the line or
+// right after a TAB, up to the next TAB; "0" when the key is missing, empty when no TAB follows.
 QString GetAItemInContent(const QString& key, const QString& line);
+// A text as the writer stores it: without TABs and line breaks, which the format cannot carry.
+QString CleanText(const QString& text);
 
 // One line into an item. An integer key whose value is not a whole number (empty included) makes
 // the line fail with `error`. Missing keys give 0, "0" or false.

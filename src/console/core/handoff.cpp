@@ -4,7 +4,12 @@
 #include "formats.h"
 #include "gbktext.h"
 
+#include "notifier.h"
+
+#include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
@@ -258,14 +263,43 @@ bool writeReplacing(const QString& fileName, const QByteArray& bytes, QString* e
 
 bool WriteLines(const QString& name, const QStringList& lines, QString* error)
 {
-    return writeReplacing(FilePath(name), FileBytes(lines), error);
+    if (!writeReplacing(FilePath(name), FileBytes(lines), error))
+        return false;
+    Q_EMIT Notifier().handoffWritten();
+    return true;
 }
 
 bool WriteUpdate(const QStringList& paras, int modelId, int lotId, QString* error)
 {
-    if (!WriteLines(ParasFile, paras, error))
+    // One wake-up for the pair, after both files are in place: a display woken between the two
+    // could pair the new values with the previous template.
+    if (!writeReplacing(FilePath(ParasFile), FileBytes(paras), error))
         return false;
-    return WriteLines(ModelIDFile, {QString::number(modelId), QString::number(lotId)}, error);
+    if (!writeReplacing(FilePath(ModelIDFile), FileBytes({QString::number(modelId), QString::number(lotId)}), error))
+        return false;
+    Q_EMIT Notifier().handoffWritten();
+    return true;
+}
+
+int RemoveStaleTemporaries()
+{
+    // The writers' temporary files are the target's name and six letters or digits; one left
+    // behind was cut short by a kill during its write and is never renamed into place.
+    static const QRegularExpression pattern(
+        QStringLiteral("^(Paras\\.txt|ModelID\\.txt|FJID\\.txt|FJDocID\\.txt|PMCG\\.txt|DisplayWork\\.Txt|"
+                       "HPSelected\\.txt)\\.[A-Za-z0-9]{6}$"));
+    const QDir dir(AppFile(QStringLiteral("DisplayWork")));
+    int removed = 0;
+    const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : entries) {
+        if (!pattern.match(name).hasMatch())
+            continue;
+        if (QFile::remove(dir.filePath(name)))
+            ++removed;
+        else
+            qWarning() << "stale hand-off file not removed:" << dir.filePath(name);
+    }
+    return removed;
 }
 
 } // namespace Handoff

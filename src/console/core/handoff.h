@@ -83,9 +83,15 @@ QStringList PushTemplateLines(const QDateTime& now, const TOrganiser& org, int p
 // The bytes of a file: each line in GBK followed by CR LF.
 QByteArray FileBytes(const QStringList& lines);
 
-// Writes one file atomically; false with `error` when it cannot be written.
+// Writes one file atomically; false with `error` when it cannot be written. The notifier's
+// handoffWritten() tells a display of this process once the file is in place.
 bool WriteLines(const QString& name, const QStringList& lines, QString* error = nullptr);
 // One update: `Paras.txt`, then `ModelID.txt`; the second is not written when the first failed.
+// handoffWritten() follows once, after both.
 bool WriteUpdate(const QStringList& paras, int modelId, int lotId, QString* error = nullptr);
+
+// Removes temporary files of the writers left in DisplayWork/ by a run killed during a write.
+// Called once when the console starts, before anything writes there. Returns how many went.
+int RemoveStaleTemporaries();
 
 } // namespace Handoff

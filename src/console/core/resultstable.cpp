@@ -3,7 +3,17 @@
 #include "formats.h"
 #include "uDM.h"
 
-#include <QSqlQuery>
+#include <QHash>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+
+namespace ResultsTable {
+QString FixedText(double value, int decimals);
+}
 
 namespace {
 
@@ -12,12 +22,21 @@ struct LotRow {
     QString pmSort, resCode, resName, unit;
     double qty = 0, moneyStart = 0;
     int priceStyle = 0, moneyUnit = 0, saleStu = 0;
+    // The lot's result row, when it has one.
+    double price = 0, total = 0;
+    QString buyer, count;
 };
 
 QString money(double wan, bool inWan)
 {
-    return inWan ? FormatFloat(QStringLiteral("0.0000"), wan) + QStringLiteral("万")
-                 : FormatFloat(QStringLiteral("0.00"), wan * 10000.0) + QStringLiteral("元");
+    return inWan ? ResultsTable::FixedText(wan, 4) + QStringLiteral("万")
+                 : ResultsTable::FixedText(wan * 10000.0, 2) + QStringLiteral("元");
+}
+
+// WanToUnits, by way of the table's own formatter.
+qint64 units(double wan)
+{
+    return ResultsTable::FixedText(wan * 10000.0, 0).toLongLong();
 }
 
 QString statusText(int saleStu)
@@ -34,6 +53,67 @@ QString statusText(int saleStu)
 } // namespace
 
 namespace ResultsTable {
+
+QString FixedText(double value, int decimals)
+{
+    // FormatFloat's rule (15 significant digits, then halves away from zero) worked on a
+    // character buffer: a table of thousands of lots formats tens of thousands of amounts.
+    auto slow = [&] {
+        return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), value);
+    };
+    if (!std::isfinite(value) || decimals < 0 || decimals > 10)
+        return slow();
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    if (res.ec != std::errc())
+        return slow();
+    // d.dddddddddddddde±XX
+    const char* e = std::find(sci, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e + 1 < res.ptr && e[1] == '+' ? 2 : 1), res.ptr, exponent);
+    char digits[64];
+    int n = 0;
+    int intDigits = exponent + 1;
+    if (intDigits < 1) {
+        if (1 - intDigits + 15 + decimals + 1 >= int(sizeof digits))
+            return slow();
+        for (int i = 0; i < 1 - intDigits; ++i)
+            digits[n++] = '0';
+        intDigits = 1;
+    }
+    for (const char* c = sci; c < e; ++c)
+        if (*c != '.')
+            digits[n++] = *c;
+    const int keep = intDigits + decimals;
+    if (keep + 1 >= int(sizeof digits))
+        return slow();
+    while (n < keep + 1)
+        digits[n++] = '0';
+    bool carry = digits[keep] >= '5';
+    for (int i = keep - 1; carry && i >= 0; --i) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            carry = false;
+        }
+    }
+    const bool nonZero = carry || std::any_of(digits, digits + keep, [](char c) { return c != '0'; });
+    char out[80];
+    int o = 0;
+    if (value < 0 && nonZero)
+        out[o++] = '-';
+    if (carry)
+        out[o++] = '1';
+    for (int i = 0; i < intDigits; ++i)
+        out[o++] = digits[i];
+    if (decimals > 0) {
+        out[o++] = '.';
+        for (int i = intDigits; i < keep; ++i)
+            out[o++] = digits[i];
+    }
+    return QString::fromLatin1(out, o);
+}
 
 const QStringList& Headings()
 {
@@ -65,54 +145,69 @@ Data Build(TDM& dm, int pubId)
     out.title = dm.GetDataBySQL(QStringLiteral("Select PMHName from TPubMain where ID=?"), {pubId})
                 + QStringLiteral("拍卖成果汇总表");
 
-    auto lots = dm.Select(QStringLiteral("Select ID, PMSort, ResCode, ResName, Qty, Unit, PriceStyle, MoneyStart, "
-                                         "MoneyUnit, SaleStu from TRes where SaleStu<3 and PubID=? "
-                                         "order by PMSort, ID"),
-                          {pubId});
+    // Two statements for the whole table, however many lots: the lots, then the result row of
+    // each lot that has one.
+    Result<TRowSet> lots = dm.SelectRows(QStringLiteral("Select ID, PMSort, ResCode, ResName, Qty, Unit, PriceStyle, "
+                                                        "MoneyStart, MoneyUnit, SaleStu from TRes "
+                                                        "where SaleStu<3 and PubID=? order by PMSort, ID"),
+                                         {pubId});
     if (!lots)
         return out;
     QList<LotRow> list;
-    while (lots->next()) {
+    list.reserve(lots->rows.size());
+    for (const QVariantList& v : std::as_const(lots->rows)) {
         LotRow r;
-        r.id = lots->value(0).toInt();
-        r.pmSort = lots->value(1).toString();
-        r.resCode = lots->value(2).toString();
-        r.resName = lots->value(3).toString();
-        r.qty = lots->value(4).toDouble();
-        r.unit = lots->value(5).toString();
-        r.priceStyle = lots->value(6).toInt();
-        r.moneyStart = lots->value(7).toDouble();
-        r.moneyUnit = lots->value(8).toInt();
-        r.saleStu = lots->value(9).toInt();
+        r.id = v.at(0).toInt();
+        r.pmSort = v.at(1).toString();
+        r.resCode = v.at(2).toString();
+        r.resName = v.at(3).toString();
+        r.qty = v.at(4).toDouble();
+        r.unit = v.at(5).toString();
+        r.priceStyle = v.at(6).toInt();
+        r.moneyStart = v.at(7).toDouble();
+        r.moneyUnit = v.at(8).toInt();
+        r.saleStu = v.at(9).toInt();
         list.append(r);
     }
     out.lotCount = int(list.size());
     if (list.isEmpty())
         return out;
 
+    // A re-auctioned lot has an older no-sale row beside its sale; an abandoned deal stays as a
+    // row of its own: the sale wins, otherwise the newest row. The bid count and the buyer go with
+    // that row; a lot without one shows neither.
+    Result<TRowSet> results = dm.SelectRows(QStringLiteral(
+        "with pick as ("
+        "  select s.ResID, s.Price, s.Total, s.DvpID, s.DvpName, "
+        "    row_number() over (partition by s.ResID "
+        "      order by case when s.SaleType=1 then 0 else 1 end, s.ID desc) as n "
+        "  from TSaleSuccess s where s.PubID=?) "
+        "select p.ResID, p.Price, p.Total, "
+        "  coalesce((select b.Name from TBuy b where b.ID=p.DvpID), p.DvpName, ''), "
+        "  (select count(*) from TSaleDetailed d where d.ResID=p.ResID) "
+        "from pick p where p.n=1"),
+                                            {pubId});
+    if (!results)
+        return out;
+    QHash<int, qsizetype> rowOfLot;
+    rowOfLot.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        rowOfLot.insert(list.at(i).id, i);
+    for (const QVariantList& v : std::as_const(results->rows)) {
+        const auto it = rowOfLot.constFind(v.at(0).toInt());
+        if (it == rowOfLot.cend())
+            continue;   // a withdrawn lot
+        LotRow& r = list[*it];
+        r.price = v.at(1).toDouble();
+        r.total = v.at(2).toDouble();
+        r.buyer = v.at(3).toString();
+        r.count = v.at(4).toString();
+    }
+
     qint64 startSum = 0, dealSum = 0;   // whole units of 0.0001 万元
     int dealt = 0;
     bool anyWan = false;
     for (const LotRow& lot : list) {
-        // A re-auctioned lot has an older no-sale row beside its sale; an abandoned deal stays as
-        // a row of its own. The sale wins, otherwise the newest row.
-        auto deal = dm.Select(QStringLiteral(
-            "select s.Price, s.Total, coalesce((Select Name from TBuy where ID=s.DvpID), s.DvpName, ''), "
-            "(Select Count(*) from TSaleDetailed where ResID=s.ResID) "
-            "from TSaleSuccess s where s.PubID=? and s.ResID=? "
-            "order by case when s.SaleType=1 then 0 else 1 end, s.ID desc limit 1"),
-                              {pubId, lot.id});
-        if (!deal)
-            return out;
-        double price = 0, total = 0;
-        QString buyer, count;
-        if (deal->next()) {
-            price = deal->value(0).toDouble();
-            total = deal->value(1).toDouble();
-            buyer = deal->value(2).toString();
-            count = deal->value(3).toString();
-        }
-
         const bool inWan = lot.moneyUnit == 0;
         anyWan = anyWan || inWan;
         QString startUnit;
@@ -127,15 +222,15 @@ Data Build(TDM& dm, int pubId)
             startTotal = lot.moneyStart;
         }
         QStringList row;
-        row << lot.pmSort << lot.resCode << lot.resName << FormatFloat(QStringLiteral("0.0000"), lot.qty) << lot.unit
-            << startUnit << money(startTotal, inWan) << money(price, inWan) << money(total, inWan) << count
-            << statusText(lot.saleStu) << buyer;
+        row << lot.pmSort << lot.resCode << lot.resName << FixedText(lot.qty, 4) << lot.unit
+            << startUnit << money(startTotal, inWan) << money(lot.price, inWan) << money(lot.total, inWan)
+            << lot.count << statusText(lot.saleStu) << lot.buyer;
         out.rows.append(row);
 
-        startSum += WanToUnits(startTotal);
+        startSum += units(startTotal);
         if (lot.saleStu == 1) {
             ++dealt;
-            dealSum += WanToUnits(total);
+            dealSum += units(lot.total);
         }
     }
 

@@ -23,12 +23,17 @@ Qt::Alignment ColumnAlignment(int column);
 struct Data {
     QString title;
     QList<QStringList> rows;   // data rows (12 cells each), then the totals row when `hasTotals`
-    int lotCount = 0;          // lots listed (the grid has lotCount + 2 rows, 2 without lots)
+    int lotCount = 0;          // lots listed (below the heading: lotCount + 1 rows, 1 without lots)
     bool hasTotals = false;    // the filling reached its end (the operation's result)
 };
 
-// Fills the table for an announcement. A lot with several result rows shows its sale row, else
-// its newest row; deal sums count dealt lots only. A read error stops the filling where it is.
+// `value` rounded to `decimals` places as FormatFloat("0.00…") gives it, without the pattern.
+QString FixedText(double value, int decimals);
+
+// Fills the table for an announcement, lots ordered by PMSort. A lot with several result rows
+// shows its sale row, else its newest row; deal sums count dealt lots only. A read error stops
+// the filling before any row is written (`hasTotals` false; `lotCount` tells how many lots were
+// listed when only the results could not be read).
 Data Build(TDM& dm, int pubId);
 
 } // namespace ResultsTable

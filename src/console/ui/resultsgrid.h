@@ -7,10 +7,11 @@ class QTableWidget;
 
 namespace ResultsTable {
 
-// Puts headings (row 0), data rows and totals into the grid: 12 columns, row 0 the heading row.
-// Without any lot the grid has the heading row and one empty row.
+// Puts the data rows and the totals into the grid below its heading; without any lot the grid
+// has one empty row.
 void FillGrid(QTableWidget* grid, const Data& data);
-// Sets up an empty grid once: columns, widths, heading row with its colour and alignment.
+// Sets up an empty grid once: columns, widths, the fixed heading row with its colour and
+// alignment, columns the user can size.
 void SetupGrid(QTableWidget* grid);
 
 } // namespace ResultsTable

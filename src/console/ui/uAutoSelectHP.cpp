@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "secondscreen.h"
 #include "sharedstate.h"
+#include "displaystore.h"
 #include "uDM.h"
 
 #include <QCloseEvent>
@@ -245,16 +246,12 @@ void TfrmAutoSelectHP::ShowSelection(int pubId)
     TimerRandoam->stop();
     if (!DM)
         return;
-    // Registrations without a paddle hold NULL, which would empty a plain NOT IN altogether.
-    auto q = DM->Select(QStringLiteral("select HPCode from THP where UseStu=1 and HPCode not in "
-                                       "(Select HPCode from TRegisterMain where PubID=? and HPCode is not null) "
-                                       "order by HPCode"),
-                        {pubId});
-    if (!q)
+    const Result<QStringList> free = DisplayStore::FreePaddles(*DM, pubId);
+    if (!free) {
+        qWarning() << "free paddles not read:" << free.error();
         return;   // the grid stays as it was
-    QStringList codes;
-    while (q->next())
-        codes.append(q->value(0).toString());
+    }
+    const QStringList& codes = *free;
     m_codes = codes;
     // A paddle drawn on the previous grid may be taken or belong to another announcement; with
     // no free paddle the draw must show nothing at all.

@@ -1,8 +1,10 @@
 #include "uMain.h"
 
 #include "apppaths.h"
+#include "handoff.h"
 #include "messages.h"
 #include "notifier.h"
+#include "parastore.h"
 #include "screenservice.h"
 #include "secondscreen.h"
 #include "sharedroutines.h"
@@ -206,6 +208,7 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     f.setPixelSize(15);
     setFont(f);
 
+    Handoff::RemoveStaleTemporaries();
     BuildFrame();
     BuildPages();
     BuildMenus();
@@ -593,59 +596,17 @@ void TfrmMainPM::ApplyEdition()
 
 bool TfrmMainPM::ReadyPara()
 {
-    QString error;
-    if (!DM || !DM->ReadPara(&error) || DM->dsPara().isEmpty()) {
-        if (!error.isEmpty())
-            qWarning() << "cannot read TPara:" << error;
+    if (!DM) {
         ShowError(Msg::ReadDbError, this);
         return false;
     }
-    const QSqlRecord& r = DM->dsPara();
-    bool ok = true;
-    auto field = [&](const char* name) -> QVariant {
-        const int i = r.indexOf(QLatin1String(name));
-        if (i < 0) {
-            qWarning() << "TPara has no column" << name;
-            ok = false;
-            return {};
-        }
-        return r.value(i);
-    };
-    auto text = [&](const char* name) { return field(name).toString(); };
-    auto number = [&](const char* name) {
-        const QVariant v = field(name);
-        if (v.isNull())
-            return 0;
-        bool good = false;
-        const int n = v.toInt(&good);
-        if (!good) {
-            qWarning() << "TPara column" << name << "is not a number:" << v;
-            ok = false;
-        }
-        return n;
-    };
-
-    TSysPara p = SysPara;
-    p.ManagerPass = UnscrambleText(text("ManagerPass"));
-    p.EntName = text("EntName");
-    p.EntAddress = text("EntAddress");
-    p.OrderCity = text("OrderCity");
-    p.OrderCitySmp = text("OrderCitySmp");
-    p.BankName = text("BankName");
-    p.BankNo = text("BankNo");
-    p.ClientVerExd = text("ClientVerExd");
-    p.CanUseDec = number("CanUseDec") != 0;
-    p.JJHPNoReg = number("JJHPNoReg") != 0;
-    p.CheckZCRInfo = number("CheckZCRInfo");
-    p.ServerCustStyle = number("ServerCustStyle");
-    p.HintAutoBakOnClose = number("HintAutoBakOnClose");
-    p.SHowHisPubOnStart = number("SHowHisPubOnStart");
-    p.HPSelectGridColor = number("HPSelectGridColor");
-    if (!ok) {
+    Result<TSysPara> p = ParaStore::Read(*DM);
+    if (!p) {
+        qWarning() << "cannot read TPara:" << p.error();
         ShowError(Msg::ReadDbError, this);
         return false;
     }
-    SysPara = p;
+    SysPara = *p;
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
     if (SysPara.SHowHisPubOnStart != 1)

@@ -1,7 +1,8 @@
 #include "uShowModel.h"
 
 #include "apppaths.h"
-#include "calcexpr.h"
+#include "displayfill.h"
+#include "facemodelstore.h"
 #include "notifier.h"
 #include "formats.h"
 #include "gbktext.h"
@@ -39,8 +40,6 @@
 namespace {
 
 QPointer<TfrmSHowModel> g_display;
-
-const QString kMainMapFile = QStringLiteral("[<MainMapFile>]");
 
 // Decoded backgrounds by file, so that a bid does not decode the template's background again: the
 // display switches between a handful of templates during a sale, each decoded once.
@@ -170,14 +169,6 @@ int clampInt(qint64 v)
     return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
 }
 
-QString numberText(const QString& pattern, double value)
-{
-    // An empty pattern shows the number in its general form.
-    if (pattern.trimmed().isEmpty())
-        return QString::number(value, 'g', 15);
-    return FormatFloat(pattern, value);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -280,10 +271,9 @@ TfrmSHowModel::TfrmSHowModel(TShowMode mode, QWidget* parent)
         Panel1->hide();
         TimerReadyPara->start();
         connect(&Notifier(), &TNotifier::displayCloseRequested, this, &TfrmSHowModel::CloseRequested);
-        const QString work = AppFile(QStringLiteral("DisplayWork"));
-        if (QFileInfo(work).isDir())
-            m_watcher.addPath(work);
-        connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { kickPoll(); });
+        // The console of this process says when it has put an update in place; the poll stays for
+        // a writer that does not (a display in another process).
+        connect(&Notifier(), &TNotifier::handoffWritten, this, &TfrmSHowModel::kickPoll);
     }
     DrawPaper();
 }
@@ -413,7 +403,7 @@ bool TfrmSHowModel::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmSHowModel::askCloseSmall()
 {
-    if (!AskYesNo(QStringLiteral("您确认退出拍卖显示吗？"), this))
+    if (!AskYesNoWarning(QStringLiteral("您确认退出拍卖显示吗？"), this))
         return;
     QScreen* primary = QGuiApplication::primaryScreen();
     const int half = (primary ? primary->geometry().width() : 1024) / 2;
@@ -454,27 +444,11 @@ bool TfrmSHowModel::loadBackground(const QString& fileName, QString* error)
     return true;
 }
 
-std::optional<QRect> TfrmSHowModel::readModelRow(QString* error)
+void TfrmSHowModel::applyRow(const TFaceModelRow& row)
 {
-    auto q = DM ? DM->Select(QStringLiteral("Select ModelName, ModelType, IncludePIC, PICLeft, PICTop, PICWidth, "
-                                            "PICHeight from TFaceModel where ID=?"),
-                             {CurModelID}, error)
-                : std::nullopt;
-    if (!q)
-        return std::nullopt;
-    QString name;
-    int type = 0, include = 0;
-    QRect pic;
-    if (q->next()) {
-        name = q->value(0).toString();
-        type = q->value(1).toInt();
-        include = q->value(2).toInt();
-        pic = QRect(q->value(3).toInt(), q->value(4).toInt(), q->value(5).toInt(), q->value(6).toInt());
-    }
-    EditModelName->setText(name);
-    cmbModelType->setCurrentIndex(type >= 0 && type < cmbModelType->count() ? type : -1);
-    chkIncludePIC->setChecked(include == 1);
-    return pic;
+    EditModelName->setText(row.ModelName);
+    cmbModelType->setCurrentIndex(row.ModelType >= 0 && row.ModelType < cmbModelType->count() ? row.ModelType : -1);
+    chkIncludePIC->setChecked(row.IncludePIC == 1);
 }
 
 bool TfrmSHowModel::ReadyData()
@@ -484,32 +458,25 @@ bool TfrmSHowModel::ReadyData()
         ShowError(Msg::ReadDbError, this);
         return false;
     };
-    QString error;
-    const std::optional<QRect> pic = readModelRow(&error);
-    if (!pic)
-        return fail(error);
+    if (!DM)
+        return fail(QStringLiteral("no database"));
+    const TFaceTemplate& tpl = m_content.Template(*DM, CurModelID);
+    if (!tpl.RowRead)
+        return fail(tpl.Error);
+    applyRow(tpl.Row);
     if (chkIncludePIC->isChecked()) {
-        PanelPIC->setGeometry(*pic);
-        ImageDesp->setGeometry(0, 0, pic->width(), pic->height());
+        PanelPIC->setGeometry(tpl.Row.Pic);
+        ImageDesp->setGeometry(0, 0, tpl.Row.Pic.width(), tpl.Row.Pic.height());
         PanelPIC->show();
     }
-
-    const QString back = FaceModelFile::FindBackFile(CurModelID);
-    if (!back.isEmpty() && !loadBackground(back, &error))
+    QString error;
+    if (!tpl.BackFile.isEmpty() && !loadBackground(tpl.BackFile, &error))
         return fail(error);
-
-    Items.clear();
+    if (!tpl.ok())
+        return fail(tpl.Error);
+    Items = tpl.Items;
     CurItem = -1;
-    ListSave.clear();
-    const QString txt = FaceModelFile::FindItemFile(CurModelID);
-    if (!txt.isEmpty()) {
-        QFileInfo fi(txt);
-        if (fi.size() > 16 * 1024 * 1024 || !ReadGbkLines(txt, ListSave, &error))
-            return fail(QStringLiteral("item file unreadable"));
-        for (const QString& line : std::as_const(ListSave))
-            if (!ReadyAField(line))
-                return fail(QStringLiteral("item line malformed"));
-    }
+    ListSave = tpl.Lines;
     DrawPaper();
     return true;
 }
@@ -553,42 +520,19 @@ bool TfrmSHowModel::SaveData()
         EditModelName->setFocus();
         return false;
     }
-    const int type = std::max(0, cmbModelType->currentIndex());
-    const int include = chkIncludePIC->isChecked() ? 1 : 0;
-    const QRect pic = PanelPIC->geometry();
-    QString error;
-    bool exists = false;
-    if (CurModelID >= 0) {
-        const DbLookup r = DM->LookupValue(QStringLiteral("Select ID from TFaceModel where ID=?"), {CurModelID});
-        if (!r.ok) {
-            ShowError(Msg::SaveError, this);
-            return false;
-        }
-        exists = r.found;
+    TFaceModelRow row;
+    row.ID = CurModelID;
+    row.ModelType = std::max(0, cmbModelType->currentIndex());
+    row.ModelName = EditModelName->text();
+    row.IncludePIC = chkIncludePIC->isChecked() ? 1 : 0;
+    row.Pic = PanelPIC->geometry();
+    const Result<int> stored = DM ? FaceModelStore::SaveRow(*DM, row) : Result<int>(Fail(QStringLiteral("no database")));
+    if (!stored) {
+        qWarning() << "template row not stored:" << stored.error();
+        ShowError(Msg::SaveError, this);
+        return false;
     }
-    const SqlParams values{type, EditModelName->text(), include, pic.left(), pic.top(), pic.width(), pic.height()};
-    if (exists) {
-        SqlParams params = values;
-        params.append(CurModelID);
-        if (!DM->Exec(QStringLiteral("Update TFaceModel set ModelType=?, ModelName=?, IncludePIC=?, PICLeft=?, "
-                                     "PICTop=?, PICWidth=?, PICHeight=? where ID=?"),
-                      params, &error)) {
-            qWarning() << "template row not stored:" << error;
-            ShowError(Msg::SaveError, this);
-            return false;
-        }
-    } else {
-        QVariant newId;
-        if (!DM->Exec(QStringLiteral("Insert into TFaceModel (ModelType, ModelName, IncludePIC, PICLeft, PICTop, "
-                                     "PICWidth, PICHeight) values (?, ?, ?, ?, ?, ?, ?)"),
-                      values, &error, &newId)
-            || !newId.isValid()) {
-            qWarning() << "template row not stored:" << error;
-            ShowError(Msg::SaveError, this);
-            return false;
-        }
-        CurModelID = newId.toInt();
-    }
+    CurModelID = *stored;
     // A file that cannot be written is a failed save: the row alone would show an old picture
     // or old texts the next time the template is used.
     if (!SaveBackImage(CurModelID) || !SaveMAP(CurModelID)) {
@@ -729,8 +673,6 @@ void TfrmSHowModel::applyModelUpdate(int modelId, int lotId)
     }
     ListPara = paras;
     ReadyAllPara();
-    ReadyParaExd();
-    ReadyCalcPara();
     QFile::remove(WorkFile(ModelIDFile));
     QFile::remove(WorkFile(ParasFile));
     showNow();
@@ -805,54 +747,40 @@ void TfrmSHowModel::CloseRequested()
 
 void TfrmSHowModel::ReadyBasicModel()
 {
-    QString error;
-    const std::optional<QRect> stored = readModelRow(&error);
-    if (!stored) {
-        qWarning() << "template row unreadable:" << error;
+    if (!DM) {
         reportError(Msg::ReadDbError);
-    } else if (!chkIncludePIC->isChecked()) {
-        PanelPIC->hide();
-    } else if (ReloadPicture) {
-        const QRect pic(stored->left() / ScaleDiv, stored->top() / ScaleDiv, stored->width() / ScaleDiv,
-                        stored->height() / ScaleDiv);
-        PanelPIC->setGeometry(pic);
-        ImageDesp->setGeometry(0, 0, pic.width(), pic.height());
-        PanelPIC->hide();
+        return;
+    }
+    // Kept between updates: a bid on the same template reads neither its row nor its files.
+    const TFaceTemplate& tpl = m_content.Template(*DM, CurModelID);
+    if (!tpl.RowRead) {
+        qWarning() << "template row unreadable:" << tpl.Error;
+        reportError(Msg::ReadDbError);
+    } else {
+        applyRow(tpl.Row);
+        if (!chkIncludePIC->isChecked()) {
+            PanelPIC->hide();
+        } else if (ReloadPicture) {
+            const QRect& stored = tpl.Row.Pic;
+            const QRect pic(stored.left() / ScaleDiv, stored.top() / ScaleDiv, stored.width() / ScaleDiv,
+                            stored.height() / ScaleDiv);
+            PanelPIC->setGeometry(pic);
+            ImageDesp->setGeometry(0, 0, pic.width(), pic.height());
+            PanelPIC->hide();
+        }
     }
 
-    const QString back = FaceModelFile::FindBackFile(CurModelID);
-    if (!back.isEmpty() && !loadBackground(back, &error)) {
+    QString error;
+    if (!tpl.BackFile.isEmpty() && !loadBackground(tpl.BackFile, &error)) {
         qWarning() << "template background unreadable:" << error;
         reportError(Msg::ReadDbError);
     }
-
-    Items.clear();
+    Items = tpl.Items;
     CurItem = -1;
-    const QString txt = FaceModelFile::FindItemFile(CurModelID);
-    if (!txt.isEmpty()) {
-        QStringList lines;
-        if (QFileInfo(txt).size() > 16 * 1024 * 1024 || !ReadGbkLines(txt, lines)) {
-            reportError(Msg::ReadDbError);
-            return;
-        }
-        for (const QString& line : std::as_const(lines)) {
-            if (!ReadyAField(line)) {
-                // The items before the bad line stay, as the load went that far.
-                reportError(Msg::ReadDbError);
-                return;
-            }
-        }
-    }
-}
-
-void TfrmSHowModel::ResetData(const QString& placeholder, const QString& value)
-{
-    if (placeholder.isEmpty())
-        return;
-    for (TDisplayText& t : Items) {
-        const qsizetype at = t.Text.indexOf(placeholder);
-        if (at >= 0)
-            t.Text.replace(at, placeholder.size(), value);
+    if (tpl.RowRead && !tpl.ok()) {
+        // The items before a bad line stay, as the load went that far.
+        qWarning() << "template items unreadable:" << tpl.Error;
+        reportError(Msg::ReadDbError);
     }
 }
 
@@ -877,107 +805,26 @@ QString TfrmSHowModel::mainPicturePath(const QString& value) const
 
 void TfrmSHowModel::ReadyAllPara()
 {
-    for (const QString& line : std::as_const(ListPara)) {
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0)
-            continue;
-        const QString placeholder = line.left(eq);
-        const QString value = line.mid(eq + 1);
-        if (placeholder != kMainMapFile) {
-            ResetData(placeholder, value);
-            continue;
-        }
-        if (!ReloadPicture)
-            continue;
-        ReloadPicture = false;
-        const QString path = value.isEmpty() ? QString() : mainPicturePath(value);
-        // A picture that cannot be shown leaves the area hidden rather than showing the previous
-        // lot's picture for this one.
-        const bool loaded = !path.isEmpty() && ReadyImage(path, true);
-        if (!loaded) {
-            PictureDesp = QImage();
-            ImageDesp->clear();
-        }
-        PanelPIC->setVisible(loaded && chkIncludePIC->isChecked());
-    }
-}
-
-void TfrmSHowModel::ReadyParaExd()
-{
+    // Console values, the lot's attributes, its start price and increment, then the calculated
+    // values; the lot's values are kept until the lot changes.
     if (!DM)
         return;
-    if (auto q = DM->Select(QStringLiteral("Select ParaName, ParaValue, Unit from TResPara where ResID=? order by ID"),
-                            {CurResID})) {
-        while (q->next()) {
-            const QString placeholder = QStringLiteral("[<") + q->value(0).toString() + QStringLiteral(">]");
-            const QString value = q->value(1).toString();
-            ResetData(placeholder, value + q->value(2).toString());
-            ListPara.append(placeholder + u'=' + value);
-        }
-    }
-    auto r = DM->Select(QStringLiteral("Select MoneyUnit, MoneyStart, MoneyStep from TRes where ID=?"), {CurResID});
-    if (!r)
+    TDisplayContent::Filled filled = m_content.Fill(*DM, CurResID, ListPara);
+    Items = std::move(filled.Items);
+    ListPara = std::move(filled.ListPara);
+    if (!filled.MainMap || !ReloadPicture)
         return;
-    int moneyUnit = 0;
-    double start = 0, step = 0;
-    if (r->next()) {
-        moneyUnit = r->value(0).toInt();
-        start = r->value(1).toDouble();
-        step = r->value(2).toDouble();
+    ReloadPicture = false;
+    const QString& value = *filled.MainMap;
+    const QString path = value.isEmpty() ? QString() : mainPicturePath(value);
+    // A picture that cannot be shown leaves the area hidden rather than showing the previous
+    // lot's picture for this one.
+    const bool loaded = !path.isEmpty() && ReadyImage(path, true);
+    if (!loaded) {
+        PictureDesp = QImage();
+        ImageDesp->clear();
     }
-    if (moneyUnit != 0) {
-        ResetData(QStringLiteral("[<起始价>]"), FormatFloat(QStringLiteral("0.00"), start * 10000.0) + QStringLiteral("元"));
-        ResetData(QStringLiteral("[<增价幅度>]"), FormatFloat(QStringLiteral("0"), step * 10000.0) + QStringLiteral("元"));
-    } else {
-        ResetData(QStringLiteral("[<起始价>]"), FormatFloat(QStringLiteral("0.0000"), start) + QStringLiteral("万元"));
-        ResetData(QStringLiteral("[<增价幅度>]"), FormatFloat(QStringLiteral("0"), step) + QStringLiteral("万元"));
-    }
-}
-
-QString TfrmSHowModel::GetCalcReesult(const QString& expression)
-{
-    const QString expr = CalcExpr::ReplacePlaceholders(expression, [this](const QString& span) -> std::optional<QString> {
-        for (const QString& line : std::as_const(ListPara)) {
-            const qsizetype eq = line.indexOf(u'=');
-            if (eq >= 0 && line.left(eq) == span)
-                return line.mid(eq + 1);
-        }
-        return std::nullopt;
-    });
-    if (!DM)
-        return QStringLiteral("0");
-    return CalcExpr::EvaluateToText(*DM, expr);
-}
-
-void TfrmSHowModel::ReadyCalcPara()
-{
-    if (!DM)
-        return;
-    auto q = DM->Select(QStringLiteral("Select PropertyName, PropertyType, FormatStr, Unit, CalcStr from TCalcField order by ID"));
-    if (!q)
-        return;
-    while (q->next()) {
-        const QString name = q->value(0).toString();
-        if (name.isEmpty())
-            continue;
-        bool used = false;
-        for (const TDisplayText& t : std::as_const(Items))
-            if (t.Text.contains(name)) {
-                used = true;
-                break;
-            }
-        if (!used)
-            continue;
-        QString text = GetCalcReesult(q->value(4).toString());
-        if (q->value(1).toInt() == 1) {
-            bool ok = false;
-            const double v = text.trimmed().toDouble(&ok);
-            if (!ok || !std::isfinite(v))
-                return;
-            text = numberText(q->value(2).toString(), v);
-        }
-        ResetData(QStringLiteral("[<") + name + QStringLiteral(">]"), text + q->value(3).toString());
-    }
+    PanelPIC->setVisible(loaded && chkIncludePIC->isChecked());
 }
 
 bool TfrmSHowModel::ReadyImage(const QString& fileName, bool shrink)
@@ -1041,10 +888,14 @@ void TfrmSHowModel::DrawPaper()
     if (PaperBk.size() != size)
         PaperBk = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     QPainter p(&PaperBk);
-    p.fillRect(QRect(QPoint(0, 0), PaperBk.size()), QColor(250, 250, 250));
+    const QRect backRect = GetBackRect();
+    // An opaque background that covers the whole paper hides the fill anyway; skipping it saves
+    // one pass over the picture on every bid.
+    if (ImageBack.isNull() || ImageBack.hasAlphaChannel() || !backRect.contains(QRect(QPoint(0, 0), PaperBk.size())))
+        p.fillRect(QRect(QPoint(0, 0), PaperBk.size()), QColor(250, 250, 250));
 
     if (!ImageBack.isNull()) {
-        const QRect r = GetBackRect();
+        const QRect r = backRect;
         if (r.size() == ImageBack.size()) {
             p.drawImage(r.topLeft(), ImageBack);
         } else if (!r.isEmpty()) {
@@ -1080,9 +931,19 @@ void TfrmSHowModel::DrawAText(QPainter& p, TDisplayText& t)
     const QColor color = FaceModelFile::ColorFromWin(t.FontColor);
     p.setPen(QPen(color, 1, Qt::SolidLine));
     p.setBrush(Qt::NoBrush);
-    const QFont font = itemFont(t, ScaleDiv);
+    // Fonts are kept by their description: a template's items use a handful, painted on every bid.
+    const QString fontKey = t.FontName + u'|' + QString::number(t.FontSize / ScaleDiv) + u'|'
+                            + QChar(u'0' + (t.FontBold ? 1 : 0) + (t.FontItalic ? 2 : 0) + (t.FontUnderline ? 4 : 0));
+    auto kept = m_fonts.constFind(fontKey);
+    if (kept == m_fonts.cend()) {
+        if (m_fonts.size() > 256)
+            m_fonts.clear();
+        const QFont f = itemFont(t, ScaleDiv);
+        kept = m_fonts.insert(fontKey, {f, QFontMetrics(f)});
+    }
+    const QFont& font = kept->first;
     p.setFont(font);
-    const QFontMetrics fm(font);
+    const QFontMetrics& fm = kept->second;
     const int s = SmallMode ? 1 : 2;
     const int origRight = t.Right, origBottom = t.Bottom;
 

@@ -2,14 +2,19 @@
 // The template window: audience display (small local window or full size on the second monitor)
 // and, later, the template designer. One class, three modes.
 //
-// In the display modes the window is fed only through the hand-off files in DisplayWork/: a
-// 50 ms poll (and a watch on the folder, so a bid reaches the room without waiting for the next
-// tick) applies one file per round and deletes it. The template is composed off screen and copied
-// to the window in one step. Display windows never take the keyboard focus from the console.
+// In the display modes the window is fed only through the hand-off files in DisplayWork/: the
+// console's notifier wakes it as soon as an update is in place, and a 50 ms poll catches any
+// writer that does not say so; each round applies one file and deletes it. The template and the
+// lot's values are kept between bids (displayfill.h), so a bid costs the two small files, the
+// filling and one paint. The template is composed off screen and copied to the window in one
+// step. Display windows never take the keyboard focus from the console.
 
+#include "displayfill.h"
 #include "facemodelfile.h"
 
-#include <QFileSystemWatcher>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QPointer>
@@ -79,12 +84,11 @@ public:
     void TimerReadyParaTimer();
     // The operator closed the display from the console (`ShowWindowCloseReq`).
     void CloseRequested();
+    // Puts the template named by `CurModelID` in place (kept from the last update when unchanged).
     void ReadyBasicModel();
-    void ResetData(const QString& placeholder, const QString& value);
+    // Fills the template's placeholders from `ListPara` and the lot, and loads the main picture
+    // when `ReloadPicture` asks for it.
     void ReadyAllPara();
-    void ReadyParaExd();
-    void ReadyCalcPara();
-    QString GetCalcReesult(const QString& expression);
     // Loads the lot's main picture into the picture area; false when it cannot be loaded.
     bool ReadyImage(const QString& fileName, bool shrink);
     bool ReadyCountData(int pubId);
@@ -161,9 +165,8 @@ private:
     void reportError(const QString& text);
     void kickPoll();
     bool loadBackground(const QString& fileName, QString* error);
-    // Reads the template's row into the toolbar's boxes and returns its picture area as stored (a
-    // missing row is an empty template); nullopt with `error` when the row cannot be read.
-    std::optional<QRect> readModelRow(QString* error);
+    // The template's row into the toolbar's boxes.
+    void applyRow(const TFaceModelRow& row);
     QString mainPicturePath(const QString& value) const;
     void askCloseSmall();
 
@@ -172,7 +175,8 @@ private:
     QImage m_scaledBack;            // background at the size GetBackRect gives
     qint64 m_scaledBackKey = 0;
     QSize m_scaledBackSize;
-    QFileSystemWatcher m_watcher;
+    TDisplayContent m_content;
+    QHash<QString, std::pair<QFont, QFontMetrics>> m_fonts;
     bool m_busy = false;
     bool m_kickPending = false;
     bool m_errorShown = false;

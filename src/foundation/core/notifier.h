@@ -31,6 +31,9 @@ Q_SIGNALS:
     void displayCloseRequested();
     void displayShownChanged(bool shown);
     void pubShowCloseRequested();
+    // A hand-off file of DisplayWork/ was renamed into place (after both files of an update): a
+    // display of this process applies it now instead of at its next poll.
+    void handoffWritten();
 
 private:
     bool m_regReloadQueued = false;

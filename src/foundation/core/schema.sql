@@ -375,7 +375,9 @@ CREATE VIEW V_Sale AS
   LEFT JOIN TBuy pv ON pv.ID = r.ProvID;
 
 -- Delivered rows.
-INSERT INTO TPara (EntName, ServerCustStyle, SHowHisPubOnStart, HintAutoBakOnClose, HPSelectGridColor, ClientVerExd)
-  VALUES ('', 0, 1, 1, 5951908, '2026121201');
+-- The delivered administrator password is empty; like every password it is kept only as its hash.
+INSERT INTO TPara (EntName, ServerCustStyle, SHowHisPubOnStart, HintAutoBakOnClose, HPSelectGridColor, ClientVerExd, ManagerPass)
+  VALUES ('', 0, 1, 1, 5951908, '2026121201',
+          'pbkdf2-sha256$100000$mpxKTUlNvBjpjoxUG+G9yQ==$IK5EFNEb2QovPdW7tapC5fju+Y2I9RJ74Pjc+K4+VqM=');
 INSERT INTO TWHBL (USD, HKD, EUR) VALUES (0, 0, 0);
 INSERT INTO TShowContent (Content) VALUES ('');

@@ -61,7 +61,9 @@ QString HexToStr(const QString& hex);
 
 // The reversible scramble of values the program keeps in plain storage: each byte that is a
 // digit or an upper-case letter is substituted through a fixed table, then neighbouring bytes
-// are swapped. `UnscrambleText` is its exact inverse for any bytes.
+// are swapped. `UnscrambleText` is its exact inverse for any bytes. It hides a value from a
+// glance and protects nothing: no secret is stored with it any more (the administrator password
+// is hashed, see password.h, which reads the scrambled form of older databases once).
 QByteArray ScrambleText(const QByteArray& bytes);
 QByteArray UnscrambleText(const QByteArray& bytes);
 // Text forms: the text's GBK bytes are scrambled and carried one character per byte (Latin-1),

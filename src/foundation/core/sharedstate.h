@@ -6,7 +6,7 @@
 #include <QString>
 
 struct TSysPara {
-    QString ManagerPass;   // as the user types it, never the stored form
+    QString ManagerPass;   // the stored form (a salted hash); see password.h
     QString EntName, EntAddress, OrderCity, OrderCitySmp, BankName, BankNo;
     QString ClientVerExd;
     bool CanUseDec = false;

@@ -1,14 +1,27 @@
 #include "uDM.h"
 #include "schemaupgrade.h"
 
+#include "calcexpr.h"
 #include "sharedstate.h"
 
 #include <QAtomicInt>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <QtDebug>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 TDM* DM = nullptr;
 
@@ -20,7 +33,51 @@ QString uriFor(const QString& fileName, const char* mode)
     QString uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
     return uri + "?mode=" + mode;
 }
+
+sqlite3* nativeHandle(const QSqlDatabase& db)
+{
+    if (!db.isValid() || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// Errors that say the file is a database but cannot be written now.
+bool isWriteError(const QSqlError& e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    return code == SQLITE_READONLY || code == SQLITE_FULL || code == SQLITE_BUSY
+        || code == SQLITE_LOCKED || code == SQLITE_PERM;
+}
+
+QString systemError(int err)
+{
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 } // namespace
+
+QString DatabaseWriteProblem(const QString& fileName)
+{
+    const QFileInfo fi(fileName);
+    const QString folder = fi.absolutePath();
+    const QByteArray file = QFile::encodeName(fi.absoluteFilePath());
+    if (fi.exists() && ::access(file.constData(), W_OK) != 0)
+        return QStringLiteral("文件不允许写入：%1").arg(systemError(errno));
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0)
+        return QStringLiteral("所在文件夹 %1 不允许写入：%2").arg(QDir::toNativeSeparators(folder), systemError(errno));
+    // Access rights do not tell everything (a read-only file system, a folder that is not one):
+    // the journal is made beside the file, so try making a file there.
+    const QByteArray probe = QFile::encodeName(
+        folder + QStringLiteral("/.writeprobe-%1").arg(QCoreApplication::applicationPid()));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return QStringLiteral("所在文件夹 %1 不能新建文件：%2").arg(QDir::toNativeSeparators(folder), systemError(errno));
+    ::close(fd);
+    ::unlink(probe.constData());
+    return {};
+}
 
 QString DatabaseFileName()
 {
@@ -50,52 +107,113 @@ bool TDM::DataModuleCreate(QString* error)
 bool TDM::OpenFile(const QString& fileName, QString* error)
 {
     Close();
-    auto fail = [&](const QString& why) {
+    m_openFailure = DbOpenFailure::None;
+    auto fail = [&](DbOpenFailure kind, const QString& why) {
         m_lastError = why;
         if (error)
             *error = why;
         Close();
+        m_openFailure = kind;
         return false;
     };
     const QFileInfo fi(fileName);
     if (!fi.exists() || !fi.isFile())
-        return fail(QStringLiteral("database file not found: %1").arg(fileName));
+        return fail(DbOpenFailure::CannotOpen, QStringLiteral("database file not found: %1").arg(fileName));
+    // SQLite would take a write-protected file read-only without a word, and a folder where the
+    // journal cannot be made fails later with a vague error: both are told now.
+    const QString writeProblem = DatabaseWriteProblem(fileName);
+    if (!writeProblem.isEmpty())
+        return fail(DbOpenFailure::CannotWrite, writeProblem);
 
-    {
+    // Each step runs in its own function, so that no connection handle or query is alive when a
+    // failure closes the connections again.
+    using Problem = std::optional<std::pair<DbOpenFailure, QString>>;
+    auto sqlProblem = [](const QSqlError& e) -> Problem {
+        return std::pair(isWriteError(e) ? DbOpenFailure::CannotWrite : DbOpenFailure::CannotOpen, e.text());
+    };
+    const Problem mainProblem = [&]() -> Problem {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connName);
         // A URI with mode=rw opens an existing file only: a missing one is never created.
-        db.setDatabaseName(uriFor(fileName, "rw"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setDatabaseName(uriFor(fileName, m_openReadOnly ? "ro" : "rw"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         if (!db.open())
-            return fail(db.lastError().text());
+            return sqlProblem(db.lastError());
         m_fileName = fi.absoluteFilePath();
+        sqlite3* handle = nativeHandle(db);
+        if (handle)
+            sqlite3_busy_handler(handle, &TDM::busyWait, this);
 
         QSqlQuery q(db);
         // Reading the catalogue is what fails on a file that is not a database.
         if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='TPara'"))
             || !q.next())
-            return fail(q.lastError().text());
+            return sqlProblem(q.lastError());
         if (q.value(0).toInt() != 1)
-            return fail(QStringLiteral("not a database of this program: %1").arg(fileName));
+            return std::pair(DbOpenFailure::CannotOpen, QStringLiteral("not a database of this program: %1").arg(fileName));
         q.finish();
+        if (handle && sqlite3_db_readonly(handle, "main") == 1)
+            return std::pair(DbOpenFailure::CannotWrite, QStringLiteral("数据库只能以只读方式打开"));
         // Durability: write-ahead log with a full sync on every commit, so a bid or deal the
         // operator saw accepted survives a crash or power cut.
         if (!q.exec(QStringLiteral("PRAGMA journal_mode=WAL")))
-            return fail(q.lastError().text());
+            return sqlProblem(q.lastError());
         q.finish();
         if (!q.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-            return fail(q.lastError().text());
+            return sqlProblem(q.lastError());
+        // The write lock is taken and given back, so a database another program keeps locked is
+        // told now rather than at the first bid.
+        const bool locked = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        endBusyWait();
+        if (!locked)
+            return sqlProblem(q.lastError());
+        if (!q.exec(QStringLiteral("ROLLBACK")))
+            return sqlProblem(q.lastError());
         if (const Status upgraded = UpgradeSchema(db); !upgraded)
-            return fail(upgraded.error());
-    }
-    {
+            return std::pair(DbOpenFailure::CannotOpen, upgraded.error());
+        return std::nullopt;
+    }();
+    if (mainProblem)
+        return fail(mainProblem->first, mainProblem->second);
+
+    const Problem readOnlyProblem = [&]() -> Problem {
         QSqlDatabase ro = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_roConnName);
         ro.setDatabaseName(uriFor(fileName, "ro"));
-        ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        ro.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
         if (!ro.open())
-            return fail(ro.lastError().text());
-    }
+            return sqlProblem(ro.lastError());
+        if (!CalcExpr::GuardConnection(ro.driver()->handle()))
+            return std::pair(DbOpenFailure::CannotOpen, QStringLiteral("no SQLite handle on the evaluation connection"));
+        return std::nullopt;
+    }();
+    if (readOnlyProblem)
+        return fail(readOnlyProblem->first, readOnlyProblem->second);
     return true;
+}
+
+int TDM::busyWait(void* self, int count)
+{
+    auto* dm = static_cast<TDM*>(self);
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (count == 0) {
+        dm->m_busySince = now;
+        // The console would look frozen for the wait: say it is waiting.
+        if (!dm->m_busyCursor && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            dm->m_busyCursor = true;
+        }
+    }
+    if (now - dm->m_busySince >= BusyTimeoutMs)
+        return 0;
+    sqlite3_sleep(20);
+    return 1;
+}
+
+void TDM::endBusyWait()
+{
+    if (m_busyCursor) {
+        m_busyCursor = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
 }
 
 void TDM::Close()
@@ -144,6 +262,7 @@ bool TDM::prepareAndExec(QSqlQuery& q, const QString& sql, const SqlParams& para
             q.bindValue(i, params.at(i));
         ok = q.exec();
     }
+    endBusyWait();
     if (!ok) {
         m_lastError = q.lastError().text();
         if (error)
@@ -180,16 +299,9 @@ QString TDM::GetDataBySQL(const QString& sql, const SqlParams& params)
 
 double TDM::GetFltDataBySQL(const QString& expression, const SqlParams& params)
 {
-    QSqlQuery q(ReadOnlyConnection());
-    q.setForwardOnly(true);
-    if (!prepareAndExec(q, QStringLiteral("Select ") + expression, params, nullptr) || !q.next())
+    if (!m_failPattern.isEmpty() && expression.contains(m_failPattern, Qt::CaseInsensitive))
         return 0;
-    const QVariant v = q.value(0);
-    if (v.isNull())
-        return 0;
-    bool ok = false;
-    const double d = v.toDouble(&ok);
-    return ok ? d : 0;
+    return CalcExpr::EvaluateToFloat(*this, expression, params);
 }
 
 void TDM::GetDataBySQLToItems(const QString& sql, QStringList& items, const SqlParams& params)
@@ -258,7 +370,9 @@ bool TDM::BeginTrans(QString* error)
             *error = m_lastError;
         return false;
     }
-    if (!ADOLocal().transaction()) {
+    const bool begun = ADOLocal().transaction();
+    endBusyWait();
+    if (!begun) {
         m_lastError = ADOLocal().lastError().text();
         if (error)
             *error = m_lastError;
@@ -279,7 +393,9 @@ bool TDM::CommitTrans(QString* error)
         RollbackTrans();
         return false;
     }
-    if (!ADOLocal().commit()) {
+    const bool committed = ADOLocal().commit();
+    endBusyWait();
+    if (!committed) {
         m_lastError = ADOLocal().lastError().text();
         if (error)
             *error = m_lastError;
@@ -294,9 +410,14 @@ void TDM::RollbackTrans()
 {
     if (!m_inTransaction)
         return;
+    m_inTransaction = false;
+    // Some failures (a full disk, an interrupted statement) end the transaction inside SQLite;
+    // there is nothing left to roll back then.
+    sqlite3* handle = nativeHandle(ADOLocal());
+    if (handle && sqlite3_get_autocommit(handle))
+        return;
     if (!ADOLocal().rollback())
         qWarning() << "rollback failed:" << ADOLocal().lastError().text();
-    m_inTransaction = false;
 }
 
 bool TDM::ReadPara(QString* error)

@@ -19,6 +19,10 @@
 
 using SqlParams = QVariantList;
 
+// Why a database could not be opened: the program tells an installation fault (no file, not a
+// database) from a database it can read but not write.
+enum class DbOpenFailure { None, CannotOpen, CannotWrite };
+
 struct DbLookup {
     bool ok = false;      // the statement ran
     bool found = false;   // it returned a row
@@ -37,6 +41,8 @@ public:
     bool DataModuleCreate(QString* error = nullptr);
     // Opens a given database file (tests, tools). Same checks as DataModuleCreate.
     bool OpenFile(const QString& fileName, QString* error = nullptr);
+    // The kind of the last failure of OpenFile / DataModuleCreate.
+    DbOpenFailure LastOpenFailure() const { return m_openFailure; }
     void Close();
     bool IsOpen() const;
     QString FileName() const { return m_fileName; }
@@ -78,10 +84,18 @@ public:
 
     // Test hook: statements matching this text fail as if the database refused them.
     void SetFailPattern(const QString& substring) { m_failPattern = substring; }
+    // Test hook: the next open takes the file read-only, as the system does with a write-protected
+    // file (which root, who runs the tests, never meets).
+    void SetOpenReadOnly(bool readOnly) { m_openReadOnly = readOnly; }
+
+    // How long a write waits for another program's write to end before it fails.
+    static constexpr int BusyTimeoutMs = 1000;
 
     QString LastError() const { return m_lastError; }
 
 private:
+    static int busyWait(void* self, int count);
+    void endBusyWait();
     bool prepareAndExec(QSqlQuery& q, const QString& sql, const SqlParams& params, QString* error);
 
     QString m_connName;
@@ -91,6 +105,10 @@ private:
     bool m_inTransaction = false;
     QString m_failPattern;
     QString m_lastError;
+    DbOpenFailure m_openFailure = DbOpenFailure::None;
+    bool m_openReadOnly = false;
+    qint64 m_busySince = 0;
+    bool m_busyCursor = false;
 };
 
 // The data module of the run; created after the splash window, before the console.
@@ -116,6 +134,12 @@ private:
 // Message shown when the database cannot be opened; the program ends after it.
 inline const char* const MsgDatabaseMissing =
     "请确认您的程序是否安装正确，或者没有安装MDAC数据访问组件！";
+// Message shown when the database opens but cannot be written: %1 the file, %2 the cause.
+inline const char* const MsgDatabaseNotWritable = "数据库文件不能写入：%1\n%2";
+
+// Why the database file or its folder cannot be written (the journal lives beside the file);
+// empty when both can. Checks the access rights and makes and removes a file in the folder.
+QString DatabaseWriteProblem(const QString& fileName);
 
 // File name of the database below AppPath for the current edition.
 QString DatabaseFileName();

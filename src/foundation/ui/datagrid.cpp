@@ -1,112 +1,12 @@
 #include "datagrid.h"
 
-#include <cmath>
-
-#include "formats.h"
-#include "sharedstate.h"
-
-#include <QAbstractTableModel>
-#include <QCollator>
+#include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QSqlError>
-#include <QSqlRecord>
 #include <QVBoxLayout>
 #include <algorithm>
-
-// ---------------------------------------------------------------------------------------------
-// Values and formats
-
-bool DataGridIsNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
-
-namespace {
-
-bool isDatePattern(const QString& pattern)
-{
-    // Number patterns use only 0 # . , and literal text such as "条"; date patterns always hold
-    // at least one of these letters.
-    for (QChar c : pattern)
-        if (c == u'y' || c == u'M' || c == u'd' || c == u'h' || c == u'n' || c == u's')
-            return true;
-    return false;
-}
-
-int compareValues(const QVariant& a, const QVariant& b, const QCollator& collator)
-{
-    const bool an = a.isNull(), bn = b.isNull();
-    if (an || bn)
-        return an == bn ? 0 : (an ? -1 : 1);   // empty values first, as the database sorts them
-    if (DataGridIsNumber(a) && DataGridIsNumber(b)) {
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : (x > y ? 1 : 0);
-    }
-    return collator.compare(a.toString(), b.toString());
-}
-
-} // namespace
-
-QString DataGridValueText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return QString::number(value.toDouble(), 'g', 15);
-    case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
-    case QMetaType::QDateTime:
-        return DbDateTimeText(value.toDateTime());
-    default:
-        return value.toString();
-    }
-}
-
-QString DataGridFormatValue(const QString& pattern, const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    if (pattern.isEmpty())
-        return DataGridValueText(value);
-    if (isDatePattern(pattern)) {
-        QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
-                                                              : DbDateTimeFromText(value.toString());
-        if (!dt.isValid() && value.typeId() != QMetaType::QDateTime) {
-            const QDate d = QDate::fromString(value.toString().trimmed(), Qt::ISODate);
-            if (d.isValid())
-                dt = QDateTime(d, QTime(0, 0));
-        }
-        return dt.isValid() ? FormatDateTimePattern(pattern, dt) : DataGridValueText(value);
-    }
-    bool ok = DataGridIsNumber(value);
-    double d = ok ? value.toDouble() : value.toString().trimmed().toDouble(&ok);
-    return ok ? FormatFloat(pattern, d) : DataGridValueText(value);
-}
-
-DataGridColumn& DataGridColumn::codes(const QStringList& texts)
-{
-    KeyList.clear();
-    for (int i = 0; i < texts.size(); ++i)
-        KeyList.append(QString::number(i));
-    PickList = texts;
-    return *this;
-}
+#include <utility>
 
 // ---------------------------------------------------------------------------------------------
 // Stacked header
@@ -263,103 +163,6 @@ void StackedHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
 }
 
 // ---------------------------------------------------------------------------------------------
-// Model
-
-class DataGridModel : public QAbstractTableModel {
-public:
-    explicit DataGridModel(DataGrid* grid) : QAbstractTableModel(grid), m_grid(grid) {}
-
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(rows.size()); }
-    int columnCount(const QModelIndex& parent = {}) const override
-    {
-        return parent.isValid() ? 0 : int(m_grid->m_columns.size());
-    }
-
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid() || index.row() >= rows.size())
-            return {};
-        switch (role) {
-        case Qt::DisplayRole:
-            return m_grid->displayText(index.row(), index.column());
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(alignmentOf(index.row(), index.column()));
-        case Qt::BackgroundRole:
-            if (m_grid->m_rowColor) {
-                const QColor c = m_grid->m_rowColor(index.row());
-                if (c.isValid())
-                    return c;
-            }
-            return {};
-        case Qt::UserRole:
-            return m_grid->value(index.row(), index.column());
-        default:
-            return {};
-        }
-    }
-
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0
-            && section < m_grid->m_columns.size())
-            return m_grid->m_columns.at(section).Title;
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-
-    Qt::Alignment alignmentOf(int row, int column) const
-    {
-        const DataGridColumn& c = m_grid->m_columns.at(column);
-        Qt::Alignment h = c.Alignment & Qt::AlignHorizontal_Mask;
-        if (!h) {
-            const QVariant v = m_grid->value(row, column);
-            h = (!c.isCodeColumn() && DataGridIsNumber(v)) ? Qt::AlignRight : Qt::AlignLeft;
-        }
-        return h | Qt::AlignVCenter;
-    }
-
-    void setData(const QStringList& f, QList<QVariantList> r)
-    {
-        beginResetModel();
-        fields = f;
-        rows = std::move(r);
-        remapColumns();
-        endResetModel();
-    }
-
-    void columnsChanged()
-    {
-        beginResetModel();
-        remapColumns();
-        endResetModel();
-    }
-
-    void remapColumns()
-    {
-        colField.clear();
-        for (const DataGridColumn& c : m_grid->m_columns)
-            colField.append(m_grid->fieldIndex(c.Field));
-    }
-
-    void reorder(const QList<int>& order)
-    {
-        beginResetModel();
-        QList<QVariantList> sorted;
-        sorted.reserve(order.size());
-        for (int i : order)
-            sorted.append(rows.at(i));
-        rows = std::move(sorted);
-        endResetModel();
-    }
-
-    QStringList fields;
-    QList<QVariantList> rows;
-    QList<int> colField;
-
-private:
-    DataGrid* m_grid;
-};
-
-// ---------------------------------------------------------------------------------------------
 // The table view and the footer
 
 namespace {
@@ -403,13 +206,13 @@ protected:
         p.setClipRect(QRect(x0, 0, v->viewport()->width(), height()));
         p.setPen(palette().mid().color());
         p.drawLine(0, 0, width(), 0);
-        for (int c = 0; c < m_grid->m_columns.size(); ++c) {
+        for (int c = 0; c < m_grid->columnCount(); ++c) {
             if (h->isSectionHidden(c))
                 continue;
             const QRect cell(x0 + h->sectionViewportPosition(c), 0, h->sectionSize(c), height());
             p.setPen(palette().mid().color());
             p.drawLine(cell.topRight(), cell.bottomRight());
-            const DataGridColumn& col = m_grid->m_columns.at(c);
+            const DataGridColumn& col = m_grid->column(c);
             if (col.Footer == FooterKind::None)
                 continue;
             Qt::Alignment a = col.Alignment & Qt::AlignHorizontal_Mask;
@@ -426,6 +229,7 @@ private:
     DataGrid* m_grid;
 };
 
+
 // ---------------------------------------------------------------------------------------------
 // DataGrid
 
@@ -437,10 +241,12 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     layout->setSpacing(0);
 
     m_model = new DataGridModel(this);
+    m_sort = new DataGridSortModel(this);
+    m_sort->setSourceModel(m_model);
     m_view = new DataGridView(this);
     m_header = new StackedHeaderView(m_view);
     m_view->setHorizontalHeader(m_header);
-    m_view->setModel(m_model);
+    m_view->setModel(m_sort);
     m_view->setFrameShape(QFrame::NoFrame);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -460,6 +266,10 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     layout->addWidget(m_footer);
     setFocusProxy(m_view);
 
+    // The view has handled a reset before these run (it connected first).
+    connect(m_model, &DataGridModel::aboutToLoad, this, &DataGrid::onAboutToLoad);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnLayout);
+    connect(m_model, &DataGridModel::loaded, this, &DataGrid::onLoaded);
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
@@ -472,45 +282,47 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
 
 DataGrid::~DataGrid()
 {
-    // The view, its header and the footer read this grid's columns and rows; they must go
-    // before those members do, not later with the QObject children.
+    // The view, its header and the footer read the models; they must go before the models do,
+    // not in the order the QObject children happen to be in.
     m_loading = true;
+    disconnect(m_model, nullptr, this, nullptr);
     delete m_footer;
     m_footer = nullptr;
     delete m_view;
     m_view = nullptr;
     m_header = nullptr;
+    delete m_sort;
+    m_sort = nullptr;
     delete m_model;
     m_model = nullptr;
 }
 
 // --- Columns
 
+void DataGrid::changeColumns(const std::function<void()>& change)
+{
+    const int record = sourceRow(currentRow());
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    dropSort();
+    change();
+    applyColumnLayout();
+    if (record >= 0)
+        setCurrentRow(m_sort->mapFromSource(m_model->index(record, 0)).row());
+    m_loading = wasLoading;
+}
+
 void DataGrid::setColumns(const QList<DataGridColumn>& columns)
 {
-    m_columns = columns;
-    m_autoColumns = false;
-    m_sortColumn = -1;
-    m_header->setSortMarker(-1, Marker::None);
-    const int row = currentRow();
-    m_model->columnsChanged();
-    applyColumnLayout();
-    if (row >= 0) {
-        const bool wasLoading = m_loading;
-        m_loading = true;
-        setCurrentRow(row);
-        m_loading = wasLoading;
-    }
+    changeColumns([&] { m_model->setColumns(columns); });
 }
 
 int DataGrid::addColumn(const DataGridColumn& column)
 {
-    QList<DataGridColumn> cols = m_columns;
-    if (m_autoColumns)
-        cols.clear();
+    QList<DataGridColumn> cols = m_model->followsFields() ? QList<DataGridColumn>() : m_model->columns();
     cols.append(column);
     setColumns(cols);
-    return int(m_columns.size()) - 1;
+    return columnCount() - 1;
 }
 
 void DataGrid::clearColumns()
@@ -520,38 +332,31 @@ void DataGrid::clearColumns()
 
 int DataGrid::columnCount() const
 {
-    return int(m_columns.size());
+    return m_model->columnCount();
 }
 
 const DataGridColumn& DataGrid::column(int index) const
 {
-    return m_columns.at(index);
+    return m_model->column(index);
 }
 
 void DataGrid::setColumn(int index, const DataGridColumn& column)
 {
-    if (index < 0 || index >= m_columns.size())
+    if (index < 0 || index >= columnCount())
         return;
-    const bool autoCols = m_autoColumns;
-    QList<DataGridColumn> cols = m_columns;
-    cols[index] = column;
-    setColumns(cols);
-    m_autoColumns = autoCols;   // still follows the statement's result columns
+    changeColumns([&] { m_model->setColumn(index, column); });
 }
 
 int DataGrid::columnIndex(const QString& field) const
 {
-    for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns.at(i).Field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
+    return m_model->columnIndex(field);
 }
 
 void DataGrid::setColumnVisible(int index, bool visible)
 {
-    if (index < 0 || index >= m_columns.size())
+    if (index < 0 || index >= columnCount())
         return;
-    m_columns[index].Visible = visible;
+    m_model->setColumnVisible(index, visible);
     m_view->setColumnHidden(index, !visible);
     m_header->updateGeometry();
     m_header->viewport()->update();
@@ -560,159 +365,85 @@ void DataGrid::setColumnVisible(int index, bool visible)
 
 void DataGrid::setColumnTitle(int index, const QString& title)
 {
-    if (index < 0 || index >= m_columns.size())
-        return;
-    m_columns[index].Title = title;
-    Q_EMIT m_model->headerDataChanged(Qt::Horizontal, index, index);
+    m_model->setColumnTitle(index, title);
     m_header->viewport()->update();
 }
 
 int DataGrid::columnWidth(int index) const
 {
-    if (index < 0 || index >= m_columns.size() || m_view->isColumnHidden(index))
+    if (index < 0 || index >= columnCount() || m_view->isColumnHidden(index))
         return 0;
     return m_view->columnWidth(index);
 }
 
 void DataGrid::applyColumnLayout()
 {
-    for (int i = 0; i < m_columns.size(); ++i) {
-        m_view->setColumnHidden(i, !m_columns.at(i).Visible);
-        m_header->resizeSection(i, m_columns.at(i).Width);
+    for (int i = 0; i < columnCount(); ++i) {
+        m_view->setColumnHidden(i, !column(i).Visible);
+        m_header->resizeSection(i, column(i).Width);
     }
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
 }
 
-int DataGrid::fieldIndex(const QString& field) const
-{
-    const QStringList& f = m_model->fields;
-    for (int i = 0; i < f.size(); ++i)
-        if (f.at(i).compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    return -1;
-}
-
-int DataGrid::fieldOfColumn(int column) const
-{
-    if (column < 0 || column >= m_model->colField.size())
-        return -1;
-    return m_model->colField.at(column);
-}
-
 // --- Loading
 
-bool DataGrid::Load(const QString& sql, const SqlParams& params)
+bool DataGrid::SetRows(const Result<TRowSet>& rows, bool keepCurrentId)
 {
-    m_sql = sql;
-    m_params = params;
-    m_hasStatement = true;
-    return loadStatement(-1);
-}
-
-bool DataGrid::Reload()
-{
-    if (!m_hasStatement)
-        return false;
-    return loadStatement(currentID());
-}
-
-bool DataGrid::loadStatement(int keepId)
-{
-    m_loading = true;
-    m_lastError.clear();
-
-    QStringList fields;
-    QList<QVariantList> rows;
-    bool ok = false;
-    if (!DM) {
-        m_lastError = QStringLiteral("no database");
-    } else {
-        QString error;
-        auto q = DM->Select(m_sql, m_params, &error);
-        if (!q) {
-            m_lastError = error;
-        } else {
-            const QSqlRecord rec = q->record();
-            for (int i = 0; i < rec.count(); ++i)
-                fields.append(rec.fieldName(i));
-            while (q->next()) {
-                QVariantList row;
-                row.reserve(rec.count());
-                for (int i = 0; i < rec.count(); ++i)
-                    row.append(q->value(i));
-                rows.append(row);
-            }
-            // A statement can fail part-way through its rows; half a list is not a list.
-            if (q->lastError().isValid())
-                m_lastError = q->lastError().text();
-            else
-                ok = true;
-        }
-    }
-    if (!ok) {
-        qWarning() << "DataGrid: loading failed:" << m_lastError;
-        fields.clear();
-        rows.clear();
-    }
-    setRows(fields, rows, ok, keepId);
-    return ok;
+    m_keepId = keepCurrentId ? currentID() : -1;
+    if (!rows)
+        qWarning() << "DataGrid: loading failed:" << rows.error();
+    return m_model->setRows(rows);
 }
 
 void DataGrid::LoadRows(const QStringList& fields, const QList<QVariantList>& rows)
 {
-    m_hasStatement = false;
-    setRows(fields, rows, true, -1);
+    m_keepId = -1;
+    m_model->setRows(TRowSet{fields, rows});
 }
 
-bool DataGrid::SetRows(const Result<TRowSet>& rows, bool keepCurrentId)
+void DataGrid::Clear()
 {
-    const int keepId = keepCurrentId ? currentID() : -1;
-    m_hasStatement = false;
-    if (!rows) {
-        m_lastError = rows.error();
-        qWarning() << "DataGrid: loading failed:" << m_lastError;
-        setRows({}, {}, false, keepId);
-        return false;
-    }
-    m_lastError.clear();
-    setRows(rows->fields, rows->rows, true, keepId);
-    return true;
+    m_keepId = -1;
+    m_model->clear();
 }
 
-void DataGrid::setRows(const QStringList& fields, const QList<QVariantList>& rows, bool open, int keepId)
+bool DataGrid::isOpen() const
+{
+    return m_model->isOpen();
+}
+
+QString DataGrid::lastError() const
+{
+    return m_model->lastError();
+}
+
+void DataGrid::onAboutToLoad()
 {
     m_loading = true;
-    // Widths the user dragged stay while the columns stay the same.
-    QList<int> widths;
-    for (int i = 0; i < m_columns.size(); ++i)
-        widths.append(m_view->isColumnHidden(i) ? -1 : m_view->columnWidth(i));
-
-    bool rebuild = false;
-    if (m_columns.isEmpty() || m_autoColumns) {
-        QStringList current;
-        for (const DataGridColumn& c : m_columns)
-            current.append(c.Field);
-        if (current != fields) {
-            m_columns.clear();
-            for (const QString& f : fields)
-                m_columns.append(DataGridColumn(f, f, 80));
-            m_autoColumns = !fields.isEmpty();
-            rebuild = true;
-        }
+    m_hasStatement = false;   // whatever fills the model now, Reload has no statement to repeat
+    m_widthFields.clear();
+    m_widths.clear();
+    for (int i = 0; i < columnCount(); ++i) {
+        m_widthFields.append(column(i).Field);
+        m_widths.append(m_view->isColumnHidden(i) ? -1 : m_view->columnWidth(i));
     }
+    dropSort();
+}
 
-    m_sortColumn = -1;
-    m_header->setSortMarker(-1, Marker::None);
-    m_model->setData(fields, rows);
-    applyColumnLayout();
-    if (!rebuild)
-        for (int i = 0; i < widths.size() && i < m_columns.size(); ++i)
-            if (widths.at(i) > 0)
-                m_header->resizeSection(i, widths.at(i));
-    m_open = open;
+void DataGrid::onLoaded()
+{
+    // Widths the user dragged stay while the columns stay the same.
+    QStringList fields;
+    for (int i = 0; i < columnCount(); ++i)
+        fields.append(column(i).Field);
+    if (fields == m_widthFields)
+        for (int i = 0; i < m_widths.size(); ++i)
+            if (m_widths.at(i) > 0)
+                m_header->resizeSection(i, m_widths.at(i));
 
+    const int keepId = std::exchange(m_keepId, -1);
     if (keepId < 0 || !LocateID(keepId))
         setCurrentRow(rowCount() > 0 ? 0 : -1);
     m_loading = false;
@@ -720,104 +451,55 @@ void DataGrid::setRows(const QStringList& fields, const QList<QVariantList>& row
     Q_EMIT rowChanged(currentRow());
 }
 
-void DataGrid::Clear()
-{
-    m_hasStatement = false;
-    setRows({}, {}, false, -1);
-}
-
 // --- Data
+
+int DataGrid::sourceRow(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return -1;
+    if (m_sort->columnCount() == 0)
+        return row;   // nothing to sort by, so nothing was
+    return m_sort->mapToSource(m_sort->index(row, 0)).row();
+}
 
 int DataGrid::rowCount() const
 {
-    return int(m_model->rows.size());
+    return m_model->rowCount();
 }
 
 QStringList DataGrid::fieldNames() const
 {
-    return m_model->fields;
+    return m_model->rowSet().fields;
 }
 
 QVariant DataGrid::value(int row, const QString& field) const
 {
-    const int f = fieldIndex(field);
-    if (row < 0 || row >= m_model->rows.size() || f < 0)
-        return {};
-    return m_model->rows.at(row).value(f);
+    return m_model->value(sourceRow(row), field);
 }
 
 QVariant DataGrid::value(int row, int column) const
 {
-    const int f = fieldOfColumn(column);
-    if (row < 0 || row >= m_model->rows.size() || f < 0)
-        return {};
-    return m_model->rows.at(row).value(f);
-}
-
-QString DataGrid::codeText(int column, const QVariant& code, bool* found) const
-{
-    if (found)
-        *found = false;
-    if (column < 0 || column >= m_columns.size())
-        return {};
-    const DataGridColumn& c = m_columns.at(column);
-    if (code.isNull())
-        return {};
-    const int i = int(c.KeyList.indexOf(DataGridValueText(code)));
-    if (i < 0)
-        return {};
-    if (found)
-        *found = true;
-    return c.PickList.value(i);
+    return m_model->value(sourceRow(row), column);
 }
 
 QString DataGrid::displayText(int row, int column) const
 {
-    if (column < 0 || column >= m_columns.size())
-        return {};
-    const DataGridColumn& c = m_columns.at(column);
-    const QVariant v = value(row, column);
-    if (c.isCodeColumn())
-        return codeText(column, v);
-    return DataGridFormatValue(c.DisplayFormat, v);
+    return m_model->displayText(sourceRow(row), column);
+}
+
+QString DataGrid::codeText(int column, const QVariant& code, bool* found) const
+{
+    return m_model->codeText(column, code, found);
 }
 
 QString DataGrid::footerValueText(int column) const
 {
-    if (column < 0 || column >= m_columns.size())
-        return {};
-    const DataGridColumn& c = m_columns.at(column);
-    switch (c.Footer) {
-    case FooterKind::None:
-        return {};
-    case FooterKind::Text:
-        return c.FooterText;
-    case FooterKind::Count:
-        return FormatFloat(c.FooterFormat.isEmpty() ? QStringLiteral("0") : c.FooterFormat, rowCount());
-    case FooterKind::Sum: {
-        // Summed in whole units of 0.0001 (one yuan of a 万元 amount), so that a long column of
-        // amounts does not drift by the binary fractions of its doubles.
-        qint64 units = 0;
-        for (int r = 0; r < rowCount(); ++r) {
-            const QVariant v = value(r, column);
-            if (v.isNull())
-                continue;
-            bool ok = false;
-            const double d = v.toDouble(&ok);
-            if (ok)
-                units += std::llround(d * 10000.0);
-        }
-        const double sum = double(units) / 10000.0;
-        return c.FooterFormat.isEmpty() ? DataGridValueText(sum) : FormatFloat(c.FooterFormat, sum);
-    }
-    }
-    return {};
+    return m_model->footerValueText(column);
 }
 
 bool DataGrid::hasFooter() const
 {
-    return std::any_of(m_columns.begin(), m_columns.end(),
-                       [](const DataGridColumn& c) { return c.Footer != FooterKind::None; });
+    return m_model->hasFooter();
 }
 
 void DataGrid::setFooterVisible(bool visible)
@@ -853,10 +535,10 @@ void DataGrid::setCurrentRow(int row)
     int col = m_view->currentIndex().isValid() ? m_view->currentIndex().column() : -1;
     if (col < 0 || m_view->isColumnHidden(col)) {
         col = 0;
-        while (col < m_columns.size() - 1 && m_view->isColumnHidden(col))
+        while (col < columnCount() - 1 && m_view->isColumnHidden(col))
             ++col;
     }
-    const QModelIndex index = m_model->index(row, std::max(0, col));
+    const QModelIndex index = m_sort->index(row, std::max(0, col));
     sm->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_view->scrollTo(index);
 }
@@ -880,12 +562,11 @@ bool DataGrid::LocateID(int id)
 
 bool DataGrid::Locate(const QString& field, const QVariant& value)
 {
-    const int f = fieldIndex(field);
-    if (f < 0)
+    if (m_model->fieldIndex(field) < 0)
         return false;
     const QString wanted = DataGridValueText(value);
     for (int r = 0; r < rowCount(); ++r) {
-        const QVariant v = m_model->rows.at(r).value(f);
+        const QVariant v = this->value(r, field);
         if (!v.isNull() && DataGridValueText(v) == wanted) {
             setCurrentRow(r);
             return true;
@@ -937,8 +618,7 @@ void DataGrid::onTitleClicked(int section)
     case TitleSort::None:
         break;
     case TitleSort::Toggle:
-        GridSortAsc = !GridSortAsc;
-        sortByColumn(section, GridSortAsc);
+        sortByColumn(section, m_toggle->flip());
         break;
     case TitleSort::AlwaysAscending:
         sortByColumn(section, true);
@@ -949,31 +629,26 @@ void DataGrid::onTitleClicked(int section)
 
 void DataGrid::sortByColumn(int column, bool ascending)
 {
-    if (column < 0 || column >= m_columns.size())
+    if (column < 0 || column >= columnCount())
         return;
-    const int f = fieldOfColumn(column);
-    const int current = currentRow();
-    QList<int> order(rowCount());
-    for (int i = 0; i < order.size(); ++i)
-        order[i] = i;
-    if (f >= 0) {
-        QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
-        const auto& rows = m_model->rows;
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-            const int c = compareValues(rows.at(a).value(f), rows.at(b).value(f), collator);
-            return ascending ? c < 0 : c > 0;
-        });
-    }
     // Sorting moves rows, not the current record: stay on it without a row-change signal.
+    const int record = sourceRow(currentRow());
     const bool wasLoading = m_loading;
     m_loading = true;
-    m_model->reorder(order);
-    if (current >= 0)
-        setCurrentRow(int(order.indexOf(current)));
+    m_sort->sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    if (record >= 0)
+        setCurrentRow(m_sort->mapFromSource(m_model->index(record, 0)).row());
     m_loading = wasLoading;
     m_sortColumn = column;
     m_header->setSortMarker(column, ascending ? Marker::Down : Marker::Up);
     m_footer->update();
+}
+
+void DataGrid::dropSort()
+{
+    m_sort->sort(-1);
+    m_sortColumn = -1;
+    m_header->setSortMarker(-1, Marker::None);
 }
 
 DataGrid::Marker DataGrid::sortMarker() const
@@ -985,7 +660,7 @@ DataGrid::Marker DataGrid::sortMarker() const
 
 void DataGrid::setRowColorFunction(std::function<QColor(int row)> fn)
 {
-    m_rowColor = std::move(fn);
+    m_sort->setRowColorFunction(std::move(fn));
     m_view->viewport()->update();
 }
 
@@ -1004,4 +679,37 @@ int DataGrid::rowHeight() const
 void DataGrid::setTitleColor(const QColor& color)
 {
     m_header->setTitleColor(color);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Statements read inside the grid, kept only until every list hands its grid a store's rows.
+// This is the one place the grid touches the data module.
+
+namespace {
+
+Result<TRowSet> readStatement(const QString& sql, const SqlParams& params)
+{
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    return DM->SelectRows(sql, params);
+}
+
+} // namespace
+
+bool DataGrid::Load(const QString& sql, const SqlParams& params)
+{
+    m_sql = sql;
+    m_params = params;
+    const bool ok = SetRows(readStatement(m_sql, m_params));
+    m_hasStatement = true;   // the load itself forgot the previous one
+    return ok;
+}
+
+bool DataGrid::Reload()
+{
+    if (!m_hasStatement)
+        return false;
+    const bool ok = SetRows(readStatement(m_sql, m_params), true);
+    m_hasStatement = true;
+    return ok;
 }

@@ -1,8 +1,8 @@
 #pragma once
-// The list grid every list window uses: a table of the rows of one statement, with columns
-// defined in code, stacked titles ("成交|号牌" drawn as "号牌" under the band "成交"), a footer
-// row of sums and counts, code columns shown as texts, title-click sorting of the loaded rows,
-// and the "loading" mark that keeps row-change handlers quiet while the list is re-read.
+// The list grid every list window uses: a view of a DataGridModel (the rows a store read and the
+// column definitions), with stacked titles ("成交|号牌" drawn as "号牌" under the band "成交"), a
+// footer row of sums and counts, title-click sorting of the loaded rows, and the "loading" mark
+// that keeps row-change handlers quiet while the list is re-read.
 //
 //     grid = new DataGrid(this);
 //     grid->setTitleSort(DataGrid::TitleSort::Toggle);
@@ -11,13 +11,16 @@
 //     grid->addColumn(DataGridColumn("Total", "成交|总价(万)").format("0.0000").footerSum("0.0000"));
 //     connect(grid, &DataGrid::rowChanged, this, &Page::ShowDetails);
 //     connect(grid, &DataGrid::chosen, this, &Page::EditCurrent);
-//     if (!grid->Load("Select * from V_Sale where PubID=?", {pubId})) ShowError(Msg::ReadDataError);
+//     if (!grid->SetRows(SaleStore::List(*DM, pubId))) ShowError(Msg::ReadDataError);
 //
-// Rows are read into memory when loaded; the grid never writes to the database.
+// The grid neither reads nor writes the database; row numbers in its interface are the rows as
+// shown, in their current sort.
 
+#include "datagridmodel.h"
 #include "result.h"
 #include "rowset.h"
-#include "uDM.h"
+#include "sorttoggle.h"
+#include "uDM.h"   // SqlParams, for Load while it lasts
 
 #include <QColor>
 #include <QFrame>
@@ -26,7 +29,6 @@
 #include <QVariant>
 #include <functional>
 
-class DataGridModel;
 class DataGridFooter;
 
 // A horizontal header that draws titles containing "|" as stacked levels: the part before the
@@ -68,48 +70,12 @@ private:
     Marker m_marker = Marker::None;
 };
 
-enum class FooterKind { None, Text, Sum, Count };
-
-// One column of a DataGrid. The capitalised members are the settings; the lower-case methods set
-// them and return the column, so a definition reads as one expression.
-struct DataGridColumn {
-    QString Field;                 // result column, matched without regard to case
-    QString Title;                 // may hold "|" for stacked titles
-    int Width = 80;                // pixels
-    Qt::Alignment Alignment;       // empty: numbers right, everything else left
-    bool Visible = true;
-    QStringList KeyList;           // codes as the field's text ("0", "1", ...)
-    QStringList PickList;          // the text shown for the code at the same position
-    QString DisplayFormat;         // number pattern ("0.0000", "#,###") or date pattern ("yyyy-MM-dd")
-    FooterKind Footer = FooterKind::None;
-    QString FooterText;            // Footer == Text
-    QString FooterFormat;          // number pattern for Sum and Count ("0.00", "0条", "共0条")
-
-    DataGridColumn() = default;
-    DataGridColumn(const QString& field, const QString& title, int width = 80)
-        : Field(field), Title(title), Width(width) {}
-
-    DataGridColumn& width(int w) { Width = w; return *this; }
-    DataGridColumn& align(Qt::Alignment a) { Alignment = a; return *this; }
-    DataGridColumn& hidden(bool h = true) { Visible = !h; return *this; }
-    // Code-to-text column; a code not in `keys` shows an empty cell.
-    DataGridColumn& codes(const QStringList& keys, const QStringList& texts) { KeyList = keys; PickList = texts; return *this; }
-    // Codes 0, 1, 2, ... in order.
-    DataGridColumn& codes(const QStringList& texts);
-    DataGridColumn& format(const QString& pattern) { DisplayFormat = pattern; return *this; }
-    DataGridColumn& footerText(const QString& text) { Footer = FooterKind::Text; FooterText = text; return *this; }
-    DataGridColumn& footerSum(const QString& pattern = {}) { Footer = FooterKind::Sum; FooterFormat = pattern; return *this; }
-    DataGridColumn& footerCount(const QString& pattern = QStringLiteral("0")) { Footer = FooterKind::Count; FooterFormat = pattern; return *this; }
-
-    bool isCodeColumn() const { return !KeyList.isEmpty(); }
-};
-
 class DataGrid : public QFrame {
     Q_OBJECT
 public:
     enum class TitleSort {
         None,             // a title click only emits titleClicked
-        Toggle,           // flips the shared GridSortAsc and sorts by it (every list but one)
+        Toggle,           // flips the shared toggle and sorts by its new state (every list but one)
         AlwaysAscending   // always ascending (the paddle list)
     };
     using Marker = StackedHeaderView::Marker;
@@ -117,8 +83,15 @@ public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
+    // The rows and columns shown; a store's result may go straight into it (setRows), which
+    // shows the first row as a load through SetRows does.
+    DataGridModel* model() const { return m_model; }
+    // The shown order of the model's rows.
+    DataGridSortModel* sortModel() const { return m_sort; }
+
     // --- Columns. Without any defined column, loading shows one column per result column,
-    //     titled by its name (change them afterwards with setColumn).
+    //     titled by its name (change them afterwards with setColumn). A change of columns drops
+    //     the sort and stays on the current record.
     void setColumns(const QList<DataGridColumn>& columns);
     int addColumn(const DataGridColumn& column);   // returns its index
     void clearColumns();
@@ -132,20 +105,22 @@ public:
     int columnWidth(int index) const;
 
     // --- Loading. The sort of the previous rows is dropped. While loading, rowChanged is held
-    //     back; once the rows are in (or the statement failed) it is emitted once for the current
+    //     back; once the rows are in (or the read failed) it is emitted once for the current
     //     row, which is the first (-1 without rows).
-    bool Load(const QString& sql, const SqlParams& params = {});
-    // The last statement again, staying on the current row's ID when it is still there.
-    bool Reload();
-    // Rows computed in code instead of read from the database.
-    void LoadRows(const QStringList& fields, const QList<QVariantList>& rows);
     // Rows a store read. A failed read empties the grid (not open) and keeps its error text.
     // `keepCurrentId` stays on the current row's ID when it is still there (a refresh).
     bool SetRows(const Result<TRowSet>& rows, bool keepCurrentId = false);
+    // Rows computed in code instead of read from the database.
+    void LoadRows(const QStringList& fields, const QList<QVariantList>& rows);
     void Clear();                          // no rows, not open
-    bool isOpen() const { return m_open; } // the last load succeeded
+    bool isOpen() const;                   // the last load succeeded
     bool isLoading() const { return m_loading; }
-    QString lastError() const { return m_lastError; }
+    QString lastError() const;
+
+    // Being retired: the statement is read through the data module and handed to SetRows.
+    bool Load(const QString& sql, const SqlParams& params = {});
+    // The last statement of Load again, staying on the current row's ID when it is still there.
+    bool Reload();
 
     // --- Data of the loaded rows, in the order shown.
     int rowCount() const;
@@ -171,11 +146,16 @@ public:
     QList<int> selectedRows() const;        // ascending; the current row when nothing is selected
     QList<int> selectedIDs() const;
 
-    // --- Title-click sorting of the loaded rows (never a new query).
-    void setTitleSort(TitleSort mode) { m_titleSort = mode; }
+    // --- Title-click sorting of the loaded rows (never a new query). Toggle flips `toggle`,
+    //     by default the one all the program's lists share.
+    void setTitleSort(TitleSort mode, TSortToggle& toggle = TSortToggle::program())
+    {
+        m_titleSort = mode;
+        m_toggle = &toggle;
+    }
     TitleSort titleSort() const { return m_titleSort; }
     void sortByColumn(int column, bool ascending);   // stays on the current record
-    int sortColumn() const { return m_sortColumn; }  // -1: the statement's order
+    int sortColumn() const { return m_sortColumn; }  // -1: the loaded order
     Marker sortMarker() const;
 
     // --- Look.
@@ -195,42 +175,34 @@ Q_SIGNALS:
     void titleClicked(int column);   // after any sorting it caused
 
 private:
-    friend class DataGridModel;
     friend class DataGridFooter;
     void applyColumnLayout();
-    bool loadStatement(int keepId);
-    void setRows(const QStringList& fields, const QList<QVariantList>& rows, bool open, int keepId);
+    void changeColumns(const std::function<void()>& change);
+    void dropSort();
+    void onAboutToLoad();
+    void onLoaded();
     void onTitleClicked(int section);
     void onCurrentRowChanged();
     void updateFooter();
-    int fieldIndex(const QString& field) const;
-    int fieldOfColumn(int column) const;
+    int sourceRow(int row) const;   // the model's row of a shown row, -1 if none
 
     DataGridModel* m_model = nullptr;
+    DataGridSortModel* m_sort = nullptr;
     QTableView* m_view = nullptr;
     StackedHeaderView* m_header = nullptr;
     DataGridFooter* m_footer = nullptr;
-    QList<DataGridColumn> m_columns;
-    bool m_autoColumns = false;
-    bool m_open = false;
     bool m_loading = false;
     bool m_footerWanted = true;
-    QString m_lastError;
+    int m_keepId = -1;               // the ID to stay on through the load under way
+    QStringList m_widthFields;       // the columns whose widths are kept through a load
+    QList<int> m_widths;
+    QString m_idField = QStringLiteral("ID");
+    TitleSort m_titleSort = TitleSort::None;
+    TSortToggle* m_toggle = &TSortToggle::program();
+    int m_sortColumn = -1;
+
+    // Load and Reload's statement.
     QString m_sql;
     SqlParams m_params;
     bool m_hasStatement = false;
-    QString m_idField = QStringLiteral("ID");
-    TitleSort m_titleSort = TitleSort::None;
-    int m_sortColumn = -1;
-    std::function<QColor(int)> m_rowColor;
 };
-
-// Display text of a value under a column's format: a date pattern formats a date-time (stored
-// as text), a number pattern formats a number; otherwise the value's own text (numbers with up
-// to 15 significant digits).
-QString DataGridFormatValue(const QString& pattern, const QVariant& value);
-// The value's plain text as a dataset field would give it.
-QString DataGridValueText(const QVariant& value);
-// True for a value the database gave as a number: it sorts as one, stands right-aligned, and
-// goes to a spreadsheet as one.
-bool DataGridIsNumber(const QVariant& value);

@@ -58,6 +58,21 @@ void ShowError(const QString& text, QWidget* parent)
     plainBox(QMessageBox::Critical, MsgKind::Error, text, parent);
 }
 
+void ShowMessageDetailed(MsgKind kind, const QString& text, const QString& details, QWidget* parent)
+{
+    if (g_hook) {
+        g_hook(kind, text);
+        return;
+    }
+    const QMessageBox::Icon icon = kind == MsgKind::Error ? QMessageBox::Critical
+                                 : kind == MsgKind::Warning ? QMessageBox::Warning
+                                                            : QMessageBox::NoIcon;
+    QMessageBox box(icon, boxTitle(), text, QMessageBox::NoButton, parent);
+    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.setDetailedText(details);
+    box.exec();
+}
+
 bool AskYesNo(const QString& text, QWidget* parent, bool defaultNo)
 {
     if (g_hook)

@@ -15,9 +15,12 @@ void ShowWarning(const QString& text, QWidget* parent = nullptr);
 // A warning box with a title of its own instead of the program's name.
 void ShowWarningTitled(const QString& title, const QString& text, QWidget* parent = nullptr);
 void ShowError(const QString& text, QWidget* parent = nullptr);
+// A box of `kind` whose details part holds `details` (a path, the system's reason), so the
+// message stays short and the cause is still there to read. The hook sees the text only.
+void ShowMessageDetailed(MsgKind kind, const QString& text, const QString& details, QWidget* parent = nullptr);
 // Yes/No question ("是", "否"); true for Yes. `defaultNo` makes No the default button.
 bool AskYesNo(const QString& text, QWidget* parent = nullptr, bool defaultNo = false);
-// The same question with the warning icon, for actions that cannot be taken back.
+// The same question with the warning icon, for a question whose Yes ends something.
 bool AskYesNoWarning(const QString& text, QWidget* parent = nullptr, bool defaultNo = false);
 // OK/Cancel question ("确定", "取消"); true for OK.
 bool AskOkCancel(const QString& text, QWidget* parent = nullptr);
