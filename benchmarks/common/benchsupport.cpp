@@ -5,6 +5,10 @@
 #include "sharedstate.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -75,4 +79,63 @@ void BenchMessages::report() const
 {
     if (!m_texts.isEmpty())
         std::printf("messages shown: %s\n", qPrintable(joined()));
+}
+
+long BenchRssKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+BenchStats BenchDurableCommits(const QString& folder, int commits)
+{
+    BenchStats stats;
+    const QString file = QDir(folder).absoluteFilePath(QStringLiteral("durable-floor.db"));
+    const QString conn = QStringLiteral("bench-durable-floor");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), conn);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+            q.exec(QStringLiteral("CREATE TABLE Bid (ID INTEGER PRIMARY KEY AUTOINCREMENT, PubID INTEGER, PubNo TEXT, "
+                                  "ResID INTEGER, PMSort INTEGER, DvpID INTEGER, OcrOrder INTEGER, JPTimes INTEGER, "
+                                  "HPCode INTEGER, Price REAL, Total REAL, OcrTime TEXT, ZCR TEXT, PMZC TEXT, JDR TEXT, "
+                                  "JDJG TEXT, PMAddress TEXT)"));
+            QSqlQuery ins(db);
+            ins.prepare(QStringLiteral("INSERT INTO Bid (PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, HPCode, "
+                                       "Price, Total, OcrTime, ZCR, PMZC, JDR, JDJG, PMAddress) "
+                                       "VALUES (1,'GG-001',2,3,4,?,1,7,?,?,'2026-01-01 10:00:00','张主持','李主持',"
+                                       "'监督人','公证处','拍卖大厅')"));
+            for (int i = 0; i < commits; ++i) {
+                ins.bindValue(0, i);
+                ins.bindValue(1, 100.0 + i);
+                ins.bindValue(2, 100.0 + i);
+                QElapsedTimer t;
+                t.start();
+                if (!ins.exec())
+                    break;
+                stats.add(t.nsecsElapsed());
+            }
+        }
+    }
+    QSqlDatabase::removeDatabase(conn);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+    return stats;
+}
+
+void BenchPrintAgainst(const BenchStats& stats, const char* what, int labelWidth, const BenchStats& floor)
+{
+    const double fm = floor.percentile(50), fp = floor.percentile(99);
+    std::printf("%-*s n=%4lld  median %7.2f ms (%5.2f commits)  p99 %7.2f ms (%5.2f commits)  max %7.2f ms\n",
+                labelWidth, what, (long long)stats.ms.size(), stats.percentile(50),
+                fm > 0 ? stats.percentile(50) / fm : 0.0, stats.percentile(99), fp > 0 ? stats.percentile(99) / fp : 0.0,
+                stats.percentile(100));
 }

@@ -58,3 +58,14 @@ public:
 private:
     QStringList m_texts;
 };
+
+// Resident size of this process in KiB (0 where /proc cannot be read).
+long BenchRssKiB();
+
+// The floor of a durable write on the disk of `folder`: single-row commits of a bid-sized row
+// into a scratch database there, with the program's journal mode and sync (WAL, synchronous=FULL).
+// The scratch file is removed afterwards. Empty stats when it cannot be made.
+BenchStats BenchDurableCommits(const QString& folder, int commits);
+
+// One line like BenchStats::print, followed by the figure in durable commits at the median and p99.
+void BenchPrintAgainst(const BenchStats& stats, const char* what, int labelWidth, const BenchStats& floor);

@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
@@ -94,6 +96,9 @@ private Q_SLOTS:
     void noSaleAndReAuction();
     void displayButtonsWriteTheOpeningAndResults();
     void changeTheStartPrice();
+    void irreversibleStepsAskWithTheWarningIcon();
+    void paddleFontFillsTheSmallerSideOfTheCell();
+    void displayMenuOpensBesideTheButton();
 
 private:
     void startLot(int row);
@@ -217,7 +222,7 @@ QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& p
 void TestLiveBidPage::chooseAnnouncementAndStartLot()
 {
     TLiveBidPage& p = *m_page;
-    QCOMPARE(p.CurPubID, m_pub);
+    QCOMPARE(p.CurPubID(), m_pub);
     QCOMPARE(p.EditPubNo->text(), QStringLiteral("GG-01"));
     QCOMPARE(p.EditPubTitle->text(), QStringLiteral("春季公告"));
     QCOMPARE(p.EditAddress->currentText(), QStringLiteral("拍卖大厅"));
@@ -363,7 +368,7 @@ void TestLiveBidPage::bidByGridClickAndTypedPaddle()
     QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(cell).center());
     QCOMPARE(p.cmbHP->currentText(), QStringLiteral("2"));
     QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
-    QVERIFY(p.PricePrefilled);
+    QVERIFY(p.PricePrefilled());
     QCOMPARE(QApplication::focusWidget(), p.EditPrice);
     p.EditPrice->setText("115");
     QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(p.GridHP->item(0, 2)).center());
@@ -392,7 +397,7 @@ void TestLiveBidPage::bidByGridClickAndTypedPaddle()
     QCOMPARE(CurTopPrice, 115.0);
     QCOMPARE(p.EditNext->text(), QStringLiteral("125.0000"));   // 2-5-8 on 十: 115 -> 125
     QVERIFY(p.EditPrice->text().isEmpty());
-    QVERIFY(!p.PricePrefilled);
+    QVERIFY(!p.PricePrefilled());
     QVERIFY(p.cmdCJ->isEnabled());
     QCOMPARE(p.GridBids->rowCount(), 1);
     QCOMPARE(paras(), gbkFile(refreshLines("115.0000", "57.5000", "16.9118", "115.0000", "14.3750", "2")));
@@ -912,5 +917,71 @@ void TestLiveBidPage::changeTheStartPrice()
 }
 
 QTEST_MAIN(TestLiveBidPage)
+// The questions before deleting a bid, knocking down, passing a lot, accepting a deal below the
+// reserve and putting a lot up again are warnings; answered No, each leaves everything as it was.
+void TestLiveBidPage::irreversibleStepsAskWithTheWarningIcon()
+{
+    TLiveBidPage& p = *m_page;
+    QVERIFY(m_app->exec("Update TRes Set MoneyLimit=500 where ID=?", {m_lot1}));
+    p.GridRes->setCurrentRow(1);   // coming back to the painting reads its new reserve
+    startLot(0);
+    bid("1", "120");
+    m_msgs.reset();   // real boxes from here on
+
+    QStringList icons;
+    auto answerNo = [&] {
+        WhenModal<QMessageBox>([&](QMessageBox* box) {
+            icons.append(box->icon() == QMessageBox::Warning ? QStringLiteral("warning") : QStringLiteral("other"));
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == QStringLiteral("否"))
+                    b->click();
+        });
+    };
+    answerNo();
+    p.SpeedButton20Click();
+    answerNo();
+    p.cmdLowPriceClick();
+    answerNo();
+    p.cmdCJClick();
+    QCOMPARE(icons, QStringList({"warning", "warning", "warning"}));
+    QCOMPARE(bidCount(), 1);
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+
+    // Below the reserve: yes to the hammer, no to the reserve question.
+    m_msgs = std::make_unique<MessageRecorder>(true);
+    m_msgs->answerNext(true);
+    m_msgs->answerNext(false);
+    p.cmdCJClick();
+    QCOMPARE(m_app->count("TSaleSuccess"), 0);
+    QVERIFY(p.Panel11->isVisible());
+}
+
+// Each paddle's own font fits the square of the cell's smaller side, nothing taken off it.
+void TestLiveBidPage::paddleFontFillsTheSmallerSideOfTheCell()
+{
+    TLiveBidPage& p = *m_page;
+    startLot(0);
+    QTableWidget* g = p.GridHP;
+    QCOMPARE(g->rowCount(), 4);
+    const int side = qMin(g->columnWidth(0), g->rowHeight(0));
+    for (const char* code : {"1", "10", "50"}) {
+        const QList<QTableWidgetItem*> items = g->findItems(QString::fromLatin1(code), Qt::MatchExactly);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items.first()->font().pixelSize(), TLiveBidPage::GetFontSize(g->font(), items.first()->text(), side));
+    }
+}
+
+void TestLiveBidPage::displayMenuOpensBesideTheButton()
+{
+    TLiveBidPage& p = *m_page;
+    QVERIFY(!ShowWindowOpen);
+    p.cmdSHowXCClick();
+    QMenu* menu = p.findChild<QMenu*>(QStringLiteral("PopShowXC"));
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->pos(), p.cmdSHowXC->mapToGlobal(QPoint(6, -77)));
+    menu->close();
+}
+
 #include "test_livebid_page.moc"
 

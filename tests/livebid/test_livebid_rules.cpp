@@ -23,7 +23,9 @@ private Q_SLOTS:
     void fees();
 
     void billNumbers();
+    void billNumberFromDatabase_data();
     void billNumberFromDatabase();
+    void billNumberLookupFailure();
     void quarterText();
 
     void startAndRefreshLines();
@@ -213,29 +215,58 @@ void TestLiveBidRules::billNumbers()
     QCOMPARE(DealFinish::BillIDAfter(2024, 9999), QStringLiteral("2024-10000"));
 }
 
+void TestLiveBidRules::billNumberFromDatabase_data()
+{
+    QTest::addColumn<bool>("earlierShape");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+
+    const QStringList none;
+    for (const bool earlier : {false, true}) {
+        const QByteArray shape = earlier ? " (earlier database)" : "";
+        QTest::newRow("none in the year" + shape) << earlier << QStringList({"2023-0099", "2025-0001"})
+                                                  << QStringLiteral("2024-0001");
+        QTest::newRow("empty table" + shape) << earlier << none << QStringLiteral("2024-0001");
+        QTest::newRow("largest as a number" + shape)
+            << earlier << QStringList({"2024-0009", "2024-0010", "2024-002"}) << QStringLiteral("2024-0011");
+        QTest::newRow("9999 goes on to 10000" + shape)
+            << earlier << QStringList({"2024-9999", "2024-0500"}) << QStringLiteral("2024-10000");
+        QTest::newRow("past 10000 as numbers, not as text" + shape)
+            << earlier << QStringList({"2024-9999", "2024-10000"}) << QStringLiteral("2024-10001");
+        QTest::newRow("junk serials ignored" + shape)
+            << earlier << QStringList({"2024-0007", "2024-abcd", "2024-99x", "2024-", "2024- 900", "2024-+900", "2024"})
+            << QStringLiteral("2024-0008");
+        QTest::newRow("last year's numbers ignored" + shape)
+            << earlier << QStringList({"2023-9999", "2024-0003", "2025-0500"}) << QStringLiteral("2024-0004");
+    }
+}
+
 void TestLiveBidRules::billNumberFromDatabase()
+{
+    QFETCH(bool, earlierShape);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+    TestAppDir app;
+    QVERIFY(app.ok());
+    if (earlierShape)
+        QVERIFY(app.exec("Drop index IX_TSaleSuccess_BillSerial"));
+    for (const QString& b : stored)
+        QVERIFY(app.exec("Insert into TSaleSuccess (BillID) values (?)", {b}));
+    QVERIFY(app.exec("Insert into TSaleSuccess (BillID) values (NULL)"));
+    const Result<QString> bill = GetNewSECode(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    QVERIFY2(bill.ok(), qPrintable(bill.error()));
+    QCOMPARE(*bill, expected);
+}
+
+void TestLiveBidRules::billNumberLookupFailure()
 {
     TestAppDir app;
     QVERIFY(app.ok());
-    const QDateTime when(QDate(2024, 3, 1), QTime(10, 0));
-    QString bill;
-    QVERIFY(GetNewSECode(bill, when));
-    QCOMPARE(bill, QStringLiteral("2024-0001"));
-
-    // The previous year's serials do not count; the largest numeric serial of the year does,
-    // also past 9999; serials that are not numbers are skipped.
-    for (const char* b : {"2023-0099", "2024-0009", "2024-0010", "2024-abcd", "2025-0500"})
-        QVERIFY(app.exec("Insert into TSaleSuccess (BillID) values (?)", {QString::fromLatin1(b)}));
-    QVERIFY(GetNewSECode(bill, when));
-    QCOMPARE(bill, QStringLiteral("2024-0011"));
-    QVERIFY(app.exec("Insert into TSaleSuccess (BillID) values ('2024-10000')"));
-    QVERIFY(GetNewSECode(bill, when));
-    QCOMPARE(bill, QStringLiteral("2024-10001"));
-
     // A lookup that fails gives no number at all.
     app.dm().SetFailPattern("TSaleSuccess");
-    QVERIFY(!GetNewSECode(bill, when));
-    QVERIFY(bill.isEmpty());
+    const Result<QString> bill = GetNewSECode(QDateTime(QDate(2024, 3, 1), QTime(10, 0)));
+    QVERIFY(!bill.ok());
+    QVERIFY(!bill.error().isEmpty());
 }
 
 void TestLiveBidRules::quarterText()

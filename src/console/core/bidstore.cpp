@@ -35,60 +35,74 @@ TLotInfo LotFromRecord(const QSqlRecord& r)
     return lot;
 }
 
-bool ReadLot(int lotId, TLotInfo& lot, bool* found, QString* error)
+Result<std::optional<TLotInfo>> ReadLot(int lotId)
 {
-    if (found)
-        *found = false;
-    auto q = DM->Select(QStringLiteral("Select * from TRes where ID=?"), {lotId}, error);
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    QString error;
+    auto q = DM->Select(QStringLiteral("Select * from TRes where ID=?"), {lotId}, &error);
     if (!q)
-        return false;
+        return Fail(error);
     if (!q->next())
-        return false;
-    lot = LotFromRecord(q->record());
-    if (found)
-        *found = true;
-    return true;
+        return std::optional<TLotInfo>();
+    return std::optional<TLotInfo>(LotFromRecord(q->record()));
 }
 
 namespace {
 
-TBidRow bidFromQuery(const QSqlQuery& q)
+TBidRow bidFromRow(const QVariantList& v)
 {
     TBidRow b;
-    b.ID = q.value(0).toInt();
-    b.PubID = q.value(1).toInt();
-    b.PubNo = q.value(2).toString();
-    b.ResID = q.value(3).toInt();
-    b.PMSort = q.value(4).toInt();
-    b.DvpID = q.value(5).toInt();
-    b.OcrOrder = q.value(6).toInt();
-    b.JPTimes = q.value(7).toInt();
-    b.HPCode = q.value(8).toInt();
-    b.Price = q.value(9).toDouble();
-    b.Total = q.value(10).toDouble();
-    b.OcrTime = DbDateTimeFromText(q.value(11).toString());
-    b.ZCR = q.value(12).toString();
-    b.PMZC = q.value(13).toString();
-    b.JDR = q.value(14).toString();
-    b.JDJG = q.value(15).toString();
-    b.PMAddress = q.value(16).toString();
+    b.ID = v.at(0).toInt();
+    b.PubID = v.at(1).toInt();
+    b.PubNo = v.at(2).toString();
+    b.ResID = v.at(3).toInt();
+    b.PMSort = v.at(4).toInt();
+    b.DvpID = v.at(5).toInt();
+    b.OcrOrder = v.at(6).toInt();
+    b.JPTimes = v.at(7).toInt();
+    b.HPCode = v.at(8).toInt();
+    b.Price = v.at(9).toDouble();
+    b.Total = v.at(10).toDouble();
+    b.OcrTime = DbDateTimeFromText(v.at(11).toString());
+    b.ZCR = v.at(12).toString();
+    b.PMZC = v.at(13).toString();
+    b.JDR = v.at(14).toString();
+    b.JDJG = v.at(15).toString();
+    b.PMAddress = v.at(16).toString();
     return b;
 }
 
 } // namespace
 
-bool LoadBids(int pubId, int lotId, QList<TBidRow>& bids, QString* error)
+Result<QList<TBidRow>> LoadBids(int pubId, int lotId)
 {
-    bids.clear();
-    auto q = DM->Select(QStringLiteral("Select ID, PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, HPCode, "
-                                       "Price, Total, OcrTime, ZCR, PMZC, JDR, JDJG, PMAddress from TSaleDetailed "
-                                       "where PubID=? And ResID=? Order by OcrOrder Desc, ID Desc"),
-                        {pubId, lotId}, error);
-    if (!q)
-        return false;
-    while (q->next())
-        bids.append(bidFromQuery(*q));
-    return true;
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    const Result<TRowSet> rows = DM->SelectRows(
+        QStringLiteral("Select ID, PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, HPCode, Price, Total, OcrTime, "
+                       "ZCR, PMZC, JDR, JDJG, PMAddress from TSaleDetailed "
+                       "where PubID=? And ResID=? Order by OcrOrder Desc, ID Desc"),
+        {pubId, lotId});
+    if (!rows)
+        return Fail(rows.error());
+    QList<TBidRow> bids;
+    bids.reserve(rows->rows.size());
+    for (const QVariantList& r : rows->rows)
+        bids.append(bidFromRow(r));
+    return bids;
+}
+
+TRowSet BidRowSet(const QList<TBidRow>& bids)
+{
+    TRowSet set;
+    set.fields = {QStringLiteral("ID"), QStringLiteral("OcrOrder"), QStringLiteral("HPCode"), QStringLiteral("Total"),
+                  QStringLiteral("Price"), QStringLiteral("OcrTime"), QStringLiteral("JPTimes"), QStringLiteral("ZCR"),
+                  QStringLiteral("JDR")};
+    set.rows.reserve(bids.size());
+    for (const TBidRow& b : bids)
+        set.rows.append({b.ID, b.OcrOrder, b.HPCode, b.Total, b.Price, DbDateTimeText(b.OcrTime), b.JPTimes, b.ZCR, b.JDR});
+    return set;
 }
 
 void BidAmounts(const TLotInfo& lot, double entered, double& price, double& total)
@@ -104,21 +118,21 @@ void BidAmounts(const TLotInfo& lot, double entered, double& price, double& tota
     }
 }
 
-bool LookupBidder(int pubId, int hpCode, int& dvpId, QString* error)
+Result<int> LookupBidder(int pubId, int hpCode)
 {
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
     const DbLookup r = DM->LookupValue(QStringLiteral("Select DvpID from TRegisterMain where PubID=? and HPCode=?"),
                                        {pubId, hpCode});
-    if (!r.ok) {
-        if (error)
-            *error = r.error;
-        return false;
-    }
-    dvpId = (r.found && !r.value.isNull()) ? r.value.toInt() : -1;
-    return true;
+    if (!r.ok)
+        return Fail(r.error);
+    return (r.found && !r.value.isNull()) ? r.value.toInt() : -1;
 }
 
-bool StoreBid(const TNewBid& bid, TBidRow& stored, QString* error)
+Result<TBidRow> StoreBid(const TNewBid& bid)
 {
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
     TBidRow row;
     row.PubID = bid.PubID;
     row.PubNo = bid.PubNo;
@@ -133,55 +147,62 @@ bool StoreBid(const TNewBid& bid, TBidRow& stored, QString* error)
     row.PMAddress = bid.PMAddress;
     BidAmounts(bid.Lot, bid.Entered, row.Price, row.Total);
 
+    // The counts and the row go together: the sequence numbers are those of the log as stored.
+    DbTransaction trans(*DM);
+    if (!trans.ok())
+        return Fail(trans.error());
     const DbLookup before = DM->LookupValue(
         QStringLiteral("Select Count(*) from TSaleDetailed where PubID=? and ResID=?"), {bid.PubID, bid.Lot.ID});
-    if (!before.ok) {
-        if (error)
-            *error = before.error;
-        return false;
-    }
+    if (!before.ok)
+        return Fail(before.error);
     row.OcrOrder = before.value.toInt() + 1;
 
     const DbLookup times = DM->LookupValue(
         QStringLiteral("Select Count(*) from TSaleDetailed where ResID=? and PubID=? and HPCode=?"),
         {bid.Lot.ID, bid.PubID, bid.HPCode});
-    if (!times.ok) {
-        if (error)
-            *error = times.error;
-        return false;
-    }
+    if (!times.ok)
+        return Fail(times.error);
     row.JPTimes = times.value.toInt() + 1;
 
-    if (!LookupBidder(bid.PubID, bid.HPCode, row.DvpID, error))
-        return false;
+    const Result<int> bidder = LookupBidder(bid.PubID, bid.HPCode);
+    if (!bidder)
+        return Fail(bidder.error());
+    row.DvpID = *bidder;
 
     QVariant newId;
+    QString error;
     if (!DM->Exec(QStringLiteral("Insert into TSaleDetailed (PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, "
                                  "HPCode, Price, Total, OcrTime, ZCR, PMZC, JDR, JDJG, PMAddress) "
                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
                   {row.PubID, row.PubNo, row.ResID, row.PMSort, row.DvpID, row.OcrOrder, row.JPTimes, row.HPCode,
                    row.Price, row.Total, DbDateTimeText(row.OcrTime), row.ZCR, row.PMZC, row.JDR, row.JDJG,
                    row.PMAddress},
-                  error, &newId))
-        return false;
+                  &error, &newId))
+        return Fail(error);
+    if (!trans.Commit())
+        return Fail(trans.error());
     row.ID = newId.toInt();
-    stored = row;
-    return true;
+    return row;
 }
 
-bool DeleteBid(int bidId, QString* error)
+Status DeleteBid(int bidId)
 {
-    return DM->Exec(QStringLiteral("Delete from TSaleDetailed where ID=?"), {bidId}, error);
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    QString error;
+    if (!DM->Exec(QStringLiteral("Delete from TSaleDetailed where ID=?"), {bidId}, &error))
+        return Fail(error);
+    return {};
 }
 
-bool ChangeBidPaddle(int bidId, int pubId, int hpCode, int& dvpId, QString* error)
+Result<int> ChangeBidPaddle(int bidId, int pubId, int hpCode)
 {
-    int bidder = -1;
-    if (!LookupBidder(pubId, hpCode, bidder, error))
-        return false;
-    if (!DM->Exec(QStringLiteral("Update TSaleDetailed Set HPCode=?, DvpID=? where ID=?"), {hpCode, bidder, bidId},
-                  error))
-        return false;
-    dvpId = bidder;
-    return true;
+    const Result<int> bidder = LookupBidder(pubId, hpCode);
+    if (!bidder)
+        return bidder;
+    QString error;
+    if (!DM->Exec(QStringLiteral("Update TSaleDetailed Set HPCode=?, DvpID=? where ID=?"), {hpCode, *bidder, bidId},
+                  &error))
+        return Fail(error);
+    return *bidder;
 }

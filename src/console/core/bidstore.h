@@ -3,10 +3,14 @@
 // storing an accepted bid and the two corrections of the latest bid (delete, new paddle).
 // All statements take their values as bound parameters.
 
+#include "result.h"
+#include "rowset.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QSqlRecord>
 #include <QString>
+#include <optional>
 
 // One lot (`TRes` row) as the live page uses it.
 struct TLotInfo {
@@ -38,8 +42,8 @@ struct TLotInfo {
 };
 
 TLotInfo LotFromRecord(const QSqlRecord& r);
-// Reads one lot; false when the read failed or there is no such lot (`found` tells them apart).
-bool ReadLot(int lotId, TLotInfo& lot, bool* found = nullptr, QString* error = nullptr);
+// Reads one lot; nullopt when there is no such lot.
+Result<std::optional<TLotInfo>> ReadLot(int lotId);
 
 // One bid row (`TSaleDetailed`).
 struct TBidRow {
@@ -62,7 +66,9 @@ struct TBidRow {
 };
 
 // The bids of a lot, newest first.
-bool LoadBids(int pubId, int lotId, QList<TBidRow>& bids, QString* error = nullptr);
+Result<QList<TBidRow>> LoadBids(int pubId, int lotId);
+// The bid list's rows, newest first, with the fields its grid shows.
+TRowSet BidRowSet(const QList<TBidRow>& bids);
 
 // Unit price and total in 万元 from an amount entered in the lot's display unit.
 void BidAmounts(const TLotInfo& lot, double entered, double& price, double& total);
@@ -79,14 +85,13 @@ struct TNewBid {
 };
 
 // Stores one accepted bid: sequence, the paddle's bid count on the lot and its bidder are worked
-// out here. On success `stored` holds the row as written, with its new ID.
-bool StoreBid(const TNewBid& bid, TBidRow& stored, QString* error = nullptr);
+// out here, in the transaction that stores the row. Returns the row as written, with its new ID.
+Result<TBidRow> StoreBid(const TNewBid& bid);
 
-// The bidder registered with a paddle for an announcement; -1 when none. False when the lookup
-// itself failed.
-bool LookupBidder(int pubId, int hpCode, int& dvpId, QString* error = nullptr);
+// The bidder registered with a paddle for an announcement; -1 when none.
+Result<int> LookupBidder(int pubId, int hpCode);
 
-bool DeleteBid(int bidId, QString* error = nullptr);
+Status DeleteBid(int bidId);
 
-// Gives a stored bid another paddle; its bidder is looked up again for that paddle.
-bool ChangeBidPaddle(int bidId, int pubId, int hpCode, int& dvpId, QString* error = nullptr);
+// Gives a stored bid another paddle; its bidder is looked up again for that paddle and returned.
+Result<int> ChangeBidPaddle(int bidId, int pubId, int hpCode);

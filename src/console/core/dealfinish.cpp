@@ -19,45 +19,43 @@ QString QuarterText(int month)
 
 } // namespace DealFinish
 
-bool GetNewSECode(QString& billId, const QDateTime& when, QString* error)
+Result<QString> GetNewSECode(const QDateTime& when)
 {
-    billId.clear();
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
     const int year = when.date().year();
     const QString prefix = QString::number(year) + u'-';
-    // The range keeps the bill index usable; the serial is compared as a number so that a year
-    // past 9999 bills still counts on from the largest one.
+    // The terms match the serial index of the schema word for word, so the largest serial of the
+    // year is read from one index entry however many deals the year holds. Serials with anything
+    // but digits are not bill numbers of ours; a year past 9999 bills counts on from the largest.
     const DbLookup r = DM->LookupValue(
         QStringLiteral("Select Max(CAST(substr(BillID, 6) AS INTEGER)) from TSaleSuccess "
-                       "where BillID >= ? and BillID < ? and length(BillID) > 5 "
+                       "where substr(BillID, 1, 5) = ? and length(BillID) > 5 "
                        "and substr(BillID, 6) NOT GLOB '*[^0-9]*'"),
-        {prefix, QString::number(year) + u'.'});
-    if (!r.ok) {
-        if (error)
-            *error = r.error;
-        return false;
-    }
+        {prefix});
+    if (!r.ok)
+        return Fail(r.error);
     const qint64 last = r.value.isNull() ? 0 : r.value.toLongLong();
-    billId = DealFinish::BillIDAfter(year, last);
-    return true;
+    return DealFinish::BillIDAfter(year, last);
 }
 
 namespace DealFinish {
 
-bool StoreResult(const TFinishInput& in, TSaleResult& result, Failure& failure, QString* error)
+Result<TSaleResult> StoreResult(const TFinishInput& in, Failure* failure)
 {
-    failure = Failure::None;
+    auto fail = [&](Failure kind, const QString& error) -> Result<TSaleResult> {
+        if (failure)
+            *failure = kind;
+        return Fail(error);
+    };
+    if (failure)
+        *failure = Failure::None;
+    if (!DM)
+        return fail(Failure::Prepare, QStringLiteral("no database"));
     TSaleResult res;
     const bool sale = in.kind == Sale;
-    if (sale && !in.Latest) {
-        failure = Failure::Prepare;
-        if (error)
-            *error = QStringLiteral("no bid to knock down");
-        return false;
-    }
-    if (!GetNewSECode(res.BillID, in.When, error)) {
-        failure = Failure::Prepare;
-        return false;
-    }
+    if (sale && !in.Latest)
+        return fail(Failure::Prepare, QStringLiteral("no bid to knock down"));
     if (sale) {
         res.DvpID = in.Latest->DvpID;
         res.HpCode = in.Latest->HPCode;
@@ -65,11 +63,20 @@ bool StoreResult(const TFinishInput& in, TSaleResult& result, Failure& failure, 
         res.Total = in.Latest->Total;
     }
     QList<TFeeBand> bands;
-    if (!Fees::ReadBands(in.Lot.ResType, bands, error)) {
-        failure = Failure::Prepare;
-        return false;
-    }
+    QString error;
+    if (!Fees::ReadBands(in.Lot.ResType, bands, &error))
+        return fail(Failure::Prepare, error);
     res.Fees = Fees::ForDeal(bands, res.Total, in.ServerCustStyle, in.Lot.ServerCust, in.DefaultTLCust);
+
+    // The bill number is taken inside the transaction that stores it: no other writer can take
+    // the same serial in between.
+    DbTransaction trans(*DM);
+    if (!trans.ok())
+        return fail(Failure::Store, trans.error());
+    const Result<QString> bill = GetNewSECode(in.When);
+    if (!bill)
+        return fail(Failure::Prepare, bill.error());
+    res.BillID = *bill;
 
     const QDate day = in.When.date();
     const SqlParams values = {
@@ -82,43 +89,23 @@ bool StoreResult(const TFinishInput& in, TSaleResult& result, Failure& failure, 
         res.Fees.server.DVPCustRate, res.Fees.server.DVPCustTotal, res.Fees.server.PRVCustRate,
         res.Fees.server.PRVCustTotal, res.Fees.other.BXCust, res.Fees.other.TLCust, res.Fees.other.OtherCust};
 
-    DbTransaction trans(*DM);
-    if (!trans.ok()) {
-        failure = Failure::Store;
-        if (error)
-            *error = trans.error();
-        return false;
-    }
     QVariant newId;
     if (!DM->Exec(QStringLiteral("Insert into TSaleSuccess (BillID, PubID, PMSort, ResID, ResCode, ResTYpe, SaleType, "
                                  "DvpID, HpCode, DvpName, Qty, Price, Total, OcrTime, SaleYear, SaleMonth, SaleQuarter, "
                                  "DVPCustRate, DVPCustTotal, PRVCustRate, PRVCustTotal, BXCust, TLCust, OtherCust) "
                                  "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-                  values, error, &newId)) {
-        failure = Failure::Store;
-        return false;
-    }
+                  values, &error, &newId))
+        return fail(Failure::Store, error);
     int changed = 0;
-    if (!DM->Exec(QStringLiteral("Update TRes Set SaleStu=? where ID=?"), {sale ? 1 : 2, in.Lot.ID}, error, nullptr,
-                  &changed)) {
-        failure = Failure::Store;
-        return false;
-    }
-    if (changed != 1) {
-        failure = Failure::Store;
-        if (error)
-            *error = QStringLiteral("lot %1 not found").arg(in.Lot.ID);
-        return false;
-    }
-    if (!trans.Commit()) {
-        failure = Failure::Store;
-        if (error)
-            *error = trans.error();
-        return false;
-    }
+    if (!DM->Exec(QStringLiteral("Update TRes Set SaleStu=? where ID=?"), {sale ? 1 : 2, in.Lot.ID}, &error, nullptr,
+                  &changed))
+        return fail(Failure::Store, error);
+    if (changed != 1)
+        return fail(Failure::Store, QStringLiteral("lot %1 not found").arg(in.Lot.ID));
+    if (!trans.Commit())
+        return fail(Failure::Store, trans.error());
     res.ID = newId.toInt();
-    result = res;
-    return true;
+    return res;
 }
 
 } // namespace DealFinish

@@ -4,6 +4,7 @@
 
 #include "bidstore.h"
 #include "fees.h"
+#include "result.h"
 
 #include <QDateTime>
 #include <QString>
@@ -45,13 +46,13 @@ struct TSaleResult {
 } // namespace DealFinish
 
 // The next bill number of the year of `when`: the largest numeric serial of that year plus 1.
-// False when it cannot be made (the lookup failed); the caller stops then.
-bool GetNewSECode(QString& billId, const QDateTime& when, QString* error = nullptr);
+// Fails when the lookup fails; the caller stops then rather than store an empty number.
+Result<QString> GetNewSECode(const QDateTime& when);
 
 namespace DealFinish {
 
 // Prepares and stores the result row and the lot status in one transaction. On failure `failure`
 // says whether preparing (bill number, fee bands) or storing failed; nothing is stored then.
-bool StoreResult(const TFinishInput& in, TSaleResult& result, Failure& failure, QString* error = nullptr);
+Result<TSaleResult> StoreResult(const TFinishInput& in, Failure* failure = nullptr);
 
 } // namespace DealFinish

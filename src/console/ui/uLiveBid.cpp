@@ -11,7 +11,7 @@
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "apppaths.h"
-#include "uDM.h"
+#include "uDM.h"   // DefaultTLCust of the parameter row
 #include "uPubSelect.h"
 #include "uShowModel.h"
 #include "uInputAFloat.h"
@@ -30,8 +30,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -347,6 +345,23 @@ void TLiveBidPage::BuildLayout()
     connect(SpeedButton32, &QPushButton::clicked, this, [this] { SpeedButton32Click(); });
     connect(N11, &QAction::triggered, this, [this] { N11Click(); });
     connect(N12, &QAction::triggered, this, [this] { N12Click(); });
+
+    const std::pair<QObject*, const char*> names[] = {
+        {EditPubNo, "EditPubNo"}, {sbSelectPub, "sbSelectPub"}, {EditPubTitle, "EditPubTitle"}, {EditZCR, "EditZCR"},
+        {EditPMZC, "EditPMZC"}, {EditJDR, "EditJDR"}, {EditJDJG, "EditJDJG"}, {EditAddress, "EditAddress"},
+        {GroupBoxRes, "GroupBoxRes"}, {GridRes, "GridRes"}, {cmdEditStartPrice, "cmdEditStartPrice"},
+        {cmdLPHCP, "cmdLPHCP"}, {Panel9, "Panel9"}, {cmdStart, "cmdStart"}, {Panel11, "Panel11"}, {GridHP, "GridHP"},
+        {EditStep, "EditStep"}, {lblUnit2, "lblUnit2"}, {SpeedButton13, "SpeedButton13"}, {chk2580, "chk2580"},
+        {cmb2580Unit, "cmb2580Unit"}, {cmdDec, "cmdDec"}, {cmbHP, "cmbHP"}, {SpeedButton16, "SpeedButton16"},
+        {EditPrice, "EditPrice"}, {lblUnit, "lblUnit"}, {sbAdd, "sbAdd"}, {sbSEPARATOR, "sbSEPARATOR"},
+        {EditNext, "EditNext"}, {sbPub, "sbPub"}, {EditMoneyStart, "EditMoneyStart"}, {GroupBoxBids, "GroupBoxBids"},
+        {GridBids, "GridBids"}, {Panel10, "Panel10"}, {SpeedButton20, "SpeedButton20"},
+        {SpeedButton21, "SpeedButton21"}, {SpeedButton22, "SpeedButton22"}, {cmdCJ, "cmdCJ"},
+        {cmdLowPrice, "cmdLowPrice"}, {SpeedButton29, "SpeedButton29"}, {cmdSHowXC, "cmdSHowXC"},
+        {SpeedButton32, "SpeedButton32"}, {cmdPrintXC, "cmdPrintXC"}, {PopShowXC, "PopShowXC"}, {N11, "N11"},
+        {N12, "N12"}};
+    for (const auto& [object, name] : names)
+        object->setObjectName(QString::fromLatin1(name));
 }
 
 bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
@@ -358,6 +373,56 @@ bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
     if (watched == GridHP->viewport() && event->type() == QEvent::Resize)
         ResetGrid(m_gridN);
     return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The session's road and the boxes
+
+void TLiveBidPage::TakeBoxes()
+{
+    m_session.Paddle = cmbHP->currentText();
+    m_session.PriceText = EditPrice->text();
+    m_session.NextText = EditNext->text();
+    m_session.StepText = EditStep->text();
+    m_session.MoneyStartText = EditMoneyStart->text();
+    m_session.Use2580 = chk2580->isChecked();
+    m_session.Unit = cmb2580Unit->currentIndex();
+    m_session.Officers = {EditZCR->currentText(), EditPMZC->currentText(), EditJDR->currentText(),
+                          EditJDJG->currentText(), EditAddress->currentText()};
+}
+
+void TLiveBidPage::ShowBoxes()
+{
+    auto show = [](QLineEdit* box, const QString& text) {
+        if (box->text() != text)
+            box->setText(text);
+    };
+    if (cmbHP->currentText() != m_session.Paddle) {
+        const int index = cmbHP->findText(m_session.Paddle);
+        if (index >= 0)
+            cmbHP->setCurrentIndex(index);
+        cmbHP->setEditText(m_session.Paddle);
+    }
+    show(EditPrice, m_session.PriceText);
+    show(EditNext, m_session.NextText);
+    show(EditStep, m_session.StepText);
+    show(EditMoneyStart, m_session.MoneyStartText);
+    ShowStepDigit();
+}
+
+void TLiveBidPage::ShowStepDigit()
+{
+    if (cmb2580Unit->currentIndex() != m_session.Unit)
+        cmb2580Unit->setCurrentIndex(m_session.Unit);
+}
+
+bool TLiveBidPage::Sent(const Status& written)
+{
+    if (written)
+        return true;
+    qWarning() << "live page: hand-off not written:" << written.error();
+    ShowError(Handoff::WriteErrorText, this);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -374,29 +439,18 @@ void TLiveBidPage::sbSelectPubClick()
 
 bool TLiveBidPage::ChoosePub(int pubId)
 {
-    auto q = DM->Select(QStringLiteral("Select PubCode, PubTitle, SaleAddress, PMHName from TPubMain where ID=?"),
-                        {pubId});
-    if (!q || !q->next()) {
+    const Status chosen = m_session.ChoosePub(pubId);
+    if (!chosen) {
+        qWarning() << "live page: announcement not read:" << chosen.error();
         ShowError(Msg::ReadDbError, this);
         return false;
     }
-    CurPubID = pubId;
-    EditPubNo->setText(q->value(0).toString());
-    EditPubTitle->setText(q->value(1).toString());
-    EditAddress->setEditText(q->value(2).toString());
-    m_meetingName = q->value(3).toString();
-    q.reset();
+    EditPubNo->setText(m_session.Pub().PubCode);
+    EditPubTitle->setText(m_session.Pub().PubTitle);
+    EditAddress->setEditText(m_session.Pub().SaleAddress);
 
     RreadyPubResListForSale(pubId);
-
     ReadyHistories();
-
-    m_allPaddles.clear();
-    QStringList codes;
-    DM->GetDataBySQLToItems(QStringLiteral("Select Distinct HPCode from THP Order by HPCode"), codes);
-    for (const QString& c : codes)
-        m_allPaddles.insert(c);
-
     // An open push panel of the previous announcement closes itself.
     Notifier().RequestPubShowClose();
     ReadyWHBL();
@@ -405,29 +459,24 @@ bool TLiveBidPage::ChoosePub(int pubId)
 
 void TLiveBidPage::ReadyHistories()
 {
-    // One pass over the bid log for all five boxes: the log holds every bid of every season.
-    auto q = DM->Select(QStringLiteral("Select Distinct ZCR, PMZC, JDR, JDJG, PMAddress from TSaleDetailed"));
-    if (!q) {
-        qWarning() << "live page: officer histories not read:" << DM->LastError();
+    const Result<TOfficerHistories> h = LiveStore::OfficerHistories();
+    if (!h) {
+        qWarning() << "live page: officer histories not read:" << h.error();
         return;
     }
-    QSet<QString> seen[5];
-    while (q->next())
-        for (int c = 0; c < 5; ++c)
-            if (!q->value(c).isNull())
-                seen[c].insert(q->value(c).toString());
-    QComboBox* boxes[5] = {EditZCR, EditPMZC, EditJDR, EditJDJG, EditAddress};
-    for (int c = 0; c < 5; ++c) {
-        seen[c].remove(QString());
-        QStringList items(seen[c].begin(), seen[c].end());
-        items.sort();
-        fillHistory(boxes[c], items);
-    }
+    fillHistory(EditZCR, h->ZCR);
+    fillHistory(EditPMZC, h->PMZC);
+    fillHistory(EditJDR, h->JDR);
+    fillHistory(EditJDJG, h->JDJG);
+    fillHistory(EditAddress, h->PMAddress);
 }
 
 bool TLiveBidPage::RreadyPubResListForSale(int pubId)
 {
-    if (!GridRes->Load(QStringLiteral("Select * from TRes where PubID=? Order by PMSort Asc"), {pubId})) {
+    Q_UNUSED(pubId);   // the session's announcement
+    Result<TRowSet> rows = m_session.ReadLots();
+    m_lotRows = rows.valueOr(TRowSet());
+    if (!GridRes->SetRows(rows)) {
         ShowError(Msg::ReadDbError, this);
         return false;
     }
@@ -436,14 +485,7 @@ bool TLiveBidPage::RreadyPubResListForSale(int pubId)
 
 void TLiveBidPage::ReadyWHBL()
 {
-    // Rates that cannot be read count as 100, as a stored 0 does, so no total divides by zero.
-    RateUSD = RateHKD = RateEUR = 100;
-    auto q = DM->Select(QStringLiteral("Select USD, HKD, EUR from TWHBL order by ID"));
-    if (!q || !q->next())
-        return;
-    RateUSD = Handoff::TRates::Usable(q->value(0).toDouble());
-    RateHKD = Handoff::TRates::Usable(q->value(1).toDouble());
-    RateEUR = Handoff::TRates::Usable(q->value(2).toDouble());
+    m_session.ReadRates();
 }
 
 void TLiveBidPage::dsResNowSaleAfterScroll()
@@ -464,21 +506,16 @@ void TLiveBidPage::dsResNowSaleAfterScroll()
 
 void TLiveBidPage::ClearLot()
 {
-    m_lot = TLotInfo();
+    m_session.ClearLot();
     CurLotID = -1;
-    CurTopPrice = 0;
-    CurLotMainImage.clear();
-    PricePrefilled = false;
-    m_bids.clear();
     ShowBids();
-    m_admitted.clear();
     cmbHP->clear();
     cmbHP->setEditText(QString());
     m_gridN = 1;
     ResetGrid(1);
     Panel11->hide();
     Panel10->hide();
-    cmdStart->setText(StartCaption);
+    cmdStart->setText(m_session.StartCaption());
     cmdStart->setEnabled(true);
     cmdStart->show();
     cmdCJ->setEnabled(false);
@@ -497,94 +534,38 @@ void TLiveBidPage::ReadyResSale(int lotId)
     cmdCJ->setEnabled(false);
     cmdLowPrice->setEnabled(false);
 
-    TLotInfo lot;
-    bool found = false;
-    QString error;
-    if (!ReadLot(lotId, lot, &found, &error)) {
-        // Never leave the previous lot in place behind another row of the list.
-        qWarning() << "live page: lot" << lotId << "not read:" << (found ? error : QStringLiteral("not found"));
+    TakeBoxes();   // the stepping digit and the officers as the operator left them
+    const Status prepared = m_session.PrepareLot(lotId);
+    if (!prepared) {
+        qWarning() << "live page: lot" << lotId << "not read:" << prepared.error();
         ClearLot();
         return;
     }
-    m_lot = lot;
-
-    switch (lot.SaleStu) {
-    case 0:
-        cmdStart->setEnabled(true);
-        cmdStart->setText(StartCaption);
-        break;
-    case 3:
-        cmdStart->setEnabled(false);
-        cmdStart->setText(QStringLiteral("已撤消拍卖"));
-        break;
-    default:
-        cmdStart->setEnabled(false);
-        cmdStart->setText(QStringLiteral("已交易完成"));
-        break;
-    }
+    const TLotInfo& lot = m_session.Lot();
+    cmdStart->setText(m_session.StartCaption());
+    cmdStart->setEnabled(lot.SaleStu == 0);
     cmdStart->show();
     Panel10->hide();
     Panel11->hide();
 
-    if (lot.InYuan()) {
-        lblUnit->setText(QStringLiteral("元"));
-        lblUnit2->setText(QStringLiteral("元"));
-        EditNext->setText(FormatFloat(QStringLiteral("0.00"), (lot.MoneyStart + lot.MoneyStep) * 10000.0));
-        EditStep->setText(FormatFloat(QStringLiteral("0.00"), lot.MoneyStep * 10000.0));
-        EditMoneyStart->setText(FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart * 10000.0));
-    } else {
-        lblUnit->setText(QStringLiteral("万元"));
-        lblUnit2->setText(QStringLiteral("万元"));
-        EditNext->setText(FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart + lot.MoneyStep));
-        EditStep->setText(FormatFloat(QStringLiteral("0.00"), lot.MoneyStep));
-        EditMoneyStart->setText(FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart));
-    }
-    EditPrice->clear();
+    const QString unit = lot.InYuan() ? QStringLiteral("元") : QStringLiteral("万元");
+    lblUnit->setText(unit);
+    lblUnit2->setText(unit);
+    Panel9->setText(m_session.StatusLine());
 
-    Panel9->setText(QStringLiteral("该宗交易将对编号为 [") + EditPubNo->text() + QStringLiteral("] 共 ") +
-                    QString::number(GridRes->rowCount()) + QStringLiteral(" 宗拍品进行拍卖"));
-
-    m_admitted.clear();
-    auto q = DM->Select(
-        QStringLiteral("select TRegisterMain.HPCode,(Select Name from TBuy where ID=TRegisterMain.DvpID) as DVPName "
-                       "from TRegisterMain where PubID=? and (AllPP=1 Or ID in (Select MainID from "
-                       "TRegisterResDetail where ResID=?)) Order by HPCode Asc"),
-        {CurPubID, lotId}, &error);
-    if (q) {
-        while (q->next())
-            if (!q->value(0).isNull())
-                m_admitted.append(q->value(0).toString());
-    } else {
-        qWarning() << "live page: admitted paddles not read:" << error;
-    }
     cmbHP->clear();
-    cmbHP->addItems(m_admitted);
-    if (!m_admitted.isEmpty())
+    cmbHP->addItems(m_session.Admitted());
+    if (!m_session.Admitted().isEmpty())
         cmbHP->setCurrentIndex(0);
     else
         cmbHP->setEditText(QString());
-    int n = 1;
-    while (n * n < m_admitted.size())
-        ++n;
-    m_gridN = n;
-    ResetGrid(n);
+    ShowBoxes();
+    m_gridN = m_session.GridSide();
+    ResetGrid(m_gridN);
     GridHP->setCurrentCell(0, 0);
 
-    // A bid list that cannot be read leaves no bid at all: never the previous lot's latest bid,
-    // which a hammer on this lot would otherwise knock down.
-    m_bids.clear();
-    CurTopPrice = 0;
-    ReadySaleDetailed();
-
-    CurLotMainImage.clear();
-    const DbLookup pic = DM->LookupValue(
-        QStringLiteral("Select FileName from TResFJ where MainID=? and AsMainMap<>0 order by ID LIMIT 1"), {lotId});
-    if (pic.ok && pic.found) {
-        const QString path = PathInFolder(AppFile(QStringLiteral("DB/FJImage")), pic.value.toString());
-        if (!path.isEmpty())
-            CurLotMainImage = path;
-    }
-    PricePrefilled = false;
+    ShowBids();
+    UpdateFinishButtons();
 }
 
 void TLiveBidPage::ResetGrid(int n)
@@ -602,13 +583,13 @@ void TLiveBidPage::ResetGrid(int n)
     QFont font = GridHP->font();
     font.setPixelSize(qMax(12, rowHeight - 34));
     GridHP->setFont(font);
-    // The cell's own padding and grid line take a few pixels of the square.
-    const int side = qMax(8, qMin(colWidth, rowHeight) - 8);
-    for (int i = 0; i < m_admitted.size() && i < n * n; ++i) {
-        auto* item = new QTableWidgetItem(m_admitted.at(i));
+    const QStringList& admitted = m_session.Admitted();
+    const int side = qMin(colWidth, rowHeight);
+    for (int i = 0; i < admitted.size() && i < n * n; ++i) {
+        auto* item = new QTableWidgetItem(admitted.at(i));
         item->setTextAlignment(Qt::AlignCenter);
         QFont f = font;
-        f.setPixelSize(GetFontSize(font, m_admitted.at(i), side));
+        f.setPixelSize(GetFontSize(font, admitted.at(i), side));
         item->setFont(f);
         GridHP->setItem(i / n, i % n, item);
     }
@@ -651,36 +632,16 @@ int TLiveBidPage::GetFontSize(const QFont& font, const QString& text, int side)
     return best;
 }
 
-QStringList TLiveBidPage::AdmittedPaddles() const
-{
-    return m_admitted;
-}
-
 void TLiveBidPage::ReadySaleDetailed()
 {
-    QList<TBidRow> bids;
-    QString error;
-    if (m_lot.IsValid() && LoadBids(CurPubID, m_lot.ID, bids, &error)) {
-        m_bids = bids;
-        if (!m_bids.isEmpty())
-            CurTopPrice = TopFromLatest();
-    } else if (m_lot.IsValid()) {
-        qWarning() << "live page: bids not read:" << error;
-    }
+    m_session.ReadBids();
     ShowBids();
     UpdateFinishButtons();
 }
 
 void TLiveBidPage::ShowBids()
 {
-    static const QStringList fields = {QStringLiteral("ID"), QStringLiteral("OcrOrder"), QStringLiteral("HPCode"),
-                                       QStringLiteral("Total"), QStringLiteral("Price"), QStringLiteral("OcrTime"),
-                                       QStringLiteral("JPTimes"), QStringLiteral("ZCR"), QStringLiteral("JDR")};
-    QList<QVariantList> rows;
-    rows.reserve(m_bids.size());
-    for (const TBidRow& b : m_bids)
-        rows.append({b.ID, b.OcrOrder, b.HPCode, b.Total, b.Price, DbDateTimeText(b.OcrTime), b.JPTimes, b.ZCR, b.JDR});
-    GridBids->LoadRows(fields, rows);
+    GridBids->SetRows(BidRowSet(m_session.Bids()));
 }
 
 void TLiveBidPage::UpdateFinishButtons()
@@ -691,47 +652,39 @@ void TLiveBidPage::UpdateFinishButtons()
         return;
     }
     cmdLowPrice->setEnabled(true);
-    cmdCJ->setEnabled(!m_bids.isEmpty());
+    cmdCJ->setEnabled(!m_session.Bids().isEmpty());
 }
 
 void TLiveBidPage::UpdateLotButtons()
 {
-    cmdLPHCP->setEnabled(m_lot.IsValid() && m_lot.SaleStu == 2);
-    cmdEditStartPrice->setEnabled(m_lot.IsValid() && m_lot.SaleStu == 0);
+    cmdLPHCP->setEnabled(m_session.CanReopen());
+    cmdEditStartPrice->setEnabled(m_session.CanChangeStartPrice());
 }
 
-void TLiveBidPage::ReloadLotRow()
+// Only the lot's own row is read again; the other rows of the list stay as they were read.
+void TLiveBidPage::RefreshLotRow(bool prepareAgain)
 {
-    // The list shows the new status; the lot on the page stays as it is.
+    const int lotId = m_session.Lot().ID;
+    const Result<TRowSet> fresh = m_session.LotRow();
+    if (!fresh) {
+        qWarning() << "live page: lot row not read:" << fresh.error();
+    } else if (fresh->fields == m_lotRows.fields) {
+        const int idField = m_lotRows.fieldIndex(QStringLiteral("ID"));
+        for (int r = 0; r < m_lotRows.rows.size(); ++r) {
+            if (m_lotRows.rows.at(r).value(idField).toInt() != lotId)
+                continue;
+            if (fresh->rows.isEmpty())
+                m_lotRows.rows.removeAt(r);
+            else
+                m_lotRows.rows[r] = fresh->rows.first();
+            break;
+        }
+    }
     m_quietLotChange = true;
-    GridRes->Reload();
+    GridRes->SetRows(m_lotRows, true);
     m_quietLotChange = false;
-}
-
-double TLiveBidPage::TopFromLatest() const
-{
-    if (m_bids.isEmpty())
-        return 0;
-    return m_lot.ToDisplay(m_bids.first().TopAmount(m_lot.PriceStyle));
-}
-
-std::optional<TBidRow> TLiveBidPage::LatestBid() const
-{
-    if (m_bids.isEmpty())
-        return std::nullopt;
-    return m_bids.first();
-}
-
-double TLiveBidPage::BoxValue(const QLineEdit* box) const
-{
-    bool ok = false;
-    const double v = CleanNumText(box->text()).toDouble(&ok);
-    return ok ? v : 0.0;
-}
-
-void TLiveBidPage::SetBox(QLineEdit* box, double displayValue)
-{
-    box->setText(PriceStep::FormatForUnit(displayValue, m_lot.InYuan()));
+    if (prepareAgain)
+        dsResNowSaleAfterScroll();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -739,37 +692,35 @@ void TLiveBidPage::SetBox(QLineEdit* box, double displayValue)
 
 void TLiveBidPage::cmdStartClick()
 {
-    if (CurPubID < 0) {
+    TakeBoxes();
+    switch (m_session.CheckStart(SysPara.CheckZCRInfo == 1)) {
+    case TLiveSession::StartRefusal::NoPub:
         ShowMessage(MsgChoosePub, this);
         return;
-    }
-    if (GridRes->rowCount() == 0) {
+    case TLiveSession::StartRefusal::NoLots:
         ShowMessage(MsgNoLots, this);
         return;
-    }
-    if (cmdStart->text() != StartCaption || !m_lot.IsValid())
+    case TLiveSession::StartRefusal::NotStartable:
         return;
-    if (m_lot.QtyMissingForTotalBids()) {
+    case TLiveSession::StartRefusal::QtyMissing:
         ShowMessage(MsgQtyMissing, this);
         return;
-    }
-    if (SysPara.CheckZCRInfo == 1
-        && (EditZCR->currentText().trimmed().isEmpty() || EditPMZC->currentText().trimmed().isEmpty()
-            || EditJDR->currentText().trimmed().isEmpty() || EditJDJG->currentText().trimmed().isEmpty())) {
+    case TLiveSession::StartRefusal::NeedOfficers:
         ShowMessage(MsgNeedOfficers, this);
         return;
+    case TLiveSession::StartRefusal::None:
+        break;
     }
-    const double start = m_lot.ToDisplay(m_lot.MoneyStart);
-    EditPrice->setText(FormatFloat(m_lot.InYuan() ? QStringLiteral("0.00") : QStringLiteral("0.0000"), start));
+    m_session.Start();
+    ShowBoxes();
     Panel11->show();
     cmdStart->hide();
-    PricePrefilled = false;
     UpdateFinishButtons();
     cmbHP->setFocus();
 
-    SetNew2580Unit(start);
-    if (!WriteUpdate(Handoff::StartLines(LiveContext()), m_lot.JJModelID, m_lot.ID))
+    if (!Sent(m_session.SendStart()))
         return;
+    m_session.CorrectionsShown = true;
     Panel10->show();
 }
 
@@ -778,120 +729,88 @@ void TLiveBidPage::GridHPClick(int row, int column)
     const QTableWidgetItem* item = GridHP->item(row, column);
     if (!item || item->text().isEmpty())
         return;
-    const int index = cmbHP->findText(item->text());
-    if (index >= 0)
-        cmbHP->setCurrentIndex(index);
-    cmbHP->setEditText(item->text());
-    if (!PricePrefilled) {
-        PricePrefilled = true;
-        EditPrice->setText(EditNext->text());
-    }
+    TakeBoxes();
+    m_session.PickPaddle(item->text());
+    ShowBoxes();
     if (!Panel11->isHidden())
         EditPrice->setFocus();
 }
 
-bool TLiveBidPage::PaddleAcceptable(const QString& paddle)
+bool TLiveBidPage::PaddleAcceptable(TLiveSession::BidCheck check)
 {
-    if (!SysPara.JJHPNoReg && !m_admitted.contains(paddle)) {
+    switch (check) {
+    case TLiveSession::BidCheck::NotAdmitted:
         ShowMessage(MsgNotAdmitted, this);
         return false;
-    }
-    if (!m_allPaddles.contains(paddle)) {
+    case TLiveSession::BidCheck::NotInPool:
         ShowMessage(MsgNotInPool, this);
         return false;
+    case TLiveSession::BidCheck::NoLot:
+        return false;
+    default:
+        return true;
     }
-    return true;
 }
 
 void TLiveBidPage::sbPubClick()
 {
-    // No bid without a started lot.
-    if (!m_lot.IsValid() || Panel11->isHidden())
+    TakeBoxes();
+    const TLiveSession::BidCheck check = m_session.CheckBid(SysPara.JJHPNoReg);
+    if (!PaddleAcceptable(check))
         return;
-    const QString paddle = cmbHP->currentText().trimmed();
-    if (!PaddleAcceptable(paddle))
-        return;
-    const double a = BoxValue(EditPrice);
-    if (PriceStep::Units(a, m_lot.InYuan()) <= PriceStep::Units(CurTopPrice, m_lot.InYuan())) {
+    if (check == TLiveSession::BidCheck::PriceNotAbove) {
         ShowMessage(QStringLiteral("输入价格错误！本次交易上次拍卖价是 ") + FormatFloat(QStringLiteral("0.00"), CurTopPrice) +
                         QStringLiteral("！"),
                     this);
         return;
     }
-
-    TNewBid bid;
-    bid.PubID = CurPubID;
-    bid.PubNo = EditPubNo->text();
-    bid.Lot = m_lot;
-    bid.HPCode = paddle.toInt();
-    bid.Entered = a;
-    bid.When = QDateTime::currentDateTime();
-    bid.ZCR = EditZCR->currentText();
-    bid.PMZC = EditPMZC->currentText();
-    bid.JDR = EditJDR->currentText();
-    bid.JDJG = EditJDJG->currentText();
-    bid.PMAddress = EditAddress->currentText();
-    TBidRow stored;
-    QString error;
-    if (!StoreBid(bid, stored, &error)) {
-        // The top price stays where it was: the refused price can be entered again.
-        qWarning() << "live page: bid not stored:" << error;
+    const Result<TBidRow> stored = m_session.ConfirmBid(QDateTime::currentDateTime());
+    if (!stored) {
+        qWarning() << "live page: bid not stored:" << stored.error();
         ShowError(MsgStoreBidFailed, this);
         return;
     }
-    CurTopPrice = a;
-    m_bids.prepend(stored);
     ShowBids();
     UpdateFinishButtons();
-    PricePrefilled = false;
-
-    const double next = chk2580->isChecked() ? GetNext2580(a) : a + BoxValue(EditStep);
-    EditNext->setText(FormatFloat(QStringLiteral("0.0000"), next));
-    EditPrice->clear();
+    ShowBoxes();
     ReadyNewPriceShow();
 }
 
 void TLiveBidPage::SpeedButton20Click()
 {
-    if (m_bids.isEmpty())
+    const std::optional<TBidRow> latest = m_session.LatestBid();
+    if (!latest)
         return;
-    const TBidRow latest = m_bids.first();
-    if (!AskYesNo(QStringLiteral("您确认删除报价总价为") + QString::number(latest.Total, 'g', 15) +
-                      QStringLiteral("万的记录吗？"),
-                  this, true))
+    if (!AskYesNoWarning(QStringLiteral("您确认删除报价总价为") + QString::number(latest->Total, 'g', 15) +
+                             QStringLiteral("万的记录吗？"),
+                         this, true))
         return;
-    QString error;
-    if (DeleteBid(latest.ID, &error)) {
-        m_bids.removeFirst();
-        ShowBids();
-    } else {
-        qWarning() << "live page: bid not deleted:" << error;
+    TakeBoxes();
+    const Status deleted = m_session.DeleteLatest();
+    if (!deleted) {
+        qWarning() << "live page: bid not deleted:" << deleted.error();
         ShowError(Msg::DeleteError, this);
-        ReadySaleDetailed();
     }
-    CurTopPrice = m_bids.isEmpty() ? m_lot.ToDisplay(m_lot.MoneyStart) : TopFromLatest();
-    EditNext->setText(FormatFloat(QStringLiteral("0.0000"), CurTopPrice + BoxValue(EditStep)));
+    ShowBids();
+    ShowBoxes();
     UpdateFinishButtons();
     ReadyNewPriceShow();
 }
 
 void TLiveBidPage::SpeedButton16Click()
 {
-    if (m_bids.isEmpty())
+    if (m_session.Bids().isEmpty())
         return;
+    TakeBoxes();
     // The new paddle must be one that could have made the bid, and the bid follows its bidder.
-    const QString paddle = cmbHP->currentText().trimmed();
-    if (!PaddleAcceptable(paddle))
+    if (!PaddleAcceptable(m_session.CheckPaddle(SysPara.JJHPNoReg)))
         return;
-    int dvpId = -1;
-    QString error;
-    if (!ChangeBidPaddle(m_bids.first().ID, CurPubID, paddle.toInt(), dvpId, &error)) {
-        qWarning() << "live page: paddle not changed:" << error;
+    const Status changed = m_session.ChangeLatestPaddle();
+    if (!changed) {
+        qWarning() << "live page: paddle not changed:" << changed.error();
         ShowError(MsgStoreBidFailed, this);
         return;
     }
-    m_bids.first().HPCode = paddle.toInt();
-    m_bids.first().DvpID = dvpId;
     ShowBids();
     ReadyNewPriceShow();
 }
@@ -903,33 +822,34 @@ void TLiveBidPage::SpeedButton22Click()
 
 void TLiveBidPage::cmdLPHCPClick()
 {
-    if (!m_lot.IsValid() || m_lot.SaleStu != 2)
+    if (!m_session.CanReopen())
         return;
-    if (!AskYesNo(QStringLiteral("您确认选定的拍品：") + m_lot.ResName + QStringLiteral(" 要重新拍卖吗"), this, true))
+    if (!AskYesNoWarning(QStringLiteral("您确认选定的拍品：") + m_session.Lot().ResName + QStringLiteral(" 要重新拍卖吗"),
+                         this, true))
         return;
-    QString error;
-    if (!DM->Exec(QStringLiteral("Update TRes Set SaleStu=0 where ID=?"), {m_lot.ID}, &error)) {
-        qWarning() << "live page: re-auction not stored:" << error;
+    const Status reopened = m_session.Reopen();
+    if (!reopened) {
+        qWarning() << "live page: re-auction not stored:" << reopened.error();
         return;
     }
-    // Reloading the list shows status 0 and prepares the lot again, as a lot change does.
-    GridRes->Reload();
+    // The row shows status 0 and the lot is prepared again, as a lot change does.
+    RefreshLotRow(true);
 }
 
 void TLiveBidPage::cmdEditStartPriceClick()
 {
-    if (!m_lot.IsValid() || m_lot.SaleStu != 0)
+    if (!m_session.CanChangeStartPrice())
         return;
-    double value = m_lot.MoneyStart;
+    double value = m_session.Lot().MoneyStart;
     if (!InputAFloat(QStringLiteral("请输入新的起拍价格(以万为单位，如果是千，则为小数 比如 0.5000为五千)："),
                      QStringLiteral("999999.9999"), value, this))
         return;
-    QString error;
-    if (!DM->Exec(QStringLiteral("Update TRes Set MoneyStart=? where ID=?"), {value, m_lot.ID}, &error)) {
-        qWarning() << "live page: start price not stored:" << error;
+    const Status changed = m_session.ChangeStartPrice(value);
+    if (!changed) {
+        qWarning() << "live page: start price not stored:" << changed.error();
         return;
     }
-    GridRes->Reload();
+    RefreshLotRow(true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -958,41 +878,27 @@ void TLiveBidPage::SetNew2580Unit(double price)
 
 void TLiveBidPage::sbAddClick()
 {
-    const double a = BoxValue(EditPrice);
-    if (PriceStep::Units(a, m_lot.InYuan()) == 0) {
-        EditPrice->setText(EditNext->text());
-        return;
-    }
-    int unit = cmb2580Unit->currentIndex();
-    const double b = PriceStep::Raised(a, BoxValue(EditStep), chk2580->isChecked(), unit);
-    cmb2580Unit->setCurrentIndex(unit);
-    SetBox(EditPrice, b);
+    TakeBoxes();
+    m_session.Raise();
+    ShowBoxes();
 }
 
 void TLiveBidPage::sbSEPARATORClick()
 {
-    int unit = cmb2580Unit->currentIndex();
-    const auto b = PriceStep::Lowered(BoxValue(EditPrice), BoxValue(EditStep), BoxValue(EditMoneyStart), CurTopPrice,
-                                      chk2580->isChecked(), m_lot.InYuan(), unit);
-    cmb2580Unit->setCurrentIndex(unit);
-    if (!b)
-        return;
-    SetBox(EditPrice, *b);
+    TakeBoxes();
+    m_session.Lower();
+    ShowBoxes();
 }
 
 void TLiveBidPage::cmdDecClick()
 {
-    if (!m_lot.IsValid())
+    TakeBoxes();
+    if (!m_session.Cut())
         return;
-    int unit = cmb2580Unit->currentIndex();
-    const auto b = PriceStep::Cut(BoxValue(EditPrice), BoxValue(EditStep), CurTopPrice, chk2580->isChecked(),
-                                  m_lot.InYuan(), unit);
-    if (!b)
+    ShowBoxes();
+    if (!Sent(m_session.SendPriceCut(m_session.PriceValue())))
         return;
-    cmb2580Unit->setCurrentIndex(unit);
-    SetBox(EditPrice, *b);
-    if (!WriteUpdate(Handoff::PriceCutLines(LiveContext(), *b), m_lot.JJModelID, m_lot.ID))
-        return;
+    m_session.CorrectionsShown = true;
     Panel10->show();
 }
 
@@ -1035,55 +941,43 @@ void TLiveBidPage::SetCanUseDec(bool enabled)
 bool TLiveBidPage::FInishASale(int kind)
 {
     const bool sale = kind == DealFinish::Sale;
-    const std::optional<TBidRow> latest = LatestBid();
-    if (sale && !latest)
+    if (sale && !m_session.LatestBid())
         return false;
-    if (sale && CompareWan(latest->Total, m_lot.MoneyLimit) < 0) {
-        if (!AskYesNo(QStringLiteral("最高报价未达到设定的保留成交价：") +
-                          FormatFloat(QStringLiteral("0.00000"), m_lot.MoneyLimit) + QStringLiteral("万\n") +
-                          QStringLiteral("是否继续确认成交？"),
-                      this, true))
+    if (sale && m_session.BelowReserve()) {
+        if (!AskYesNoWarning(QStringLiteral("最高报价未达到设定的保留成交价：") +
+                                 FormatFloat(QStringLiteral("0.00000"), m_session.Lot().MoneyLimit) +
+                                 QStringLiteral("万\n") + QStringLiteral("是否继续确认成交？"),
+                             this, true))
             return false;
     }
-    DealFinish::TFinishInput in;
-    in.kind = sale ? DealFinish::Sale : DealFinish::NoSale;
-    in.PubID = CurPubID;
-    in.Lot = m_lot;
-    if (sale)
-        in.Latest = latest;
-    in.ServerCustStyle = SysPara.ServerCustStyle;
-    in.DefaultTLCust = DM->DefaultTLCust();
-    in.When = QDateTime::currentDateTime();
-    DealFinish::TSaleResult result;
     DealFinish::Failure failure = DealFinish::Failure::None;
-    QString error;
-    if (!DealFinish::StoreResult(in, result, failure, &error)) {
-        qWarning() << "live page: result not stored:" << error;
+    const Result<DealFinish::TSaleResult> result =
+        m_session.Finish(sale ? DealFinish::Sale : DealFinish::NoSale, SysPara.ServerCustStyle, DM->DefaultTLCust(),
+                         QDateTime::currentDateTime(), &failure);
+    if (!result) {
+        qWarning() << "live page: result not stored:" << result.error();
         ShowError(failure == DealFinish::Failure::Prepare ? MsgPrepareFailed : Msg::TransError, this);
         return false;
     }
-    m_lastBuyerFee = result.Fees.server.DVPCustTotal;
-    m_lot.SaleStu = sale ? 1 : 2;
     Panel11->hide();
     return true;
 }
 
 void TLiveBidPage::cmdCJClick()
 {
-    if (!m_lot.IsValid() || m_bids.isEmpty())
+    const std::optional<TBidRow> latest = m_session.LatestBid();
+    if (!m_session.Lot().IsValid() || !latest)
         return;
     // The confirmation names the paddle of the bid being knocked down, not whatever the paddle
     // box holds by now.
-    const TBidRow latest = m_bids.first();
-    if (!AskYesNo(QStringLiteral("您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：") + QString::number(latest.HPCode),
-                  this, true))
+    if (!AskYesNoWarning(QStringLiteral("您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：") +
+                             QString::number(latest->HPCode),
+                         this, true))
         return;
     if (!FInishASale(DealFinish::Sale))
         return;
     AfterLotFinished();
-    WriteUpdate(Handoff::HammerLines(QDateTime::currentDateTime(), latest.HPCode, latest.Total, m_lot.MoneyUnit,
-                                     m_lastBuyerFee),
-                m_lot.CJModelID, m_lot.ID);
+    Sent(m_session.SendHammer(*latest));
 }
 
 // The lot is finished either way: its bidding panel closes and its row shows the new status.
@@ -1093,57 +987,31 @@ void TLiveBidPage::AfterLotFinished()
     cmdCJ->setEnabled(false);
     cmdLowPrice->setEnabled(false);
     Panel10->hide();
-    ReloadLotRow();
+    RefreshLotRow(false);
     UpdateLotButtons();
 }
 
 void TLiveBidPage::cmdLowPriceClick()
 {
-    if (!m_lot.IsValid())
+    if (!m_session.Lot().IsValid())
         return;
-    if (!AskYesNo(QStringLiteral("您确认当前拍卖无人应价或未达到保留价（流拍）吗？"), this, true))
+    if (!AskYesNoWarning(QStringLiteral("您确认当前拍卖无人应价或未达到保留价（流拍）吗？"), this, true))
         return;
     if (!FInishASale(DealFinish::NoSale))
         return;
     AfterLotFinished();
-    WriteUpdate(Handoff::NoSaleLines(QDateTime::currentDateTime(), m_lot.ResType), m_lot.LPModelID, m_lot.ID);
+    Sent(m_session.SendNoSale());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Display
 
-Handoff::TLiveContext TLiveBidPage::LiveContext() const
-{
-    Handoff::TLiveContext c;
-    c.Now = QDateTime::currentDateTime();
-    c.MainImage = CurLotMainImage;
-    c.Org = Handoff::TOrganiser::FromSysPara(SysPara);
-    c.LotCount = GridRes->rowCount();
-    c.PubCode = EditPubNo->text();
-    c.PubTitle = EditPubTitle->text();
-    c.MeetingName = m_meetingName;
-    c.Increment = Handoff::IncrementText(chk2580->isChecked(), BoxValue(EditStep));
-    c.Lot = m_lot;
-    return c;
-}
-
-bool TLiveBidPage::WriteUpdate(const QStringList& paras, int modelId, int lotId)
-{
-    QString error;
-    if (!Handoff::WriteUpdate(paras, modelId, lotId, &error)) {
-        qWarning() << "live page: hand-off not written:" << error;
-        ShowError(Handoff::WriteErrorText, this);
-        return false;
-    }
-    return true;
-}
-
 void TLiveBidPage::ReadyNewPriceShow()
 {
-    if (!m_lot.IsValid())
+    if (!m_session.Lot().IsValid())
         return;
-    WriteUpdate(Handoff::RefreshLines(LiveContext(), LatestBid(), {RateUSD, RateHKD, RateEUR}), m_lot.JJModelID,
-                m_lot.ID);
+    TakeBoxes();
+    Sent(m_session.SendRefresh());
 }
 
 void TLiveBidPage::cmdSHowXCClick()
@@ -1154,29 +1022,11 @@ void TLiveBidPage::cmdSHowXCClick()
         cmdSHowXC->setText(ShowCaption);
         return;
     }
-    PopShowXC->popup(cmdSHowXC->mapToGlobal(QPoint(6, -PopShowXC->sizeHint().height())));
+    // Beside the button: 6 pixels right of its left edge and 77 pixels above its top, where the
+    // menu covers neither the button nor the lot being bid on.
+    const QPoint button = cmdSHowXC->mapToGlobal(QPoint(0, 0));
+    PopShowXC->popup(QPoint(button.x() + 6, button.y() - 77));
 }
-
-namespace {
-
-// The opening hand-off: the first template by step with the organiser's values.
-bool writeOpening(QWidget* parent, const QString& meetingName)
-{
-    const DbLookup first =
-        DM->LookupValue(QStringLiteral("Select ID from TFaceModel Order by ModelType Asc, ID Asc LIMIT 1"));
-    const int modelId = first.ok && first.found ? first.value.toInt() : 0;
-    QString error;
-    if (!Handoff::WriteUpdate(Handoff::OpeningLines(QDateTime::currentDateTime(),
-                                                    Handoff::TOrganiser::FromSysPara(SysPara), meetingName),
-                              modelId, 0, &error)) {
-        qWarning() << "live page: opening hand-off not written:" << error;
-        ShowError(Handoff::WriteErrorText, parent);
-        return false;
-    }
-    return true;
-}
-
-} // namespace
 
 void TLiveBidPage::N11Click()
 {
@@ -1196,7 +1046,7 @@ void TLiveBidPage::N12Click()
 void TLiveBidPage::OpenDisplay(bool (*open)(int initialModelId))
 {
     Notifier().DisplayCloseTaken();
-    if (!writeOpening(this, CurPubID >= 0 ? m_meetingName : QString()))
+    if (!Sent(m_session.SendOpening()))
         return;
     if (!open(2))
         return;
@@ -1206,7 +1056,7 @@ void TLiveBidPage::OpenDisplay(bool (*open)(int initialModelId))
 
 void TLiveBidPage::SpeedButton32Click()
 {
-    if (CurPubID < 0) {
+    if (m_session.PubID() < 0) {
         ShowMessage(MsgChoosePub, this);
         return;
     }
@@ -1214,9 +1064,5 @@ void TLiveBidPage::SpeedButton32Click()
         ShowMessage(QStringLiteral("大屏幕窗口没有启动！\n由于拍卖成果表显示在大屏幕，需要先启动大屏幕显示。"), this);
         return;
     }
-    QString error;
-    if (!Handoff::WriteLines(Handoff::PMCGFile, {QString::number(CurPubID)}, &error)) {
-        qWarning() << "live page: results hand-off not written:" << error;
-        ShowError(Handoff::WriteErrorText, this);
-    }
+    Sent(m_session.SendResultsSummary());
 }

@@ -3,7 +3,8 @@
 // in sale order, start a lot, take bids as paddle and price, step the price, knock the lot down
 // or pass it, and keep the audience display fed through the hand-off files.
 #include "bidstore.h"
-#include "handoff.h"
+#include "livesession.h"
+#include "rowset.h"
 
 #include <QList>
 #include <QSet>
@@ -87,14 +88,14 @@ public:
     void SpeedButton32Click();
 
     // ---- State the console and the tests read
-    int CurPubID = -1;
-    bool PricePrefilled = false;
-    double RateUSD = 100, RateHKD = 100, RateEUR = 100;
-    const TLotInfo& CurrentLot() const { return m_lot; }
-    const QList<TBidRow>& Bids() const { return m_bids; }
-    QStringList AdmittedPaddles() const;
+    int CurPubID() const { return m_session.PubID(); }
+    bool PricePrefilled() const { return m_session.PricePrefilled; }
+    const TLotInfo& CurrentLot() const { return m_session.Lot(); }
+    const QList<TBidRow>& Bids() const { return m_session.Bids(); }
+    QStringList AdmittedPaddles() const { return m_session.Admitted(); }
+    const TLiveSession& Session() const { return m_session; }
 
-    // ---- Controls (named as on the form)
+    // ---- Controls (named as on the form; each carries its name as objectName)
     // Top bar
     QLineEdit* EditPubNo = nullptr;
     QToolButton* sbSelectPub = nullptr;
@@ -173,21 +174,16 @@ private:
     void ShowBids();
     void UpdateFinishButtons();
     void UpdateLotButtons();
-    void ReloadLotRow();
-    bool WriteUpdate(const QStringList& paras, int modelId, int lotId);
-    Handoff::TLiveContext LiveContext() const;
-    double BoxValue(const QLineEdit* box) const;
-    void SetBox(QLineEdit* box, double displayValue);
-    bool PaddleAcceptable(const QString& paddle);
-    double TopFromLatest() const;
-    std::optional<TBidRow> LatestBid() const;
+    void RefreshLotRow(bool prepareAgain);
+    // The session's road in the boxes and back.
+    void TakeBoxes();
+    void ShowBoxes();
+    void ShowStepDigit();
+    bool Sent(const Status& written);
+    bool PaddleAcceptable(TLiveSession::BidCheck check);
 
-    TLotInfo m_lot;
-    QList<TBidRow> m_bids;           // newest first
-    QStringList m_admitted;          // paddle codes admitted to the current lot, in grid order
-    QSet<QString> m_allPaddles;      // every paddle code of the pool
-    QString m_meetingName;
+    TLiveSession m_session;
+    TRowSet m_lotRows;               // the lot list as shown, for the refresh of one row
     int m_gridN = 1;
     bool m_quietLotChange = false;
-    std::optional<double> m_lastBuyerFee;   // of the result row stored last
 };

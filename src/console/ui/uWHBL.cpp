@@ -4,13 +4,14 @@
 #include "formats.h"
 #include "messages.h"
 #include "numberedit.h"
-#include "uDM.h"
+#include "exchangerates.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <QtDebug>
 
 namespace {
 const QString kSaveError = QStringLiteral("保存数据发生错误！");
@@ -56,36 +57,25 @@ TfrmWHBL::TfrmWHBL(QWidget* parent) : QDialog(parent)
 
 bool TfrmWHBL::ReadyData()
 {
-    auto q = DM ? DM->Select(QStringLiteral("Select USD, HKD, EUR from TWHBL order by ID limit 1")) : std::nullopt;
-    if (!q) {
+    const Result<std::optional<TExchangeRates>> rates = ExchangeRates::Read();
+    if (!rates) {
+        qWarning() << "exchange rates not read:" << rates.error();
         ShowError(Msg::ReadDbError, this);
         return false;
     }
-    if (q->next()) {
-        EditUSD->setText(FormatFloat(QStringLiteral("0.00"), q->value(0).toDouble()));
-        EditHKD->setText(FormatFloat(QStringLiteral("0.00"), q->value(1).toDouble()));
-        EditEUR->setText(FormatFloat(QStringLiteral("0.00"), q->value(2).toDouble()));
+    if (rates->has_value()) {
+        EditUSD->setText(FormatFloat(QStringLiteral("0.00"), (*rates)->USD));
+        EditHKD->setText(FormatFloat(QStringLiteral("0.00"), (*rates)->HKD));
+        EditEUR->setText(FormatFloat(QStringLiteral("0.00"), (*rates)->EUR));
     }
     return true;
 }
 
 bool TfrmWHBL::SaveData()
 {
-    const SqlParams rates{EditUSD->value(), EditHKD->value(), EditEUR->value()};
-    QString error;
-    // The table keeps one row: the existing one is updated, an empty table gets it.
-    const DbLookup existing = DM->LookupValue(QStringLiteral("Select ID from TWHBL order by ID limit 1"));
-    bool ok = existing.ok;
-    if (!ok) {
-        error = existing.error;
-    } else if (existing.found) {
-        ok = DM->Exec(QStringLiteral("Update TWHBL set USD=?, HKD=?, EUR=? where ID=?"),
-                      rates + SqlParams{existing.value}, &error);
-    } else {
-        ok = DM->Exec(QStringLiteral("Insert into TWHBL (USD, HKD, EUR) values (?, ?, ?)"), rates, &error);
-    }
-    if (!ok) {
-        qWarning() << "exchange rates not saved:" << error;
+    const Status saved = ExchangeRates::Save({EditUSD->value(), EditHKD->value(), EditEUR->value()});
+    if (!saved) {
+        qWarning() << "exchange rates not saved:" << saved.error();
         ShowError(kSaveError, this);
         return false;
     }

@@ -277,6 +277,51 @@ CREATE TABLE TSaleDetailed (
 CREATE INDEX IX_TSaleDetailed_Lot ON TSaleDetailed(PubID, ResID, OcrOrder);
 CREATE INDEX IX_TSaleDetailed_Res ON TSaleDetailed(ResID, HPCode);
 
+-- Past texts of the officer and venue boxes of the bid log, each with the number of bids that
+-- carry it. The triggers keep it in step with every writer of the log, so the drop-down
+-- histories read the distinct values here instead of scanning every bid of every season.
+CREATE TABLE TSaleDetailedHistory (
+  ID INTEGER PRIMARY KEY AUTOINCREMENT,
+  Field TEXT NOT NULL,
+  Value TEXT NOT NULL,
+  Uses INTEGER NOT NULL DEFAULT 0,
+  UNIQUE (Field, Value)
+);
+CREATE TRIGGER TR_TSaleDetailed_HistoryInsert AFTER INSERT ON TSaleDetailed BEGIN
+  INSERT INTO TSaleDetailedHistory (Field, Value, Uses)
+    SELECT f, v, 1 FROM (SELECT 'ZCR' AS f, NEW.ZCR AS v UNION ALL SELECT 'PMZC', NEW.PMZC
+                         UNION ALL SELECT 'JDR', NEW.JDR UNION ALL SELECT 'JDJG', NEW.JDJG
+                         UNION ALL SELECT 'PMAddress', NEW.PMAddress)
+    WHERE v IS NOT NULL AND v <> ''
+    ON CONFLICT (Field, Value) DO UPDATE SET Uses = Uses + 1;
+END;
+CREATE TRIGGER TR_TSaleDetailed_HistoryDelete AFTER DELETE ON TSaleDetailed BEGIN
+  UPDATE TSaleDetailedHistory SET Uses = Uses - 1
+    WHERE (Field = 'ZCR' AND Value = OLD.ZCR) OR (Field = 'PMZC' AND Value = OLD.PMZC)
+       OR (Field = 'JDR' AND Value = OLD.JDR) OR (Field = 'JDJG' AND Value = OLD.JDJG)
+       OR (Field = 'PMAddress' AND Value = OLD.PMAddress);
+  DELETE FROM TSaleDetailedHistory
+    WHERE Uses <= 0 AND ((Field = 'ZCR' AND Value = OLD.ZCR) OR (Field = 'PMZC' AND Value = OLD.PMZC)
+       OR (Field = 'JDR' AND Value = OLD.JDR) OR (Field = 'JDJG' AND Value = OLD.JDJG)
+       OR (Field = 'PMAddress' AND Value = OLD.PMAddress));
+END;
+CREATE TRIGGER TR_TSaleDetailed_HistoryUpdate AFTER UPDATE OF ZCR, PMZC, JDR, JDJG, PMAddress ON TSaleDetailed BEGIN
+  UPDATE TSaleDetailedHistory SET Uses = Uses - 1
+    WHERE (Field = 'ZCR' AND Value = OLD.ZCR) OR (Field = 'PMZC' AND Value = OLD.PMZC)
+       OR (Field = 'JDR' AND Value = OLD.JDR) OR (Field = 'JDJG' AND Value = OLD.JDJG)
+       OR (Field = 'PMAddress' AND Value = OLD.PMAddress);
+  DELETE FROM TSaleDetailedHistory
+    WHERE Uses <= 0 AND ((Field = 'ZCR' AND Value = OLD.ZCR) OR (Field = 'PMZC' AND Value = OLD.PMZC)
+       OR (Field = 'JDR' AND Value = OLD.JDR) OR (Field = 'JDJG' AND Value = OLD.JDJG)
+       OR (Field = 'PMAddress' AND Value = OLD.PMAddress));
+  INSERT INTO TSaleDetailedHistory (Field, Value, Uses)
+    SELECT f, v, 1 FROM (SELECT 'ZCR' AS f, NEW.ZCR AS v UNION ALL SELECT 'PMZC', NEW.PMZC
+                         UNION ALL SELECT 'JDR', NEW.JDR UNION ALL SELECT 'JDJG', NEW.JDJG
+                         UNION ALL SELECT 'PMAddress', NEW.PMAddress)
+    WHERE v IS NOT NULL AND v <> ''
+    ON CONFLICT (Field, Value) DO UPDATE SET Uses = Uses + 1;
+END;
+
 CREATE TABLE TSaleSuccess (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
   BillID TEXT DEFAULT '',
@@ -306,6 +351,11 @@ CREATE TABLE TSaleSuccess (
 );
 CREATE INDEX IX_TSaleSuccess_Pub ON TSaleSuccess(PubID, ResID);
 CREATE INDEX IX_TSaleSuccess_Bill ON TSaleSuccess(BillID);
+-- The numeric serial of each year's bill numbers ("2024-0042" -> "2024-", 42); the next bill
+-- number reads the largest entry of its year. Serials with anything but digits stay out.
+CREATE INDEX IX_TSaleSuccess_BillSerial
+  ON TSaleSuccess(substr(BillID, 1, 5), CAST(substr(BillID, 6) AS INTEGER))
+  WHERE length(BillID) > 5 AND substr(BillID, 6) NOT GLOB '*[^0-9]*';
 
 CREATE TABLE TShowContent (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,

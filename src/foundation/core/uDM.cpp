@@ -1,4 +1,5 @@
 #include "uDM.h"
+#include "schemaupgrade.h"
 
 #include "calcexpr.h"
 #include "sharedstate.h"
@@ -167,6 +168,8 @@ bool TDM::OpenFile(const QString& fileName, QString* error)
             return sqlProblem(q.lastError());
         if (!q.exec(QStringLiteral("ROLLBACK")))
             return sqlProblem(q.lastError());
+        if (const Status upgraded = UpgradeSchema(db); !upgraded)
+            return std::pair(DbOpenFailure::CannotOpen, upgraded.error());
         return std::nullopt;
     }();
     if (mainProblem)
