@@ -90,7 +90,6 @@ private Q_SLOTS:
 
     void alignGridCellsAndClear();
 
-    void statementWrappersReadThroughTheDataModule();
 };
 
 void TestDataGrid::init()
@@ -471,32 +470,6 @@ void TestDataGrid::alignGridCellsAndClear()
     QCOMPARE(g.rowColor(1), QColor(166, 202, 240));
     ClearAlignGrid(&g, true);
     QVERIFY(!g.rowColor(1).isValid());
-}
-
-// Load and Reload read their statement through the data module and go on as SetRows does.
-void TestDataGrid::statementWrappersReadThroughTheDataModule()
-{
-    TestAppDir app;
-    QVERIFY(app.ok());
-    DataGrid g;
-    QVERIFY(!g.Reload());
-    QVERIFY(g.Load(QStringLiteral("WITH t(ID, Name) AS (VALUES (1, 'a'), (2, 'b'), (3, ?)) SELECT * FROM t"),
-                   {QStringLiteral("O'Brien")}));
-    QCOMPARE(g.displayText(2, 1), QStringLiteral("O'Brien"));
-    QVERIFY(g.LocateID(2));
-    QSignalSpy changed(&g, &DataGrid::rowChanged);
-    QVERIFY(g.Reload());
-    QCOMPARE(g.currentID(), 2);
-    QCOMPARE(changed.count(), 1);
-    app.dm().SetFailPattern(QStringLiteral("WITH t"));
-    QVERIFY(!g.Reload());
-    QVERIFY(!g.isOpen());
-    app.dm().SetFailPattern({});
-    QVERIFY(g.Reload());   // the statement is kept through a failed read
-    QCOMPARE(g.rowCount(), 3);
-    // Rows from anywhere else replace the statement.
-    QVERIFY(g.SetRows(sales()));
-    QVERIFY(!g.Reload());
 }
 
 QTEST_MAIN(TestDataGrid)

@@ -422,7 +422,6 @@ QString DataGrid::lastError() const
 void DataGrid::onAboutToLoad()
 {
     m_loading = true;
-    m_hasStatement = false;   // whatever fills the model now, Reload has no statement to repeat
     m_widthFields.clear();
     m_widths.clear();
     for (int i = 0; i < columnCount(); ++i) {
@@ -679,37 +678,4 @@ int DataGrid::rowHeight() const
 void DataGrid::setTitleColor(const QColor& color)
 {
     m_header->setTitleColor(color);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Statements read inside the grid, kept only until every list hands its grid a store's rows.
-// This is the one place the grid touches the data module.
-
-namespace {
-
-Result<TRowSet> readStatement(const QString& sql, const SqlParams& params)
-{
-    if (!DM)
-        return Fail(QStringLiteral("no database"));
-    return DM->SelectRows(sql, params);
-}
-
-} // namespace
-
-bool DataGrid::Load(const QString& sql, const SqlParams& params)
-{
-    m_sql = sql;
-    m_params = params;
-    const bool ok = SetRows(readStatement(m_sql, m_params));
-    m_hasStatement = true;   // the load itself forgot the previous one
-    return ok;
-}
-
-bool DataGrid::Reload()
-{
-    if (!m_hasStatement)
-        return false;
-    const bool ok = SetRows(readStatement(m_sql, m_params), true);
-    m_hasStatement = true;
-    return ok;
 }

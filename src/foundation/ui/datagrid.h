@@ -20,7 +20,6 @@
 #include "result.h"
 #include "rowset.h"
 #include "sorttoggle.h"
-#include "uDM.h"   // SqlParams, for Load while it lasts
 
 #include <QColor>
 #include <QFrame>
@@ -117,11 +116,6 @@ public:
     bool isLoading() const { return m_loading; }
     QString lastError() const;
 
-    // Being retired: the statement is read through the data module and handed to SetRows.
-    bool Load(const QString& sql, const SqlParams& params = {});
-    // The last statement of Load again, staying on the current row's ID when it is still there.
-    bool Reload();
-
     // --- Data of the loaded rows, in the order shown.
     int rowCount() const;
     QStringList fieldNames() const;
@@ -200,9 +194,4 @@ private:
     TitleSort m_titleSort = TitleSort::None;
     TSortToggle* m_toggle = &TSortToggle::program();
     int m_sortColumn = -1;
-
-    // Load and Reload's statement.
-    QString m_sql;
-    SqlParams m_params;
-    bool m_hasStatement = false;
 };
