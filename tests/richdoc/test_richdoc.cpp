@@ -4,9 +4,7 @@
 #include "richdoc.h"
 #include "coretestsupport.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
+#include <zip.h>
 
 #include <QGuiApplication>
 #include <QBuffer>
@@ -30,17 +28,24 @@ QByteArray pngOf(const QColor& c, int w = 8, int h = 6)
 // A ZIP archive with the given entries, built by hand for the broken cases.
 QByteArray zipOf(const QList<QPair<QString, QByteArray>>& entries)
 {
-    QByteArray out;
-    QBuffer buffer(&out);
-    QuaZip zip(&buffer);
-    zip.open(QuaZip::mdCreate);
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
+    zip_t* zip = zip_open_from_source(buffer, ZIP_TRUNCATE, &err);
+    zip_source_keep(buffer);
     for (const auto& e : entries) {
-        QuaZipFile f(&zip);
-        f.open(QIODevice::WriteOnly, QuaZipNewInfo(e.first));
-        f.write(e.second);
-        f.close();
+        zip_source_t* src = zip_source_buffer(zip, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        zip_file_add(zip, e.first.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
     }
-    zip.close();
+    QByteArray out;
+    if (zip_close(zip) == 0 && zip_source_open(buffer) == 0) {
+        zip_source_seek(buffer, 0, SEEK_END);
+        out.resize(zip_source_tell(buffer));
+        zip_source_seek(buffer, 0, SEEK_SET);
+        zip_source_read(buffer, out.data(), zip_uint64_t(out.size()));
+        zip_source_close(buffer);
+    }
+    zip_source_free(buffer);
     return out;
 }
 
