@@ -444,13 +444,16 @@ QString StatusMessage(RichDocStatus status)
 
 void ToTextDocument(const RichDoc& doc, QTextDocument& target)
 {
-    // A picture that is not registered is looked for in the file system at layout, relative to
-    // the working folder. So every name the document shows gets a resource, an empty picture
-    // where the archive's bytes do not decode or the archive has none.
+    // A picture that has no resource, or only an empty one, is looked for in the file system at
+    // layout, relative to the working folder. So every name the document shows gets a picture:
+    // its own, or a blank pixel where the archive's bytes do not decode or the archive has none.
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
     auto addImages = [&] {
         for (auto it = doc.images.cbegin(); it != doc.images.cend(); ++it) {
             QImage img;
-            img.loadFromData(it.value());
+            if (!img.loadFromData(it.value()))
+                img = blank;
             target.addResource(QTextDocument::ImageResource, QUrl(it.key()), img);
         }
     };
@@ -462,11 +465,8 @@ void ToTextDocument(const RichDoc& doc, QTextDocument& target)
     addImages();
     const QList<QTextFormat> formats = target.allFormats();
     for (const QTextFormat& f : formats) {
-        if (!f.isImageFormat())
-            continue;
-        const QString name = f.toImageFormat().name();
-        if (!doc.images.contains(name))
-            target.addResource(QTextDocument::ImageResource, QUrl(name), QImage());
+        if (f.isImageFormat() && !doc.images.contains(f.toImageFormat().name()))
+            target.addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()), blank);
     }
     if (!doc.background.isEmpty()) {
         QImage bg;

@@ -77,12 +77,14 @@ public:
                 }
                 if (n == u'!') {
                     const qsizetype from = i;
-                    skipPast(s.mid(i, 4) == u"<!--" ? u"-->" : u">");
+                    i += 2;
+                    skipPast(s.mid(from, 4) == u"<!--" ? u"-->" : u">");
                     if (m_inStyle)   // old pages hide style sheets in comments
                         m_style += s.mid(from, i - from);
                     continue;
                 }
                 if (n == u'?') {
+                    i += 2;
                     skipPast(u">");
                     continue;
                 }
@@ -113,9 +115,10 @@ private:
             m_style += t;
     }
 
+    // Moves past the next `end`, from the current position on.
     void skipPast(QStringView end)
     {
-        const qsizetype at = s.indexOf(end, i + 1);
+        const qsizetype at = s.indexOf(end, i);
         i = at < 0 ? s.size() : at + end.size();
     }
 
