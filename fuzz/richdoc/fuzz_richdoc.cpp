@@ -1,5 +1,6 @@
 // Any bytes as a document file: read them, and what the reader lets through is laid out the way
 // the display lays it out. A crash, a hang or a leak here is one the room would see.
+// html.dict beside this file helps libFuzzer along (-dict=fuzz/richdoc/html.dict).
 
 #include "richdoc.h"
 
@@ -21,7 +22,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    // Mutated archives mostly fail their checksums; anything that is not an archive is taken as
+    // the HTML of a document instead, so the checks before layout get their share.
+    if (!bytes.startsWith("PK\x03\x04")) {
+        RichDoc wrapped;
+        wrapped.html = QString::fromUtf8(bytes);
+        wrapped.images.insert(QStringLiteral("images/a.png"), QByteArray("not a picture"));
+        bytes = RichDocIO::Write(wrapped);
+    }
     RichDoc doc;
     const RichDocStatus status = RichDocIO::Read(bytes, doc);
     if (status != RichDocStatus::Ok) {
