@@ -312,6 +312,7 @@ void TestRichDoc::overLimitOpensEmpty_data()
                                                         {{QStringLiteral("images/a&copy;.png"), png}});
     QTest::newRow("one good, one outside") << docOf(R"~(<img src="images/a.png"><img src='/tmp/x.png'>)~", {picture});
     QTest::newRow("unquoted outside picture") << docOf(R"~(<img src=/tmp/x.png>)~");
+    QTest::newRow("space after the bracket") << docOf("x < table background=\"/tmp/x.png\"><tr><td>x</td></tr></table>");
     QTest::newRow("cell background") << docOf(R"~(<table><tr><td background="/tmp/x.png">x</td></tr></table>)~");
     QTest::newRow("style attribute") << docOf(R"~(<p style="background-image: url('/tmp/x.png')">x</p>)~");
     QTest::newRow("style sheet") << docOf("<style>p { background-image: url(/tmp/x.png) }</style><p>x</p>");

@@ -65,29 +65,31 @@ public:
         m_flat.reserve(s.size());
         while (i < s.size() && m_problem.isEmpty()) {
             const QChar c = s[i];
-            if (c == u'<' && i + 1 < s.size()) {
-                const QChar n = s[i + 1];
-                if (n.isLetter()) {
-                    startTag();
-                    continue;
-                }
-                if (n == u'/' && i + 2 < s.size() && s[i + 2].isLetter()) {
-                    endTag();
-                    continue;
-                }
+            if (c == u'<') {
+                // Qt's importer takes every '<' as the start of a tag, even "< img"; so do we,
+                // or a picture could pass unseen.
+                qsizetype j = i + 1;
+                while (j < s.size() && s[j].isSpace())
+                    ++j;
+                const QChar n = j < s.size() ? s[j] : QChar();
                 if (n == u'!') {
                     const qsizetype from = i;
-                    i += 2;
-                    skipPast(s.mid(from, 4) == u"<!--" ? u"-->" : u">");
+                    const bool comment = s.mid(j, 3) == u"!--";
+                    i = j + (comment ? 3 : 1);
+                    skipPast(comment ? u"-->" : u">");
                     if (m_inStyle)   // old pages hide style sheets in comments
                         m_style += s.mid(from, i - from);
-                    continue;
-                }
-                if (n == u'?') {
-                    i += 2;
+                } else if (n == u'?') {
+                    i = j + 1;
                     skipPast(u">");
-                    continue;
+                } else if (n == u'/') {
+                    i = j + 1;
+                    endTag();
+                } else {
+                    i = j;
+                    startTag();
                 }
+                continue;
             }
             if (c == u'&') {
                 text(entity(nullptr));
@@ -189,7 +191,7 @@ private:
             }
             ++i;
         } else {
-            while (i < s.size() && !s[i].isSpace() && s[i] != u'>') {
+            while (i < s.size() && !s[i].isSpace() && s[i] != u'>' && s[i] != u'<') {
                 if (s[i] == u'&')
                     out += entity(clean);
                 else
@@ -230,9 +232,9 @@ private:
         }
     }
 
+    // At the tag's name, past "<".
     void startTag()
     {
-        ++i;   // '<'
         const QString tag = name();
         bool selfClosing = false;
         while (i < s.size() && m_problem.isEmpty()) {
@@ -246,6 +248,11 @@ private:
             if (s[i] == u'/') {
                 selfClosing = i + 1 < s.size() && s[i + 1] == u'>';
                 ++i;
+                continue;
+            }
+            if (s[i] == u'"' || s[i] == u'\'') {
+                bool clean = true;
+                value(&clean);   // a stray quoted string is one piece, '>' and all, to Qt too
                 continue;
             }
             const QString attr = name();
@@ -305,9 +312,10 @@ private:
         }
     }
 
+    // Past "</".
     void endTag()
     {
-        i += 2;   // "</"
+        skipSpace();
         const QString tag = name();
         skipPast(u">");
         if (isBlockElement(tag) || tag == u"br")
