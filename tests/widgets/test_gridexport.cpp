@@ -10,8 +10,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
+#include <zip.h>
 
 namespace {
 
@@ -24,20 +23,24 @@ struct Cell {
 // Cells of the first sheet by reference ("A1", "B3").
 QHash<QString, Cell> readSheet(const QString& xlsx)
 {
-    QuaZip zip(xlsx);
-    if (!zip.open(QuaZip::mdUnzip))
+    zip_t* zip = zip_open(QFile::encodeName(xlsx).constData(), ZIP_RDONLY, nullptr);
+    if (!zip)
         return {};
-    auto part = [&](const QString& name) {
-        if (!zip.setCurrentFile(name))
-            return QByteArray();
-        QuaZipFile f(&zip);
-        if (!f.open(QIODevice::ReadOnly))
-            return QByteArray();
-        return f.readAll();
+    auto part = [&](const char* name) {
+        QByteArray out;
+        zip_stat_t st;
+        zip_file_t* f = zip_stat(zip, name, 0, &st) == 0 ? zip_fopen(zip, name, 0) : nullptr;
+        if (!f)
+            return out;
+        out.resize(qsizetype(st.size));
+        if (zip_fread(f, out.data(), st.size) != zip_int64_t(st.size))
+            out.clear();
+        zip_fclose(f);
+        return out;
     };
     QStringList shared;
     {
-        QXmlStreamReader x(part(QStringLiteral("xl/sharedStrings.xml")));
+        QXmlStreamReader x(part("xl/sharedStrings.xml"));
         QString current;
         bool inSi = false;
         while (!x.atEnd()) {
@@ -54,7 +57,7 @@ QHash<QString, Cell> readSheet(const QString& xlsx)
         }
     }
     QHash<QString, Cell> cells;
-    QXmlStreamReader x(part(QStringLiteral("xl/worksheets/sheet1.xml")));
+    QXmlStreamReader x(part("xl/worksheets/sheet1.xml"));
     QString ref, type;
     while (!x.atEnd()) {
         x.readNext();
@@ -73,6 +76,7 @@ QHash<QString, Cell> readSheet(const QString& xlsx)
             cells.insert(ref, c);
         }
     }
+    zip_discard(zip);
     return cells;
 }
 

@@ -2,9 +2,9 @@
 
 #include "gbktext.h"
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-#include <quazip/quazipnewinfo.h>
+#include "richdoccheck.h"
+
+#include <zip.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -21,6 +21,8 @@
 #include <QTextFrame>
 #include <QTextImageFormat>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
@@ -62,34 +64,61 @@ bool isBackgroundEntry(const QString& name)
     return name.startsWith(QLatin1String("background")) && isPlainPart(name);
 }
 
-bool readEntry(QuaZip& zip, QByteArray& out, qint64& total)
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+// An archive read straight from memory; `bytes` must outlive it.
+ZipPtr openArchive(const QByteArray& bytes)
 {
-    QuaZipFileInfo64 info;
-    if (!zip.getCurrentFileInfo(&info) || qint64(info.uncompressedSize) > MaxEntryBytes)
-        return false;
-    QuaZipFile f(&zip);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
+    zip_error_t err;
+    zip_error_init(&err);
+    zip_source_t* src = zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &err);
+    zip_t* z = src ? zip_open_from_source(src, ZIP_RDONLY, &err) : nullptr;
+    if (!z && src)
+        zip_source_free(src);
+    zip_error_fini(&err);
+    return ZipPtr(z);
+}
+
+enum class EntryRead { Ok, Failed, TooLarge };
+
+// Reads one entry, inflating no more than `limit` bytes whatever its header declares.
+EntryRead readEntry(zip_t* zip, zip_uint64_t index, qint64 limit, QByteArray& out, qint64& total)
+{
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(zip, index, 0, &st) != 0)
+        return EntryRead::Failed;
+    if ((st.valid & ZIP_STAT_SIZE) && st.size > zip_uint64_t(limit))
+        return EntryRead::TooLarge;
+    zip_file_t* f = zip_fopen_index(zip, index, 0);
+    if (!f)
+        return EntryRead::Failed;
     out.clear();
     char buf[64 * 1024];
+    EntryRead result = EntryRead::Ok;
     while (true) {
-        const qint64 n = f.read(buf, sizeof(buf));
+        const zip_int64_t n = zip_fread(f, buf, sizeof(buf));
         if (n < 0) {
-            f.close();
-            return false;
+            result = EntryRead::Failed;
+            break;
         }
         if (n == 0)
             break;
-        out.append(buf, n);
+        out.append(buf, qsizetype(n));
         total += n;
         // The declared size may lie; the bytes actually inflated are what count.
-        if (out.size() > MaxEntryBytes || total > MaxTotalBytes) {
-            f.close();
-            return false;
+        if (out.size() > limit || total > MaxTotalBytes) {
+            result = EntryRead::TooLarge;
+            break;
         }
     }
-    f.close();
-    return f.getZipError() == UNZ_OK;
+    zip_fclose(f);
+    if (result != EntryRead::Ok)
+        out.clear();
+    return result;
 }
 
 QString imageSuffix(const QByteArray& bytes)
@@ -142,17 +171,83 @@ bool pageFromJson(const QByteArray& bytes, RichDocPage& p)
     return true;
 }
 
-bool writeEntry(QuaZip& zip, const QString& name, const QByteArray& bytes)
-{
-    QuaZipFile f(&zip);
-    QuaZipNewInfo info(name);
-    info.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (!f.open(QIODevice::WriteOnly, info))
-        return false;
-    const bool ok = f.write(bytes) == bytes.size();
-    f.close();
-    return ok && f.getZipError() == ZIP_OK;
-}
+// Builds an archive in memory; the entries' bytes are kept until the archive is written.
+class ZipWriter {
+public:
+    ZipWriter()
+    {
+        zip_error_t err;
+        zip_error_init(&err);
+        m_buffer = zip_source_buffer_create(nullptr, 0, 0, &err);
+        if (m_buffer) {
+            m_zip = zip_open_from_source(m_buffer, ZIP_TRUNCATE, &err);
+            if (m_zip)
+                zip_source_keep(m_buffer);   // stays ours after zip_close, to read the result from
+            else {
+                zip_source_free(m_buffer);
+                m_buffer = nullptr;
+            }
+        }
+        zip_error_fini(&err);
+    }
+    ~ZipWriter()
+    {
+        if (m_zip)
+            zip_discard(m_zip);
+        if (m_buffer)
+            zip_source_free(m_buffer);
+    }
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+
+    bool ok() const { return m_zip != nullptr; }
+
+    bool add(const QString& name, const QByteArray& bytes)
+    {
+        if (!m_zip)
+            return false;
+        m_kept.append(bytes);
+        const QByteArray& data = m_kept.constLast();
+        zip_source_t* src = zip_source_buffer(m_zip, data.constData(), zip_uint64_t(data.size()), 0);
+        if (!src)
+            return false;
+        const zip_int64_t index = zip_file_add(m_zip, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        if (index < 0) {
+            zip_source_free(src);
+            return false;
+        }
+        // Owner read and write, as the files have always been written.
+        return zip_set_file_compression(m_zip, zip_uint64_t(index), ZIP_CM_DEFLATE, 0) == 0
+               && zip_file_set_external_attributes(m_zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, 0100600u << 16) == 0;
+    }
+
+    // The finished archive; empty when it could not be written.
+    QByteArray finish()
+    {
+        if (!m_zip)
+            return {};
+        if (zip_close(m_zip) != 0)
+            return {};   // the destructor discards it
+        m_zip = nullptr;
+        QByteArray out;
+        if (zip_source_open(m_buffer) != 0)
+            return {};
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_source_stat(m_buffer, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+            out.resize(qsizetype(st.size));
+            if (zip_source_read(m_buffer, out.data(), st.size) != zip_int64_t(st.size))
+                out.clear();
+        }
+        zip_source_close(m_buffer);
+        return out;
+    }
+
+private:
+    zip_source_t* m_buffer = nullptr;
+    zip_t* m_zip = nullptr;
+    QList<QByteArray> m_kept;
+};
 
 } // namespace
 
@@ -162,7 +257,8 @@ bool IsRichDoc(const QByteArray& bytes)
 {
     RichDoc probe;
     const RichDocStatus s = Read(bytes, probe);
-    return s == RichDocStatus::Ok || s == RichDocStatus::NewerVersion || s == RichDocStatus::Damaged;
+    return s == RichDocStatus::Ok || s == RichDocStatus::NewerVersion || s == RichDocStatus::Damaged
+           || s == RichDocStatus::OverLimit;
 }
 
 RichDocStatus Read(const QByteArray& bytes, RichDoc& doc, QString* detail)
@@ -172,35 +268,45 @@ RichDocStatus Read(const QByteArray& bytes, RichDoc& doc, QString* detail)
         setDetail(detail, QStringLiteral("not a ZIP archive"));
         return RichDocStatus::OtherFormat;
     }
-    QByteArray data = bytes;
-    QBuffer buffer(&data);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    const ZipPtr zip = openArchive(bytes);
+    if (!zip) {
         setDetail(detail, QStringLiteral("unreadable archive"));
         return RichDocStatus::OtherFormat;
     }
-    if (zip.getEntriesCount() > MaxEntries) {
+    const zip_int64_t entries = zip_get_num_entries(zip.get(), 0);
+    if (entries > MaxEntries) {
         setDetail(detail, QStringLiteral("too many entries"));
         return RichDocStatus::Damaged;
     }
 
     QMap<QString, QByteArray> parts;
+    QString overLimit;
     qint64 total = 0;
-    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
-        const QString name = zip.getCurrentFileName();
+    for (zip_int64_t index = 0; index < entries; ++index) {
+        const char* raw = zip_get_name(zip.get(), zip_uint64_t(index), 0);
+        if (!raw)
+            continue;
+        const QString name = QString::fromUtf8(raw);
         const bool wanted = name == kManifest || name == kContent || name == kPage || isImageEntry(name)
                             || isBackgroundEntry(name);
-        if (!wanted)
+        if (!wanted || parts.contains(name))
             continue;   // entries of a later version, or stray ones, are skipped
+        const qint64 limit = name == kContent ? RichDocLimits::MaxContentBytes : MaxEntryBytes;
         QByteArray content;
-        if (!readEntry(zip, content, total)) {
+        const EntryRead r = readEntry(zip.get(), zip_uint64_t(index), limit, content, total);
+        if (r == EntryRead::TooLarge && name == kContent) {
+            // Still ours or not: the manifest decides below.
+            overLimit = QStringLiteral("content larger than %1 bytes").arg(RichDocLimits::MaxContentBytes);
+            parts.insert(name, QByteArray());
+            continue;
+        }
+        if (r != EntryRead::Ok) {
             setDetail(detail, QStringLiteral("entry \"%1\" cannot be read").arg(name));
             const bool ours = parts.contains(kManifest) || name == kManifest;
             return ours ? RichDocStatus::Damaged : RichDocStatus::OtherFormat;
         }
         parts.insert(name, content);
     }
-    zip.close();
 
     if (!parts.contains(kManifest)) {
         setDetail(detail, QStringLiteral("no manifest"));
@@ -223,6 +329,10 @@ RichDocStatus Read(const QByteArray& bytes, RichDoc& doc, QString* detail)
         setDetail(detail, QStringLiteral("no content"));
         return RichDocStatus::Damaged;
     }
+    if (!overLimit.isEmpty()) {
+        setDetail(detail, overLimit);
+        return RichDocStatus::OverLimit;
+    }
 
     RichDoc out;
     out.version = version;
@@ -242,6 +352,12 @@ RichDocStatus Read(const QByteArray& bytes, RichDoc& doc, QString* detail)
         }
         out.backgroundName = bg;
         out.background = parts.value(bg);
+    }
+    const QStringList names = out.images.keys();
+    const QString problem = RichDocHtmlProblem(out.html, QSet<QString>(names.cbegin(), names.cend()));
+    if (!problem.isEmpty()) {
+        setDetail(detail, problem);
+        return RichDocStatus::OverLimit;
     }
     doc = std::move(out);
     return RichDocStatus::Ok;
@@ -264,10 +380,8 @@ RichDocStatus Load(const QString& fileName, RichDoc& doc, QString* detail)
 
 QByteArray Write(const RichDoc& doc, QString* error)
 {
-    QByteArray out;
-    QBuffer buffer(&out);
-    QuaZip zip(&buffer);
-    if (!zip.open(QuaZip::mdCreate)) {
+    ZipWriter zip;
+    if (!zip.ok()) {
         if (error)
             *error = QStringLiteral("cannot create archive");
         return {};
@@ -282,18 +396,18 @@ QByteArray Write(const RichDoc& doc, QString* error)
     manifest.insert(QStringLiteral("version"), RichDoc::CurrentVersion);
     manifest.insert(QStringLiteral("background"), bgName);
 
-    bool ok = writeEntry(zip, kManifest, QJsonDocument(manifest).toJson(QJsonDocument::Compact))
-              && writeEntry(zip, kContent, doc.html.toUtf8())
-              && writeEntry(zip, kPage, QJsonDocument(pageToJson(doc.page)).toJson(QJsonDocument::Compact));
+    bool ok = zip.add(kManifest, QJsonDocument(manifest).toJson(QJsonDocument::Compact))
+              && zip.add(kContent, doc.html.toUtf8())
+              && zip.add(kPage, QJsonDocument(pageToJson(doc.page)).toJson(QJsonDocument::Compact));
     for (auto it = doc.images.cbegin(); ok && it != doc.images.cend(); ++it) {
         if (!isImageEntry(it.key()))
             continue;
-        ok = writeEntry(zip, it.key(), it.value());
+        ok = zip.add(it.key(), it.value());
     }
     if (ok && !bgName.isEmpty())
-        ok = writeEntry(zip, bgName, doc.background);
-    zip.close();
-    if (!ok || zip.getZipError() != ZIP_OK) {
+        ok = zip.add(bgName, doc.background);
+    const QByteArray out = ok ? zip.finish() : QByteArray();
+    if (out.isEmpty()) {
         if (error)
             *error = QStringLiteral("cannot write archive");
         return {};
@@ -322,17 +436,25 @@ QString StatusMessage(RichDocStatus status)
         return QStringLiteral("该文档由更高版本的系统生成，请升级后再打开！");
     case RichDocStatus::Damaged:
         return QStringLiteral("文档文件已损坏，按空文档打开！");
+    case RichDocStatus::OverLimit:
+        return QStringLiteral("该文档超出本系统文档格式的限制（嵌套过深、内容过大、字词过长或引用文档以外的图片），按空文档打开！");
     }
     return {};
 }
 
 void ToTextDocument(const RichDoc& doc, QTextDocument& target)
 {
+    // A picture that has no resource, or only an empty one, is looked for in the file system at
+    // layout, relative to the working folder. So every name the document shows gets a picture:
+    // its own, or a blank pixel where the archive's bytes do not decode or the archive has none.
+    QImage blank(1, 1, QImage::Format_ARGB32);
+    blank.fill(Qt::transparent);
     auto addImages = [&] {
         for (auto it = doc.images.cbegin(); it != doc.images.cend(); ++it) {
             QImage img;
-            if (img.loadFromData(it.value()))
-                target.addResource(QTextDocument::ImageResource, QUrl(it.key()), img);
+            if (!img.loadFromData(it.value()))
+                img = blank;
+            target.addResource(QTextDocument::ImageResource, QUrl(it.key()), img);
         }
     };
     target.clear();
@@ -341,6 +463,11 @@ void ToTextDocument(const RichDoc& doc, QTextDocument& target)
     // Resources are looked up lazily at layout; adding them again after the import keeps them
     // whatever the import did to the resource cache.
     addImages();
+    const QList<QTextFormat> formats = target.allFormats();
+    for (const QTextFormat& f : formats) {
+        if (f.isImageFormat() && !doc.images.contains(f.toImageFormat().name()))
+            target.addResource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()), blank);
+    }
     if (!doc.background.isEmpty()) {
         QImage bg;
         if (bg.loadFromData(doc.background)) {

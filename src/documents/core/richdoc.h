@@ -9,7 +9,9 @@
 //   "background.<ext>" an optional background picture
 //   "page.json"      {"widthMm", "heightMm", "landscape", "marginsMm": [left, top, right, bottom]}
 // A file in any other form is reported as such and opened as an empty document; it is never
-// overwritten unless the caller decides so.
+// overwritten unless the caller decides so. A document is read only when it keeps within the
+// limits of richdoccheck.h: too deep, too large, a word too long or a picture from outside its
+// archive, and it opens as an empty document too, before anything has laid it out.
 
 #include <QByteArray>
 #include <QMap>
@@ -48,11 +50,13 @@ enum class RichDocStatus {
     OtherFormat,   // not a document of this program (e.g. an old RVF or RTF file)
     NewerVersion,  // written by a later version of the program
     Damaged,       // an archive of ours with a broken or missing part
+    OverLimit,     // an archive of ours whose content goes beyond what we show (see richdoccheck.h)
 };
 
 namespace RichDocIO {
 
-// Reads a document. On anything but Ok `doc` is an empty document.
+// Reads a document. On anything but Ok `doc` is an empty document; on Ok it has passed the
+// limits and can be laid out.
 RichDocStatus Read(const QByteArray& bytes, RichDoc& doc, QString* detail = nullptr);
 RichDocStatus Load(const QString& fileName, RichDoc& doc, QString* detail = nullptr);
 

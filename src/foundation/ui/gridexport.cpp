@@ -15,93 +15,31 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
-#include <dlfcn.h>
 
 namespace {
 
 ExcelOpener g_opener;
-
-// libxlsxwriter zips through the system's minizip, and QuaZip (backups, restores) exports
-// minizip's function names from its own modified copy. In one global symbol scope one of the
-// two gets the other's functions and crashes. So libxlsxwriter is never linked; it is loaded
-// here with its own dependencies ahead of the global scope (RTLD_DEEPBIND), and called through
-// these pointers.
-struct XlsxApi {
-    decltype(&::workbook_new) workbook_new = nullptr;
-    decltype(&::workbook_add_worksheet) workbook_add_worksheet = nullptr;
-    decltype(&::workbook_set_properties) workbook_set_properties = nullptr;
-    decltype(&::workbook_add_format) workbook_add_format = nullptr;
-    decltype(&::format_set_num_format) format_set_num_format = nullptr;
-    decltype(&::worksheet_write_string) worksheet_write_string = nullptr;
-    decltype(&::worksheet_write_number) worksheet_write_number = nullptr;
-    decltype(&::workbook_close) workbook_close = nullptr;
-    decltype(&::lxw_strerror) lxw_strerror = nullptr;
-    QString error;
-
-    bool ok() const { return error.isEmpty(); }
-
-    static const XlsxApi& get()
-    {
-        static const XlsxApi api = load();
-        return api;
-    }
-
-private:
-    static XlsxApi load()
-    {
-        XlsxApi a;
-        void* h = nullptr;
-        for (const char* name : {"libxlsxwriter.so.4", "libxlsxwriter.so"}) {
-            h = dlopen(name, RTLD_NOW | RTLD_LOCAL | RTLD_DEEPBIND);
-            if (h)
-                break;
-        }
-        if (!h) {
-            a.error = QString::fromLocal8Bit(dlerror());
-            return a;
-        }
-        auto bind = [&](auto& fn, const char* symbol) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(h, symbol));
-            if (!fn && a.error.isEmpty())
-                a.error = QStringLiteral("libxlsxwriter lacks ") + QLatin1String(symbol);
-        };
-        bind(a.workbook_new, "workbook_new");
-        bind(a.workbook_add_worksheet, "workbook_add_worksheet");
-        bind(a.workbook_set_properties, "workbook_set_properties");
-        bind(a.workbook_add_format, "workbook_add_format");
-        bind(a.format_set_num_format, "format_set_num_format");
-        bind(a.worksheet_write_string, "worksheet_write_string");
-        bind(a.worksheet_write_number, "worksheet_write_number");
-        bind(a.workbook_close, "workbook_close");
-        bind(a.lxw_strerror, "lxw_strerror");
-        return a;   // the library stays loaded for the rest of the run
-    }
-};
 
 // One workbook with one sheet, written to a side file and moved into place only when complete.
 class XlsxSheet {
 public:
     XlsxSheet(const QString& fileName, const QString& title)
         : m_target(fileName), m_partial(fileName + QStringLiteral(".part")), m_path(QFile::encodeName(m_partial)),
-          m_title(title.toUtf8()), x(XlsxApi::get())
+          m_title(title.toUtf8())
     {
-        if (!x.ok()) {
-            m_error = x.error;
-            return;
-        }
         QFile::remove(m_partial);
-        m_book = x.workbook_new(m_path.constData());
+        m_book = workbook_new(m_path.constData());
         if (m_book) {
-            m_sheet = x.workbook_add_worksheet(m_book, nullptr);
+            m_sheet = workbook_add_worksheet(m_book, nullptr);
             lxw_doc_properties props{};
             props.title = m_title.data();
-            x.workbook_set_properties(m_book, &props);
+            workbook_set_properties(m_book, &props);
         }
     }
     ~XlsxSheet()
     {
         if (m_book)
-            x.workbook_close(m_book);   // only when finish() was never reached
+            workbook_close(m_book);   // only when finish() was never reached
         if (!m_done)
             QFile::remove(m_partial);
     }
@@ -114,7 +52,7 @@ public:
             return;
         // Excel cells hold at most 32767 characters.
         const QByteArray utf8 = s.left(32767).toUtf8();
-        check(x.worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr));
+        check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(col), utf8.constData(), nullptr));
     }
 
     void number(int row, int col, double v, int decimals = -1)
@@ -125,7 +63,7 @@ public:
             text(row, col, QString::number(v));
             return;
         }
-        check(x.worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, decimalsFormat(decimals)));
+        check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(col), v, decimalsFormat(decimals)));
     }
 
     bool finish(QString* error)
@@ -135,10 +73,10 @@ public:
                 *error = m_error.isEmpty() ? QStringLiteral("cannot create the workbook") : m_error;
             return false;
         }
-        const lxw_error rc = x.workbook_close(m_book);
+        const lxw_error rc = workbook_close(m_book);
         m_book = nullptr;
         if (m_error.isEmpty() && rc != LXW_NO_ERROR)
-            m_error = QString::fromUtf8(x.lxw_strerror(rc));
+            m_error = QString::fromUtf8(lxw_strerror(rc));
         if (m_error.isEmpty()) {
             QFile::remove(m_target);
             if (!QFile::rename(m_partial, m_target))
@@ -157,7 +95,7 @@ private:
     void check(lxw_error rc)
     {
         if (rc != LXW_NO_ERROR && m_error.isEmpty())
-            m_error = QString::fromUtf8(x.lxw_strerror(rc));
+            m_error = QString::fromUtf8(lxw_strerror(rc));
     }
 
     lxw_format* decimalsFormat(int decimals)
@@ -166,9 +104,9 @@ private:
             return nullptr;
         if (lxw_format* f = m_formats.value(decimals))
             return f;
-        lxw_format* f = x.workbook_add_format(m_book);
+        lxw_format* f = workbook_add_format(m_book);
         const QByteArray pattern = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
-        x.format_set_num_format(f, pattern.constData());
+        format_set_num_format(f, pattern.constData());
         m_formats.insert(decimals, f);
         return f;
     }
@@ -179,7 +117,6 @@ private:
     QByteArray m_title;
     lxw_workbook* m_book = nullptr;
     lxw_worksheet* m_sheet = nullptr;
-    const XlsxApi& x;
     QHash<int, lxw_format*> m_formats;
     QString m_error;
     bool m_done = false;

@@ -1,0 +1,23 @@
+#pragma once
+// Limits a document's HTML must keep before anything lays it out. Qt's text layout recurses per
+// nested frame and doubles its work with each nested table, breaks an unbroken word in time
+// that grows with the square of its length, and loads any picture it is pointed to from the
+// file system. So the HTML text is checked here with a small tokenizer, never by letting a
+// QTextDocument parse or lay it out first.
+
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+namespace RichDocLimits {
+// Open block elements (table, tr, td, div, p, ul, li, blockquote, ...) inside one another.
+constexpr int MaxNesting = 16;
+// content.html, uncompressed.
+constexpr qint64 MaxContentBytes = 4LL * 1024 * 1024;
+// Characters between two places where a line may break.
+constexpr int MaxWordLength = 10000;
+} // namespace RichDocLimits
+
+// Empty when `html` keeps within the limits and every picture, background and style sheet it
+// refers to is one of `entries` (the pictures of its own archive); otherwise which limit it breaks.
+QString RichDocHtmlProblem(QStringView html, const QSet<QString>& entries);
