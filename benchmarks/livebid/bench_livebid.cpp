@@ -281,6 +281,13 @@ int main(int argc, char** argv)
     page.resize(1280, 800);
     page.show();
     QCoreApplication::processEvents();
+    auto* lotList = page.findChild<DataGrid*>(QStringLiteral("GridRes"));
+    auto* paddleBox = page.findChild<QComboBox*>(QStringLiteral("cmbHP"));
+    auto* priceBox = page.findChild<NumberEdit*>(QStringLiteral("EditPrice"));
+    if (!lotList || !paddleBox || !priceBox) {
+        std::fprintf(stderr, "live page controls not found\n");
+        return 1;
+    }
 
     const int firstPendingPub = dm.LookupValue("Select min(PubID) from TRes where SaleStu=0").value.toInt();
     BenchStats choose, chooseHeader, chooseLots, chooseHistories, choosePool, lotChange, confirm, hammer, storeOnly,
@@ -318,18 +325,18 @@ int main(int argc, char** argv)
     for (int lotRow = 0; done < bids; ++lotRow) {
         QElapsedTimer t;
         t.start();
-        page.GridRes->setCurrentRow(lotRow);
+        lotList->setCurrentRow(lotRow);
         lotChange.add(t.nsecsElapsed());
         page.cmdStartClick();
         consumeHandoff();
         const QStringList paddles = page.AdmittedPaddles();
         for (int b = 0; b < bidsPerLot && done < bids; ++b, ++done) {
-            page.cmbHP->setEditText(paddles.at(b % paddles.size()));
-            page.EditPrice->setText(QString::number(CurTopPrice + 10, 'f', 4));
+            paddleBox->setEditText(paddles.at(b % paddles.size()));
+            priceBox->setText(QString::number(CurTopPrice + 10, 'f', 4));
             const int before = page.Bids().size();
             QElapsedTimer e;
             e.start();
-            pressEnter(page.EditPrice);
+            pressEnter(priceBox);
             confirm.add(e.nsecsElapsed());
             if (page.Bids().size() != before + 1) {
                 std::fprintf(stderr, "bid not taken: %s\n", qPrintable(messages.joined()));
@@ -342,11 +349,11 @@ int main(int argc, char** argv)
 
     // (b) Hammers: each on a fresh lot with one bid.
     for (int h = 0; h < hammers; ++h) {
-        page.GridRes->setCurrentRow(100 + h);
+        lotList->setCurrentRow(100 + h);
         page.cmdStartClick();
-        page.cmbHP->setEditText(page.AdmittedPaddles().first());
-        page.EditPrice->setText(QString::number(CurTopPrice + 10, 'f', 4));
-        pressEnter(page.EditPrice);
+        paddleBox->setEditText(page.AdmittedPaddles().first());
+        priceBox->setText(QString::number(CurTopPrice + 10, 'f', 4));
+        pressEnter(priceBox);
         consumeHandoff();
         QCoreApplication::processEvents();
         const int deals = dm.LookupValue("Select count(*) from TSaleSuccess").value.toInt();

@@ -10,6 +10,7 @@
 #include "uLiveBid.h"
 #include "uShowModel.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,33 +65,41 @@ void TestLiveDisplay::bidsReachTheRoom()
     page.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&page));
     QVERIFY(page.ChoosePub(pub));
+    auto* cmdSHowXC = page.findChild<QPushButton*>(QStringLiteral("cmdSHowXC"));
+    auto* toScreen2 = page.findChild<QAction*>(QStringLiteral("N12"));
+    auto* cmdStart = page.findChild<QPushButton*>(QStringLiteral("cmdStart"));
+    auto* cmbHP = page.findChild<QComboBox*>(QStringLiteral("cmbHP"));
+    auto* EditPrice = page.findChild<QLineEdit*>(QStringLiteral("EditPrice"));
+    auto* sbPub = page.findChild<QPushButton*>(QStringLiteral("sbPub"));
+    auto* results = page.findChild<QPushButton*>(QStringLiteral("SpeedButton32"));
+    QVERIFY(cmdSHowXC && toScreen2 && cmdStart && cmbHP && EditPrice && sbPub && results);
 
-    page.N12Click();
+    toScreen2->trigger();
     QPointer<TfrmSHowModel> display = TfrmSHowModel::DisplayWindow();
     QVERIFY(display);
     QCOMPARE(display->screen()->name(), QStringLiteral("B"));
-    QCOMPARE(page.cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
+    QCOMPARE(cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
     QTRY_COMPARE(display->ItemTexts(), QStringList{QStringLiteral("华辰拍卖")});
 
-    page.cmdStartClick();
+    QTest::mouseClick(cmdStart, Qt::LeftButton);
     QTRY_COMPARE(display->CurModelID, bidding);
     QCOMPARE(display->ItemTexts().at(3), QStringLiteral("起拍价：100.0000"));
 
-    page.cmbHP->setEditText(QStringLiteral("3"));
-    page.EditPrice->setText(QStringLiteral("120"));
-    page.sbPubClick();
+    cmbHP->setEditText(QStringLiteral("3"));
+    EditPrice->setText(QStringLiteral("120"));
+    QTest::mouseClick(sbPub, Qt::LeftButton);
     QCOMPARE(messages.size(), 0);
     QTRY_COMPARE(display->ItemTexts().at(1), QStringLiteral("号牌：3"));
     QCOMPARE(display->ItemTexts().at(0), QStringLiteral("GG-7"));
     QCOMPARE(display->ItemTexts().at(2), QStringLiteral("当前价：120.0000"));
     QTRY_COMPARE(QApplication::activeWindow(), &page);
 
-    page.SpeedButton32Click();
+    QTest::mouseClick(results, Qt::LeftButton);
     QTRY_VERIFY(display->PanelCG->isVisible());
 
-    page.cmdSHowXCClick();
+    QTest::mouseClick(cmdSHowXC, Qt::LeftButton);
     QTRY_VERIFY(display.isNull());
-    QCOMPARE(page.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
+    QCOMPARE(cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
     QVERIFY(!ShowWindowOpen);
 }
 

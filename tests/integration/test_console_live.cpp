@@ -17,6 +17,7 @@
 #include "uMain.h"
 #include "uShowModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -46,6 +47,38 @@ QStringList parasLines(const TestAppDir& app)
     return FromGbk(ReadAllBytes(app.file(QStringLiteral("DisplayWork/Paras.txt")))).split(QStringLiteral("\r\n"));
 }
 
+// The live page's controls, found by the names they carry. A control that is missing or of
+// another type lands in `missing`.
+class PageControls {
+public:
+    explicit PageControls(const QWidget* page) : m_page(page) {}
+    QStringList missing;
+
+private:
+    template <class T>
+    T* named(const char* name)
+    {
+        T* found = m_page->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            missing.append(QString::fromLatin1(name));
+        return found;
+    }
+    const QWidget* m_page;   // before the controls, which are found through it
+
+public:
+    DataGrid* const GridRes = named<DataGrid>("GridRes");
+    QPushButton* const cmdStart = named<QPushButton>("cmdStart");
+    QWidget* const Panel11 = named<QWidget>("Panel11");
+    QTableWidget* const GridHP = named<QTableWidget>("GridHP");
+    QComboBox* const cmbHP = named<QComboBox>("cmbHP");
+    NumberEdit* const EditPrice = named<NumberEdit>("EditPrice");
+    NumberEdit* const EditNext = named<NumberEdit>("EditNext");
+    QPushButton* const cmdCJ = named<QPushButton>("cmdCJ");
+    QPushButton* const cmdSHowXC = named<QPushButton>("cmdSHowXC");
+    QMenu* const PopShowXC = named<QMenu>("PopShowXC");
+    QAction* const N12 = named<QAction>("N12");
+};
+
 } // namespace
 
 class TestConsoleLive : public QObject {
@@ -72,6 +105,7 @@ private:
     std::unique_ptr<TfrmMainPM> m_console;
     RecordingScreenService m_screens;
     TLiveBidPage* m_page = nullptr;
+    std::unique_ptr<PageControls> m_ui;
     int m_pub = -1, m_lot1 = -1, m_lot2 = -1;
     int m_opening = -1, m_bidding = -1;
     QList<int> m_bidders;
@@ -127,6 +161,9 @@ void TestConsoleLive::init()
     m_msgs = std::make_unique<MessageRecorder>(true);
     m_console = std::make_unique<TfrmMainPM>();
     m_page = m_console->findChild<TLiveBidPage*>();
+    QVERIFY(m_page);
+    m_ui = std::make_unique<PageControls>(m_page);
+    QVERIFY2(m_ui->missing.isEmpty(), qPrintable(m_ui->missing.join(u' ')));
     m_console->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_console.get()));
     m_console->activateWindow();
@@ -138,6 +175,7 @@ void TestConsoleLive::cleanup()
 {
     if (TfrmSHowModel* display = TfrmSHowModel::DisplayWindow())
         delete display;
+    m_ui.reset();
     m_console.reset();
     m_page = nullptr;
     m_msgs.reset();
@@ -159,19 +197,19 @@ void TestConsoleLive::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 
 void TestConsoleLive::clickLotRow(int row)
 {
-    QTableView* view = m_page->GridRes->view();
+    QTableView* view = m_ui->GridRes->view();
     const QRect cell = view->visualRect(view->model()->index(row, 1));
     QVERIFY(cell.isValid());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-    QCOMPARE(m_page->GridRes->currentRow(), row);
+    QCOMPARE(m_ui->GridRes->currentRow(), row);
 }
 
 void TestConsoleLive::clickPaddle(const QString& code)
 {
-    const QList<QTableWidgetItem*> found = m_page->GridHP->findItems(code, Qt::MatchExactly);
+    const QList<QTableWidgetItem*> found = m_ui->GridHP->findItems(code, Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
-    QTest::mouseClick(m_page->GridHP->viewport(), Qt::LeftButton, {},
-                      m_page->GridHP->visualItemRect(found.first()).center());
+    QTest::mouseClick(m_ui->GridHP->viewport(), Qt::LeftButton, {},
+                      m_ui->GridHP->visualItemRect(found.first()).center());
 }
 
 void TestConsoleLive::startLot(int row)
@@ -180,18 +218,18 @@ void TestConsoleLive::startLot(int row)
     QCOMPARE(m_console->ActivePage(), 1);
     QVERIFY(m_page->isVisible());
     QVERIFY(m_page->ChoosePub(m_pub));
-    QCOMPARE(m_page->GridRes->rowCount(), 2);
+    QCOMPARE(m_ui->GridRes->rowCount(), 2);
     CHECKED(clickLotRow(row));
-    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
-    QVERIFY(m_page->Panel11->isVisible());
-    QVERIFY(m_page->cmdStart->isHidden());
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QVERIFY(m_ui->Panel11->isVisible());
+    QVERIFY(m_ui->cmdStart->isHidden());
 }
 
 void TestConsoleLive::verifyGridFitsItsArea()
 {
     // Each cell is the grid's share of its visible area less a few pixels, so the whole square of
     // paddles is in view; a layout made for a stale size cuts off or strands the cells.
-    QTableWidget* g = m_page->GridHP;
+    QTableWidget* g = m_ui->GridHP;
     const int n = g->rowCount();
     QVERIFY(n > 0);
     const QSize area = g->viewport()->size();
@@ -202,7 +240,7 @@ void TestConsoleLive::verifyGridFitsItsArea()
 void TestConsoleLive::bidTypedAtTheConsole()
 {
     CHECKED(startLot(1));
-    QTableWidget* grid = m_page->GridHP;
+    QTableWidget* grid = m_ui->GridHP;
     QCOMPARE(grid->rowCount(), 3);   // eight admitted paddles
     QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("8"));
     QVERIFY(!grid->findItems(QStringLiteral("9"), Qt::MatchExactly).size());
@@ -212,32 +250,32 @@ void TestConsoleLive::bidTypedAtTheConsole()
     QVERIFY(m_console->findChild<TAAText*>("AAText1")->height() >= m_console->findChild<TAAText*>("AAText1")->sizeHint().height());
 
     // The console puts the keyboard into the paddle box; the price box holds the start price.
-    QCOMPARE(QApplication::focusWidget(), m_page->cmbHP);
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("100.0000"));
+    QCOMPARE(QApplication::focusWidget(), m_ui->cmbHP);
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("100.0000"));
     press(Qt::Key_A, Qt::ControlModifier);
 
     // A paddle registered for the other lot only is refused and stores nothing.
     type(QStringLiteral("9"));
     press(Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), m_page->EditPrice);
+    QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
     press(Qt::Key_Return);
     QCOMPARE(m_msgs->last(), TLiveBidPage::MsgNotAdmitted);
     QCOMPARE(m_app->count("TSaleDetailed"), 0);
 
     // Back to the paddle box as the operator does with the mouse, then all by keyboard:
     // 100 -> "+" 120 -> "+" 150 -> "-" 120 (2-5-8 steps on the tens), Enter.
-    QTest::mouseClick(m_page->cmbHP->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmbHP->lineEdit(), Qt::LeftButton);
     press(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("3"));
-    QCOMPARE(m_page->cmbHP->currentText(), QStringLiteral("3"));
+    QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("3"));
     press(Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), m_page->EditPrice);
+    QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
     type(QStringLiteral("+"));
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("120.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("120.0000"));
     press(Qt::Key_Plus, Qt::KeypadModifier);
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("150.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("150.0000"));
     press(Qt::Key_Minus);
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("120.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("120.0000"));
     m_msgs->clear();
     press(Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(m_msgs->size(), 0);
@@ -249,9 +287,9 @@ void TestConsoleLive::bidTypedAtTheConsole()
                           {m_pub, m_lot2, m_bidders.at(2)}),
              1);
     QCOMPARE(CurTopPrice, 120.0);
-    QCOMPARE(m_page->EditNext->text(), QStringLiteral("150.0000"));
-    QVERIFY(m_page->EditPrice->text().isEmpty());
-    QVERIFY(m_page->cmdCJ->isEnabled());
+    QCOMPARE(m_ui->EditNext->text(), QStringLiteral("150.0000"));
+    QVERIFY(m_ui->EditPrice->text().isEmpty());
+    QVERIFY(m_ui->cmdCJ->isEnabled());
 
     // The display's hand-off: the values first, then the template and the lot.
     const QStringList paras = parasLines(*m_app);
@@ -263,7 +301,7 @@ void TestConsoleLive::bidTypedAtTheConsole()
              QByteArray::number(m_bidding) + "\r\n" + QByteArray::number(m_lot2) + "\r\n");
 
     // An equal price is refused, a key typed once steps once.
-    QTest::mouseClick(m_page->cmbHP->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmbHP->lineEdit(), Qt::LeftButton);
     press(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("5"));
     press(Qt::Key_Return);
@@ -272,7 +310,7 @@ void TestConsoleLive::bidTypedAtTheConsole()
     QCOMPARE(m_msgs->last(), QStringLiteral("输入价格错误！本次交易上次拍卖价是 120.00！"));
     QCOMPARE(m_app->count("TSaleDetailed"), 1);
     press(Qt::Key_Equal);
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("150.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("150.0000"));
     press(Qt::Key_Return);
     QCOMPARE(m_app->count("TSaleDetailed", "OcrOrder=2 and HPCode=5 and Total=150"), 1);
 }
@@ -280,18 +318,18 @@ void TestConsoleLive::bidTypedAtTheConsole()
 void TestConsoleLive::keysOnlyStepOnTheLivePage()
 {
     CHECKED(startLot(0));
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("50.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("50.0000"));
     QTest::mouseClick(m_console->findChild<QToolButton*>("cmdPMInput"), Qt::LeftButton);
     QCOMPARE(m_console->ActivePage(), 0);
     type(QStringLiteral("+"));
     press(Qt::Key_Minus, Qt::KeypadModifier);
     QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton);
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("50.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("50.0000"));
     // Back on the page, with the keyboard in the lot list the mouse clicked last.
     CHECKED(clickLotRow(0));
-    QCOMPARE(QApplication::focusWidget(), m_page->GridRes->view());
+    QCOMPARE(QApplication::focusWidget(), m_ui->GridRes->view());
     type(QStringLiteral("+"));
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("52.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("52.0000"));
     QCOMPARE(m_app->count("TSaleDetailed"), 0);
     QCOMPARE(m_msgs->size(), 0);
 }
@@ -299,7 +337,7 @@ void TestConsoleLive::keysOnlyStepOnTheLivePage()
 void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
 {
     CHECKED(startLot(1));
-    QTest::mouseClick(m_page->cmbHP->lineEdit(), Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmbHP->lineEdit(), Qt::LeftButton);
     press(Qt::Key_A, Qt::ControlModifier);
     type(QStringLiteral("3"));
     press(Qt::Key_Return);
@@ -308,16 +346,16 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
     QCOMPARE(m_app->count("TSaleDetailed", "HPCode=3 and Total=120"), 1);
 
     // "显示拍卖现场" pops its menu up; the second entry puts the display on the projector.
-    QTest::mouseClick(m_page->cmdSHowXC, Qt::LeftButton);
-    QMenu* menu = m_page->PopShowXC;
+    QTest::mouseClick(m_ui->cmdSHowXC, Qt::LeftButton);
+    QMenu* menu = m_ui->PopShowXC;
     QTRY_VERIFY(menu->isVisible());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(m_page->N12).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(m_ui->N12).center());
     QTRY_VERIFY(TfrmSHowModel::DisplayWindow());
     QPointer<TfrmSHowModel> display = TfrmSHowModel::DisplayWindow();
     QTRY_VERIFY(display->isVisible());
     QCOMPARE(display->screen()->name(), QStringLiteral("B"));
     QCOMPARE(display->geometry(), QRect(1280, 0, 1024, 768));
-    QCOMPARE(m_page->cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
+    QCOMPARE(m_ui->cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
     QVERIFY(ShowWindowOpen);
     QTRY_COMPARE(display->ItemTexts(), QStringList{QStringLiteral("华辰拍卖")});
     QTRY_COMPARE(QApplication::activeWindow(), m_console.get());
@@ -326,10 +364,10 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
     // The next bid: a click on the paddle proposes the next price, "+" steps it, Enter confirms,
     // and the room sees it.
     CHECKED(clickPaddle(QStringLiteral("7")));
-    QCOMPARE(QApplication::focusWidget(), m_page->EditPrice);
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("150.0000"));
+    QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("150.0000"));
     type(QStringLiteral("+"));
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("180.0000"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("180.0000"));
     press(Qt::Key_Return);
     QCOMPARE(m_app->count("TSaleDetailed", "OcrOrder=2 and HPCode=7 and Total=180"), 1);
     QTRY_COMPARE(display->CurModelID, m_bidding);
@@ -340,13 +378,13 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
 
     // "+" of the frame: the console fills the operator's screen and the paddles fill the larger
     // grid; the display stays where it is.
-    const QSize before = m_page->GridHP->viewport()->size();
+    const QSize before = m_ui->GridHP->viewport()->size();
     QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton9"), Qt::LeftButton);
     QTRY_COMPARE(m_console->geometry(), QRect(0, 0, 1280, 1024 - 30));
-    QTRY_VERIFY(m_page->GridHP->viewport()->size() != before);
+    QTRY_VERIFY(m_ui->GridHP->viewport()->size() != before);
     CHECKED(verifyGridFitsItsArea());
-    QCOMPARE(m_page->GridHP->rowCount(), 3);
-    QCOMPARE(m_page->GridHP->item(2, 0)->text(), QStringLiteral("7"));
+    QCOMPARE(m_ui->GridHP->rowCount(), 3);
+    QCOMPARE(m_ui->GridHP->item(2, 0)->text(), QStringLiteral("7"));
     QCOMPARE(display->geometry(), QRect(1280, 0, 1024, 768));
 
     // And back to the design size.
@@ -361,9 +399,9 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
     QTRY_COMPARE(display->ItemTexts().at(1), QStringLiteral("号牌：2"));
 
     // The same button closes the display, which gives the caption back.
-    QTest::mouseClick(m_page->cmdSHowXC, Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmdSHowXC, Qt::LeftButton);
     QTRY_VERIFY(display.isNull());
-    QCOMPARE(m_page->cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
+    QCOMPARE(m_ui->cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
     QVERIFY(!ShowWindowOpen);
     QVERIFY(!menu->isVisible());
     QCOMPARE(m_msgs->size(), 0);

@@ -11,6 +11,7 @@
 #include "uLiveBid.h"
 #include "uShowModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -68,6 +69,65 @@ QString today()
 
 } // namespace
 
+// The page's controls, found by the names they carry. A control that is missing or of another
+// type lands in `missing`.
+class PageControls {
+public:
+    explicit PageControls(const QWidget* page) : m_page(page) {}
+    QStringList missing;
+
+private:
+    template <class T>
+    T* named(const char* name)
+    {
+        T* found = m_page->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            missing.append(QString::fromLatin1(name));
+        return found;
+    }
+    const QWidget* m_page;   // before the controls, which are found through it
+
+public:
+    QLineEdit* const EditPubNo = named<QLineEdit>("EditPubNo");
+    QLineEdit* const EditPubTitle = named<QLineEdit>("EditPubTitle");
+    QComboBox* const EditZCR = named<QComboBox>("EditZCR");
+    QComboBox* const EditPMZC = named<QComboBox>("EditPMZC");
+    QComboBox* const EditJDR = named<QComboBox>("EditJDR");
+    QComboBox* const EditJDJG = named<QComboBox>("EditJDJG");
+    QComboBox* const EditAddress = named<QComboBox>("EditAddress");
+    DataGrid* const GridRes = named<DataGrid>("GridRes");
+    QPushButton* const cmdEditStartPrice = named<QPushButton>("cmdEditStartPrice");
+    QPushButton* const cmdLPHCP = named<QPushButton>("cmdLPHCP");
+    QLabel* const Panel9 = named<QLabel>("Panel9");
+    QPushButton* const cmdStart = named<QPushButton>("cmdStart");
+    QWidget* const Panel11 = named<QWidget>("Panel11");
+    QTableWidget* const GridHP = named<QTableWidget>("GridHP");
+    NumberEdit* const EditStep = named<NumberEdit>("EditStep");
+    QCheckBox* const chk2580 = named<QCheckBox>("chk2580");
+    QComboBox* const cmb2580Unit = named<QComboBox>("cmb2580Unit");
+    QPushButton* const cmdDec = named<QPushButton>("cmdDec");
+    QComboBox* const cmbHP = named<QComboBox>("cmbHP");
+    QToolButton* const SpeedButton16 = named<QToolButton>("SpeedButton16");
+    NumberEdit* const EditPrice = named<NumberEdit>("EditPrice");
+    QLabel* const lblUnit = named<QLabel>("lblUnit");
+    QToolButton* const sbAdd = named<QToolButton>("sbAdd");
+    QToolButton* const sbSEPARATOR = named<QToolButton>("sbSEPARATOR");
+    NumberEdit* const EditNext = named<NumberEdit>("EditNext");
+    DataGrid* const GridBids = named<DataGrid>("GridBids");
+    QWidget* const Panel10 = named<QWidget>("Panel10");
+    QToolButton* const SpeedButton20 = named<QToolButton>("SpeedButton20");
+    QToolButton* const SpeedButton21 = named<QToolButton>("SpeedButton21");
+    QToolButton* const SpeedButton22 = named<QToolButton>("SpeedButton22");
+    QPushButton* const cmdCJ = named<QPushButton>("cmdCJ");
+    QPushButton* const cmdLowPrice = named<QPushButton>("cmdLowPrice");
+    QPushButton* const SpeedButton29 = named<QPushButton>("SpeedButton29");
+    QPushButton* const cmdSHowXC = named<QPushButton>("cmdSHowXC");
+    QPushButton* const SpeedButton32 = named<QPushButton>("SpeedButton32");
+    QPushButton* const cmdPrintXC = named<QPushButton>("cmdPrintXC");
+    QMenu* const PopShowXC = named<QMenu>("PopShowXC");
+    QAction* const N11 = named<QAction>("N11");
+};
+
 class TestLiveBidPage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -112,6 +172,7 @@ private:
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
     std::unique_ptr<TLiveBidPage> m_page;
+    std::unique_ptr<PageControls> m_ui;
     std::unique_ptr<KeyPreview> m_keys;
     int m_pub = -1, m_emptyPub = -1;
     int m_lot1 = -1, m_lotYuan = -1, m_lotNoQty = -1, m_lotPassed = -1;
@@ -170,6 +231,8 @@ void TestLiveBidPage::init()
 
     m_msgs = std::make_unique<MessageRecorder>(true);
     m_page = std::make_unique<TLiveBidPage>();
+    m_ui = std::make_unique<PageControls>(m_page.get());
+    QVERIFY2(m_ui->missing.isEmpty(), qPrintable(m_ui->missing.join(u' ')));
     m_page->resize(1200, 800);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
@@ -186,6 +249,7 @@ void TestLiveBidPage::cleanup()
         qApp->removeEventFilter(m_keys.get());
     TLiveBidPage::OpenSmallDisplay = ShowFaceModelSmall;
     m_keys.reset();
+    m_ui.reset();
     m_page.reset();
     m_msgs.reset();
     m_app.reset();
@@ -194,17 +258,17 @@ void TestLiveBidPage::cleanup()
 
 void TestLiveBidPage::startLot(int row)
 {
-    m_page->GridRes->setCurrentRow(row);
-    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
-    QVERIFY(!m_page->Panel11->isHidden());
+    m_ui->GridRes->setCurrentRow(row);
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QVERIFY(!m_ui->Panel11->isHidden());
 }
 
 void TestLiveBidPage::bid(const QString& paddle, const QString& price)
 {
-    m_page->cmbHP->setEditText(paddle);
-    m_page->EditPrice->setText(price);
-    m_page->EditPrice->setFocus();
-    QTest::keyClick(m_page->EditPrice, Qt::Key_Return);
+    m_ui->cmbHP->setEditText(paddle);
+    m_ui->EditPrice->setText(price);
+    m_ui->EditPrice->setFocus();
+    QTest::keyClick(m_ui->EditPrice, Qt::Key_Return);
 }
 
 QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& price, const QString& usd,
@@ -222,49 +286,50 @@ QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& p
 void TestLiveBidPage::chooseAnnouncementAndStartLot()
 {
     TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     QCOMPARE(p.CurPubID(), m_pub);
-    QCOMPARE(p.EditPubNo->text(), QStringLiteral("GG-01"));
-    QCOMPARE(p.EditPubTitle->text(), QStringLiteral("春季公告"));
-    QCOMPARE(p.EditAddress->currentText(), QStringLiteral("拍卖大厅"));
-    QCOMPARE(p.GridRes->rowCount(), 4);
-    QCOMPARE(p.GridRes->displayText(0, 3), QStringLiteral("古玩字画"));
-    QCOMPARE(p.GridRes->displayText(1, 9), QStringLiteral("元"));
+    QCOMPARE(ui.EditPubNo->text(), QStringLiteral("GG-01"));
+    QCOMPARE(ui.EditPubTitle->text(), QStringLiteral("春季公告"));
+    QCOMPARE(ui.EditAddress->currentText(), QStringLiteral("拍卖大厅"));
+    QCOMPARE(ui.GridRes->rowCount(), 4);
+    QCOMPARE(ui.GridRes->displayText(0, 3), QStringLiteral("古玩字画"));
+    QCOMPARE(ui.GridRes->displayText(1, 9), QStringLiteral("元"));
     QCOMPARE(CurLotID, m_lot1);
     QCOMPARE(CurLotMainImage, m_app->file("DB/FJImage/a.JPG"));
-    QCOMPARE(p.Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 4 宗拍品进行拍卖"));
-    QCOMPARE(p.cmdStart->text(), QStringLiteral("启动交易"));
-    QVERIFY(p.cmdStart->isEnabled());
-    QVERIFY(p.Panel11->isHidden());
-    QVERIFY(!p.cmdCJ->isEnabled());
-    QVERIFY(!p.cmdLowPrice->isEnabled());
-    QVERIFY(p.cmdEditStartPrice->isEnabled());
-    QVERIFY(!p.cmdLPHCP->isEnabled());
-    QCOMPARE(p.EditNext->text(), QStringLiteral("110.0000"));
-    QCOMPARE(p.EditStep->text(), QStringLiteral("10.00"));
+    QCOMPARE(ui.Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 4 宗拍品进行拍卖"));
+    QCOMPARE(ui.cmdStart->text(), QStringLiteral("启动交易"));
+    QVERIFY(ui.cmdStart->isEnabled());
+    QVERIFY(ui.Panel11->isHidden());
+    QVERIFY(!ui.cmdCJ->isEnabled());
+    QVERIFY(!ui.cmdLowPrice->isEnabled());
+    QVERIFY(ui.cmdEditStartPrice->isEnabled());
+    QVERIFY(!ui.cmdLPHCP->isEnabled());
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("110.0000"));
+    QCOMPARE(ui.EditStep->text(), QStringLiteral("10.00"));
     // The next lot has no main picture: the path of the previous one does not stay.
-    p.GridRes->setCurrentRow(1);
+    ui.GridRes->setCurrentRow(1);
     QVERIFY(CurLotMainImage.isEmpty());
     QCOMPARE(CurLotID, m_lotYuan);
-    p.GridRes->setCurrentRow(0);
+    ui.GridRes->setCurrentRow(0);
 
     // Eleven admitted paddles: a 4 x 4 grid filled row by row.
     QCOMPARE(p.AdmittedPaddles(), QStringList({"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "50"}));
     QCOMPARE(p.GridRowCount(), 4);
-    QCOMPARE(p.GridHP->item(0, 0)->text(), QStringLiteral("1"));
-    QCOMPARE(p.GridHP->item(1, 0)->text(), QStringLiteral("5"));
-    QCOMPARE(p.GridHP->item(2, 1)->text(), QStringLiteral("10"));
-    QCOMPARE(p.GridHP->item(2, 2)->text(), QStringLiteral("50"));
-    QVERIFY(!p.GridHP->item(3, 3));
+    QCOMPARE(ui.GridHP->item(0, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(ui.GridHP->item(1, 0)->text(), QStringLiteral("5"));
+    QCOMPARE(ui.GridHP->item(2, 1)->text(), QStringLiteral("10"));
+    QCOMPARE(ui.GridHP->item(2, 2)->text(), QStringLiteral("50"));
+    QVERIFY(!ui.GridHP->item(3, 3));
 
-    QTest::mouseClick(p.cmdStart, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdStart, Qt::LeftButton);
     QVERIFY(m_msgs->texts().isEmpty());
-    QVERIFY(!p.Panel11->isHidden());
-    QVERIFY(p.cmdStart->isHidden());
-    QVERIFY(!p.Panel10->isHidden());
-    QVERIFY(p.cmdLowPrice->isEnabled());
-    QVERIFY(!p.cmdCJ->isEnabled());
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
-    QCOMPARE(p.cmb2580Unit->currentText(), QStringLiteral("十"));
+    QVERIFY(!ui.Panel11->isHidden());
+    QVERIFY(ui.cmdStart->isHidden());
+    QVERIFY(!ui.Panel10->isHidden());
+    QVERIFY(ui.cmdLowPrice->isEnabled());
+    QVERIFY(!ui.cmdCJ->isEnabled());
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("100.0000"));
+    QCOMPARE(ui.cmb2580Unit->currentText(), QStringLiteral("十"));
     QCOMPARE(paras(), gbkFile({"[<MainMapFile>]=" + m_app->file("DB/FJImage/a.JPG"), "[<当前日期>]=" + today(),
                                "[<主办单位名称>]=华辰拍卖", "[<主办单位地址>]=北京路1号", "[<开户银行>]=工商银行",
                                "[<银行帐号>]=6222", "[<所属地市>]=北京市", "[<拍品总数>]=4", "[<地市简称>]=京",
@@ -279,41 +344,41 @@ void TestLiveBidPage::chooseAnnouncementAndStartLot()
 void TestLiveBidPage::startNeedsOfficersWhenAsked()
 {
     SysPara.CheckZCRInfo = 1;
-    m_page->EditZCR->setEditText("张三");
-    m_page->EditPMZC->setEditText("李四");
-    m_page->EditJDR->setEditText("王五");
-    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    m_ui->EditZCR->setEditText("张三");
+    m_ui->EditPMZC->setEditText("李四");
+    m_ui->EditJDR->setEditText("王五");
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgNeedOfficers}));
-    QVERIFY(m_page->Panel11->isHidden());
+    QVERIFY(m_ui->Panel11->isHidden());
     QVERIFY(!QFile::exists(m_app->file("DisplayWork/Paras.txt")));
 
-    m_page->EditJDJG->setEditText("公证处");
-    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
-    QVERIFY(!m_page->Panel11->isHidden());
+    m_ui->EditJDJG->setEditText("公证处");
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QVERIFY(!m_ui->Panel11->isHidden());
     bid("1", "120");
     QCOMPARE(m_app->value("Select ZCR||'/'||PMZC||'/'||JDR||'/'||JDJG||'/'||PMAddress from TSaleDetailed").toString(),
              QStringLiteral("张三/李四/王五/公证处/拍卖大厅"));
 
     // Choosing again offers what was used as history and keeps what is typed.
     QVERIFY(m_app->exec("Insert into TSaleDetailed (ZCR, PMAddress) values ('陈六', '')"));
-    m_page->EditZCR->setEditText("新主持");
+    m_ui->EditZCR->setEditText("新主持");
     QVERIFY(m_page->ChoosePub(m_pub));
-    QCOMPARE(m_page->EditZCR->currentText(), QStringLiteral("新主持"));
-    QCOMPARE(m_page->EditZCR->count(), 2);
-    QCOMPARE(m_page->EditZCR->itemText(0), QStringLiteral("张三"));
-    QCOMPARE(m_page->EditZCR->itemText(1), QStringLiteral("陈六"));
-    QCOMPARE(m_page->EditJDJG->count(), 1);
-    QCOMPARE(m_page->EditAddress->count(), 1);   // empty values are no history
-    QCOMPARE(m_page->EditAddress->currentText(), QStringLiteral("拍卖大厅"));
+    QCOMPARE(m_ui->EditZCR->currentText(), QStringLiteral("新主持"));
+    QCOMPARE(m_ui->EditZCR->count(), 2);
+    QCOMPARE(m_ui->EditZCR->itemText(0), QStringLiteral("张三"));
+    QCOMPARE(m_ui->EditZCR->itemText(1), QStringLiteral("陈六"));
+    QCOMPARE(m_ui->EditJDJG->count(), 1);
+    QCOMPARE(m_ui->EditAddress->count(), 1);   // empty values are no history
+    QCOMPARE(m_ui->EditAddress->currentText(), QStringLiteral("拍卖大厅"));
 }
 
 void TestLiveBidPage::lotBidByTotalWithoutQuantityCannotStart()
 {
-    m_page->GridRes->setCurrentRow(2);
+    m_ui->GridRes->setCurrentRow(2);
     QCOMPARE(m_page->CurrentLot().ID, m_lotNoQty);
-    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgQtyMissing}));
-    QVERIFY(m_page->Panel11->isHidden());
+    QVERIFY(m_ui->Panel11->isHidden());
     QVERIFY(!QFile::exists(m_app->file("DisplayWork/Paras.txt")));
 }
 
@@ -321,22 +386,22 @@ void TestLiveBidPage::announcementWithoutLotsClearsThePanel()
 {
     startLot(0);
     QVERIFY(m_page->ChoosePub(m_emptyPub));
-    QCOMPARE(m_page->GridRes->rowCount(), 0);
+    QCOMPARE(m_ui->GridRes->rowCount(), 0);
     QCOMPARE(CurLotID, -1);
-    QVERIFY(m_page->Panel11->isHidden());
-    QVERIFY(m_page->Panel10->isHidden());
-    QCOMPARE(m_page->cmbHP->count(), 0);
+    QVERIFY(m_ui->Panel11->isHidden());
+    QVERIFY(m_ui->Panel10->isHidden());
+    QCOMPARE(m_ui->cmbHP->count(), 0);
     QCOMPARE(m_page->GridRowCount(), 1);
-    QVERIFY(!m_page->GridHP->item(0, 0));
-    QVERIFY(!m_page->cmdCJ->isEnabled());
-    QVERIFY(!m_page->cmdLowPrice->isEnabled());
+    QVERIFY(!m_ui->GridHP->item(0, 0));
+    QVERIFY(!m_ui->cmdCJ->isEnabled());
+    QVERIFY(!m_ui->cmdLowPrice->isEnabled());
 
     // Nothing can be bid without a lot.
-    m_page->cmbHP->setEditText("1");
-    m_page->EditPrice->setText("500");
+    m_ui->cmbHP->setEditText("1");
+    m_ui->EditPrice->setText("500");
     m_page->sbPubClick();
     QCOMPARE(bidCount(), 0);
-    QTest::mouseClick(m_page->cmdStart, Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
     QCOMPARE(m_msgs->last(), TLiveBidPage::MsgNoLots);
 
     // A lot nobody registered for: a 1 x 1 empty grid and an empty paddle box.
@@ -345,8 +410,8 @@ void TestLiveBidPage::announcementWithoutLotsClearsThePanel()
     QVERIFY(m_page->ChoosePub(m_emptyPub));
     QVERIFY(m_page->CurrentLot().IsValid());
     QCOMPARE(m_page->GridRowCount(), 1);
-    QVERIFY(!m_page->GridHP->item(0, 0));
-    QCOMPARE(m_page->cmbHP->currentText(), QString());
+    QVERIFY(!m_ui->GridHP->item(0, 0));
+    QCOMPARE(m_ui->cmbHP->currentText(), QString());
     QVERIFY(CurLotMainImage.isEmpty());
 
     // The lot list that cannot be read is reported.
@@ -355,27 +420,29 @@ void TestLiveBidPage::announcementWithoutLotsClearsThePanel()
     m_page->ChoosePub(m_pub);
     QCOMPARE(m_msgs->texts(), QStringList({Msg::ReadDbError}));
     QCOMPARE(CurLotID, -1);
-    QVERIFY(m_page->Panel11->isHidden());
+    QVERIFY(m_ui->Panel11->isHidden());
 }
 
 void TestLiveBidPage::bidByGridClickAndTypedPaddle()
 {
     TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
 
     // A click on paddle 2 takes the proposed next price once; the focus moves to the price.
-    QTableWidgetItem* cell = p.GridHP->item(0, 1);
-    QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(cell).center());
-    QCOMPARE(p.cmbHP->currentText(), QStringLiteral("2"));
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
+    QTableWidgetItem* cell = ui.GridHP->item(0, 1);
+    QTest::mouseClick(ui.GridHP->viewport(), Qt::LeftButton, {}, ui.GridHP->visualItemRect(cell).center());
+    QCOMPARE(ui.cmbHP->currentText(), QStringLiteral("2"));
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("110.0000"));
     QVERIFY(p.PricePrefilled());
-    QCOMPARE(QApplication::focusWidget(), p.EditPrice);
-    p.EditPrice->setText("115");
-    QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(p.GridHP->item(0, 2)).center());
-    QCOMPARE(p.cmbHP->currentText(), QStringLiteral("3"));
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("115"));
-    QTest::mouseClick(p.GridHP->viewport(), Qt::LeftButton, {}, p.GridHP->visualItemRect(cell).center());
-    QTest::keyClick(p.EditPrice, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), ui.EditPrice);
+    ui.EditPrice->setText("115");
+    QTest::mouseClick(ui.GridHP->viewport(), Qt::LeftButton, {},
+                      ui.GridHP->visualItemRect(ui.GridHP->item(0, 2)).center());
+    QCOMPARE(ui.cmbHP->currentText(), QStringLiteral("3"));
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("115"));
+    QTest::mouseClick(ui.GridHP->viewport(), Qt::LeftButton, {}, ui.GridHP->visualItemRect(cell).center());
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
 
     QVERIFY(m_msgs->texts().isEmpty());
     QCOMPARE(bidCount(), 1);
@@ -395,29 +462,29 @@ void TestLiveBidPage::bidByGridClickAndTypedPaddle()
     QVERIFY(qAbs(DbDateTimeFromText(q->value(10).toString()).secsTo(QDateTime::currentDateTime())) < 60);
     q.reset();
     QCOMPARE(CurTopPrice, 115.0);
-    QCOMPARE(p.EditNext->text(), QStringLiteral("125.0000"));   // 2-5-8 on 十: 115 -> 125
-    QVERIFY(p.EditPrice->text().isEmpty());
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("125.0000"));   // 2-5-8 on 十: 115 -> 125
+    QVERIFY(ui.EditPrice->text().isEmpty());
     QVERIFY(!p.PricePrefilled());
-    QVERIFY(p.cmdCJ->isEnabled());
-    QCOMPARE(p.GridBids->rowCount(), 1);
+    QVERIFY(ui.cmdCJ->isEnabled());
+    QCOMPARE(ui.GridBids->rowCount(), 1);
     QCOMPARE(paras(), gbkFile(refreshLines("115.0000", "57.5000", "16.9118", "115.0000", "14.3750", "2")));
     QCOMPARE(modelId(), QByteArray("5\r\n") + QByteArray::number(m_lot1) + "\r\n");
 
     // Typed paddle: Enter in the paddle box moves on to the price, Enter there confirms.
-    p.cmbHP->lineEdit()->clear();
-    p.cmbHP->setFocus();
-    QTest::keyClicks(p.cmbHP->lineEdit(), "3");
-    QTest::keyClick(p.cmbHP->lineEdit(), Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), p.EditPrice);
-    QTest::keyClicks(p.EditPrice, "150");
-    QTest::keyClick(p.EditPrice, Qt::Key_Return);
+    ui.cmbHP->lineEdit()->clear();
+    ui.cmbHP->setFocus();
+    QTest::keyClicks(ui.cmbHP->lineEdit(), "3");
+    QTest::keyClick(ui.cmbHP->lineEdit(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), ui.EditPrice);
+    QTest::keyClicks(ui.EditPrice, "150");
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
     bid("2", "160");
     bid("2", "170");
     QCOMPARE(bidCount(), 4);
     QCOMPARE(m_app->value("Select group_concat(OcrOrder||':'||HPCode||':'||JPTimes, ' ') from "
                           "(Select * from TSaleDetailed order by ID)").toString(),
              QStringLiteral("1:2:1 2:3:1 3:2:2 4:2:3"));
-    QCOMPARE(p.GridBids->value(0, "OcrOrder").toInt(), 4);   // newest first
+    QCOMPARE(ui.GridBids->value(0, "OcrOrder").toInt(), 4);   // newest first
     QCOMPARE(CurTopPrice, 170.0);
 }
 
@@ -448,7 +515,7 @@ void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing()
     QCOMPARE(m_msgs->texts(), QStringList({message}));
     QCOMPARE(bidCount(), 1);
     QCOMPARE(CurTopPrice, 120.0);
-    QCOMPARE(m_page->EditPrice->text(), price);
+    QCOMPARE(m_ui->EditPrice->text(), price);
     QCOMPARE(paras(), before);
 }
 
@@ -475,12 +542,12 @@ void TestLiveBidPage::failedStoreKeepsTheTopPrice()
     QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgStoreBidFailed}));
     QCOMPARE(bidCount(), 1);
     QCOMPARE(CurTopPrice, 120.0);
-    QCOMPARE(m_page->EditPrice->text(), QStringLiteral("150"));
+    QCOMPARE(m_ui->EditPrice->text(), QStringLiteral("150"));
     QCOMPARE(paras(), before);
 
     // Once the database takes it again, the same price goes through.
     m_app->dm().SetFailPattern(QString());
-    QTest::keyClick(m_page->EditPrice, Qt::Key_Return);
+    QTest::keyClick(m_ui->EditPrice, Qt::Key_Return);
     QCOMPARE(bidCount(), 2);
     QCOMPARE(CurTopPrice, 150.0);
 }
@@ -488,19 +555,20 @@ void TestLiveBidPage::failedStoreKeepsTheTopPrice()
 void TestLiveBidPage::unreadableBidListLeavesNoBidOfAnotherLot()
 {
     TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
     bid("1", "120");
     // The shop's bids cannot be read: the painting's bid must not pass for the shop's.
     m_app->dm().SetFailPattern("Order by OcrOrder Desc");
-    p.GridRes->setCurrentRow(3);
+    ui.GridRes->setCurrentRow(3);
     m_app->dm().SetFailPattern(QString());
     QCOMPARE(p.CurrentLot().ID, m_lotPassed);
     QVERIFY(p.Bids().isEmpty());
-    QCOMPARE(p.GridBids->rowCount(), 0);
+    QCOMPARE(ui.GridBids->rowCount(), 0);
     QCOMPARE(CurTopPrice, 0.0);
-    QTest::mouseClick(p.cmdStart, Qt::LeftButton);
-    QVERIFY(!p.cmdCJ->isEnabled());
-    QTest::mouseClick(p.SpeedButton22, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdStart, Qt::LeftButton);
+    QVERIFY(!ui.cmdCJ->isEnabled());
+    QTest::mouseClick(ui.SpeedButton22, Qt::LeftButton);
     QVERIFY(FromGbk(paras()).contains("[<总价>]=\r\n"));
     QVERIFY(FromGbk(paras()).contains("[<号牌>]=\r\n"));
     QCOMPARE(m_app->count("TSaleSuccess"), 0);
@@ -509,33 +577,34 @@ void TestLiveBidPage::unreadableBidListLeavesNoBidOfAnotherLot()
 void TestLiveBidPage::keysStepThePriceOnce()
 {
     TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
-    p.EditPrice->setFocus();
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
-    QTest::keyClick(p.EditPrice, Qt::Key_Plus, Qt::ShiftModifier);   // Shift + "="
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
-    QTest::keyClick(p.EditPrice, Qt::Key_Minus);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
-    QTest::keyClick(p.EditPrice, Qt::Key_Plus, Qt::KeypadModifier);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
-    QTest::keyClick(p.EditPrice, Qt::Key_Equal);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("150.0000"));
-    QTest::keyClick(p.EditPrice, Qt::Key_Underscore, Qt::ShiftModifier);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
+    ui.EditPrice->setFocus();
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("100.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Plus, Qt::ShiftModifier);   // Shift + "="
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("120.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Minus);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("100.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Plus, Qt::KeypadModifier);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("120.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Equal);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("150.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Underscore, Qt::ShiftModifier);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("120.0000"));
     // "-" never goes below the start price plus one increment's room.
-    QTest::keyClick(p.EditPrice, Qt::Key_Minus, Qt::KeypadModifier);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
-    QTest::keyClick(p.EditPrice, Qt::Key_Minus);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("100.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Minus, Qt::KeypadModifier);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("100.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Minus);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("100.0000"));
 
     // Enter confirms the stepped price.
-    p.cmbHP->setEditText("4");
-    QTest::keyClick(p.EditPrice, Qt::Key_Plus);
-    QTest::keyClick(p.EditPrice, Qt::Key_Return);
+    ui.cmbHP->setEditText("4");
+    QTest::keyClick(ui.EditPrice, Qt::Key_Plus);
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
     QCOMPARE(m_app->value("Select Total from TSaleDetailed").toDouble(), 120.0);
 
     // While the bidding panel is hidden the keys are left alone.
-    m_page->GridRes->setCurrentRow(3);
+    m_ui->GridRes->setCurrentRow(3);
     QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::NoModifier, "+");
     QVERIFY(!p.HandleKey(&plus));
 }
@@ -543,24 +612,25 @@ void TestLiveBidPage::keysStepThePriceOnce()
 void TestLiveBidPage::stepButtonsAndPriceCut()
 {
     TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     p.SetCanUseDec(true);
     startLot(0);
 
     // "+" on an empty box copies the proposed next price; with stepping off it adds the increment.
-    p.EditPrice->clear();
-    QTest::mouseClick(p.sbAdd, Qt::LeftButton);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
-    p.chk2580->setChecked(false);
-    QTest::mouseClick(p.sbAdd, Qt::LeftButton);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
-    QTest::mouseClick(p.sbSEPARATOR, Qt::LeftButton);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("110.0000"));
-    p.chk2580->setChecked(true);
+    ui.EditPrice->clear();
+    QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("110.0000"));
+    ui.chk2580->setChecked(false);
+    QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("120.0000"));
+    QTest::mouseClick(ui.sbSEPARATOR, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("110.0000"));
+    ui.chk2580->setChecked(true);
 
     // The cut before any bid: 2-5-8 down from 100 on 十 gives 98, sent to the display.
-    p.EditPrice->setText("100.0000");
-    QTest::mouseClick(p.cmdDec, Qt::LeftButton);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("98.0000"));
+    ui.EditPrice->setText("100.0000");
+    QTest::mouseClick(ui.cmdDec, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("98.0000"));
     const QByteArray cut = paras();
     QVERIFY(cut.contains(ToGbk("[<起始价>]=98.0000\r\n[<起拍价>]=98.0000\r\n")));
     QCOMPARE(FromGbk(cut).split("\r\n", Qt::SkipEmptyParts).size(), 22);
@@ -568,41 +638,41 @@ void TestLiveBidPage::stepButtonsAndPriceCut()
 
     // A stepped cut that would fall below the latest bid changes nothing and writes nothing.
     bid("1", "110");
-    p.EditPrice->setText("120.0000");
-    p.cmb2580Unit->setCurrentIndex(1);   // 十: one step down from 120 is 100, below the bid
+    ui.EditPrice->setText("120.0000");
+    ui.cmb2580Unit->setCurrentIndex(1);   // 十: one step down from 120 is 100, below the bid
     const QByteArray before = paras();
-    QTest::mouseClick(p.cmdDec, Qt::LeftButton);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("120.0000"));
+    QTest::mouseClick(ui.cmdDec, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("120.0000"));
     QCOMPARE(paras(), before);
     QVERIFY(m_msgs->texts().isEmpty());
 
     // "-" that would fall below the latest bid keeps the price, and its step moves the digit:
     // 1000 on 百 steps to 980, which puts the digit on 十.
     bid("2", "990");
-    p.EditPrice->setText("1000.0000");
-    p.cmb2580Unit->setCurrentIndex(2);
-    QTest::mouseClick(p.sbSEPARATOR, Qt::LeftButton);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("1000.0000"));
-    QCOMPARE(p.cmb2580Unit->currentText(), QStringLiteral("十"));
-    QTest::mouseClick(p.sbAdd, Qt::LeftButton);
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("1020.0000"));
+    ui.EditPrice->setText("1000.0000");
+    ui.cmb2580Unit->setCurrentIndex(2);
+    QTest::mouseClick(ui.sbSEPARATOR, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1000.0000"));
+    QCOMPARE(ui.cmb2580Unit->currentText(), QStringLiteral("十"));
+    QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1020.0000"));
 }
 
 void TestLiveBidPage::deleteTheOnlyBid()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
     bid("1", "110.5");
     QCOMPARE(bidCount(), 1);
     m_msgs->answerNext(true);
-    QTest::mouseClick(p.SpeedButton20, Qt::LeftButton);
+    QTest::mouseClick(ui.SpeedButton20, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({"您确认删除报价总价为110.5万的记录吗？"}));
     QCOMPARE(bidCount(), 0);
     QCOMPARE(CurTopPrice, 100.0);   // the start price
-    QCOMPARE(p.EditNext->text(), QStringLiteral("110.0000"));
-    QVERIFY(!p.cmdCJ->isEnabled());
-    QVERIFY(p.cmdLowPrice->isEnabled());
-    QCOMPARE(p.GridBids->rowCount(), 0);
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("110.0000"));
+    QVERIFY(!ui.cmdCJ->isEnabled());
+    QVERIFY(ui.cmdLowPrice->isEnabled());
+    QCOMPARE(ui.GridBids->rowCount(), 0);
     QCOMPARE(paras(), gbkFile(refreshLines("", "", "0.0000", "0.0000", "0.0000", "")));
 
     // The next bid must now exceed the start price.
@@ -614,23 +684,23 @@ void TestLiveBidPage::deleteTheOnlyBid()
     // Declining the question keeps the bid.
     bid("1", "105");
     m_msgs->answerNext(false);
-    QTest::mouseClick(p.SpeedButton20, Qt::LeftButton);
+    QTest::mouseClick(ui.SpeedButton20, Qt::LeftButton);
     QCOMPARE(bidCount(), 1);
 }
 
 void TestLiveBidPage::newPaddleForTheLatestBid()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
     bid("2", "120");
-    p.cmbHP->setEditText("11");
-    QTest::mouseClick(p.SpeedButton16, Qt::LeftButton);
+    ui.cmbHP->setEditText("11");
+    QTest::mouseClick(ui.SpeedButton16, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({TLiveBidPage::MsgNotAdmitted}));
     QCOMPARE(m_app->value("Select HPCode from TSaleDetailed").toInt(), 2);
 
     m_msgs->clear();
-    p.cmbHP->setEditText(" 3 ");
-    QTest::mouseClick(p.SpeedButton16, Qt::LeftButton);
+    ui.cmbHP->setEditText(" 3 ");
+    QTest::mouseClick(ui.SpeedButton16, Qt::LeftButton);
     QVERIFY(m_msgs->texts().isEmpty());
     auto q = m_app->dm().Select("Select HPCode, DvpID, JPTimes, OcrOrder from TSaleDetailed");
     QVERIFY(q && q->next());
@@ -644,19 +714,19 @@ void TestLiveBidPage::newPaddleForTheLatestBid()
 
 void TestLiveBidPage::yuanLotBidsInWholeYuan()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(1);
-    QCOMPARE(p.lblUnit->text(), QStringLiteral("元"));
-    QCOMPARE(p.EditPrice->text(), QStringLiteral("50000.00"));
-    QCOMPARE(p.EditStep->text(), QStringLiteral("1000.00"));
-    QCOMPARE(p.cmb2580Unit->currentText(), QStringLiteral("千"));
+    QCOMPARE(ui.lblUnit->text(), QStringLiteral("元"));
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("50000.00"));
+    QCOMPARE(ui.EditStep->text(), QStringLiteral("1000.00"));
+    QCOMPARE(ui.cmb2580Unit->currentText(), QStringLiteral("千"));
     bid("11", "52000");
     QVERIFY(m_msgs->texts().isEmpty());
     const double total = m_app->value("Select Total from TSaleDetailed").toDouble();
     QCOMPARE(WanToUnits(total), qint64(52000));
     QCOMPARE(CompareWan(total, 5.2), 0);
     QCOMPARE(m_app->value("Select Price from TSaleDetailed").toDouble(), total / 4);
-    QCOMPARE(p.EditNext->text(), QStringLiteral("55000.0000"));
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("55000.0000"));
     const QString text = FromGbk(paras());
     QVERIFY(text.contains("[<总价>]=52000.00\r\n[<单价>]=13000.00\r\n"));
     QVERIFY(text.contains("[<美圆总价>]=7,647\r\n[<港币总价>]=52,000\r\n[<欧圆总价>]=6,500\r\n[<号牌>]=11\r\n"));
@@ -667,7 +737,7 @@ void TestLiveBidPage::yuanLotBidsInWholeYuan()
 
     // 52000 元 is exactly the 5.2 万元 reserve: knocked down without the reserve question.
     m_msgs->clear();
-    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdCJ, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：11"}));
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lotYuan}).toInt(), 1);
     QVERIFY(FromGbk(paras()).contains("[<成交价>]=52000.00\r\n"));
@@ -675,12 +745,12 @@ void TestLiveBidPage::yuanLotBidsInWholeYuan()
 
 void TestLiveBidPage::hammerWithoutReservePrompt()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
     bid("2", "160");
     // The paddle box shows another paddle by now; the deal goes to the latest bid's.
-    p.cmbHP->setEditText("5");
-    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    ui.cmbHP->setEditText("5");
+    QTest::mouseClick(ui.cmdCJ, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：2"}));
 
     QCOMPARE(m_app->count("TSaleSuccess"), 1);
@@ -715,43 +785,43 @@ void TestLiveBidPage::hammerWithoutReservePrompt()
     q.reset();
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 1);
 
-    QVERIFY(p.Panel11->isHidden());
-    QVERIFY(p.Panel10->isHidden());
-    QVERIFY(!p.cmdStart->isEnabled());
-    QVERIFY(!p.cmdCJ->isEnabled());
-    QVERIFY(!p.cmdLowPrice->isEnabled());
-    QCOMPARE(p.GridRes->displayText(0, 10), QStringLiteral("已成交"));
-    QCOMPARE(p.GridRes->currentRow(), 0);
+    QVERIFY(ui.Panel11->isHidden());
+    QVERIFY(ui.Panel10->isHidden());
+    QVERIFY(!ui.cmdStart->isEnabled());
+    QVERIFY(!ui.cmdCJ->isEnabled());
+    QVERIFY(!ui.cmdLowPrice->isEnabled());
+    QCOMPARE(ui.GridRes->displayText(0, 10), QStringLiteral("已成交"));
+    QCOMPARE(ui.GridRes->currentRow(), 0);
     QCOMPARE(paras(), gbkFile({"[<当前日期>]=" + today(), "[<号牌>]=2", "[<成交价>]=160.0000", "[<佣金>]=68000.00",
                                "[<服务费>]=68000.00", "[<总价>]=1668000.00"}));
     QCOMPARE(modelId(), QByteArray("7\r\n") + QByteArray::number(m_lot1) + "\r\n");
 
     // Selecting the lot again shows it finished.
-    p.GridRes->setCurrentRow(1);
-    p.GridRes->setCurrentRow(0);
-    QCOMPARE(p.cmdStart->text(), QStringLiteral("已交易完成"));
-    QVERIFY(!p.cmdStart->isEnabled());
+    ui.GridRes->setCurrentRow(1);
+    ui.GridRes->setCurrentRow(0);
+    QCOMPARE(ui.cmdStart->text(), QStringLiteral("已交易完成"));
+    QVERIFY(!ui.cmdStart->isEnabled());
 }
 
 void TestLiveBidPage::hammerBelowReserveAsks()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
     bid("3", "149.9999");
     m_msgs->answerNext(true);
     m_msgs->answerNext(false);
-    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdCJ, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：3",
                                           "最高报价未达到设定的保留成交价：150.00000万\n是否继续确认成交？"}));
     QCOMPARE(m_app->count("TSaleSuccess"), 0);
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 0);
-    QVERIFY(!p.Panel11->isHidden());
-    QVERIFY(p.cmdCJ->isEnabled());
+    QVERIFY(!ui.Panel11->isHidden());
+    QVERIFY(ui.cmdCJ->isEnabled());
 
     // A total equal to the reserve is knocked down without the question.
     bid("4", "150");
     m_msgs->clear();
-    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdCJ, Qt::LeftButton);
     QCOMPARE(m_msgs->size(), 1);
     QCOMPARE(m_app->value("Select Total from TSaleSuccess").toDouble(), 150.0);
     QCOMPARE(m_app->value("Select HpCode from TSaleSuccess").toInt(), 4);
@@ -763,11 +833,11 @@ void TestLiveBidPage::hammerFailsWhenBillNumberCannotBeMade()
     bid("3", "160");
     const QByteArray before = paras();
     m_app->dm().SetFailPattern("Max(CAST");
-    QTest::mouseClick(m_page->cmdCJ, Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmdCJ, Qt::LeftButton);
     QCOMPARE(m_msgs->last(), TLiveBidPage::MsgPrepareFailed);
     QCOMPARE(m_app->count("TSaleSuccess"), 0);
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 0);
-    QVERIFY(!m_page->Panel11->isHidden());
+    QVERIFY(!m_ui->Panel11->isHidden());
     QCOMPARE(paras(), before);
 }
 
@@ -777,27 +847,27 @@ void TestLiveBidPage::failingLotStatusRollsTheDealBack()
     bid("3", "160");
     const QByteArray before = paras();
     m_app->dm().SetFailPattern("Update TRes");
-    QTest::mouseClick(m_page->cmdCJ, Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmdCJ, Qt::LeftButton);
     QCOMPARE(m_msgs->last(), Msg::TransError);
     QCOMPARE(m_app->count("TSaleSuccess"), 0);
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 0);
-    QVERIFY(!m_page->Panel11->isHidden());
-    QVERIFY(m_page->cmdCJ->isEnabled());
+    QVERIFY(!m_ui->Panel11->isHidden());
+    QVERIFY(m_ui->cmdCJ->isEnabled());
     QCOMPARE(paras(), before);
     QCOMPARE(modelId(), QByteArray("5\r\n") + QByteArray::number(m_lot1) + "\r\n");
 
     // The operator tries again once the database takes it.
     m_app->dm().SetFailPattern(QString());
-    QTest::mouseClick(m_page->cmdCJ, Qt::LeftButton);
+    QTest::mouseClick(m_ui->cmdCJ, Qt::LeftButton);
     QCOMPARE(m_app->count("TSaleSuccess"), 1);
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot1}).toInt(), 1);
 }
 
 void TestLiveBidPage::noSaleAndReAuction()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(3);   // the shop with a fixed buyer's fee of 800 yuan
-    QTest::mouseClick(p.cmdLowPrice, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdLowPrice, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({"您确认当前拍卖无人应价或未达到保留价（流拍）吗？"}));
     auto q = m_app->dm().Select("Select SaleType, DvpID, HpCode, DvpName, Price, Total, DVPCustTotal, DVPCustRate, "
                                 "PRVCustTotal, BXCust, TLCust, OtherCust, BillID from TSaleSuccess");
@@ -819,24 +889,24 @@ void TestLiveBidPage::noSaleAndReAuction()
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lotPassed}).toInt(), 2);
     QCOMPARE(paras(), gbkFile({"[<当前日期>]=" + today(), "[<拍品类型>]=商铺"}));
     QCOMPARE(modelId(), QByteArray("6\r\n") + QByteArray::number(m_lotPassed) + "\r\n");
-    QCOMPARE(p.GridRes->displayText(3, 10), QStringLiteral("流拍"));
-    QVERIFY(p.cmdLPHCP->isEnabled());
-    QVERIFY(!p.cmdEditStartPrice->isEnabled());
-    QVERIFY(!p.cmdLowPrice->isEnabled());
+    QCOMPARE(ui.GridRes->displayText(3, 10), QStringLiteral("流拍"));
+    QVERIFY(ui.cmdLPHCP->isEnabled());
+    QVERIFY(!ui.cmdEditStartPrice->isEnabled());
+    QVERIFY(!ui.cmdLowPrice->isEnabled());
 
     // Put up again: pending, ready to start; the earlier result row stays.
     m_msgs->clear();
-    QTest::mouseClick(p.cmdLPHCP, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdLPHCP, Qt::LeftButton);
     QCOMPARE(m_msgs->texts(), QStringList({"您确认选定的拍品：商铺 要重新拍卖吗"}));
     QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lotPassed}).toInt(), 0);
-    QCOMPARE(p.GridRes->displayText(3, 10), QStringLiteral("待交易"));
-    QCOMPARE(p.cmdStart->text(), QStringLiteral("启动交易"));
-    QVERIFY(p.cmdStart->isEnabled());
-    QVERIFY(!p.cmdLPHCP->isEnabled());
+    QCOMPARE(ui.GridRes->displayText(3, 10), QStringLiteral("待交易"));
+    QCOMPARE(ui.cmdStart->text(), QStringLiteral("启动交易"));
+    QVERIFY(ui.cmdStart->isEnabled());
+    QVERIFY(!ui.cmdLPHCP->isEnabled());
 
-    QTest::mouseClick(p.cmdStart, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdStart, Qt::LeftButton);
     bid("5", "60");
-    QTest::mouseClick(p.cmdCJ, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdCJ, Qt::LeftButton);
     QCOMPARE(m_app->count("TSaleSuccess"), 2);
     const QString secondBill = m_app->value("Select BillID from TSaleSuccess where SaleType=1").toString();
     QCOMPARE(secondBill.right(4).toInt(), firstBill.right(4).toInt() + 1);
@@ -847,44 +917,45 @@ void TestLiveBidPage::noSaleAndReAuction()
 
 void TestLiveBidPage::displayButtonsWriteTheOpeningAndResults()
 {
-    TLiveBidPage& p = *m_page;
-    QTest::mouseClick(p.SpeedButton32, Qt::LeftButton);
+    const PageControls& ui = *m_ui;
+    QTest::mouseClick(ui.SpeedButton32, Qt::LeftButton);
     QCOMPARE(m_msgs->last(), QStringLiteral("大屏幕窗口没有启动！\n由于拍卖成果表显示在大屏幕，需要先启动大屏幕显示。"));
     QVERIFY(!QFile::exists(m_app->file("DisplayWork/PMCG.txt")));
 
     TLiveBidPage::OpenSmallDisplay = fakeOpenDisplay;
     g_displayOpens = false;
-    p.N11->trigger();
+    ui.N11->trigger();
     QCOMPARE(g_displayOpened, 1);
     QVERIFY(!ShowWindowOpen);
-    QCOMPARE(p.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
+    QCOMPARE(ui.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
 
     g_displayOpens = true;
-    p.N11->trigger();
+    ui.N11->trigger();
     QCOMPARE(g_displayTemplate, 2);
     QVERIFY(ShowWindowOpen);
-    QCOMPARE(p.cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
+    QCOMPARE(ui.cmdSHowXC->text(), QStringLiteral("隐藏拍卖现场"));
     QCOMPARE(paras(), gbkFile({"[<当前日期>]=" + today(), "[<主办单位名称>]=华辰拍卖", "[<主办单位地址>]=北京路1号",
                                "[<开户银行>]=工商银行", "[<银行帐号>]=6222", "[<所属地市>]=北京市", "[<地市简称>]=京",
                                "[<拍卖会名称>]=春季拍卖会"}));
     const int firstTemplate = m_app->value("Select ID from TFaceModel where ModelType=0").toInt();
     QCOMPARE(modelId(), QByteArray::number(firstTemplate) + "\r\n0\r\n");
 
-    QTest::mouseClick(p.SpeedButton32, Qt::LeftButton);
+    QTest::mouseClick(ui.SpeedButton32, Qt::LeftButton);
     QCOMPARE(ReadAllBytes(m_app->file("DisplayWork/PMCG.txt")), QByteArray::number(m_pub) + "\r\n");
 
-    QTest::mouseClick(p.cmdSHowXC, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdSHowXC, Qt::LeftButton);
     QVERIFY(!ShowWindowOpen);
     QVERIFY(ShowWindowCloseReq);
-    QCOMPARE(p.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
-    QVERIFY(!p.SpeedButton21->isEnabled());
-    QVERIFY(!p.cmdPrintXC->isEnabled());
-    QVERIFY(!p.SpeedButton29->isEnabled());
+    QCOMPARE(ui.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
+    QVERIFY(!ui.SpeedButton21->isEnabled());
+    QVERIFY(!ui.cmdPrintXC->isEnabled());
+    QVERIFY(!ui.SpeedButton29->isEnabled());
 }
 
 void TestLiveBidPage::changeTheStartPrice()
 {
     TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     QString prompt, shown;
     auto answer = [&](const QString& text, bool confirm) {
         QTimer::singleShot(0, [&, text, confirm] {
@@ -897,23 +968,23 @@ void TestLiveBidPage::changeTheStartPrice()
         });
     };
     answer("120.5", false);
-    QTest::mouseClick(p.cmdEditStartPrice, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdEditStartPrice, Qt::LeftButton);
     QCOMPARE(shown, QStringLiteral("100.0000"));
     QCOMPARE(m_app->value("Select MoneyStart from TRes where ID=?", {m_lot1}).toDouble(), 100.0);
 
     answer("120.5", true);
-    QTest::mouseClick(p.cmdEditStartPrice, Qt::LeftButton);
+    QTest::mouseClick(ui.cmdEditStartPrice, Qt::LeftButton);
     QCOMPARE(prompt, QStringLiteral("请输入新的起拍价格(以万为单位，如果是千，则为小数 比如 0.5000为五千)："));
     QCOMPARE(m_app->value("Select MoneyStart from TRes where ID=?", {m_lot1}).toDouble(), 120.5);
     // The lot is prepared again with the new price, in the list and in the boxes.
-    QCOMPARE(p.GridRes->displayText(0, 7), QStringLiteral("120.5000"));
-    QCOMPARE(p.EditNext->text(), QStringLiteral("130.5000"));
+    QCOMPARE(ui.GridRes->displayText(0, 7), QStringLiteral("120.5000"));
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("130.5000"));
     QCOMPARE(p.CurrentLot().MoneyStart, 120.5);
 
     // A lot that is not pending keeps its price.
     startLot(3);
-    QTest::mouseClick(p.cmdLowPrice, Qt::LeftButton);
-    QVERIFY(!p.cmdEditStartPrice->isEnabled());
+    QTest::mouseClick(ui.cmdLowPrice, Qt::LeftButton);
+    QVERIFY(!ui.cmdEditStartPrice->isEnabled());
 }
 
 QTEST_MAIN(TestLiveBidPage)
@@ -921,9 +992,9 @@ QTEST_MAIN(TestLiveBidPage)
 // reserve and putting a lot up again are warnings; answered No, each leaves everything as it was.
 void TestLiveBidPage::irreversibleStepsAskWithTheWarningIcon()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     QVERIFY(m_app->exec("Update TRes Set MoneyLimit=500 where ID=?", {m_lot1}));
-    p.GridRes->setCurrentRow(1);   // coming back to the painting reads its new reserve
+    ui.GridRes->setCurrentRow(1);   // coming back to the painting reads its new reserve
     startLot(0);
     bid("1", "120");
     m_msgs.reset();   // real boxes from here on
@@ -938,11 +1009,11 @@ void TestLiveBidPage::irreversibleStepsAskWithTheWarningIcon()
         });
     };
     answerNo();
-    p.SpeedButton20Click();
+    QTest::mouseClick(ui.SpeedButton20, Qt::LeftButton);
     answerNo();
-    p.cmdLowPriceClick();
+    QTest::mouseClick(ui.cmdLowPrice, Qt::LeftButton);
     answerNo();
-    p.cmdCJClick();
+    QTest::mouseClick(ui.cmdCJ, Qt::LeftButton);
     QCOMPARE(icons, QStringList({"warning", "warning", "warning"}));
     QCOMPARE(bidCount(), 1);
     QCOMPARE(m_app->count("TSaleSuccess"), 0);
@@ -951,17 +1022,17 @@ void TestLiveBidPage::irreversibleStepsAskWithTheWarningIcon()
     m_msgs = std::make_unique<MessageRecorder>(true);
     m_msgs->answerNext(true);
     m_msgs->answerNext(false);
-    p.cmdCJClick();
+    QTest::mouseClick(ui.cmdCJ, Qt::LeftButton);
     QCOMPARE(m_app->count("TSaleSuccess"), 0);
-    QVERIFY(p.Panel11->isVisible());
+    QVERIFY(ui.Panel11->isVisible());
 }
 
 // Each paddle's own font fits the square of the cell's smaller side, nothing taken off it.
 void TestLiveBidPage::paddleFontFillsTheSmallerSideOfTheCell()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     startLot(0);
-    QTableWidget* g = p.GridHP;
+    QTableWidget* g = ui.GridHP;
     QCOMPARE(g->rowCount(), 4);
     const int side = qMin(g->columnWidth(0), g->rowHeight(0));
     for (const char* code : {"1", "10", "50"}) {
@@ -973,13 +1044,12 @@ void TestLiveBidPage::paddleFontFillsTheSmallerSideOfTheCell()
 
 void TestLiveBidPage::displayMenuOpensBesideTheButton()
 {
-    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
     QVERIFY(!ShowWindowOpen);
-    p.cmdSHowXCClick();
-    QMenu* menu = p.findChild<QMenu*>(QStringLiteral("PopShowXC"));
-    QVERIFY(menu);
+    QTest::mouseClick(ui.cmdSHowXC, Qt::LeftButton);
+    QMenu* menu = ui.PopShowXC;
     QTRY_VERIFY(menu->isVisible());
-    QCOMPARE(menu->pos(), p.cmdSHowXC->mapToGlobal(QPoint(6, -77)));
+    QCOMPARE(menu->pos(), ui.cmdSHowXC->mapToGlobal(QPoint(6, -77)));
     menu->close();
 }
 

@@ -95,7 +95,41 @@ public:
     QStringList AdmittedPaddles() const { return m_session.Admitted(); }
     const TLiveSession& Session() const { return m_session; }
 
-    // ---- Controls (named as on the form; each carries its name as objectName)
+    // How the display buttons open the audience display; tests put stand-ins here.
+    static bool (*OpenSmallDisplay)(int initialModelId);
+    static bool (*OpenScreen2Display)(int initialModelId);
+
+    // Messages of the page.
+    static const QString MsgChoosePub;
+    static const QString MsgNoLots;
+    static const QString MsgNeedOfficers;
+    static const QString MsgQtyMissing;
+    static const QString MsgNotAdmitted;
+    static const QString MsgNotInPool;
+    static const QString MsgStoreBidFailed;
+    static const QString MsgPrepareFailed;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OpenDisplay(bool (*open)(int initialModelId));
+    void AfterLotFinished();
+    void BuildLayout();
+    void ReadyHistories();
+    void ClearLot();
+    void ShowBids();
+    void UpdateFinishButtons();
+    void UpdateLotButtons();
+    void RefreshLotRow(bool prepareAgain);
+    // The session's road in the boxes and back.
+    void TakeBoxes();
+    void ShowBoxes();
+    void ShowStepDigit();
+    bool Sent(const Status& written);
+    bool PaddleAcceptable(TLiveSession::BidCheck check);
+
+    // Controls (named as on the form; each carries its name as objectName)
     // Top bar
     QLineEdit* EditPubNo = nullptr;
     QToolButton* sbSelectPub = nullptr;
@@ -147,40 +181,6 @@ public:
     QMenu* PopShowXC = nullptr;
     QAction* N11 = nullptr;   // "显示为本地小窗口"
     QAction* N12 = nullptr;   // "显示到2号大屏幕(投影)"
-
-    // How the display buttons open the audience display; tests put stand-ins here.
-    static bool (*OpenSmallDisplay)(int initialModelId);
-    static bool (*OpenScreen2Display)(int initialModelId);
-
-    // Messages of the page.
-    static const QString MsgChoosePub;
-    static const QString MsgNoLots;
-    static const QString MsgNeedOfficers;
-    static const QString MsgQtyMissing;
-    static const QString MsgNotAdmitted;
-    static const QString MsgNotInPool;
-    static const QString MsgStoreBidFailed;
-    static const QString MsgPrepareFailed;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
-    void OpenDisplay(bool (*open)(int initialModelId));
-    void AfterLotFinished();
-    void BuildLayout();
-    void ReadyHistories();
-    void ClearLot();
-    void ShowBids();
-    void UpdateFinishButtons();
-    void UpdateLotButtons();
-    void RefreshLotRow(bool prepareAgain);
-    // The session's road in the boxes and back.
-    void TakeBoxes();
-    void ShowBoxes();
-    void ShowStepDigit();
-    bool Sent(const Status& written);
-    bool PaddleAcceptable(TLiveSession::BidCheck check);
 
     TLiveSession m_session;
     TRowSet m_lotRows;               // the lot list as shown, for the refresh of one row
