@@ -49,23 +49,10 @@ QStringList parasLines(const TestAppDir& app)
 
 // The live page's controls, found by the names they carry. A control that is missing or of
 // another type lands in `missing`.
-class PageControls {
+class PageControls : public ControlFinder {
 public:
-    explicit PageControls(const QWidget* page) : m_page(page) {}
-    QStringList missing;
+    using ControlFinder::ControlFinder;
 
-private:
-    template <class T>
-    T* named(const char* name)
-    {
-        T* found = m_page->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            missing.append(QString::fromLatin1(name));
-        return found;
-    }
-    const QWidget* m_page;   // before the controls, which are found through it
-
-public:
     DataGrid* const GridRes = named<DataGrid>("GridRes");
     QPushButton* const cmdStart = named<QPushButton>("cmdStart");
     QWidget* const Panel11 = named<QWidget>("Panel11");

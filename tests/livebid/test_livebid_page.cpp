@@ -71,23 +71,10 @@ QString today()
 
 // The page's controls, found by the names they carry. A control that is missing or of another
 // type lands in `missing`.
-class PageControls {
+class PageControls : public ControlFinder {
 public:
-    explicit PageControls(const QWidget* page) : m_page(page) {}
-    QStringList missing;
+    using ControlFinder::ControlFinder;
 
-private:
-    template <class T>
-    T* named(const char* name)
-    {
-        T* found = m_page->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            missing.append(QString::fromLatin1(name));
-        return found;
-    }
-    const QWidget* m_page;   // before the controls, which are found through it
-
-public:
     QLineEdit* const EditPubNo = named<QLineEdit>("EditPubNo");
     QLineEdit* const EditPubTitle = named<QLineEdit>("EditPubTitle");
     QComboBox* const EditZCR = named<QComboBox>("EditZCR");

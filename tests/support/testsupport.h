@@ -44,3 +44,24 @@ void WhenModal(F act, int timeoutMs = 5000)
     WhenModalWidget([](QWidget* w) { return qobject_cast<T*>(w) != nullptr; },
                     [act](QWidget* w) { act(qobject_cast<T*>(w)); }, timeoutMs);
 }
+
+// Finds a window's controls by the names they carry. A test lists them as members initialised
+// with `named<T>("name")`; a control that is missing or of another type lands in `missing`.
+class ControlFinder {
+public:
+    explicit ControlFinder(const QWidget* window) : m_window(window) {}
+    QStringList missing;
+
+protected:
+    template <class T>
+    T* named(const char* name)
+    {
+        T* found = m_window->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            missing.append(QString::fromLatin1(name));
+        return found;
+    }
+
+private:
+    const QWidget* m_window;
+};

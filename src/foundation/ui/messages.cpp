@@ -73,11 +73,13 @@ void ShowMessageDetailed(MsgKind kind, const QString& text, const QString& detai
     box.exec();
 }
 
-bool AskYesNo(const QString& text, QWidget* parent, bool defaultNo)
+namespace {
+
+bool askYesNo(QMessageBox::Icon icon, const QString& text, QWidget* parent, bool defaultNo)
 {
     if (g_hook)
         return g_hook(MsgKind::Question, text);
-    QMessageBox box(QMessageBox::Question, boxTitle(), text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, boxTitle(), text, QMessageBox::NoButton, parent);
     QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
     box.setDefaultButton(defaultNo ? no : yes);
@@ -86,17 +88,16 @@ bool AskYesNo(const QString& text, QWidget* parent, bool defaultNo)
     return box.clickedButton() == yes;
 }
 
+} // namespace
+
+bool AskYesNo(const QString& text, QWidget* parent, bool defaultNo)
+{
+    return askYesNo(QMessageBox::Question, text, parent, defaultNo);
+}
+
 bool AskYesNoWarning(const QString& text, QWidget* parent, bool defaultNo)
 {
-    if (g_hook)
-        return g_hook(MsgKind::Question, text);
-    QMessageBox box(QMessageBox::Warning, boxTitle(), text, QMessageBox::NoButton, parent);
-    QPushButton* yes = box.addButton(QStringLiteral("是"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("否"), QMessageBox::NoRole);
-    box.setDefaultButton(defaultNo ? no : yes);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
+    return askYesNo(QMessageBox::Warning, text, parent, defaultNo);
 }
 
 bool AskOkCancel(const QString& text, QWidget* parent)
