@@ -439,7 +439,7 @@ int main(int argc, char** argv)
     ctx.Lot = lot;
     const Handoff::TRates rates{680, 88, 780};
     if (!Handoff::WriteUpdate(Handoff::StartLines(ctx), model, lotId) || !waitForPaint(display, consumed)
-        || !display->PanelPIC->isVisible()) {
+        || !display->findChild<QWidget*>(QStringLiteral("PanelPIC"))->isVisible()) {
         std::fprintf(stderr, "bidding template not shown: %s\n", qPrintable(messages.joined()));
         return 1;
     }
