@@ -34,7 +34,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
@@ -497,7 +497,7 @@ int main(int argc, char** argv)
 
     // The results table of the announcement with 5,000 lots.
     BenchStats build, fill;
-    QTableWidget grid;
+    QTableView grid;
     ResultsTable::SetupGrid(&grid);
     int rows = 0;
     for (int r = 0; r < 10; ++r) {

@@ -18,7 +18,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -71,7 +71,7 @@ struct Controls {
     QWidget* PanelPIC = nullptr;
     QWidget* PanelCG = nullptr;
     QLabel* PanelCGTitle = nullptr;
-    QTableWidget* Grid = nullptr;
+    QTableView* Grid = nullptr;
     QWidget* PanelFJDoc = nullptr;
     QTextBrowser* rve = nullptr;
     QWidget* Panel1 = nullptr;
@@ -85,7 +85,7 @@ struct Controls {
         PanelPIC = d->findChild<QWidget*>(QStringLiteral("PanelPIC"));
         PanelCG = d->findChild<QWidget*>(QStringLiteral("PanelCG"));
         PanelCGTitle = d->findChild<QLabel*>(QStringLiteral("PanelCGTitle"));
-        Grid = d->findChild<QTableWidget*>(QStringLiteral("Grid"));
+        Grid = d->findChild<QTableView*>(QStringLiteral("Grid"));
         PanelFJDoc = d->findChild<QWidget*>(QStringLiteral("PanelFJDoc"));
         rve = d->findChild<QTextBrowser*>(QStringLiteral("rve"));
         Panel1 = d->findChild<QWidget*>(QStringLiteral("Panel1"));
@@ -542,9 +542,10 @@ void TestDisplay::resultsTableIsShown()
     QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::PMCGFile)));
     QVERIFY(c.PanelCG->isVisible());
     QCOMPARE(c.PanelCGTitle->text(), QStringLiteral("春季拍卖会拍卖成果汇总表"));
-    QCOMPARE(c.Grid->rowCount(), 2);
-    QCOMPARE(c.Grid->item(0, 1)->text(), QStringLiteral("P001"));
-    QCOMPARE(c.Grid->item(1, 0)->text(), QStringLiteral("合计"));
+    const QAbstractItemModel* grid = c.Grid->model();
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("P001"));
+    QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("合计"));
     // A template update hides it again.
     QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());

@@ -31,7 +31,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -322,10 +322,9 @@ void TfrmSHowModel::buildControls()
         titleFont.setPixelSize(33);
     PanelCGTitle->setFont(titleFont);
     PanelCGTitle->setMinimumHeight(SmallMode ? 16 : 48);
-    Grid = new QTableWidget(PanelCG);
+    Grid = new QTableView(PanelCG);
     Grid->setObjectName(QStringLiteral("Grid"));
     ResultsTable::SetupGrid(Grid);
-    Grid->setRowCount(2);
     Grid->viewport()->installEventFilter(this);
     cgLayout->addWidget(PanelCGTitle);
     cgLayout->addWidget(Grid, 1);

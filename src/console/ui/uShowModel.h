@@ -34,7 +34,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
-class QTableWidget;
+class QTableView;
 class QTextBrowser;
 class QTimer;
 
@@ -167,7 +167,7 @@ private:
     QLabel* ImageDesp = nullptr;
     QWidget* PanelCG = nullptr;
     QLabel* PanelCGTitle = nullptr;
-    QTableWidget* Grid = nullptr;
+    QTableView* Grid = nullptr;
     QWidget* PanelFJDoc = nullptr;
     QTextBrowser* rve = nullptr;
     QWidget* Panel1 = nullptr;    // designer toolbar; hidden in the display modes
