@@ -208,22 +208,21 @@ Data Build(TDM& dm, int pubId)
 
     // A re-auctioned lot has an older no-sale row beside its sale; an abandoned deal stays as a
     // row of its own: the sale wins, otherwise the newest row. The bid count and the buyer go with
-    // that row; a lot without one shows neither.
+    // that row; a lot without one shows neither. The row is picked in one pass over the
+    // announcement's index: with a single max() SQLite takes the other columns from the row that
+    // holds it, and the key puts any sale above every other row, then the newest first.
     QHash<int, qsizetype> rowOfLot;
     rowOfLot.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         rowOfLot.insert(list.at(i).id, i);
     {
         auto q = dm.Select(QStringLiteral(
-                               "with pick as ("
-                               "  select s.ResID, s.Price, s.Total, s.DvpID, s.DvpName, "
-                               "    row_number() over (partition by s.ResID "
-                               "      order by case when s.SaleType=1 then 0 else 1 end, s.ID desc) as n "
-                               "  from TSaleSuccess s where s.PubID=?) "
                                "select p.ResID, p.Price, p.Total, "
                                "  coalesce((select b.Name from TBuy b where b.ID=p.DvpID), p.DvpName, ''), "
                                "  (select count(*) from TSaleDetailed d where d.ResID=p.ResID) "
-                               "from pick p where p.n=1"),
+                               "from (select s.ResID, s.Price, s.Total, s.DvpID, s.DvpName, "
+                               "        max((s.SaleType=1) * 1099511627776 + s.ID) "
+                               "      from TSaleSuccess s where s.PubID=? group by s.ResID) p"),
                            {pubId});
         if (!q)
             return out;
