@@ -932,8 +932,10 @@ void TfrmSHowModel::DrawPaper()
     QList<TPlacedText> placed;
     placed.reserve(Items.size());
     for (TDisplayText& t : Items)
-        if (t.LabelType == 0)
-            placed.append(placeText(t));
+        if (t.LabelType == 0) {
+            const qsizetype i = placed.size();
+            placed.append(placeText(t, i < m_placed.size() ? &m_placed.at(i) : nullptr));
+        }
 
     QRegion dirty;
     if (whole) {
@@ -960,7 +962,7 @@ void TfrmSHowModel::DrawPaper()
         Paper->update(dirty);
 }
 
-TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t)
+TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t, const TPlacedText* previous)
 {
     TPlacedText out;
     // Fonts are kept by their description: a template's items use a handful, placed on every bid.
@@ -984,7 +986,10 @@ TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t)
 
     qint64 L = t.Left / ScaleDiv;
     const qint64 T = t.Top / ScaleDiv;
-    const int W = fm.horizontalAdvance(t.Text);
+    const bool measured = previous && previous->fontKey == out.fontKey && previous->text == t.Text;
+    out.advance = measured ? previous->advance : fm.horizontalAdvance(t.Text);
+    out.glyphs = measured ? previous->glyphs : fm.boundingRect(t.Text);
+    const int W = out.advance;
     const int ww = width();
     qint64 frameRight = origRight;
     if (t.HShowCenter && W < ww) {
@@ -1010,7 +1015,7 @@ TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t)
     // What the text may touch: its advance and line height, its glyphs' own box (italics and
     // bearings reach past the advance), and a margin for smoothing and emboldening.
     const QRect line(QPoint(clampInt(x), clampInt(y)), QSize(std::max(W, 0), fm.height()));
-    QRect ink = line | fm.boundingRect(t.Text).translated(line.left(), line.top() + ascent);
+    QRect ink = line | out.glyphs.translated(line.left(), line.top() + ascent);
     const int slack = fm.height() / 4 + 2;
     ink.adjust(-slack, -2, slack, 2);
     out.bounds = out.useShadow ? ink | ink.translated(s, s) : ink;

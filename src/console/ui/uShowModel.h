@@ -159,6 +159,8 @@ private:
         QRect handleTopLeft;
         QRect handleBottomRight;
         QRect bounds;             // everything the item may touch on the paper
+        int advance = 0;          // measures of the text in its font, kept for the next placing
+        QRect glyphs;             // relative to the start of the base line
         bool operator==(const TPlacedText& o) const;
     };
 
@@ -200,7 +202,9 @@ private:
     void askCloseSmall();
     // The small window's size and picture area, once the template is loaded.
     void fitSmallWindow();
-    TPlacedText placeText(TDisplayText& t);
+    // `previous`: the item's last placing, whose measures serve again when text and font are
+    // the same (most texts stay as they are from one bid to the next).
+    TPlacedText placeText(TDisplayText& t, const TPlacedText* previous);
     void DrawAText(QPainter& p, const TPlacedText& t) const;
     void paintPaper(QPainter& p, const QRegion& region) const;
 
