@@ -20,11 +20,11 @@
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
-#include <QPixmap>
-#include <QRegion>
 #include <QList>
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
