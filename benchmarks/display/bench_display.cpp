@@ -4,12 +4,13 @@
 //   display: hand-off files written -> the display's paper repainted with the new price
 //   total:   a bid stored durably -> hand-off written -> repainted (the console's side of a bid
 //            as the display sees it, without the live page's own windows)
-//   results table of the announcement with 5,000 lots: the statements, then the grid
+//   results table of the announcement with 5,000 lots: the statements, then the grid (filled,
+//            and filled and painted on screen)
 // Each figure is printed beside its floor, measured in the same run, and their ratio:
 //   paint floor:  one plain paint of the template's background and its 20 texts into an image
 //   commit floor: one durable commit of a bid-sized row (WAL, synchronous=FULL)
 //
-//   bench_display [factor] [--bids n] [--screenshot file.png]
+//   bench_display [--scale factor | factor] [--bids n] [--screenshot file.png]
 // Without QT_QPA_PLATFORM it runs offscreen with two screens (1280 x 1024 and 1024 x 768 right of
 // it).
 
@@ -34,7 +35,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryFile>
 #include <QTimer>
 #include <algorithm>
@@ -384,6 +385,8 @@ int main(int argc, char** argv)
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a == u"--screenshot" && i + 1 < argc)
             screenshot = QString::fromLocal8Bit(argv[++i]);
+        else if (a == u"--scale" && i + 1 < argc)
+            factor = std::max(1, QString::fromLocal8Bit(argv[++i]).toInt());
         else if (a == u"--bids" && i + 1 < argc)
             bids = std::max(10, QString::fromLocal8Bit(argv[++i]).toInt());
         else
@@ -439,7 +442,7 @@ int main(int argc, char** argv)
     ctx.Lot = lot;
     const Handoff::TRates rates{680, 88, 780};
     if (!Handoff::WriteUpdate(Handoff::StartLines(ctx), model, lotId) || !waitForPaint(display, consumed)
-        || !display->PanelPIC->isVisible()) {
+        || !display->findChild<QWidget*>(QStringLiteral("PanelPIC"))->isVisible()) {
         std::fprintf(stderr, "bidding template not shown: %s\n", qPrintable(messages.joined()));
         return 1;
     }
@@ -497,7 +500,7 @@ int main(int argc, char** argv)
 
     // The results table of the announcement with 5,000 lots.
     BenchStats build, fill;
-    QTableWidget grid;
+    QTableView grid;
     ResultsTable::SetupGrid(&grid);
     int rows = 0;
     for (int r = 0; r < 10; ++r) {
@@ -510,9 +513,28 @@ int main(int argc, char** argv)
         fill.add(t.nsecsElapsed());
         rows = data.lotCount;
     }
+    // The grid as the room sees it: filled, then painted at the display's size. A model leaves
+    // the cells' work to the paint, which draws only the rows in view.
+    BenchStats shown;
+    {
+        const ResultsTable::Data data = ResultsTable::Build(dm, resultsPub);
+        QTableView view;
+        ResultsTable::SetupGrid(&view);
+        view.setGeometry(1280, 0, 1024, 768);
+        view.show();
+        QCoreApplication::processEvents();
+        for (int r = 0; r < 10; ++r) {
+            QElapsedTimer t;
+            t.start();
+            ResultsTable::FillGrid(&view, data);
+            view.viewport()->repaint();
+            shown.add(t.nsecsElapsed());
+        }
+    }
     std::printf("\nresults table of %d lots\n", rows);
     printAgainst("  statements (Build)", build, "commit floor", commit);
     printAgainst("  grid filled (FillGrid)", fill, "paint floor", paint);
+    printAgainst("  grid filled and painted", shown, "paint floor", paint);
     messages.report();
 
     if (!screenshot.isEmpty()) {

@@ -29,6 +29,47 @@ void request(const QString& text)
     WriteGbkLines(workFile(HandOffRead::DisplayWorkFile), {text});
 }
 
+
+// The window's controls, found by their object names.
+struct Controls {
+    QTableWidget* GridHP = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* lblHP = nullptr;
+    QLabel* lblHint = nullptr;
+    QPushButton* cmdZA = nullptr;
+    QPushButton* cmdStart = nullptr;
+    QPushButton* cmdStop = nullptr;
+    QPushButton* cmdEnsure = nullptr;
+    QTimer* TimerRandoam = nullptr;
+
+    explicit Controls(const QWidget* w)
+    {
+        find(w, GridHP, "GridHP");
+        find(w, Label1, "Label1");
+        find(w, Label2, "Label2");
+        find(w, lblHP, "lblHP");
+        find(w, lblHint, "lblHint");
+        find(w, cmdZA, "cmdZA");
+        find(w, cmdStart, "cmdStart");
+        find(w, cmdStop, "cmdStop");
+        find(w, cmdEnsure, "cmdEnsure");
+        find(w, TimerRandoam, "TimerRandoam");
+    }
+    bool ok() const
+    {
+        return GridHP && Label1 && Label2 && lblHP && lblHint && cmdZA && cmdStart && cmdStop && cmdEnsure
+               && TimerRandoam;
+    }
+
+private:
+    template <typename T>
+    static void find(const QWidget* w, T*& out, const char* name)
+    {
+        out = w->findChild<T*>(QLatin1String(name));
+    }
+};
+
 } // namespace
 
 class TestAutoSelectHP : public QObject {
@@ -105,6 +146,8 @@ void TestAutoSelectHP::opensOnSecondScreenWithoutFocus()
     QVERIFY(Screen2Attached);
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     QVERIFY(SelectHPWindowOpen);
     QCOMPARE(w->geometry(), QRect(1280, 0, 1024, 768));
     QCOMPARE(w->screen()->name(), QStringLiteral("B"));
@@ -114,9 +157,9 @@ void TestAutoSelectHP::opensOnSecondScreenWithoutFocus()
     ReadySelectHP();
     QCOMPARE(TfrmAutoSelectHP::Instance(), w);
     // Only the background until the first request.
-    QVERIFY(!w->GridHP->isVisible());
-    QVERIFY(!w->Label1->isVisible());
-    QCOMPARE(w->Label1->text(), QStringLiteral("泰和拍卖有限公司"));
+    QVERIFY(!c.GridHP->isVisible());
+    QVERIFY(!c.Label1->isVisible());
+    QCOMPARE(c.Label1->text(), QStringLiteral("泰和拍卖有限公司"));
     // The mouse may reach the second screen while the bidder chooses.
     QCOMPARE(DualScreenRect, QRect(0, 0, 2304, 1024));
     QCOMPARE(PrimaryScreenRect, QRect(0, 0, 1280, 1024));
@@ -126,24 +169,26 @@ void TestAutoSelectHP::gridHoldsFreePaddlesOnly()
 {
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     request(QString::number(m_pub));
     QTRY_VERIFY(!QFile::exists(workFile(HandOffRead::DisplayWorkFile)));
-    QVERIFY(w->GridHP->isVisible());
-    QVERIFY(!w->lblHP->isVisible());
-    QVERIFY(!w->Label1->isVisible());
-    QVERIFY(w->cmdEnsure->isVisible());
+    QVERIFY(c.GridHP->isVisible());
+    QVERIFY(!c.lblHP->isVisible());
+    QVERIFY(!c.Label1->isVisible());
+    QVERIFY(c.cmdEnsure->isVisible());
     // 1..13 without 12 (off), 3 and 13 (registered here): 10 paddles in a 4 x 4 grid.
     const QStringList expected = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("4"), QStringLiteral("5"),
                                   QStringLiteral("6"), QStringLiteral("7"), QStringLiteral("8"), QStringLiteral("9"),
                                   QStringLiteral("10"), QStringLiteral("11")};
     QCOMPARE(w->Codes(), expected);
-    QCOMPARE(w->GridHP->rowCount(), 4);
-    QCOMPARE(w->GridHP->columnCount(), 4);
+    QCOMPARE(c.GridHP->rowCount(), 4);
+    QCOMPARE(c.GridHP->columnCount(), 4);
     int filled = 0;
     for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 4; ++c) {
-            const QTableWidgetItem* it = w->GridHP->item(r, c);
-            const int i = r * 4 + c;
+        for (int col = 0; col < 4; ++col) {
+            const QTableWidgetItem* it = c.GridHP->item(r, col);
+            const int i = r * 4 + col;
             if (i < expected.size()) {
                 QVERIFY(it);
                 QCOMPARE(it->text(), expected.at(i));
@@ -154,14 +199,14 @@ void TestAutoSelectHP::gridHoldsFreePaddlesOnly()
         }
     QCOMPARE(filled, 10);
     // Square cells from the grid's height: (720 - 12) div 4.
-    QCOMPARE(w->GridHP->rowHeight(0), 177);
-    QCOMPARE(w->GridHP->columnWidth(0), 177);
-    QCOMPARE(w->GridHP->width(), 4 * 180);
+    QCOMPARE(c.GridHP->rowHeight(0), 177);
+    QCOMPARE(c.GridHP->columnWidth(0), 177);
+    QCOMPARE(c.GridHP->width(), 4 * 180);
 
     // Unfilled cells draw nothing: a cell of the last row past the paddles shows the grid colour only.
-    const QImage shot = w->GridHP->grab().toImage();
+    const QImage shot = c.GridHP->grab().toImage();
     const QColor gridColor(164, 209, 90);
-    const QRect empty = w->GridHP->visualRect(w->GridHP->model()->index(3, 3));
+    const QRect empty = c.GridHP->visualRect(c.GridHP->model()->index(3, 3));
     bool onlyBackground = true;
     for (int y = empty.top() + 4; y < empty.bottom() - 4; y += 3)
         for (int x = empty.left() + 4; x < empty.right() - 4; x += 3)
@@ -170,53 +215,57 @@ void TestAutoSelectHP::gridHoldsFreePaddlesOnly()
     QVERIFY(onlyBackground);
 
     // A click on a paddle shows it as chosen.
-    const QRect cell = w->GridHP->visualRect(w->GridHP->model()->index(1, 2));
-    QTest::mouseClick(w->GridHP->viewport(), Qt::LeftButton, {}, cell.center());
+    const QRect cell = c.GridHP->visualRect(c.GridHP->model()->index(1, 2));
+    QTest::mouseClick(c.GridHP->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(w->CurrentCode(), QStringLiteral("8"));
-    QCOMPARE(w->lblHint->text(), QStringLiteral("已选中[8]号"));
+    QCOMPARE(c.lblHint->text(), QStringLiteral("已选中[8]号"));
 }
 
 void TestAutoSelectHP::randomDrawLandsOnFilledCells()
 {
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w->ShowSelection(m_pub);
-    w->cmdStart->click();
-    QVERIFY(w->TimerRandoam->isActive());
-    QVERIFY(!w->GridHP->isVisible());
-    QVERIFY(w->lblHP->isVisible());
-    QVERIFY(!w->cmdStart->isEnabled());
-    QVERIFY(w->cmdStop->isEnabled());
+    c.cmdStart->click();
+    QVERIFY(c.TimerRandoam->isActive());
+    QVERIFY(!c.GridHP->isVisible());
+    QVERIFY(c.lblHP->isVisible());
+    QVERIFY(!c.cmdStart->isEnabled());
+    QVERIFY(c.cmdStop->isEnabled());
     QSet<QString> seen;
     for (int i = 0; i < 300; ++i) {
         w->TimerRandoamTimer();
         const QString code = w->CurrentCode();
         QVERIFY2(w->Codes().contains(code), qPrintable(code));
-        QCOMPARE(w->lblHP->text(), code);
+        QCOMPARE(c.lblHP->text(), code);
         seen.insert(code);
     }
     QVERIFY(seen.size() > 5);
-    w->cmdStop->click();
-    QVERIFY(!w->TimerRandoam->isActive());
-    QCOMPARE(w->lblHint->text(), QStringLiteral("已选中[") + w->CurrentCode() + QStringLiteral("]号"));
+    c.cmdStop->click();
+    QVERIFY(!c.TimerRandoam->isActive());
+    QCOMPARE(c.lblHint->text(), QStringLiteral("已选中[") + w->CurrentCode() + QStringLiteral("]号"));
     // Back to choosing by hand.
-    w->cmdZA->click();
-    QVERIFY(w->GridHP->isVisible());
-    QVERIFY(!w->lblHP->isVisible());
+    c.cmdZA->click();
+    QVERIFY(c.GridHP->isVisible());
+    QVERIFY(!c.lblHP->isVisible());
 }
 
 void TestAutoSelectHP::confirmWritesChoiceAndGoesIdle()
 {
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w->ShowSelection(m_pub);
-    w->GridHP->setCurrentCell(2, 1);
-    w->cmdEnsure->click();
+    c.GridHP->setCurrentCell(2, 1);
+    c.cmdEnsure->click();
     QCOMPARE(ReadAllBytes(workFile(HandOffRead::HPSelectedFile)), QByteArray("11\r\n"));
-    QVERIFY(!w->GridHP->isVisible());
-    QVERIFY(!w->cmdEnsure->isVisible());
-    QVERIFY(w->Label1->isVisible());
-    QVERIFY(w->Label2->isVisible());
+    QVERIFY(!c.GridHP->isVisible());
+    QVERIFY(!c.cmdEnsure->isVisible());
+    QVERIFY(c.Label1->isVisible());
+    QVERIFY(c.Label2->isVisible());
     QCOMPARE(m_messages->size(), 0);
 }
 
@@ -224,15 +273,17 @@ void TestAutoSelectHP::failedWriteKeepsSelection()
 {
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w->ShowSelection(m_pub);
     // A folder in the way of the file makes the write fail.
     QVERIFY(QDir().mkpath(workFile(HandOffRead::HPSelectedFile)));
-    w->cmdEnsure->click();
+    c.cmdEnsure->click();
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("存储临时数据文件发生错误！")});
-    QVERIFY(w->GridHP->isVisible());
-    QVERIFY(w->cmdEnsure->isVisible());
+    QVERIFY(c.GridHP->isVisible());
+    QVERIFY(c.cmdEnsure->isVisible());
     QVERIFY(QDir().rmdir(workFile(HandOffRead::HPSelectedFile)));
-    w->cmdEnsure->click();
+    c.cmdEnsure->click();
     QCOMPARE(ReadAllBytes(workFile(HandOffRead::HPSelectedFile)), QByteArray("1\r\n"));
 }
 
@@ -241,30 +292,32 @@ void TestAutoSelectHP::noFreePaddle()
     QVERIFY(m_app->exec(QStringLiteral("update THP set UseStu=0")));
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w->ShowSelection(m_pub);
-    QCOMPARE(w->GridHP->rowCount(), 1);
-    QCOMPARE(w->GridHP->columnCount(), 1);
-    QVERIFY(!w->GridHP->item(0, 0));
-    w->cmdStart->click();
+    QCOMPARE(c.GridHP->rowCount(), 1);
+    QCOMPARE(c.GridHP->columnCount(), 1);
+    QVERIFY(!c.GridHP->item(0, 0));
+    c.cmdStart->click();
     w->TimerRandoamTimer();
-    QCOMPARE(w->lblHP->text(), QString());
-    w->cmdEnsure->click();
+    QCOMPARE(c.lblHP->text(), QString());
+    c.cmdEnsure->click();
     QVERIFY(!QFile::exists(workFile(HandOffRead::HPSelectedFile)));
 
     // Nor does a paddle drawn for an earlier grid stay on show once none is free.
     QVERIFY(m_app->exec(QStringLiteral("update THP set UseStu=1")));
     w->ShowSelection(m_pub);
-    w->cmdStart->click();
+    c.cmdStart->click();
     w->TimerRandoamTimer();
-    QVERIFY(!w->lblHP->text().isEmpty());
-    w->cmdStop->click();
+    QVERIFY(!c.lblHP->text().isEmpty());
+    c.cmdStop->click();
     QVERIFY(m_app->exec(QStringLiteral("update THP set UseStu=0")));
     w->ShowSelection(m_pub);
-    w->cmdStart->click();
+    c.cmdStart->click();
     w->TimerRandoamTimer();
-    QVERIFY(w->lblHP->isVisible());
-    QCOMPARE(w->lblHP->text(), QString());
-    w->cmdEnsure->click();
+    QVERIFY(c.lblHP->isVisible());
+    QCOMPARE(c.lblHP->text(), QString());
+    c.cmdEnsure->click();
     QVERIFY(!QFile::exists(workFile(HandOffRead::HPSelectedFile)));
 }
 
@@ -272,17 +325,19 @@ void TestAutoSelectHP::newRequestRebuildsAndInitGoesIdle()
 {
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     request(QString::number(m_pub));
-    QTRY_VERIFY(w->GridHP->isVisible());
+    QTRY_VERIFY(c.GridHP->isVisible());
     QCOMPARE(w->Codes().size(), 10);
     // Another announcement: 5 is taken there, 3 and 13 are free.
     request(QStringLiteral("2"));
     QTRY_COMPARE(w->Codes().size(), 11);
     QVERIFY(!w->Codes().contains(QStringLiteral("5")));
     request(QStringLiteral("INIT"));
-    QTRY_VERIFY(w->Label1->isVisible());
-    QVERIFY(!w->GridHP->isVisible());
-    QVERIFY(!w->lblHint->isVisible());
+    QTRY_VERIFY(c.Label1->isVisible());
+    QVERIFY(!c.GridHP->isVisible());
+    QVERIFY(!c.lblHint->isVisible());
 }
 
 void TestAutoSelectHP::garbageRequestIsIgnored_data()
@@ -299,11 +354,13 @@ void TestAutoSelectHP::garbageRequestIsIgnored()
     QFETCH(QByteArray, content);
     TfrmAutoSelectHP* w = open();
     QVERIFY(w);
+    const Controls c(w);
+    QVERIFY(c.ok());
     request(QString::number(m_pub));
-    QTRY_VERIFY(w->GridHP->isVisible());
+    QTRY_VERIFY(c.GridHP->isVisible());
     QVERIFY(WriteFileAtomic(workFile(HandOffRead::DisplayWorkFile), content));
     QTRY_VERIFY(!QFile::exists(workFile(HandOffRead::DisplayWorkFile)));
-    QVERIFY(w->GridHP->isVisible());
+    QVERIFY(c.GridHP->isVisible());
     QCOMPARE(w->Codes().size(), 10);
     QCOMPARE(m_messages->size(), 0);
 }

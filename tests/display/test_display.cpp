@@ -14,10 +14,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -63,6 +64,65 @@ bool handoffGone()
     return !QFile::exists(Handoff::FilePath(Handoff::ModelIDFile)) && !QFile::exists(Handoff::FilePath(Handoff::ParasFile));
 }
 
+
+// The display's controls, found by their object names.
+struct Controls {
+    QWidget* Paper = nullptr;
+    QWidget* PanelPIC = nullptr;
+    QWidget* PanelCG = nullptr;
+    QLabel* PanelCGTitle = nullptr;
+    QTableView* Grid = nullptr;
+    QWidget* PanelFJDoc = nullptr;
+    QTextBrowser* rve = nullptr;
+    QWidget* Panel1 = nullptr;
+    QTimer* TimerReadyPara = nullptr;
+
+    explicit Controls(const QWidget* d)
+    {
+        if (!d)
+            return;
+        Paper = d->findChild<QWidget*>(QStringLiteral("Paper"));
+        PanelPIC = d->findChild<QWidget*>(QStringLiteral("PanelPIC"));
+        PanelCG = d->findChild<QWidget*>(QStringLiteral("PanelCG"));
+        PanelCGTitle = d->findChild<QLabel*>(QStringLiteral("PanelCGTitle"));
+        Grid = d->findChild<QTableView*>(QStringLiteral("Grid"));
+        PanelFJDoc = d->findChild<QWidget*>(QStringLiteral("PanelFJDoc"));
+        rve = d->findChild<QTextBrowser*>(QStringLiteral("rve"));
+        Panel1 = d->findChild<QWidget*>(QStringLiteral("Panel1"));
+        TimerReadyPara = d->findChild<QTimer*>(QStringLiteral("TimerReadyPara"));
+    }
+    bool ok() const
+    {
+        return Paper && PanelPIC && PanelCG && PanelCGTitle && Grid && PanelFJDoc && rve && Panel1 && TimerReadyPara;
+    }
+    // The paper as a full repaint draws it.
+    QImage paper() const { return Paper->grab().toImage(); }
+};
+
+// The regions the paper is asked to paint.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* paper) { paper->installEventFilter(this); }
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(e)->region();
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// What the window shows on its screen, as the platform holds it.
+QImage onScreen(QWidget* w)
+{
+    return w->screen()->grabWindow(w->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestDisplay : public QObject {
@@ -91,6 +151,8 @@ private slots:
     void garbageIsIgnored_data();
     void garbageIsIgnored();
     void oneErrorPerUpdate();
+    void partialRepaintsShowWhatAWholePaintShows_data();
+    void partialRepaintsShowWhatAWholePaintShows();
     void drawingCentresAndShadows();
     void boxCentringAtWindowScale_data();
     void boxCentringAtWindowScale();
@@ -192,15 +254,17 @@ void TestDisplay::smallWindowAtTopRight()
     QVERIFY(ShowFaceModelSmall(m_bidTemplate));
     TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(QTest::qWaitForWindowExposed(d));
     QCOMPARE(d->geometry(), QRect(1280 - 341, 0, 341, 256));
     QCOMPARE(d->screen()->name(), QStringLiteral("A"));
     QVERIFY(d->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(d->ScaleDiv, 3);
     // The picture area and the background take the window's scale.
-    QCOMPARE(d->PanelPIC->geometry(), QRect(200, 33, 133, 133));
+    QCOMPARE(c.PanelPIC->geometry(), QRect(200, 33, 133, 133));
     QCOMPARE(d->GetBackRect(), QRect(0, 0, 341, 256));
-    QVERIFY(!d->Panel1->isVisible());
+    QVERIFY(!c.Panel1->isVisible());
 }
 
 void TestDisplay::bidFromConsoleAppearsInTexts()
@@ -279,8 +343,10 @@ void TestDisplay::writerWakesTheDisplayWithoutThePoll()
 {
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
-    d->TimerReadyPara->stop();
-    d->TimerReadyPara->setInterval(60 * 60 * 1000);
+    const Controls c(d);
+    QVERIFY(c.ok());
+    c.TimerReadyPara->stop();
+    c.TimerReadyPara->setInterval(60 * 60 * 1000);
     QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("33"))}, m_bidTemplate, m_lot));
     // Applied once the writer's handler has returned to the event loop, not inside it.
     QVERIFY(!handoffGone());
@@ -354,25 +420,27 @@ void TestDisplay::mainPictureFitsAndFollowsTheLot()
     const QString otherPath = AppPath + QStringLiteral("DB/FJImage/other.jpg");
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
 
     QVERIFY(Handoff::WriteUpdate({line("MainMapFile", mainPath)}, tpl, m_lot));
     QTRY_VERIFY(handoffGone());
-    QVERIFY(d->PanelPIC->isVisible());
+    QVERIFY(c.PanelPIC->isVisible());
     // 1000 x 500 into 625 x 400: factor 0.625, height 312.5 goes to the even 312, centred.
-    QCOMPARE(d->PanelPIC->geometry(), QRect(100, 144, 625, 312));
+    QCOMPARE(c.PanelPIC->geometry(), QRect(100, 144, 625, 312));
     QCOMPARE(d->PictureDesp.size(), QSize(625, 312));
 
     // Same template and lot: the picture stays as loaded.
     QVERIFY(Handoff::WriteUpdate({line("MainMapFile", otherPath)}, tpl, m_lot));
     QTRY_VERIFY(handoffGone());
     QCOMPARE(d->PictureDesp.size(), QSize(625, 312));
-    QVERIFY(d->PanelPIC->isVisible());
+    QVERIFY(c.PanelPIC->isVisible());
 
     // Another lot: the area goes back to its stored bounds; a small picture is not enlarged.
     const int lot2 = m_app->insert(QStringLiteral("insert into TRes (PubID, ResCode) values (1, 'P002')")).toInt();
     QVERIFY(Handoff::WriteUpdate({line("MainMapFile", otherPath)}, tpl, lot2));
     QTRY_VERIFY(handoffGone());
-    QCOMPARE(d->PanelPIC->geometry(), QRect(100 + 262, 100 + 160, 100, 80));
+    QCOMPARE(c.PanelPIC->geometry(), QRect(100 + 262, 100 + 160, 100, 80));
 
     // An attachment picture in between makes the same template and lot load the picture again.
     QVERIFY(Handoff::WriteLines(Handoff::FJIDFile, {QStringLiteral("main.jpg")}));
@@ -385,7 +453,7 @@ void TestDisplay::mainPictureFitsAndFollowsTheLot()
     const int lot3 = m_app->insert(QStringLiteral("insert into TRes (PubID, ResCode) values (1, 'P003')")).toInt();
     QVERIFY(Handoff::WriteUpdate({line("MainMapFile", QString())}, tpl, lot3));
     QTRY_VERIFY(handoffGone());
-    QVERIFY(!d->PanelPIC->isVisible());
+    QVERIFY(!c.PanelPIC->isVisible());
 }
 
 void TestDisplay::mainPictureOutsideLotFolderIsNotShown()
@@ -394,10 +462,12 @@ void TestDisplay::mainPictureOutsideLotFolderIsNotShown()
     QVERIFY(solid(50, 50, Qt::red).save(m_app->file(QStringLiteral("Img/secret.jpg")), "JPG"));
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(Handoff::WriteUpdate({line("MainMapFile", AppPath + QStringLiteral("DB/FJImage/../../Img/secret.jpg"))}, tpl,
                                  m_lot));
     QTRY_VERIFY(handoffGone());
-    QVERIFY(!d->PanelPIC->isVisible());
+    QVERIFY(!c.PanelPIC->isVisible());
     QVERIFY(d->PictureDesp.isNull());
 }
 
@@ -406,6 +476,8 @@ void TestDisplay::attachmentPictureReplacesTemplate()
     QVERIFY(solid(640, 480, QColor(0, 200, 0)).save(m_app->file(QStringLiteral("DB/FJImage/20250101120000.JPG")), "JPG"));
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());
     QVERIFY(!d->Items.isEmpty());
@@ -415,9 +487,9 @@ void TestDisplay::attachmentPictureReplacesTemplate()
     QCOMPARE(d->CurModelID, -1);
     QVERIFY(d->Items.isEmpty());
     QCOMPARE(d->ImageBack.size(), QSize(640, 480));
-    QVERIFY(!d->PanelPIC->isVisible());
+    QVERIFY(!c.PanelPIC->isVisible());
     QCOMPARE(d->GetBackRect(), QRect(192, 144, 640, 480));
-    const QColor centre = d->PaperBk.pixelColor(512, 384);
+    const QColor centre = c.paper().pixelColor(512, 384);
     QVERIFY(centre.green() > 150 && centre.red() < 60);
 }
 
@@ -428,18 +500,20 @@ void TestDisplay::attachmentDocumentIsShown()
     QVERIFY(RichDocIO::Save(m_app->file(QStringLiteral("DB/FJImage/20250101120001.RVF")), doc));
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(Handoff::WriteLines(Handoff::FJDocIDFile, {QStringLiteral("20250101120001.RVF")}));
     QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::FJDocIDFile)));
-    QVERIFY(d->PanelFJDoc->isVisible());
-    QCOMPARE(d->PanelFJDoc->geometry(), QRect(0, 0, 1024, 768));
-    QVERIFY(d->rve->toPlainText().contains(QStringLiteral("三室两厅")));
+    QVERIFY(c.PanelFJDoc->isVisible());
+    QCOMPARE(c.PanelFJDoc->geometry(), QRect(0, 0, 1024, 768));
+    QVERIFY(c.rve->toPlainText().contains(QStringLiteral("三室两厅")));
     QCOMPARE(d->CurModelID, -1);
     QCOMPARE(m_messages->size(), 0);
 
     // The next template update hides the document.
     QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());
-    QVERIFY(!d->PanelFJDoc->isVisible());
+    QVERIFY(!c.PanelFJDoc->isVisible());
 }
 
 void TestDisplay::documentOfAnotherFormatOpensEmptyWithMessage()
@@ -447,10 +521,12 @@ void TestDisplay::documentOfAnotherFormatOpensEmptyWithMessage()
     QVERIFY(WriteFileAtomic(m_app->file(QStringLiteral("DB/FJImage/old.RVF")), "-8 1 4\r\n0 1 0\r\n"));
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(Handoff::WriteLines(Handoff::FJDocIDFile, {QStringLiteral("old.RVF")}));
     QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::FJDocIDFile)));
-    QVERIFY(d->PanelFJDoc->isVisible());
-    QVERIFY(d->rve->toPlainText().isEmpty());
+    QVERIFY(c.PanelFJDoc->isVisible());
+    QVERIFY(c.rve->toPlainText().isEmpty());
     QCOMPARE(m_messages->texts(), QStringList{RichDocIO::StatusMessage(RichDocStatus::OtherFormat)});
     // The file is left as it was.
     QCOMPARE(ReadAllBytes(m_app->file(QStringLiteral("DB/FJImage/old.RVF"))), QByteArray("-8 1 4\r\n0 1 0\r\n"));
@@ -460,17 +536,20 @@ void TestDisplay::resultsTableIsShown()
 {
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(Handoff::WriteLines(Handoff::PMCGFile, {QStringLiteral("1")}));
     QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::PMCGFile)));
-    QVERIFY(d->PanelCG->isVisible());
-    QCOMPARE(d->PanelCGTitle->text(), QStringLiteral("春季拍卖会拍卖成果汇总表"));
-    QCOMPARE(d->Grid->rowCount(), 2);
-    QCOMPARE(d->Grid->item(0, 1)->text(), QStringLiteral("P001"));
-    QCOMPARE(d->Grid->item(1, 0)->text(), QStringLiteral("合计"));
+    QVERIFY(c.PanelCG->isVisible());
+    QCOMPARE(c.PanelCGTitle->text(), QStringLiteral("春季拍卖会拍卖成果汇总表"));
+    const QAbstractItemModel* grid = c.Grid->model();
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("P001"));
+    QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("合计"));
     // A template update hides it again.
     QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());
-    QVERIFY(!d->PanelCG->isVisible());
+    QVERIFY(!c.PanelCG->isVisible());
 }
 
 void TestDisplay::garbageIsIgnored_data()
@@ -500,6 +579,8 @@ void TestDisplay::garbageIsIgnored()
     QFETCH(QByteArray, content);
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("8"))}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());
     const QStringList before = d->ItemTexts();
@@ -512,14 +593,14 @@ void TestDisplay::garbageIsIgnored()
     QCOMPARE(d->ItemTexts(), before);
     QCOMPARE(d->CurModelID, m_bidTemplate);
     QCOMPARE(d->ImageBack.size(), QSize(1024, 768));
-    QVERIFY(!d->PanelCG->isVisible());
-    QVERIFY(!d->PanelFJDoc->isVisible());
+    QVERIFY(!c.PanelCG->isVisible());
+    QVERIFY(!c.PanelFJDoc->isVisible());
     QCOMPARE(m_app->count(QStringLiteral("TRes")), lots);
     QCOMPARE(m_messages->size(), 0);
 
     // A garbage file does not hold up the files behind it.
     QVERIFY(Handoff::WriteLines(Handoff::PMCGFile, {QStringLiteral("1")}));
-    QTRY_VERIFY(d->PanelCG->isVisible());
+    QTRY_VERIFY(c.PanelCG->isVisible());
     QFile::remove(Handoff::FilePath(file));
     QFile::remove(Handoff::FilePath(Handoff::ParasFile));
 }
@@ -539,11 +620,64 @@ void TestDisplay::oneErrorPerUpdate()
     QCOMPARE(d->ItemTexts(), QStringList{QStringLiteral("好的 3")});
 }
 
+void TestDisplay::partialRepaintsShowWhatAWholePaintShows_data()
+{
+    QTest::addColumn<bool>("small");
+    QTest::newRow("second screen") << false;
+    QTest::newRow("small window") << true;
+}
+
+// A bid paints only the texts that changed: what is left on screen must be what a paint of the
+// whole paper gives, with no trace of a longer text before it or of a centred text that moved.
+void TestDisplay::partialRepaintsShowWhatAWholePaintShows()
+{
+    QFETCH(bool, small);
+    QVERIFY(small ? ShowFaceModelSmall(m_bidTemplate) : ShowFaceModelScreen2(m_bidTemplate));
+    TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
+    QVERIFY(d);
+    QVERIFY(QTest::qWaitForWindowExposed(d));
+    const Controls c(d);
+    QVERIFY(c.ok());
+    const QRegion wholePaper(c.Paper->rect());
+
+    QVERIFY(Handoff::WriteUpdate({line("公告号", QStringLiteral("GG-2025-SPRING-0001")), line("号牌", QStringLiteral("188888")),
+                                  line("总价", QStringLiteral("123456.0000"))},
+                                 m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCoreApplication::processEvents();
+    QCOMPARE(onScreen(d), c.paper().convertToFormat(QImage::Format_RGB32));
+
+    PaintSpy spy(c.Paper);
+    QVERIFY(Handoff::WriteUpdate({line("公告号", QStringLiteral("G")), line("号牌", QStringLiteral("7")),
+                                  line("总价", QStringLiteral("9.0000"))},
+                                 m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCoreApplication::processEvents();
+    QCOMPARE(d->ItemTexts().at(1), QStringLiteral("号牌：7"));
+    QVERIFY(spy.paints > 0);
+    QVERIFY(!(wholePaper - spy.painted).isEmpty());
+    const QImage afterBid = onScreen(d);
+
+    // The same values again change nothing on the paper and paint nothing.
+    spy.painted = QRegion();
+    spy.paints = 0;
+    QVERIFY(Handoff::WriteUpdate({line("公告号", QStringLiteral("G")), line("号牌", QStringLiteral("7")),
+                                  line("总价", QStringLiteral("9.0000"))},
+                                 m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.paints, 0);
+
+    QCOMPARE(afterBid, c.paper().convertToFormat(QImage::Format_RGB32));
+}
+
 void TestDisplay::drawingCentresAndShadows()
 {
     const int tpl = makeTemplate(*m_app, {});
     TfrmSHowModel* d = openLarge();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     QVERIFY(Handoff::WriteUpdate({}, tpl, 0));
     QTRY_VERIFY(handoffGone());
     TDisplayText centred = item(QStringLiteral("居中标题"), 0, 10);
@@ -559,6 +693,7 @@ void TestDisplay::drawingCentresAndShadows()
     hidden.LabelType = 1;
     d->Items = {centred, boxed, hidden};
     d->DrawPaper();
+    const QImage paper = c.paper();
 
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(43);   // 32 points at 96 dpi
@@ -573,7 +708,7 @@ void TestDisplay::drawingCentresAndShadows()
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                if (pred(d->PaperBk.pixelColor(x, y)))
+                if (pred(paper.pixelColor(x, y)))
                     ++n;
         return n;
     };
@@ -586,7 +721,7 @@ void TestDisplay::drawingCentresAndShadows()
     // Nothing of the text sits at the left edge of its box.
     QCOMPARE(countColour(QRect(100, 300, 60, 50), red), 0);
     // An item with another LabelType is carried but not drawn.
-    const QColor bg = d->PaperBk.pixelColor(620, 620);
+    const QColor bg = paper.pixelColor(620, 620);
     QVERIFY(countColour(QRect(600, 600, 100, 50), [&](const QColor& c) { return c != bg; }) == 0);
 }
 
@@ -614,6 +749,8 @@ void TestDisplay::boxCentringAtWindowScale()
     QVERIFY(small ? ShowFaceModelSmall(tpl) : ShowFaceModelScreen2(tpl));
     TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
     QVERIFY(d);
+    const Controls c(d);
+    QVERIFY(c.ok());
     const int scale = small ? 3 : 1;
     QCOMPARE(d->ScaleDiv, scale);
 
@@ -640,10 +777,11 @@ void TestDisplay::boxCentringAtWindowScale()
         probe.HAlign = hAlign;
         d->Items = {probe};
         d->DrawPaper();
-        for (int x = 0; x < d->PaperBk.width(); ++x)
-            for (int y = 0; y < d->PaperBk.height(); ++y) {
-                const QColor c = d->PaperBk.pixelColor(x, y);
-                if (c.red() > 200 && c.green() < 120 && c.blue() < 120)
+        const QImage paper = c.paper();
+        for (int x = 0; x < paper.width(); ++x)
+            for (int y = 0; y < paper.height(); ++y) {
+                const QColor ink = paper.pixelColor(x, y);
+                if (ink.red() > 200 && ink.green() < 120 && ink.blue() < 120)
                     return x;
             }
         return -1;
@@ -675,12 +813,14 @@ void TestDisplay::smallWindowAsksBeforeClosing()
     QVERIFY(ShowFaceModelSmall(2));
     QPointer<TfrmSHowModel> d = TfrmSHowModel::DisplayWindow();
     QVERIFY(QTest::qWaitForWindowExposed(d));
+    const Controls c(d);
+    QVERIFY(c.ok());
     m_messages->answerNext(false);
-    QTest::mouseClick(d->Paper, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(c.Paper, Qt::LeftButton, {}, QPoint(20, 20));
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("您确认退出拍卖显示吗？")});
     QVERIFY(!d.isNull());
     m_messages->answerNext(true);
-    QTest::mouseClick(d->Paper, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseClick(c.Paper, Qt::LeftButton, {}, QPoint(20, 20));
     QTRY_VERIFY(d.isNull());
     QVERIFY(!ShowWindowOpen);
 }

@@ -6,7 +6,7 @@
 
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 class TestResultsGrid : public QObject {
@@ -14,6 +14,7 @@ class TestResultsGrid : public QObject {
 private slots:
     void gridShape();
     void rowsBelowTheHeading();
+    void columnWidthsSurviveTheNextTable();
     void headingStaysWhenRowsScroll();
 };
 
@@ -38,20 +39,32 @@ ResultsTable::Data data(int lots, bool totals)
     return d;
 }
 
+QString cell(const QTableView& grid, int row, int column)
+{
+    return grid.model()->index(row, column).data().toString();
+}
+
+int horizontalAlignment(const QVariant& alignment)
+{
+    return alignment.toInt() & Qt::AlignHorizontal_Mask;
+}
+
 } // namespace
 
 void TestResultsGrid::gridShape()
 {
-    QTableWidget grid;
+    QTableView grid;
     ResultsTable::SetupGrid(&grid);
-    QCOMPARE(grid.columnCount(), 12);
-    QCOMPARE(grid.rowCount(), 0);
+    const QAbstractItemModel* m = grid.model();
+    QVERIFY(m);
+    QCOMPARE(m->columnCount(), 12);
+    QCOMPARE(m->rowCount(), 0);
     QCOMPARE(grid.columnWidth(2), 174);
     QVERIFY(!grid.horizontalHeader()->isHidden());
-    QCOMPARE(grid.horizontalHeaderItem(5)->data(Qt::UserRole).toString(), QStringLiteral("起始|单价"));
-    QCOMPARE(grid.horizontalHeaderItem(5)->text(), QStringLiteral("起始\n单价"));
-    QCOMPARE(grid.horizontalHeaderItem(0)->background().color(), QColor(227, 255, 221));
-    QCOMPARE(grid.horizontalHeaderItem(3)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignHCenter));
+    QCOMPARE(m->headerData(5, Qt::Horizontal, Qt::UserRole).toString(), QStringLiteral("起始|单价"));
+    QCOMPARE(m->headerData(5, Qt::Horizontal).toString(), QStringLiteral("起始\n单价"));
+    QCOMPARE(qvariant_cast<QBrush>(m->headerData(0, Qt::Horizontal, Qt::BackgroundRole)).color(), QColor(227, 255, 221));
+    QCOMPARE(horizontalAlignment(m->headerData(3, Qt::Horizontal, Qt::TextAlignmentRole)), int(Qt::AlignHCenter));
     QCOMPARE(ResultsTable::ColumnAlignment(3), Qt::Alignment(Qt::AlignRight));
     QCOMPARE(ResultsTable::ColumnAlignment(11), Qt::Alignment(Qt::AlignLeft));
     for (int c = 0; c < ResultsTable::ColumnCount; ++c)
@@ -60,30 +73,43 @@ void TestResultsGrid::gridShape()
 
 void TestResultsGrid::rowsBelowTheHeading()
 {
-    QTableWidget grid;
+    QTableView grid;
     ResultsTable::FillGrid(&grid, data(0, false));
-    QCOMPARE(grid.rowCount(), 1);
+    QCOMPARE(grid.model()->rowCount(), 1);
     for (int c = 0; c < ResultsTable::ColumnCount; ++c)
-        QVERIFY(grid.item(0, c)->text().isEmpty());
+        QVERIFY(cell(grid, 0, c).isEmpty());
 
     ResultsTable::FillGrid(&grid, data(4, true));
-    QCOMPARE(grid.rowCount(), 5);
-    QCOMPARE(grid.item(0, 0)->text(), QStringLiteral("0-0"));
-    QCOMPARE(grid.item(3, 11)->text(), QStringLiteral("3-11"));
-    QCOMPARE(grid.item(4, 0)->text(), QStringLiteral("合计"));
-    QCOMPARE(grid.item(2, 7)->textAlignment() & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+    QCOMPARE(grid.model()->rowCount(), 5);
+    QCOMPARE(cell(grid, 0, 0), QStringLiteral("0-0"));
+    QCOMPARE(cell(grid, 3, 11), QStringLiteral("3-11"));
+    QCOMPARE(cell(grid, 4, 0), QStringLiteral("合计"));
+    QCOMPARE(horizontalAlignment(grid.model()->index(2, 7).data(Qt::TextAlignmentRole)), int(Qt::AlignRight));
 
     // A filling stopped by a read error: the lots' rows are there, empty, without totals.
     ResultsTable::Data stopped = data(0, false);
     stopped.lotCount = 3;
     ResultsTable::FillGrid(&grid, stopped);
-    QCOMPARE(grid.rowCount(), 4);
-    QVERIFY(grid.item(3, 0)->text().isEmpty());
+    QCOMPARE(grid.model()->rowCount(), 4);
+    QVERIFY(cell(grid, 3, 0).isEmpty());
+}
+
+void TestResultsGrid::columnWidthsSurviveTheNextTable()
+{
+    // The operator widened a column for a long name: the next table keeps it.
+    QTableView grid;
+    ResultsTable::FillGrid(&grid, data(3, true));
+    QCOMPARE(grid.columnWidth(2), 174);
+    grid.horizontalHeader()->resizeSection(2, 260);
+    ResultsTable::FillGrid(&grid, data(7, true));
+    QCOMPARE(grid.columnWidth(2), 260);
+    QCOMPARE(grid.columnWidth(3), 74);
+    QCOMPARE(grid.model()->rowCount(), 8);
 }
 
 void TestResultsGrid::headingStaysWhenRowsScroll()
 {
-    QTableWidget grid;
+    QTableView grid;
     grid.resize(900, 300);
     ResultsTable::FillGrid(&grid, data(200, true));
     grid.show();

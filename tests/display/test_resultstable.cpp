@@ -21,6 +21,7 @@ private slots:
     void sumsInYuanWhenAllLotsAreInYuan();
     void readErrorStopsBeforeTotals();
     void manyLotsKeepTheirOrderAndResults();
+    void saleWinsOverNewerRows();
     void amountsFormatLikeThePatterns();
 
 private:
@@ -180,6 +181,22 @@ void TestResultsTable::manyLotsKeepTheirOrderAndResults()
     // Deal sum: the two sold lots only.
     QCOMPARE(d.rows.last().at(8), QStringLiteral("4.7500万"));
     QCOMPARE(d.rows.last().at(2), QStringLiteral("成交率:66.67%"));
+}
+
+void TestResultsTable::saleWinsOverNewerRows()
+{
+    // A sale followed by later rows of the same lot (a no-sale entered afterwards, an abandoned
+    // deal): the sale and its buyer still show.
+    const int buyer = m_app->insert(QStringLiteral("insert into TBuy (Name, Code) values ('丙', 'B')")).toInt();
+    const int l = lot(1, QStringLiteral("S1"), 0, 0, 1, 1, 1);
+    deal(l, 1, 2, 2.5, buyer);
+    deal(l, 2, 0, 0);
+    deal(l, 3, 7, 7);
+    const ResultsTable::Data d = ResultsTable::Build(m_app->dm(), m_pub);
+    QVERIFY(d.hasTotals);
+    QCOMPARE(d.rows.at(0).at(8), QStringLiteral("2.5000万"));
+    QCOMPARE(d.rows.at(0).at(11), QStringLiteral("丙"));
+    QCOMPARE(d.rows.last().at(8), QStringLiteral("2.5000万"));
 }
 
 void TestResultsTable::amountsFormatLikeThePatterns()

@@ -12,6 +12,27 @@
 #include <QLineEdit>
 #include <QTest>
 
+namespace {
+
+// The template window's controls, found by their object names.
+struct Controls {
+    QLineEdit* EditModelName = nullptr;
+    QComboBox* cmbModelType = nullptr;
+    QCheckBox* chkIncludePIC = nullptr;
+    QWidget* PanelPIC = nullptr;
+
+    explicit Controls(const QWidget& w)
+        : EditModelName(w.findChild<QLineEdit*>(QStringLiteral("EditModelName"))),
+          cmbModelType(w.findChild<QComboBox*>(QStringLiteral("cmbModelType"))),
+          chkIncludePIC(w.findChild<QCheckBox*>(QStringLiteral("chkIncludePIC"))),
+          PanelPIC(w.findChild<QWidget*>(QStringLiteral("PanelPIC")))
+    {
+    }
+    bool ok() const { return EditModelName && cmbModelType && chkIncludePIC && PanelPIC; }
+};
+
+} // namespace
+
 class TestTemplateWindow : public QObject {
     Q_OBJECT
 private slots:
@@ -31,15 +52,17 @@ void TestTemplateWindow::loadWithoutFilesSucceeds()
     MessageRecorder messages;
     const int id = app.insert(QStringLiteral("insert into TFaceModel (ModelName, ModelType, IncludePIC) values ('空', 5, 1)")).toInt();
     TfrmSHowModel w(TShowMode::Designer);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w.CurModelID = id;
     QVERIFY(w.ReadyData());
     QCOMPARE(messages.size(), 0);
     QVERIFY(w.Items.isEmpty());
     QVERIFY(!w.HasBackground());
-    QCOMPARE(w.EditModelName->text(), QStringLiteral("空"));
-    QCOMPARE(w.cmbModelType->currentIndex(), 5);
-    QVERIFY(w.chkIncludePIC->isChecked());
-    QCOMPARE(w.PanelPIC->geometry(), QRect(88, 208, 313, 441));
+    QCOMPARE(c.EditModelName->text(), QStringLiteral("空"));
+    QCOMPARE(c.cmbModelType->currentIndex(), 5);
+    QVERIFY(c.chkIncludePIC->isChecked());
+    QCOMPARE(c.PanelPIC->geometry(), QRect(88, 208, 313, 441));
 }
 
 void TestTemplateWindow::malformedItemFileFailsTheLoad()
@@ -76,12 +99,14 @@ void TestTemplateWindow::saveNewTemplateWritesRowAndFiles()
     QVERIFY(WriteFileAtomic(jpg, ImageBytes(back, "JPG")));
 
     TfrmSHowModel w(TShowMode::Designer);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w.CurModelID = -1;
     QVERIFY(w.ReadyData());
-    w.EditModelName->setText(QStringLiteral("竞价显示"));
-    w.cmbModelType->setCurrentIndex(5);
-    w.chkIncludePIC->setChecked(true);
-    w.PanelPIC->setGeometry(50, 60, 300, 400);
+    c.EditModelName->setText(QStringLiteral("竞价显示"));
+    c.cmbModelType->setCurrentIndex(5);
+    c.chkIncludePIC->setChecked(true);
+    c.PanelPIC->setGeometry(50, 60, 300, 400);
     QVERIFY(w.SetBackImageFromFile(jpg));
     w.AddANewText(100, 100);
     w.Items.last().Text = QStringLiteral("号牌：[<号牌>]");
@@ -111,10 +136,12 @@ void TestTemplateWindow::saveNewTemplateWritesRowAndFiles()
 
     // And the template loads back into a fresh window.
     TfrmSHowModel again(TShowMode::Designer);
+    const Controls ca(again);
+    QVERIFY(ca.ok());
     again.CurModelID = id;
     QVERIFY(again.ReadyData());
     QVERIFY(again.HasBackground());
-    QCOMPARE(again.PanelPIC->geometry(), QRect(50, 60, 300, 400));
+    QCOMPARE(ca.PanelPIC->geometry(), QRect(50, 60, 300, 400));
 }
 
 void TestTemplateWindow::saveRefusesEmptyName()
@@ -123,6 +150,8 @@ void TestTemplateWindow::saveRefusesEmptyName()
     QVERIFY(app.ok());
     MessageRecorder messages;
     TfrmSHowModel w(TShowMode::Designer);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w.CurModelID = -1;
     QVERIFY(w.ReadyData());
     w.AddANewText(0, 0);
@@ -131,7 +160,7 @@ void TestTemplateWindow::saveRefusesEmptyName()
     QCOMPARE(app.count(QStringLiteral("TFaceModel")), 0);
     QVERIFY(QDir(app.file(QStringLiteral("DB/ModelFile"))).isEmpty());
     // Blanks are a name.
-    w.EditModelName->setText(QStringLiteral(" "));
+    c.EditModelName->setText(QStringLiteral(" "));
     QVERIFY(w.SaveData());
 }
 
@@ -146,9 +175,11 @@ void TestTemplateWindow::bitmapBackgroundIsStoredAsJpeg()
     QVERIFY(bmp.save(bmpFile, "BMP"));
 
     TfrmSHowModel w(TShowMode::Designer);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w.CurModelID = -1;
     QVERIFY(w.ReadyData());
-    w.EditModelName->setText(QStringLiteral("位图背景"));
+    c.EditModelName->setText(QStringLiteral("位图背景"));
     QVERIFY(w.SetBackImageFromFile(bmpFile));
     QVERIFY(w.SaveData());
     const QByteArray stored = ReadAllBytes(FaceModelFile::BackFileName(w.CurModelID));
@@ -172,9 +203,11 @@ void TestTemplateWindow::failedFileWriteIsReported()
     // The next template gets ID 1; a folder in the way of its item file makes the write fail.
     QVERIFY(QDir().mkpath(FaceModelFile::ItemFileName(1)));
     TfrmSHowModel w(TShowMode::Designer);
+    const Controls c(w);
+    QVERIFY(c.ok());
     w.CurModelID = -1;
     QVERIFY(w.ReadyData());
-    w.EditModelName->setText(QStringLiteral("写不进"));
+    c.EditModelName->setText(QStringLiteral("写不进"));
     w.AddANewText(5, 5);
     QVERIFY(!w.SaveData());
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
@@ -183,8 +216,10 @@ void TestTemplateWindow::failedFileWriteIsReported()
     messages.clear();
     app.dm().SetFailPattern(QStringLiteral("TFaceModel"));
     TfrmSHowModel w2(TShowMode::Designer);
+    const Controls c2(w2);
+    QVERIFY(c2.ok());
     w2.CurModelID = -1;
-    w2.EditModelName->setText(QStringLiteral("库错"));
+    c2.EditModelName->setText(QStringLiteral("库错"));
     QVERIFY(!w2.SaveData());
     QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
     app.dm().SetFailPattern(QString());

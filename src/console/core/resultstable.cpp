@@ -3,7 +3,10 @@
 #include "formats.h"
 #include "uDM.h"
 
+#include <QDebug>
 #include <QHash>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <algorithm>
 #include <charconv>
@@ -11,11 +14,71 @@
 #include <cstring>
 
 
-namespace ResultsTable {
-QString FixedText(double value, int decimals);
+namespace {
+
+// FormatFloat's rule for "0.00…" (15 significant digits, then halves away from zero) worked on a
+// character buffer: a table of thousands of lots formats tens of thousands of amounts. Writes the
+// text into `out` (at least 80 bytes) and returns its length, or -1 for a value it leaves to the
+// number patterns.
+int fixedChars(double value, int decimals, char* out)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > 10)
+        return -1;
+    char sci[32];
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    if (res.ec != std::errc())
+        return -1;
+    // d.dddddddddddddde±XX
+    const char* e = std::find(sci, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e + 1 < res.ptr && e[1] == '+' ? 2 : 1), res.ptr, exponent);
+    char digits[64];
+    int n = 0;
+    int intDigits = exponent + 1;
+    if (intDigits < 1) {
+        if (1 - intDigits + 15 + decimals + 1 >= int(sizeof digits))
+            return -1;
+        for (int i = 0; i < 1 - intDigits; ++i)
+            digits[n++] = '0';
+        intDigits = 1;
+    }
+    for (const char* c = sci; c < e; ++c)
+        if (*c != '.')
+            digits[n++] = *c;
+    const int keep = intDigits + decimals;
+    if (keep + 1 >= int(sizeof digits))
+        return -1;
+    while (n < keep + 1)
+        digits[n++] = '0';
+    bool carry = digits[keep] >= '5';
+    for (int i = keep - 1; carry && i >= 0; --i) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            carry = false;
+        }
+    }
+    const bool nonZero = carry || std::any_of(digits, digits + keep, [](char c) { return c != '0'; });
+    int o = 0;
+    if (value < 0 && nonZero)
+        out[o++] = '-';
+    if (carry)
+        out[o++] = '1';
+    for (int i = 0; i < intDigits; ++i)
+        out[o++] = digits[i];
+    if (decimals > 0) {
+        out[o++] = '.';
+        for (int i = intDigits; i < keep; ++i)
+            out[o++] = digits[i];
+    }
+    return o;
 }
 
-namespace {
+QString patternText(double value, int decimals)
+{
+    return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), value);
+}
 
 struct LotRow {
     int id = 0;
@@ -27,16 +90,34 @@ struct LotRow {
     QString buyer, count;
 };
 
+// An amount with its unit in one allocation.
 QString money(double wan, bool inWan)
 {
-    return inWan ? ResultsTable::FixedText(wan, 4) + QStringLiteral("万")
-                 : ResultsTable::FixedText(wan * 10000.0, 2) + QStringLiteral("元");
+    const double value = inWan ? wan : wan * 10000.0;
+    const int decimals = inWan ? 4 : 2;
+    const QChar unit = inWan ? QChar(u'万') : QChar(u'元');
+    char buf[80];
+    const int n = fixedChars(value, decimals, buf);
+    if (n < 0)
+        return patternText(value, decimals) + unit;
+    QString out(n + 1, Qt::Uninitialized);
+    QChar* d = out.data();
+    for (int i = 0; i < n; ++i)
+        d[i] = QLatin1Char(buf[i]);
+    d[n] = unit;
+    return out;
 }
 
 // WanToUnits, by way of the table's own formatter.
 qint64 units(double wan)
 {
-    return ResultsTable::FixedText(wan * 10000.0, 0).toLongLong();
+    char buf[80];
+    const int n = fixedChars(wan * 10000.0, 0, buf);
+    if (n < 0)
+        return patternText(wan * 10000.0, 0).toLongLong();
+    qint64 v = 0;
+    std::from_chars(buf, buf + n, v);
+    return v;
 }
 
 QString statusText(int saleStu)
@@ -56,63 +137,9 @@ namespace ResultsTable {
 
 QString FixedText(double value, int decimals)
 {
-    // FormatFloat's rule (15 significant digits, then halves away from zero) worked on a
-    // character buffer: a table of thousands of lots formats tens of thousands of amounts.
-    auto slow = [&] {
-        return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), value);
-    };
-    if (!std::isfinite(value) || decimals < 0 || decimals > 10)
-        return slow();
-    char sci[32];
-    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
-    if (res.ec != std::errc())
-        return slow();
-    // d.dddddddddddddde±XX
-    const char* e = std::find(sci, res.ptr, 'e');
-    int exponent = 0;
-    std::from_chars(e + (e + 1 < res.ptr && e[1] == '+' ? 2 : 1), res.ptr, exponent);
-    char digits[64];
-    int n = 0;
-    int intDigits = exponent + 1;
-    if (intDigits < 1) {
-        if (1 - intDigits + 15 + decimals + 1 >= int(sizeof digits))
-            return slow();
-        for (int i = 0; i < 1 - intDigits; ++i)
-            digits[n++] = '0';
-        intDigits = 1;
-    }
-    for (const char* c = sci; c < e; ++c)
-        if (*c != '.')
-            digits[n++] = *c;
-    const int keep = intDigits + decimals;
-    if (keep + 1 >= int(sizeof digits))
-        return slow();
-    while (n < keep + 1)
-        digits[n++] = '0';
-    bool carry = digits[keep] >= '5';
-    for (int i = keep - 1; carry && i >= 0; --i) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            carry = false;
-        }
-    }
-    const bool nonZero = carry || std::any_of(digits, digits + keep, [](char c) { return c != '0'; });
-    char out[80];
-    int o = 0;
-    if (value < 0 && nonZero)
-        out[o++] = '-';
-    if (carry)
-        out[o++] = '1';
-    for (int i = 0; i < intDigits; ++i)
-        out[o++] = digits[i];
-    if (decimals > 0) {
-        out[o++] = '.';
-        for (int i = intDigits; i < keep; ++i)
-            out[o++] = digits[i];
-    }
-    return QString::fromLatin1(out, o);
+    char buf[80];
+    const int n = fixedChars(value, decimals, buf);
+    return n < 0 ? patternText(value, decimals) : QString::fromLatin1(buf, n);
 }
 
 const QStringList& Headings()
@@ -146,28 +173,34 @@ Data Build(TDM& dm, int pubId)
                 + QStringLiteral("拍卖成果汇总表");
 
     // Two statements for the whole table, however many lots: the lots, then the result row of
-    // each lot that has one.
-    Result<TRowSet> lots = dm.SelectRows(QStringLiteral("Select ID, PMSort, ResCode, ResName, Qty, Unit, PriceStyle, "
-                                                        "MoneyStart, MoneyUnit, SaleStu from TRes "
-                                                        "where SaleStu<3 and PubID=? order by PMSort, ID"),
-                                         {pubId});
-    if (!lots)
-        return out;
+    // each lot that has one. Rows are taken straight from the statement into the lots: a row set
+    // in between would copy every cell of a table of thousands of lots once more.
     QList<LotRow> list;
-    list.reserve(lots->rows.size());
-    for (const QVariantList& v : std::as_const(lots->rows)) {
-        LotRow r;
-        r.id = v.at(0).toInt();
-        r.pmSort = v.at(1).toString();
-        r.resCode = v.at(2).toString();
-        r.resName = v.at(3).toString();
-        r.qty = v.at(4).toDouble();
-        r.unit = v.at(5).toString();
-        r.priceStyle = v.at(6).toInt();
-        r.moneyStart = v.at(7).toDouble();
-        r.moneyUnit = v.at(8).toInt();
-        r.saleStu = v.at(9).toInt();
-        list.append(r);
+    {
+        auto q = dm.Select(QStringLiteral("Select ID, PMSort, ResCode, ResName, Qty, Unit, PriceStyle, "
+                                          "MoneyStart, MoneyUnit, SaleStu from TRes "
+                                          "where SaleStu<3 and PubID=? order by PMSort, ID"),
+                           {pubId});
+        if (!q)
+            return out;
+        while (q->next()) {
+            LotRow& r = list.emplace_back();
+            r.id = q->value(0).toInt();
+            r.pmSort = q->value(1).toString();
+            r.resCode = q->value(2).toString();
+            r.resName = q->value(3).toString();
+            r.qty = q->value(4).toDouble();
+            r.unit = q->value(5).toString();
+            r.priceStyle = q->value(6).toInt();
+            r.moneyStart = q->value(7).toDouble();
+            r.moneyUnit = q->value(8).toInt();
+            r.saleStu = q->value(9).toInt();
+        }
+        // Half a list is not a list.
+        if (q->lastError().isValid()) {
+            qWarning() << "results table: lots not read:" << q->lastError().text();
+            return out;
+        }
     }
     out.lotCount = int(list.size());
     if (list.isEmpty())
@@ -175,39 +208,45 @@ Data Build(TDM& dm, int pubId)
 
     // A re-auctioned lot has an older no-sale row beside its sale; an abandoned deal stays as a
     // row of its own: the sale wins, otherwise the newest row. The bid count and the buyer go with
-    // that row; a lot without one shows neither.
-    Result<TRowSet> results = dm.SelectRows(QStringLiteral(
-        "with pick as ("
-        "  select s.ResID, s.Price, s.Total, s.DvpID, s.DvpName, "
-        "    row_number() over (partition by s.ResID "
-        "      order by case when s.SaleType=1 then 0 else 1 end, s.ID desc) as n "
-        "  from TSaleSuccess s where s.PubID=?) "
-        "select p.ResID, p.Price, p.Total, "
-        "  coalesce((select b.Name from TBuy b where b.ID=p.DvpID), p.DvpName, ''), "
-        "  (select count(*) from TSaleDetailed d where d.ResID=p.ResID) "
-        "from pick p where p.n=1"),
-                                            {pubId});
-    if (!results)
-        return out;
+    // that row; a lot without one shows neither. The row is picked in one pass over the
+    // announcement's index: with a single max() SQLite takes the other columns from the row that
+    // holds it, and the key puts any sale above every other row, then the newest first.
     QHash<int, qsizetype> rowOfLot;
     rowOfLot.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         rowOfLot.insert(list.at(i).id, i);
-    for (const QVariantList& v : std::as_const(results->rows)) {
-        const auto it = rowOfLot.constFind(v.at(0).toInt());
-        if (it == rowOfLot.cend())
-            continue;   // a withdrawn lot
-        LotRow& r = list[*it];
-        r.price = v.at(1).toDouble();
-        r.total = v.at(2).toDouble();
-        r.buyer = v.at(3).toString();
-        r.count = v.at(4).toString();
+    {
+        auto q = dm.Select(QStringLiteral(
+                               "select p.ResID, p.Price, p.Total, "
+                               "  coalesce((select b.Name from TBuy b where b.ID=p.DvpID), p.DvpName, ''), "
+                               "  (select count(*) from TSaleDetailed d where d.ResID=p.ResID) "
+                               "from (select s.ResID, s.Price, s.Total, s.DvpID, s.DvpName, "
+                               "        max((s.SaleType=1) * 1099511627776 + s.ID) "
+                               "      from TSaleSuccess s where s.PubID=? group by s.ResID) p"),
+                           {pubId});
+        if (!q)
+            return out;
+        while (q->next()) {
+            const auto it = rowOfLot.constFind(q->value(0).toInt());
+            if (it == rowOfLot.cend())
+                continue;   // a withdrawn lot
+            LotRow& r = list[*it];
+            r.price = q->value(1).toDouble();
+            r.total = q->value(2).toDouble();
+            r.buyer = q->value(3).toString();
+            r.count = QString::number(q->value(4).toLongLong());
+        }
+        if (q->lastError().isValid()) {
+            qWarning() << "results table: results not read:" << q->lastError().text();
+            return out;
+        }
     }
 
+    out.rows.reserve(list.size() + 1);
     qint64 startSum = 0, dealSum = 0;   // whole units of 0.0001 万元
     int dealt = 0;
     bool anyWan = false;
-    for (const LotRow& lot : list) {
+    for (const LotRow& lot : std::as_const(list)) {
         const bool inWan = lot.moneyUnit == 0;
         anyWan = anyWan || inWan;
         QString startUnit;
@@ -221,11 +260,11 @@ Data Build(TDM& dm, int pubId)
                 startUnit = money(lot.moneyStart / lot.qty, inWan);
             startTotal = lot.moneyStart;
         }
-        QStringList row;
-        row << lot.pmSort << lot.resCode << lot.resName << FixedText(lot.qty, 4) << lot.unit
-            << startUnit << money(startTotal, inWan) << money(lot.price, inWan) << money(lot.total, inWan)
-            << lot.count << statusText(lot.saleStu) << lot.buyer;
-        out.rows.append(row);
+        QStringList& row = out.rows.emplace_back();
+        row.reserve(ColumnCount);
+        row << lot.pmSort << lot.resCode << lot.resName << FixedText(lot.qty, 4) << lot.unit << startUnit
+            << money(startTotal, inWan) << money(lot.price, inWan) << money(lot.total, inWan) << lot.count
+            << statusText(lot.saleStu) << lot.buyer;
 
         startSum += units(startTotal);
         if (lot.saleStu == 1) {
@@ -234,9 +273,7 @@ Data Build(TDM& dm, int pubId)
         }
     }
 
-    QStringList totals;
-    for (int c = 0; c < ColumnCount; ++c)
-        totals << QString();
+    QStringList totals(ColumnCount);
     totals[0] = QStringLiteral("合计");
     totals[2] = QStringLiteral("成交率:")
                 + FormatFloat(QStringLiteral("0.00"), double(dealt) / double(list.size()) * 100.0) + u'%';

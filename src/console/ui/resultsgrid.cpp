@@ -1,25 +1,84 @@
 #include "resultsgrid.h"
 
+#include <QBrush>
 #include <QHeaderView>
-#include <QTableWidget>
-
-namespace {
-
-QTableWidgetItem* cell(const QString& text, Qt::Alignment align)
-{
-    auto* it = new QTableWidgetItem(text);
-    it->setTextAlignment(align | Qt::AlignVCenter);
-    it->setFlags(Qt::ItemIsEnabled);
-    return it;
-}
-
-} // namespace
+#include <QTableView>
 
 namespace ResultsTable {
 
-void SetupGrid(QTableWidget* grid)
+namespace {
+const QColor HeadingColor(227, 255, 221);   // Windows colour value 14548963
+}
+
+TResultsModel::TResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+void TResultsModel::SetData(const Data& data)
 {
-    grid->setColumnCount(ColumnCount);
+    beginResetModel();
+    m_data = data;
+    // A filling stopped by a read error still has its lots' rows, left empty.
+    m_rows = data.lotCount == 0 ? 1 : data.lotCount + 1;
+    endResetModel();
+}
+
+int TResultsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TResultsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant TResultsModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: {
+        const int r = index.row(), c = index.column();
+        if (r < m_data.rows.size() && c < m_data.rows.at(r).size())
+            return m_data.rows.at(r).at(c);
+        return QString();
+    }
+    case Qt::TextAlignmentRole:
+        return int(ColumnAlignment(index.column()) | Qt::AlignVCenter);
+    default:
+        return {};
+    }
+}
+
+QVariant TResultsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= ColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    switch (role) {
+    case Qt::DisplayRole:
+        return QString(Headings().at(section)).replace(u'|', u'\n');
+    case Qt::UserRole:
+        return Headings().at(section);
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignHCenter | Qt::AlignVCenter);
+    case Qt::BackgroundRole:
+        return QBrush(HeadingColor);
+    default:
+        return {};
+    }
+}
+
+Qt::ItemFlags TResultsModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled : Qt::NoItemFlags;
+}
+
+void SetupGrid(QTableView* grid)
+{
+    auto* model = qobject_cast<TResultsModel*>(grid->model());
+    if (!model) {
+        model = new TResultsModel(grid);
+        grid->setModel(model);
+    }
     grid->verticalHeader()->hide();
     grid->setWordWrap(true);
     grid->setShowGrid(true);
@@ -36,36 +95,23 @@ void SetupGrid(QTableWidget* grid)
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
     header->setFixedHeight(2 * 36);
-    const QColor headingColor(227, 255, 221);   // Windows colour value 14548963
-    for (int c = 0; c < ColumnCount; ++c) {
-        const QString h = Headings().at(c);
-        QTableWidgetItem* it = cell(QString(h).replace(u'|', u'\n'), Qt::AlignHCenter);
-        it->setData(Qt::UserRole, h);
-        it->setBackground(headingColor);
-        grid->setHorizontalHeaderItem(c, it);
-    }
     header->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(227, 255, 221); "
                                          "border: 1px solid #a0a0a0; }"));
     const QList<int>& widths = ColumnWidths();
     for (int c = 0; c < ColumnCount; ++c)
         grid->setColumnWidth(c, widths.at(c));
-    grid->setRowCount(0);
 }
 
-void FillGrid(QTableWidget* grid, const Data& data)
+void FillGrid(QTableView* grid, const Data& data)
 {
-    if (grid->columnCount() != ColumnCount || !grid->horizontalHeaderItem(0))
+    auto* model = qobject_cast<TResultsModel*>(grid->model());
+    if (!model) {
         SetupGrid(grid);
-    // Sized up front, so a filling stopped by a read error leaves its remaining rows empty.
-    const int wanted = data.lotCount == 0 ? 1 : data.lotCount + 1;
-    grid->setUpdatesEnabled(false);
-    grid->setRowCount(wanted);
-    for (int r = 0; r < wanted; ++r) {
-        const QStringList* cells = r < data.rows.size() ? &data.rows.at(r) : nullptr;
-        for (int c = 0; c < ColumnCount; ++c)
-            grid->setItem(r, c, cell(cells && c < cells->size() ? cells->at(c) : QString(), ColumnAlignment(c)));
+        model = qobject_cast<TResultsModel*>(grid->model());
     }
-    grid->setUpdatesEnabled(true);
+    // The columns stay as they are (the header keeps its sections over a reset of the same
+    // width), so widths the operator dragged survive the next table.
+    model->SetData(data);
 }
 
 } // namespace ResultsTable

@@ -95,6 +95,7 @@ TfrmAutoSelectHP::TfrmAutoSelectHP(QWidget* parent)
     g_window = this;
 
     Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(0, 0, 1024, 768);
     Image1->setScaledContents(true);
     Image1->setAutoFillBackground(true);
@@ -105,20 +106,24 @@ TfrmAutoSelectHP::TfrmAutoSelectHP(QWidget* parent)
             Image1->setPixmap(pm);
     }
     Image2 = new QLabel(this);
+    Image2->setObjectName(QStringLiteral("Image2"));
     Image2->hide();
 
     Label1 = new QLabel(SysPara.EntName, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(0, 250, 1024, 90);
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setFont(redFont(56));
     Label1->setStyleSheet(QStringLiteral("color: red;"));
     Label2 = new QLabel(QStringLiteral("竞买人自主选号系统"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
     Label2->setGeometry(0, 370, 1024, 70);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(redFont(40));
     Label2->setStyleSheet(QStringLiteral("color: red;"));
 
     GridHP = new QTableWidget(this);
+    GridHP->setObjectName(QStringLiteral("GridHP"));
     GridHP->setGeometry(20, 24, m_gridHeight, m_gridHeight);
     GridHP->horizontalHeader()->hide();
     GridHP->verticalHeader()->hide();
@@ -136,27 +141,30 @@ TfrmAutoSelectHP::TfrmAutoSelectHP(QWidget* parent)
     connect(GridHP, &QTableWidget::cellClicked, this, [this](int, int) { GridHPClick(); });
 
     lblHP = new QLabel(this);
+    lblHP->setObjectName(QStringLiteral("lblHP"));
     lblHP->setGeometry(20, 24, m_gridHeight, m_gridHeight);
     lblHP->setAlignment(Qt::AlignCenter);
     lblHP->setFont(redFont(260));
     lblHP->setStyleSheet(QStringLiteral("color: red;"));
     lblHint = new QLabel(this);
+    lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setGeometry(770, 60, 240, 60);
     lblHint->setAlignment(Qt::AlignCenter);
     lblHint->setFont(redFont(30));
     lblHint->setStyleSheet(QStringLiteral("color: red;"));
 
-    auto button = [this](const QString& text, int y) {
+    auto button = [this](const QString& name, const QString& text, int y) {
         auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
         b->setGeometry(790, y, 200, 64);
         b->setFont(redFont(26));
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
-    cmdZA = button(QStringLiteral("自主选号"), 200);
-    cmdStart = button(QStringLiteral("随机选号"), 290);
-    cmdStop = button(QStringLiteral("停止选号"), 380);
-    cmdEnsure = button(QStringLiteral("选中确认"), 500);
+    cmdZA = button(QStringLiteral("cmdZA"), QStringLiteral("自主选号"), 200);
+    cmdStart = button(QStringLiteral("cmdStart"), QStringLiteral("随机选号"), 290);
+    cmdStop = button(QStringLiteral("cmdStop"), QStringLiteral("停止选号"), 380);
+    cmdEnsure = button(QStringLiteral("cmdEnsure"), QStringLiteral("选中确认"), 500);
     cmdStop->setEnabled(false);
     connect(cmdZA, &QPushButton::clicked, this, &TfrmAutoSelectHP::cmdZAClick);
     connect(cmdStart, &QPushButton::clicked, this, &TfrmAutoSelectHP::cmdStartClick);
@@ -164,9 +172,11 @@ TfrmAutoSelectHP::TfrmAutoSelectHP(QWidget* parent)
     connect(cmdEnsure, &QPushButton::clicked, this, &TfrmAutoSelectHP::cmdEnsureClick);
 
     TimerRcv = new QTimer(this);
+    TimerRcv->setObjectName(QStringLiteral("TimerRcv"));
     TimerRcv->setInterval(200);
     connect(TimerRcv, &QTimer::timeout, this, &TfrmAutoSelectHP::TimerRcvTimer);
     TimerRandoam = new QTimer(this);
+    TimerRandoam->setObjectName(QStringLiteral("TimerRandoam"));
     TimerRandoam->setInterval(250);
     connect(TimerRandoam, &QTimer::timeout, this, &TfrmAutoSelectHP::TimerRandoamTimer);
 

@@ -44,6 +44,14 @@ public:
     int GridSide() const { return m_n; }
     QStringList Codes() const { return m_codes; }
 
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void updateHint();
+    void setSelectionVisible(bool on);
+
     QLabel* Image1 = nullptr;
     QLabel* Image2 = nullptr;
     QLabel* Label1 = nullptr;
@@ -57,14 +65,6 @@ public:
     QPushButton* cmdEnsure = nullptr;
     QTimer* TimerRcv = nullptr;
     QTimer* TimerRandoam = nullptr;
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    void updateHint();
-    void setSelectionVisible(bool on);
 
     QStringList m_codes;   // free paddles of the current grid, ascending
     int m_n = 1;           // the grid is n x n

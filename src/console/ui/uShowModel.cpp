@@ -28,9 +28,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -190,13 +191,7 @@ bool ShowFaceModelSmall(int initialModelId)
     TfrmSHowModel* w = openDisplay(TShowMode::Small, initialModelId);
     if (!w)
         return false;
-    QScreen* primary = QGuiApplication::primaryScreen();
-    const QRect p = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
-    w->setGeometry(p.left() + p.width() - 341, p.top(), 341, 256);
-    const QRect pic = w->PanelPIC->geometry();
-    w->PanelPIC->setGeometry(pic.left() / w->ScaleDiv, pic.top() / w->ScaleDiv, pic.width() / w->ScaleDiv,
-                             pic.height() / w->ScaleDiv);
-    w->Panel1->hide();
+    w->fitSmallWindow();
     g_display = w;
     w->show();
     return true;
@@ -217,19 +212,31 @@ bool ShowFaceModelScreen2(int initialModelId)
     return true;
 }
 
+void TfrmSHowModel::fitSmallWindow()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect p = primary ? primary->geometry() : QRect(0, 0, 1024, 768);
+    setGeometry(p.left() + p.width() - 341, p.top(), 341, 256);
+    const QRect pic = PanelPIC->geometry();
+    PanelPIC->setGeometry(pic.left() / ScaleDiv, pic.top() / ScaleDiv, pic.width() / ScaleDiv, pic.height() / ScaleDiv);
+    Panel1->hide();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Paper
 
 TPaperBox::TPaperBox(TfrmSHowModel* owner) : QWidget(owner), m_owner(owner)
 {
+    setObjectName(QStringLiteral("Paper"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
 }
 
-void TPaperBox::paintEvent(QPaintEvent*)
+void TPaperBox::paintEvent(QPaintEvent* e)
 {
     QPainter p(this);
-    p.drawImage(0, 0, m_owner->PaperBk);
+    m_owner->paintPaper(p, e->region());
+    p.end();
     ++m_owner->m_paintCount;
     emit m_owner->PaperPainted();
 }
@@ -259,6 +266,7 @@ TfrmSHowModel::TfrmSHowModel(TShowMode mode, QWidget* parent)
     buildControls();
 
     TimerReadyPara = new QTimer(this);
+    TimerReadyPara->setObjectName(QStringLiteral("TimerReadyPara"));
     TimerReadyPara->setInterval(50);
     connect(TimerReadyPara, &QTimer::timeout, this, &TfrmSHowModel::TimerReadyParaTimer);
 
@@ -290,18 +298,22 @@ void TfrmSHowModel::buildControls()
     Paper = new TPaperBox(this);
 
     PanelPIC = new QWidget(this);
+    PanelPIC->setObjectName(QStringLiteral("PanelPIC"));
     PanelPIC->setGeometry(m_picDefault);
     PanelPIC->hide();
     ImageDesp = new QLabel(PanelPIC);
+    ImageDesp->setObjectName(QStringLiteral("ImageDesp"));
     ImageDesp->setGeometry(0, 0, m_picDefault.width(), m_picDefault.height());
     ImageDesp->setFocusPolicy(Qt::NoFocus);
 
     PanelCG = new QWidget(this);
+    PanelCG->setObjectName(QStringLiteral("PanelCG"));
     PanelCG->setAutoFillBackground(true);
     auto* cgLayout = new QVBoxLayout(PanelCG);
     cgLayout->setContentsMargins(0, 0, 0, 0);
     cgLayout->setSpacing(0);
     PanelCGTitle = new QLabel(PanelCG);
+    PanelCGTitle->setObjectName(QStringLiteral("PanelCGTitle"));
     PanelCGTitle->setAlignment(Qt::AlignCenter);
     QFont titleFont(QStringLiteral("黑体"));
     if (SmallMode)
@@ -310,32 +322,38 @@ void TfrmSHowModel::buildControls()
         titleFont.setPixelSize(33);
     PanelCGTitle->setFont(titleFont);
     PanelCGTitle->setMinimumHeight(SmallMode ? 16 : 48);
-    Grid = new QTableWidget(PanelCG);
+    Grid = new QTableView(PanelCG);
+    Grid->setObjectName(QStringLiteral("Grid"));
     ResultsTable::SetupGrid(Grid);
-    Grid->setRowCount(2);
     Grid->viewport()->installEventFilter(this);
     cgLayout->addWidget(PanelCGTitle);
     cgLayout->addWidget(Grid, 1);
     PanelCG->hide();
 
     PanelFJDoc = new QWidget(this);
+    PanelFJDoc->setObjectName(QStringLiteral("PanelFJDoc"));
     auto* docLayout = new QVBoxLayout(PanelFJDoc);
     docLayout->setContentsMargins(0, 0, 0, 0);
     rve = new QTextBrowser(PanelFJDoc);
+    rve->setObjectName(QStringLiteral("rve"));
     rve->setFocusPolicy(Qt::NoFocus);
     rve->setOpenLinks(false);
     docLayout->addWidget(rve);
     PanelFJDoc->hide();
 
     Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
     auto* bar = new QHBoxLayout(Panel1);
     bar->setContentsMargins(4, 2, 4, 2);
     EditModelName = new QLineEdit(Panel1);
+    EditModelName->setObjectName(QStringLiteral("EditModelName"));
     cmbModelType = new QComboBox(Panel1);
+    cmbModelType->setObjectName(QStringLiteral("cmbModelType"));
     cmbModelType->addItems({QStringLiteral("0:系统名称"), QStringLiteral("1:承办信息"), QStringLiteral("2:拍卖纪律"),
                             QStringLiteral("3:拍卖规则"), QStringLiteral("4:拍品资料"), QStringLiteral("5:竞价显示"),
                             QStringLiteral("6:流拍显示"), QStringLiteral("7:交易成功"), QStringLiteral("8:中场提示")});
     chkIncludePIC = new QCheckBox(QStringLiteral("显示图片"), Panel1);
+    chkIncludePIC->setObjectName(QStringLiteral("chkIncludePIC"));
     bar->addWidget(EditModelName, 1);
     bar->addWidget(cmbModelType);
     bar->addWidget(chkIncludePIC);
@@ -730,8 +748,8 @@ void TfrmSHowModel::showNow()
     DrawPaper();
     // The room sees the change now, not after whatever else waits in the event queue (the
     // console's own repaint after a bid, for one).
-    if (Paper->isVisible())
-        Paper->repaint();
+    if (Paper->isVisible() && !m_dirty.isEmpty())
+        Paper->repaint(m_dirty);
 }
 
 void TfrmSHowModel::CloseRequested()
@@ -882,114 +900,185 @@ QRect TfrmSHowModel::GetBackRect() const
     return QRect((ww - w) / 2, (wh - h) / 2, w, h);
 }
 
-void TfrmSHowModel::DrawPaper()
+bool TfrmSHowModel::TPlacedText::operator==(const TPlacedText& o) const
 {
-    const QSize size = this->size();
-    if (PaperBk.size() != size)
-        PaperBk = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    QPainter p(&PaperBk);
-    const QRect backRect = GetBackRect();
-    // An opaque background that covers the whole paper hides the fill anyway; skipping it saves
-    // one pass over the picture on every bid.
-    if (ImageBack.isNull() || ImageBack.hasAlphaChannel() || !backRect.contains(QRect(QPoint(0, 0), PaperBk.size())))
-        p.fillRect(QRect(QPoint(0, 0), PaperBk.size()), QColor(250, 250, 250));
-
-    if (!ImageBack.isNull()) {
-        const QRect r = backRect;
-        if (r.size() == ImageBack.size()) {
-            p.drawImage(r.topLeft(), ImageBack);
-        } else if (!r.isEmpty()) {
-            // The scaled copy is kept until the picture or the window size changes.
-            if (m_scaledBackKey != ImageBack.cacheKey() || m_scaledBackSize != r.size()) {
-                m_scaledBack = ImageBack.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-                m_scaledBackKey = ImageBack.cacheKey();
-                m_scaledBackSize = r.size();
-            }
-            p.drawImage(r.topLeft(), m_scaledBack);
-        }
-    }
-
-    if (ShowAlignGrid) {
-        p.setPen(QPen(QColor(240, 240, 240), 1));
-        const int w = PaperBk.width(), h = PaperBk.height();
-        for (int x = 10; x <= 10 * (w / 10); x += 10)
-            p.drawLine(x, 0, x, h);
-        for (int y = 10; y <= 10 * (h / 10); y += 10)
-            p.drawLine(0, y, w, y);
-    }
-
-    for (TDisplayText& t : Items)
-        if (t.LabelType == 0)
-            DrawAText(p, t);
-    p.end();
-    Paper->update();
+    return bounds == o.bounds && at == o.at && shadowAt == o.shadowAt && useShadow == o.useShadow
+           && selected == o.selected && color == o.color && shadow == o.shadow && frame == o.frame
+           && handleTopLeft == o.handleTopLeft && handleBottomRight == o.handleBottomRight && fontKey == o.fontKey
+           && text == o.text;
 }
 
-void TfrmSHowModel::DrawAText(QPainter& p, TDisplayText& t)
+void TfrmSHowModel::DrawPaper()
 {
-    p.save();
-    const QColor color = FaceModelFile::ColorFromWin(t.FontColor);
-    p.setPen(QPen(color, 1, Qt::SolidLine));
-    p.setBrush(Qt::NoBrush);
-    // Fonts are kept by their description: a template's items use a handful, painted on every bid.
-    const QString fontKey = t.FontName + u'|' + QString::number(t.FontSize / ScaleDiv) + u'|'
-                            + QChar(u'0' + (t.FontBold ? 1 : 0) + (t.FontItalic ? 2 : 0) + (t.FontUnderline ? 4 : 0));
-    auto kept = m_fonts.constFind(fontKey);
+    const QRect paper(QPoint(0, 0), size());
+    bool whole = m_placedSize != paper.size() || m_placedGrid != ShowAlignGrid;
+
+    // The background is scaled and converted once per picture and window size; a bid paints
+    // parts of it from the pixmap as they are.
+    const QRect backRect = GetBackRect();
+    const qint64 backKey = ImageBack.isNull() ? 0 : ImageBack.cacheKey();
+    if (backKey != m_backKey || backRect != m_backRect) {
+        if (ImageBack.isNull() || backRect.isEmpty())
+            m_back = QPixmap();
+        else if (backRect.size() == ImageBack.size())
+            m_back = QPixmap::fromImage(ImageBack);
+        else
+            m_back = QPixmap::fromImage(ImageBack.scaled(backRect.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_backKey = backKey;
+        m_backRect = backRect;
+        whole = true;
+    }
+
+    QList<TPlacedText> placed;
+    placed.reserve(Items.size());
+    for (TDisplayText& t : Items)
+        if (t.LabelType == 0) {
+            const qsizetype i = placed.size();
+            placed.append(placeText(t, i < m_placed.size() ? &m_placed.at(i) : nullptr));
+        }
+
+    QRegion dirty;
+    if (whole) {
+        dirty = paper;
+    } else {
+        // A text that moved or changed is painted over where it was and where it is now.
+        const qsizetype n = std::max(placed.size(), m_placed.size());
+        for (qsizetype i = 0; i < n; ++i) {
+            const TPlacedText* was = i < m_placed.size() ? &m_placed.at(i) : nullptr;
+            const TPlacedText* now = i < placed.size() ? &placed.at(i) : nullptr;
+            if (was && now && *was == *now)
+                continue;
+            if (was)
+                dirty += was->bounds & paper;
+            if (now)
+                dirty += now->bounds & paper;
+        }
+    }
+    m_placed = std::move(placed);
+    m_placedSize = paper.size();
+    m_placedGrid = ShowAlignGrid;
+    m_dirty = dirty;
+    if (!dirty.isEmpty())
+        Paper->update(dirty);
+}
+
+TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t, const TPlacedText* previous)
+{
+    TPlacedText out;
+    // Fonts are kept by their description: a template's items use a handful, placed on every bid.
+    out.fontKey = t.FontName + u'|' + QString::number(t.FontSize / ScaleDiv) + u'|'
+                  + QChar(u'0' + (t.FontBold ? 1 : 0) + (t.FontItalic ? 2 : 0) + (t.FontUnderline ? 4 : 0));
+    auto kept = m_fonts.constFind(out.fontKey);
     if (kept == m_fonts.cend()) {
         if (m_fonts.size() > 256)
             m_fonts.clear();
         const QFont f = itemFont(t, ScaleDiv);
-        kept = m_fonts.insert(fontKey, {f, QFontMetrics(f)});
+        kept = m_fonts.insert(out.fontKey, {f, QFontMetrics(f)});
     }
-    const QFont& font = kept->first;
-    p.setFont(font);
+    out.font = kept->first;
     const QFontMetrics& fm = kept->second;
+    out.text = t.Text;
+    out.color = FaceModelFile::ColorFromWin(t.FontColor);
+    out.shadow = FaceModelFile::ColorFromWin(t.ShadowColor);
+    out.useShadow = t.UseShadow;
     const int s = SmallMode ? 1 : 2;
     const int origRight = t.Right, origBottom = t.Bottom;
 
     qint64 L = t.Left / ScaleDiv;
     const qint64 T = t.Top / ScaleDiv;
-    const int W = fm.horizontalAdvance(t.Text);
+    const bool measured = previous && previous->fontKey == out.fontKey && previous->text == t.Text;
+    out.advance = measured ? previous->advance : fm.horizontalAdvance(t.Text);
+    out.glyphs = measured ? previous->glyphs : fm.boundingRect(t.Text);
+    const int W = out.advance;
     const int ww = width();
     qint64 frameRight = origRight;
     if (t.HShowCenter && W < ww) {
         L = ww / 2 - W / 2;
         frameRight = W / 2 + ww / 2;
     }
-    const QColor shadow = FaceModelFile::ColorFromWin(t.ShadowColor);
     const int ascent = fm.ascent();
-    auto drawAt = [&](qint64 x, qint64 y, const QColor& c) {
-        p.setPen(c);
-        p.drawText(QPointF(double(x), double(y + ascent)), t.Text);
-    };
     // Whether to centre is decided on the stored box, the offset at the window's scale: in the
     // small window a text a little wider than its scaled box is centred over the box (a negative
     // offset), not moved to the box's left edge.
+    qint64 x = L + 1;
     const qint64 storedBoxWidth = qint64(t.Right) - t.Left;
     if (t.HAlign && storedBoxWidth > W) {
-        const qint64 e = storedBoxWidth / ScaleDiv - W;
-        if (t.UseShadow)
-            drawAt(L + 1 + e / 2 + s, T + 1 + s, shadow);
-        drawAt(L + 1 + e / 2, T + 1, color);
-    } else {
-        if (t.UseShadow)
-            drawAt(L + 1 + s, T + 1 + s, shadow);
-        drawAt(L + 1, T + 1, color);
-        if (!t.HAlign) {
-            t.Right = clampInt(W + L + 1);
-            t.Bottom = clampInt(fm.height() + T + 1);
-        }
+        x += (storedBoxWidth / ScaleDiv - W) / 2;
+    } else if (!t.HAlign) {
+        t.Right = clampInt(W + L + 1);
+        t.Bottom = clampInt(fm.height() + T + 1);
     }
+    const qint64 y = T + 1;
+    out.at = QPointF(double(x), double(y + ascent));
+    out.shadowAt = QPointF(double(x + s), double(y + s + ascent));
+
+    // What the text may touch: its advance and line height, its glyphs' own box (italics and
+    // bearings reach past the advance), and a margin for smoothing and emboldening.
+    const QRect line(QPoint(clampInt(x), clampInt(y)), QSize(std::max(W, 0), fm.height()));
+    QRect ink = line | out.glyphs.translated(line.left(), line.top() + ascent);
+    const int slack = fm.height() / 4 + 2;
+    ink.adjust(-slack, -2, slack, 2);
+    out.bounds = out.useShadow ? ink | ink.translated(s, s) : ink;
+
+    out.selected = t.Selected;
     if (t.Selected) {
-        p.setPen(QPen(color, 1, Qt::SolidLine));
+        out.frame = QRect(QPoint(clampInt(L), clampInt(T)), QPoint(clampInt(frameRight), origBottom));
+        out.handleTopLeft = QRect(t.Left - 4, t.Top - 4, 8, 8);
+        out.handleBottomRight = QRect(t.Right - 4, t.Bottom - 4, 8, 8);
+        out.bounds |= out.frame.normalized().adjusted(-1, -1, 1, 1);
+        out.bounds |= out.handleTopLeft.adjusted(-1, -1, 1, 1);
+        out.bounds |= out.handleBottomRight.adjusted(-1, -1, 1, 1);
+    }
+    return out;
+}
+
+void TfrmSHowModel::DrawAText(QPainter& p, const TPlacedText& t) const
+{
+    p.setFont(t.font);
+    if (t.useShadow) {
+        p.setPen(t.shadow);
+        p.drawText(t.shadowAt, t.text);
+    }
+    p.setPen(t.color);
+    p.drawText(t.at, t.text);
+    if (t.selected) {
+        p.setPen(QPen(t.color, 1, Qt::SolidLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRect(QPoint(clampInt(L), clampInt(T)), QPoint(clampInt(frameRight), origBottom)));
+        p.drawRect(t.frame);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0, 255, 0));
-        p.drawRect(QRect(t.Left - 4, t.Top - 4, 8, 8));
-        p.drawRect(QRect(t.Right - 4, t.Bottom - 4, 8, 8));
+        p.drawRect(t.handleTopLeft);
+        p.drawRect(t.handleBottomRight);
+        p.setBrush(Qt::NoBrush);
     }
-    p.restore();
+}
+
+void TfrmSHowModel::paintPaper(QPainter& p, const QRegion& region) const
+{
+    const QRect paper(QPoint(0, 0), Paper->size());
+    // An opaque background that covers the whole paper hides the fill anyway.
+    if (m_back.isNull() || m_back.hasAlphaChannel() || !m_backRect.contains(paper))
+        for (const QRect& r : region)
+            p.fillRect(r, QColor(250, 250, 250));
+    if (!m_back.isNull())
+        for (const QRect& r : region) {
+            const QRect part = r & m_backRect;
+            if (!part.isEmpty())
+                p.drawPixmap(part.topLeft(), m_back, part.translated(-m_backRect.topLeft()));
+        }
+
+    if (ShowAlignGrid) {
+        p.setPen(QPen(QColor(240, 240, 240), 1));
+        const int w = paper.width(), h = paper.height();
+        for (int x = 10; x <= 10 * (w / 10); x += 10)
+            p.drawLine(x, 0, x, h);
+        for (int y = 10; y <= 10 * (h / 10); y += 10)
+            p.drawLine(0, y, w, y);
+    }
+
+    for (const TPlacedText& t : m_placed)
+        if (region.intersects(t.bounds))
+            DrawAText(p, t);
 }
 
 QStringList TfrmSHowModel::ItemTexts() const

@@ -6,18 +6,25 @@
 // console's notifier wakes it as soon as an update is in place, and a 50 ms poll catches any
 // writer that does not say so; each round applies one file and deletes it. The template and the
 // lot's values are kept between bids (displayfill.h), so a bid costs the two small files, the
-// filling and one paint. The template is composed off screen and copied to the window in one
-// step. Display windows never take the keyboard focus from the console.
+// filling and one paint. The paper paints straight into the window: the background is scaled
+// once per template into a pixmap in the screen's format, the texts are placed when the content
+// changes and drawn over it, and only the areas of texts that changed are painted again (Qt's
+// backing store still puts each paint on screen in one step). Display windows never take the
+// keyboard focus from the console.
 
 #include "displayfill.h"
 #include "facemodelfile.h"
 
+#include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPixmap>
+#include <QPointF>
 #include <QPointer>
+#include <QRegion>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -27,7 +34,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPainter;
-class QTableWidget;
+class QTableView;
 class QTextBrowser;
 class QTimer;
 
@@ -43,7 +50,7 @@ enum class TShowMode { Designer, Small, Screen2 };
 
 class TfrmSHowModel;
 
-// The paint box: shows the composed picture of its window.
+// The paint box: paints the template of its window.
 class TPaperBox : public QWidget {
     Q_OBJECT
 public:
@@ -92,13 +99,14 @@ public:
     // Loads the lot's main picture into the picture area; false when it cannot be loaded.
     bool ReadyImage(const QString& fileName, bool shrink);
     bool ReadyCountData(int pubId);
+    // Places the texts for the paper (a text without its own box gets the box of what is drawn)
+    // and asks for a repaint of what changed since the last placing.
     void DrawPaper();
-    void DrawAText(QPainter& p, TDisplayText& item);
     QRect GetBackRect() const;
 
     // The texts of the items in list order (what the room reads).
     QStringList ItemTexts() const;
-    // Number of times the paper was copied to the screen.
+    // Number of times the paper was painted.
     quint64 PaintCount() const { return m_paintCount; }
     bool HasBackground() const { return !ImageBack.isNull(); }
 
@@ -117,26 +125,10 @@ public:
     QStringList ListSave;
     QList<TDisplayText> Items;
     QImage ImageBack;             // background picture
-    QImage PaperBk;               // composed picture of the window
     QImage PictureDesp;           // the main picture as shown in the picture area
 
-    // --- controls ---
-    TPaperBox* Paper = nullptr;
-    QWidget* PanelPIC = nullptr;
-    QLabel* ImageDesp = nullptr;
-    QWidget* PanelCG = nullptr;
-    QLabel* PanelCGTitle = nullptr;
-    QTableWidget* Grid = nullptr;
-    QWidget* PanelFJDoc = nullptr;
-    QTextBrowser* rve = nullptr;
-    QWidget* Panel1 = nullptr;    // designer toolbar; hidden in the display modes
-    QLineEdit* EditModelName = nullptr;
-    QComboBox* cmbModelType = nullptr;
-    QCheckBox* chkIncludePIC = nullptr;
-    QTimer* TimerReadyPara = nullptr;
-
 signals:
-    // The paper was copied to the screen (after every repaint).
+    // The paper was painted (after every repaint, whole or in part).
     void PaperPainted();
 
 protected:
@@ -147,6 +139,45 @@ protected:
 
 private:
     friend class TPaperBox;
+    friend bool ShowFaceModelSmall(int initialModelId);
+    // Until the live display's test finds the results panel by its name.
+    friend class TestLiveDisplay;
+
+    // One text item as the paper draws it, worked out when the content changes so that a paint
+    // only draws.
+    struct TPlacedText {
+        QString text;
+        QString fontKey;
+        QFont font;
+        QPointF at;               // base line start of the text
+        QPointF shadowAt;
+        QColor color;
+        QColor shadow;
+        bool useShadow = false;
+        bool selected = false;
+        QRect frame;              // selection frame and its two handles (designer)
+        QRect handleTopLeft;
+        QRect handleBottomRight;
+        QRect bounds;             // everything the item may touch on the paper
+        int advance = 0;          // measures of the text in its font, kept for the next placing
+        QRect glyphs;             // relative to the start of the base line
+        bool operator==(const TPlacedText& o) const;
+    };
+
+    TPaperBox* Paper = nullptr;
+    QWidget* PanelPIC = nullptr;
+    QLabel* ImageDesp = nullptr;
+    QWidget* PanelCG = nullptr;
+    QLabel* PanelCGTitle = nullptr;
+    QTableView* Grid = nullptr;
+    QWidget* PanelFJDoc = nullptr;
+    QTextBrowser* rve = nullptr;
+    QWidget* Panel1 = nullptr;    // designer toolbar; hidden in the display modes
+    QLineEdit* EditModelName = nullptr;
+    QComboBox* cmbModelType = nullptr;
+    QCheckBox* chkIncludePIC = nullptr;
+    QTimer* TimerReadyPara = nullptr;
+
     bool isDisplay() const { return Mode != TShowMode::Designer; }
     void buildControls();
     void layoutLayers();
@@ -169,12 +200,23 @@ private:
     void applyRow(const TFaceModelRow& row);
     QString mainPicturePath(const QString& value) const;
     void askCloseSmall();
+    // The small window's size and picture area, once the template is loaded.
+    void fitSmallWindow();
+    // `previous`: the item's last placing, whose measures serve again when text and font are
+    // the same (most texts stay as they are from one bid to the next).
+    TPlacedText placeText(TDisplayText& t, const TPlacedText* previous);
+    void DrawAText(QPainter& p, const TPlacedText& t) const;
+    void paintPaper(QPainter& p, const QRegion& region) const;
 
     QRect m_picDefault{88, 208, 313, 441};
     QByteArray m_backJpeg;          // the background's JPEG bytes when it came from a JPEG file
-    QImage m_scaledBack;            // background at the size GetBackRect gives
-    qint64 m_scaledBackKey = 0;
-    QSize m_scaledBackSize;
+    QPixmap m_back;                 // background at the size and place GetBackRect gives
+    QRect m_backRect;
+    qint64 m_backKey = 0;
+    QList<TPlacedText> m_placed;
+    QSize m_placedSize;             // paper size and grid the texts were placed for
+    bool m_placedGrid = false;
+    QRegion m_dirty;                // what the last placing changed
     TDisplayContent m_content;
     QHash<QString, std::pair<QFont, QFontMetrics>> m_fonts;
     bool m_busy = false;
