@@ -95,7 +95,9 @@ void TestLiveDisplay::bidsReachTheRoom()
     QTRY_COMPARE(QApplication::activeWindow(), &page);
 
     QTest::mouseClick(results, Qt::LeftButton);
-    QTRY_VERIFY(display->PanelCG->isVisible());
+    QWidget* resultsPanel = display->findChild<QWidget*>(QStringLiteral("PanelCG"));
+    QVERIFY(resultsPanel);
+    QTRY_VERIFY(resultsPanel->isVisible());
 
     QTest::mouseClick(cmdSHowXC, Qt::LeftButton);
     QTRY_VERIFY(display.isNull());

@@ -140,8 +140,6 @@ protected:
 private:
     friend class TPaperBox;
     friend bool ShowFaceModelSmall(int initialModelId);
-    // Until the live display's test finds the results panel by its name.
-    friend class TestLiveDisplay;
 
     // One text item as the paper draws it, worked out when the content changes so that a paint
     // only draws.
