@@ -27,6 +27,7 @@ private Q_SLOTS:
     void itemsSkipEmptyAndKeepOnFailure();
     void boundValuesWithQuotes();
     void checkedLookupTellsNoRowFromFailure();
+    void keptStatementsHoldNothingOpen();
     void openRefusesMissingAndForeignFiles_data();
     void openRefusesMissingAndForeignFiles();
     void schemaDefaultsAndDeliveredRows();
@@ -100,6 +101,41 @@ void TestDataModule::checkedLookupTellsNoRowFromFailure()
     QVERIFY(!bad.error.isEmpty());
     app.dm().SetFailPattern("TSaleSuccess");
     QVERIFY(!app.dm().LookupValue("Select count(*) from TSaleSuccess").ok);
+}
+
+// The data module keeps its prepared statements between calls. A kept statement must not hold
+// the table (a later DROP would fail as "locked"), must follow a table made anew with other
+// columns, and must not outlive the connection.
+void TestDataModule::keptStatementsHoldNothingOpen()
+{
+    TestAppDir app;
+    QVERIFY(app.ok());
+    TDM& dm = app.dm();
+    QVERIFY(app.exec("Create table TKept (ID INTEGER PRIMARY KEY, Name TEXT)"));
+    QVERIFY(app.exec("Insert into TKept (Name) values ('a'), ('b')"));
+    const QString read = QStringLiteral("Select * from TKept where ID=?");
+    for (int i = 0; i < 2; ++i) {
+        const DbLookup r = dm.LookupValue(read, {2});
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(r.row, (QVariantList{2, QStringLiteral("b")}));
+    }
+
+    QString error;
+    QVERIFY2(dm.Exec(QStringLiteral("Drop table TKept"), {}, &error), qPrintable(error));
+    QVERIFY(app.exec("Create table TKept (ID INTEGER PRIMARY KEY, Code INTEGER, Name TEXT)"));
+    QVERIFY(app.exec("Insert into TKept (ID, Code, Name) values (2, 7, 'c')"));
+    const DbLookup again = dm.LookupValue(read, {2});
+    QVERIFY2(again.ok, qPrintable(again.error));
+    QCOMPARE(again.row, (QVariantList{2, 7, QStringLiteral("c")}));
+
+    // A failed run leaves the statement usable for the next call.
+    QVERIFY(!dm.Exec(QStringLiteral("Insert into TKept (ID, Code, Name) values (?, 1, 'x')"), {2}, &error));
+    QVERIFY(dm.Exec(QStringLiteral("Insert into TKept (ID, Code, Name) values (?, 1, 'x')"), {3}, &error));
+
+    // Closing with statements kept neither fails nor leaves the connection in use.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use")));
+    dm.Close();
+    QVERIFY(!dm.IsOpen());
 }
 
 void TestDataModule::openRefusesMissingAndForeignFiles_data()

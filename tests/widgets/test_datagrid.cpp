@@ -69,6 +69,7 @@ private Q_SLOTS:
     void rowChangedOnceAfterLoadNotDuring();
     void failedLoadIsNotOpen();
     void reloadStaysOnCurrentId();
+    void prependedRowLooksLikeAReload();
 
     void titleClickTogglesSharedSortAndMarker();
     void titleSortWithAToggleOfItsOwn();
@@ -183,6 +184,46 @@ void TestDataGrid::reloadStaysOnCurrentId()
     QVERIFY(g.LocateID(4));
     QVERIFY(g.SetRows(sales()));
     QCOMPARE(g.currentID(), 1);
+}
+
+// A new row on top must leave the grid as a whole reload with that row would: on the new row,
+// told once, footer summed again; where the grid cannot know, it reloads whole.
+void TestDataGrid::prependedRowLooksLikeAReload()
+{
+    DataGrid g;
+    g.setColumns({DataGridColumn("BillID", "单号").footerText("合计"),
+                  DataGridColumn("Total", "总价").format("0.0000").footerSum("0.0000")});
+    const TRowSet withFour = *salesDescending();
+    TRowSet rest = withFour;
+    rest.rows.removeFirst();
+    QVERIFY(g.SetRows(rest));
+    g.setCurrentRow(1);
+    QList<int> seen;
+    QList<bool> loadingSeen;
+    connect(&g, &DataGrid::rowChanged, this, [&](int row) {
+        seen.append(row);
+        loadingSeen.append(g.isLoading());
+    });
+
+    QVERIFY(g.PrependRow(withFour.rows.first(), withFour));
+    QCOMPARE(idsInOrder(g), (QList<int>{4, 3, 2, 1}));
+    QCOMPARE(g.currentID(), 4);
+    QCOMPARE(seen, QList<int>{0});
+    QCOMPARE(loadingSeen, QList<bool>{false});
+    QCOMPARE(g.footerValueText(1), QStringLiteral("21.5000"));
+
+    // A grid that does not hold the rest of the list takes the whole list.
+    QVERIFY(g.SetRows(salesWithIds({1})));
+    QVERIFY(g.PrependRow(withFour.rows.first(), withFour));
+    QCOMPARE(idsInOrder(g), (QList<int>{4, 3, 2, 1}));
+
+    // So does a sorted one: the new row would otherwise land out of the sort order.
+    QVERIFY(g.SetRows(rest));
+    g.sortByColumn(0, true);
+    QVERIFY(g.PrependRow(withFour.rows.first(), withFour));
+    QCOMPARE(idsInOrder(g), (QList<int>{4, 3, 2, 1}));
+    QCOMPARE(g.sortColumn(), -1);
+    QCOMPARE(g.currentID(), 4);
 }
 
 void TestDataGrid::titleClickTogglesSharedSortAndMarker()

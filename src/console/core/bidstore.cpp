@@ -151,18 +151,17 @@ Result<TBidRow> StoreBid(const TNewBid& bid)
     DbTransaction trans(*DM);
     if (!trans.ok())
         return Fail(trans.error());
-    const DbLookup before = DM->LookupValue(
-        QStringLiteral("Select Count(*) from TSaleDetailed where PubID=? and ResID=?"), {bid.PubID, bid.Lot.ID});
-    if (!before.ok)
-        return Fail(before.error);
-    row.OcrOrder = before.value.toInt() + 1;
-
-    const DbLookup times = DM->LookupValue(
-        QStringLiteral("Select Count(*) from TSaleDetailed where ResID=? and PubID=? and HPCode=?"),
-        {bid.Lot.ID, bid.PubID, bid.HPCode});
-    if (!times.ok)
-        return Fail(times.error);
-    row.JPTimes = times.value.toInt() + 1;
+    // Both counts in one pass over the lot's bids: the lot's sequence and this paddle's.
+    const DbLookup counts = DM->LookupValue(
+        QStringLiteral("Select Count(*), Count(Case when HPCode=? then 1 end) from TSaleDetailed "
+                       "where PubID=? and ResID=?"),
+        {bid.HPCode, bid.PubID, bid.Lot.ID});
+    if (!counts.ok)
+        return Fail(counts.error);
+    if (counts.row.size() != 2)
+        return Fail(QStringLiteral("bid counts unreadable"));
+    row.OcrOrder = counts.row.at(0).toInt() + 1;
+    row.JPTimes = counts.row.at(1).toInt() + 1;
 
     const Result<int> bidder = LookupBidder(bid.PubID, bid.HPCode);
     if (!bidder)

@@ -770,7 +770,9 @@ void TLiveBidPage::sbPubClick()
         ShowError(MsgStoreBidFailed, this);
         return;
     }
-    ShowBids();
+    // The new bid goes on top of the list as it stands; the other rows are unchanged.
+    const TRowSet all = BidRowSet(m_session.Bids());
+    GridBids->PrependRow(all.rows.value(0), all);
     UpdateFinishButtons();
     ShowBoxes();
     ReadyNewPriceShow();

@@ -174,6 +174,16 @@ void DataGridModel::clear()
     load({}, false, {});
 }
 
+bool DataGridModel::prependRow(const QVariantList& row)
+{
+    if (!m_open || row.size() != m_rows.fields.size())
+        return false;
+    beginInsertRows({}, 0, 0);
+    m_rows.rows.prepend(row);
+    endInsertRows();
+    return true;
+}
+
 void DataGridModel::load(TRowSet rows, bool open, const QString& error)
 {
     Q_EMIT aboutToLoad();

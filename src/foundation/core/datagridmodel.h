@@ -89,6 +89,9 @@ public:
     // --- Rows. One reset per call, between aboutToLoad and loaded. A failed read leaves no rows,
     //     not open, and keeps the error text.
     bool setRows(const Result<TRowSet>& rows);
+    // Puts one row of the loaded fields in front of the others (a new bid on top of the log);
+    // false, and nothing changed, when the model is not open or the row does not fit its fields.
+    bool prependRow(const QVariantList& row);
     void clear();                                   // no rows, not open
     bool isOpen() const { return m_open; }          // the last load succeeded
     QString lastError() const { return m_lastError; }

@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlResult>
 #include <QUrl>
 #include <QtDebug>
 
@@ -218,6 +219,7 @@ void TDM::endBusyWait()
 
 void TDM::Close()
 {
+    clearStatementCache();
     m_para = QSqlRecord();
     m_inTransaction = false;
     for (const QString& name : {m_connName, m_roConnName}) {
@@ -271,21 +273,98 @@ bool TDM::prepareAndExec(QSqlQuery& q, const QString& sql, const SqlParams& para
     return ok;
 }
 
+namespace {
+
+int statementColumns(const QSqlQuery& q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return -1;
+    sqlite3_stmt* st = *static_cast<sqlite3_stmt* const*>(h.constData());
+    return st ? sqlite3_column_count(st) : -1;
+}
+
+} // namespace
+
+QSqlQuery* TDM::cachedStatement(const QString& sql, QString* error)
+{
+    if (!m_failPattern.isEmpty() && sql.contains(m_failPattern, Qt::CaseInsensitive)) {
+        m_lastError = QStringLiteral("simulated failure: %1").arg(sql);
+        if (error)
+            *error = m_lastError;
+        return nullptr;
+    }
+    auto it = m_statements.find(sql);
+    if (it != m_statements.end())
+        return &it->query;
+    QSqlQuery q(ADOLocal());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        endBusyWait();
+        m_lastError = q.lastError().text();
+        if (error)
+            *error = m_lastError;
+        return nullptr;
+    }
+    // A handful of statements is all the hot paths use; a caller that builds texts would grow
+    // the cache without end, so it is simply emptied when it gets large.
+    if (m_statements.size() >= 64)
+        clearStatementCache();
+    const int columns = statementColumns(q);
+    return &m_statements.insert(sql, TKeptStatement{q, columns})->query;
+}
+
+bool TDM::execCached(QSqlQuery& q, const SqlParams& params, QString* error)
+{
+    for (int i = 0; i < params.size(); ++i)
+        q.bindValue(i, params.at(i));
+    const bool ok = q.exec();
+    endBusyWait();
+    if (!ok) {
+        m_lastError = q.lastError().text();
+        if (error)
+            *error = m_lastError;
+        q.finish();
+    }
+    return ok;
+}
+
+void TDM::clearStatementCache()
+{
+    for (TKeptStatement& kept : m_statements)
+        kept.query.finish();
+    m_statements.clear();
+}
+
 DbLookup TDM::LookupValue(const QString& sql, const SqlParams& params)
 {
     DbLookup r;
-    QSqlQuery q(ADOLocal());
-    q.setForwardOnly(true);
-    if (!prepareAndExec(q, sql, params, &r.error))
+    QSqlQuery* q = cachedStatement(sql, &r.error);
+    if (!q || !execCached(*q, params, &r.error))
         return r;
-    r.ok = true;
-    if (q.next()) {
-        r.found = true;
-        r.value = q.value(0);
-    } else if (q.lastError().isValid()) {
-        r.ok = false;
-        r.error = q.lastError().text();
+    // SQLite prepares a kept statement again by itself after a schema change, but the driver
+    // keeps the columns it saw first: a "Select *" over a table made anew would be misread.
+    if (statementColumns(*q) != m_statements.value(sql).columns) {
+        q->finish();
+        m_statements.remove(sql);
+        q = cachedStatement(sql, &r.error);
+        if (!q || !execCached(*q, params, &r.error))
+            return r;
     }
+    r.ok = true;
+    if (q->next()) {
+        r.found = true;
+        r.value = q->value(0);
+        const int columns = q->record().count();
+        r.row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            r.row.append(q->value(i));
+    } else if (q->lastError().isValid()) {
+        r.ok = false;
+        r.error = q->lastError().text();
+    }
+    // Reset at once, so a kept statement never holds the database open for reading.
+    q->finish();
     return r;
 }
 
@@ -321,13 +400,14 @@ void TDM::GetDataBySQLToItems(const QString& sql, QStringList& items, const SqlP
 bool TDM::Exec(const QString& sql, const SqlParams& params, QString* error, QVariant* lastInsertId,
                int* rowsAffected)
 {
-    QSqlQuery q(ADOLocal());
-    if (!prepareAndExec(q, sql, params, error))
+    QSqlQuery* q = cachedStatement(sql, error);
+    if (!q || !execCached(*q, params, error))
         return false;
     if (lastInsertId)
-        *lastInsertId = q.lastInsertId();
+        *lastInsertId = q->lastInsertId();
     if (rowsAffected)
-        *rowsAffected = q.numRowsAffected();
+        *rowsAffected = q->numRowsAffected();
+    q->finish();
     return true;
 }
 

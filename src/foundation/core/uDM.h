@@ -6,6 +6,7 @@
 // the checked forms (`LookupValue`, `Exec`, `Select`) tell "no row" from "failed" for callers whose
 // result drives a write, a delete or a serial number.
 
+#include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -27,6 +28,7 @@ struct DbLookup {
     bool ok = false;      // the statement ran
     bool found = false;   // it returned a row
     QVariant value;       // first column of the first row (may be Null)
+    QVariantList row;     // every column of the first row
     QString error;        // the driver's text when !ok
 };
 
@@ -97,6 +99,12 @@ private:
     static int busyWait(void* self, int count);
     void endBusyWait();
     bool prepareAndExec(QSqlQuery& q, const QString& sql, const SqlParams& params, QString* error);
+    // The statement of `sql` on the main connection, prepared once and kept: the bid path runs
+    // the same few statements over and over, and preparing them each time cost more than
+    // running them. nullptr when the simulated failure matches or the statement does not prepare.
+    QSqlQuery* cachedStatement(const QString& sql, QString* error);
+    bool execCached(QSqlQuery& q, const SqlParams& params, QString* error);
+    void clearStatementCache();
 
     QString m_connName;
     QString m_roConnName;
@@ -109,6 +117,11 @@ private:
     bool m_openReadOnly = false;
     qint64 m_busySince = 0;
     bool m_busyCursor = false;
+    struct TKeptStatement {
+        QSqlQuery query;
+        int columns = -1;   // as prepared; SQLite may prepare it again after a schema change
+    };
+    QHash<QString, TKeptStatement> m_statements;
 };
 
 // The data module of the run; created after the splash window, before the console.

@@ -397,6 +397,22 @@ bool DataGrid::SetRows(const Result<TRowSet>& rows, bool keepCurrentId)
     return m_model->setRows(rows);
 }
 
+bool DataGrid::PrependRow(const QVariantList& row, const TRowSet& all)
+{
+    if (m_sortColumn >= 0 || all.fields != m_model->rowSet().fields || m_model->rowCount() + 1 != all.rows.size())
+        return SetRows(all);
+    m_loading = true;
+    const bool added = m_model->prependRow(row);
+    if (added)
+        setCurrentRow(0);
+    m_loading = false;
+    if (!added)
+        return SetRows(all);
+    updateFooter();
+    Q_EMIT rowChanged(currentRow());
+    return true;
+}
+
 void DataGrid::LoadRows(const QStringList& fields, const QList<QVariantList>& rows)
 {
     m_keepId = -1;

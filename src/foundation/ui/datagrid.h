@@ -109,6 +109,11 @@ public:
     // Rows a store read. A failed read empties the grid (not open) and keeps its error text.
     // `keepCurrentId` stays on the current row's ID when it is still there (a refresh).
     bool SetRows(const Result<TRowSet>& rows, bool keepCurrentId = false);
+    // One new row on top of the loaded ones, as if the list were loaded again with it: the
+    // grid goes to it and tells the row change once. `all` is the whole list with the new row
+    // first; a sorted grid, a closed one, or one that did not hold the rest of `all`, is loaded
+    // again whole from it instead.
+    bool PrependRow(const QVariantList& row, const TRowSet& all);
     // Rows computed in code instead of read from the database.
     void LoadRows(const QStringList& fields, const QList<QVariantList>& rows);
     void Clear();                          // no rows, not open
