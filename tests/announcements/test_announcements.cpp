@@ -64,16 +64,6 @@ QStringList StoredModels(TestAppDir& app, int pubId)
     return out;
 }
 
-// A control of a window, found by its name; a missing one ends the run with its name.
-template <class T>
-T* Child(const QObject& window, const char* name)
-{
-    T* child = window.findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("%s has no %s", window.metaObject()->className(), name);
-    return child;
-}
-
 } // namespace
 
 class TestAnnouncements : public QObject {

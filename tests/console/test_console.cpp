@@ -50,16 +50,6 @@ QStringList MenuMap(const QMenu* menu, const QString& prefix = {})
     return out;
 }
 
-// A control of a window, found by its name; a missing one ends the run with its name.
-template <class T>
-T* Child(const QObject& window, const char* name)
-{
-    T* child = window.findChild<T*>(QLatin1String(name));
-    if (!child)
-        qFatal("%s has no %s", window.metaObject()->className(), name);
-    return child;
-}
-
 void WritePara(TestAppDir& app, const QString& assignments, const SqlParams& values)
 {
     QVERIFY(app.exec(QStringLiteral("Update TPara set ") + assignments, values));

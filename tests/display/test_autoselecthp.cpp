@@ -31,43 +31,21 @@ void request(const QString& text)
 
 
 // The window's controls, found by their object names.
-struct Controls {
-    QTableWidget* GridHP = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* lblHP = nullptr;
-    QLabel* lblHint = nullptr;
-    QPushButton* cmdZA = nullptr;
-    QPushButton* cmdStart = nullptr;
-    QPushButton* cmdStop = nullptr;
-    QPushButton* cmdEnsure = nullptr;
-    QTimer* TimerRandoam = nullptr;
+class Controls : public ControlFinder {
+public:
+    using ControlFinder::ControlFinder;
+    bool ok() const { return missing.isEmpty(); }
 
-    explicit Controls(const QWidget* w)
-    {
-        find(w, GridHP, "GridHP");
-        find(w, Label1, "Label1");
-        find(w, Label2, "Label2");
-        find(w, lblHP, "lblHP");
-        find(w, lblHint, "lblHint");
-        find(w, cmdZA, "cmdZA");
-        find(w, cmdStart, "cmdStart");
-        find(w, cmdStop, "cmdStop");
-        find(w, cmdEnsure, "cmdEnsure");
-        find(w, TimerRandoam, "TimerRandoam");
-    }
-    bool ok() const
-    {
-        return GridHP && Label1 && Label2 && lblHP && lblHint && cmdZA && cmdStart && cmdStop && cmdEnsure
-               && TimerRandoam;
-    }
-
-private:
-    template <typename T>
-    static void find(const QWidget* w, T*& out, const char* name)
-    {
-        out = w->findChild<T*>(QLatin1String(name));
-    }
+    QTableWidget* const GridHP = named<QTableWidget>("GridHP");
+    QLabel* const Label1 = named<QLabel>("Label1");
+    QLabel* const Label2 = named<QLabel>("Label2");
+    QLabel* const lblHP = named<QLabel>("lblHP");
+    QLabel* const lblHint = named<QLabel>("lblHint");
+    QPushButton* const cmdZA = named<QPushButton>("cmdZA");
+    QPushButton* const cmdStart = named<QPushButton>("cmdStart");
+    QPushButton* const cmdStop = named<QPushButton>("cmdStop");
+    QPushButton* const cmdEnsure = named<QPushButton>("cmdEnsure");
+    QTimer* const TimerRandoam = named<QTimer>("TimerRandoam");
 };
 
 } // namespace

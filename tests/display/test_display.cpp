@@ -66,37 +66,22 @@ bool handoffGone()
 
 
 // The display's controls, found by their object names.
-struct Controls {
-    QWidget* Paper = nullptr;
-    QWidget* PanelPIC = nullptr;
-    QWidget* PanelCG = nullptr;
-    QLabel* PanelCGTitle = nullptr;
-    QTableView* Grid = nullptr;
-    QWidget* PanelFJDoc = nullptr;
-    QTextBrowser* rve = nullptr;
-    QWidget* Panel1 = nullptr;
-    QTimer* TimerReadyPara = nullptr;
-
-    explicit Controls(const QWidget* d)
-    {
-        if (!d)
-            return;
-        Paper = d->findChild<QWidget*>(QStringLiteral("Paper"));
-        PanelPIC = d->findChild<QWidget*>(QStringLiteral("PanelPIC"));
-        PanelCG = d->findChild<QWidget*>(QStringLiteral("PanelCG"));
-        PanelCGTitle = d->findChild<QLabel*>(QStringLiteral("PanelCGTitle"));
-        Grid = d->findChild<QTableView*>(QStringLiteral("Grid"));
-        PanelFJDoc = d->findChild<QWidget*>(QStringLiteral("PanelFJDoc"));
-        rve = d->findChild<QTextBrowser*>(QStringLiteral("rve"));
-        Panel1 = d->findChild<QWidget*>(QStringLiteral("Panel1"));
-        TimerReadyPara = d->findChild<QTimer*>(QStringLiteral("TimerReadyPara"));
-    }
-    bool ok() const
-    {
-        return Paper && PanelPIC && PanelCG && PanelCGTitle && Grid && PanelFJDoc && rve && Panel1 && TimerReadyPara;
-    }
+class Controls : public ControlFinder {
+public:
+    using ControlFinder::ControlFinder;
+    bool ok() const { return missing.isEmpty(); }
     // The paper as a full repaint draws it.
     QImage paper() const { return Paper->grab().toImage(); }
+
+    QWidget* const Paper = named<QWidget>("Paper");
+    QWidget* const PanelPIC = named<QWidget>("PanelPIC");
+    QWidget* const PanelCG = named<QWidget>("PanelCG");
+    QLabel* const PanelCGTitle = named<QLabel>("PanelCGTitle");
+    QTableView* const Grid = named<QTableView>("Grid");
+    QWidget* const PanelFJDoc = named<QWidget>("PanelFJDoc");
+    QTextBrowser* const rve = named<QTextBrowser>("rve");
+    QWidget* const Panel1 = named<QWidget>("Panel1");
+    QTimer* const TimerReadyPara = named<QTimer>("TimerReadyPara");
 };
 
 // The regions the paper is asked to paint.

@@ -46,7 +46,8 @@ void WhenModal(F act, int timeoutMs = 5000)
 }
 
 // Finds a window's controls by the names they carry. A test lists them as members initialised
-// with `named<T>("name")`; a control that is missing or of another type lands in `missing`.
+// with `named<T>("name")`; a control that is missing or of another type (or every control, when
+// there is no window) lands in `missing`.
 class ControlFinder {
 public:
     explicit ControlFinder(const QWidget* window) : m_window(window) {}
@@ -56,7 +57,7 @@ protected:
     template <class T>
     T* named(const char* name)
     {
-        T* found = m_window->findChild<T*>(QString::fromLatin1(name));
+        T* found = m_window ? m_window->findChild<T*>(QString::fromLatin1(name)) : nullptr;
         if (!found)
             missing.append(QString::fromLatin1(name));
         return found;
@@ -65,3 +66,13 @@ protected:
 private:
     const QWidget* m_window;
 };
+
+// A control of a window, found by its name; a missing one ends the run with its name.
+template <class T>
+T* Child(const QObject& window, const char* name)
+{
+    T* child = window.findChild<T*>(QLatin1String(name));
+    if (!child)
+        qFatal("%s has no %s", window.metaObject()->className(), name);
+    return child;
+}
