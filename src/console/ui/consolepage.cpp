@@ -7,6 +7,9 @@
 
 TConsolePage::TConsolePage(const QString& title, QWidget* parent) : QWidget(parent)
 {
+    // The skin gives the pages their light background; a QWidget subclass draws a style-sheet
+    // background only when asked to, and the console's dark picture would show through.
+    setAttribute(Qt::WA_StyledBackground, true);
     m_body = new QVBoxLayout(this);
     m_body->setContentsMargins(4, 4, 4, 4);
 
