@@ -285,9 +285,12 @@ int RemoveStaleTemporaries()
 {
     // The writers' temporary files are the target's name and six letters or digits; one left
     // behind was cut short by a kill during its write and is never renamed into place.
-    static const QRegularExpression pattern(
-        QStringLiteral("^(Paras\\.txt|ModelID\\.txt|FJID\\.txt|FJDocID\\.txt|PMCG\\.txt|DisplayWork\\.Txt|"
-                       "HPSelected\\.txt)\\.[A-Za-z0-9]{6}$"));
+    static const QRegularExpression pattern = [] {
+        QStringList names;
+        for (const char* name : HandOffRead::AllFiles)
+            names.append(QRegularExpression::escape(QString::fromLatin1(name)));
+        return QRegularExpression(QStringLiteral("^(%1)\\.[A-Za-z0-9]{6}$").arg(names.join(u'|')));
+    }();
     const QDir dir(AppFile(QStringLiteral("DisplayWork")));
     int removed = 0;
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);

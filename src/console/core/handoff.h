@@ -8,6 +8,7 @@
 // tests compare them directly; the writers turn them into bytes.
 
 #include "bidstore.h"
+#include "handoffreader.h"
 #include "sharedstate.h"
 
 #include <QByteArray>
@@ -20,11 +21,11 @@ namespace Handoff {
 
 inline const QString WriteErrorText = QStringLiteral("存储临时数据文件发生错误！");
 
-inline const QString ParasFile = QStringLiteral("Paras.txt");
-inline const QString ModelIDFile = QStringLiteral("ModelID.txt");
-inline const QString FJIDFile = QStringLiteral("FJID.txt");
-inline const QString FJDocIDFile = QStringLiteral("FJDocID.txt");
-inline const QString PMCGFile = QStringLiteral("PMCG.txt");
+inline const QString ParasFile = QString::fromLatin1(HandOffRead::ParasFile);
+inline const QString ModelIDFile = QString::fromLatin1(HandOffRead::ModelIDFile);
+inline const QString FJIDFile = QString::fromLatin1(HandOffRead::FJIDFile);
+inline const QString FJDocIDFile = QString::fromLatin1(HandOffRead::FJDocIDFile);
+inline const QString PMCGFile = QString::fromLatin1(HandOffRead::PMCGFile);
 
 // AppPath + "DisplayWork/" + name.
 QString FilePath(const QString& name);

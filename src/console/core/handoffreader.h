@@ -20,6 +20,8 @@ inline const char* const FJDocIDFile = "FJDocID.txt";
 inline const char* const PMCGFile = "PMCG.txt";
 inline const char* const DisplayWorkFile = "DisplayWork.Txt";
 inline const char* const HPSelectedFile = "HPSelected.txt";
+inline const char* const AllFiles[] = {ModelIDFile, ParasFile, FJIDFile, FJDocIDFile,
+                                       PMCGFile, DisplayWorkFile, HPSelectedFile};
 
 // AppPath + "DisplayWork/" + name.
 QString WorkFile(const char* name);
