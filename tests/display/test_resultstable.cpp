@@ -22,7 +22,6 @@ private slots:
     void readErrorStopsBeforeTotals();
     void manyLotsKeepTheirOrderAndResults();
     void saleWinsOverNewerRows();
-    void amountsFormatLikeThePatterns();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -197,26 +196,6 @@ void TestResultsTable::saleWinsOverNewerRows()
     QCOMPARE(d.rows.at(0).at(8), QStringLiteral("2.5000万"));
     QCOMPARE(d.rows.at(0).at(11), QStringLiteral("丙"));
     QCOMPARE(d.rows.last().at(8), QStringLiteral("2.5000万"));
-}
-
-void TestResultsTable::amountsFormatLikeThePatterns()
-{
-    // The table's own formatter must give exactly what the number patterns give.
-    QList<double> values = {0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.00005, 0.000049999, 1.23445, 9.99995, 99999.99999,
-                            -0.00004, 123456789.123456, 1e-9, 1e15, 0.125, 1.005, 52000.0 / 680 * 100, 12.34565};
-    QRandomGenerator rng(5);
-    for (int i = 0; i < 20000; ++i) {
-        const int scale = int(rng.bounded(9));
-        double v = (rng.generateDouble() - 0.3) * std::pow(10.0, scale - 2);
-        if (i % 3 == 0)
-            v = std::round(v * 100000) / 100000;   // decimal amounts as they are stored
-        values << v;
-    }
-    for (double v : std::as_const(values)) {
-        QCOMPARE(ResultsTable::FixedText(v, 4), FormatFloat(QStringLiteral("0.0000"), v));
-        QCOMPARE(ResultsTable::FixedText(v, 2), FormatFloat(QStringLiteral("0.00"), v));
-        QCOMPARE(ResultsTable::FixedText(v * 10000.0, 2), FormatFloat(QStringLiteral("0.00"), v * 10000.0));
-    }
 }
 
 QTEST_MAIN(TestResultsTable)

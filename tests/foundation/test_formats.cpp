@@ -3,8 +3,11 @@
 #include "gbktext.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 class TestFormats : public QObject {
     Q_OBJECT
@@ -13,6 +16,7 @@ private Q_SLOTS:
     void numberPatterns();
     void datePatterns();
     void amountsCompareInWholeYuan();
+    void roundedTextIsThePlainPattern();
     void gbkRoundTrip();
     void iniFileKeepsGbkAndCrlf();
 };
@@ -35,6 +39,13 @@ void TestFormats::numberPatterns_data()
     QTest::newRow("literal suffix") << "0.00元" << 3.0 << "3.00元";
     QTest::newRow("carry") << "0.00" << 9.999 << "10.00";
     QTest::newRow("tiny negative is zero") << "0.00" << -0.001 << "0.00";
+    QTest::newRow("negative zero") << "0.00" << -0.0 << "0.00";
+    QTest::newRow("half of the last place") << "0.0000" << 0.00005 << "0.0001";
+    QTest::newRow("far below the last place") << "0.0000" << 1e-9 << "0.0000";
+    QTest::newRow("carry into a new digit") << "0.0000" << 99999.99999 << "100000.0000";
+    QTest::newRow("fifteen places decide") << "0.00" << 1.005 << "1.01";
+    QTest::newRow("large") << "0.00" << 1e15 << "1000000000000000.00";
+    QTest::newRow("more places than the value has") << "0.000000" << 0.125 << "0.125000";
 }
 
 void TestFormats::numberPatterns()
@@ -103,6 +114,26 @@ void TestFormats::iniFileKeepsGbkAndCrlf()
     QCOMPARE(ini.ReadString("Mail", "Subject"), QString("line1  line2"));
     QCOMPARE(ini.ReadString("Mail", "Missing", "d"), QString("d"));
     QVERIFY([&]{ QFile x(f); x.open(QIODevice::ReadOnly); return x.readAll(); }().contains("[Mail]\r\n"));
+}
+
+// Lists and tables format amounts with RoundedText; it must give what the "0.00…" patterns give.
+void TestFormats::roundedTextIsThePlainPattern()
+{
+    QList<double> values = {0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.00005, 0.000049999, 1.23445, 9.99995, 99999.99999,
+                            -0.00004, 123456789.123456, 1e-9, 1e15, 0.125, 1.005, 52000.0 / 680 * 100, 12.34565};
+    QRandomGenerator rng(5);
+    for (int i = 0; i < 20000; ++i) {
+        const int scale = int(rng.bounded(9));
+        double v = (rng.generateDouble() - 0.3) * std::pow(10.0, scale - 2);
+        if (i % 3 == 0)
+            v = std::round(v * 100000) / 100000;   // decimal amounts as they are stored
+        values << v;
+    }
+    for (double v : std::as_const(values)) {
+        QCOMPARE(RoundedText(v, 4), FormatFloat(QStringLiteral("0.0000"), v));
+        QCOMPARE(RoundedText(v, 2), FormatFloat(QStringLiteral("0.00"), v));
+        QCOMPARE(RoundedText(v * 10000.0, 0), FormatFloat(QStringLiteral("0"), v * 10000.0));
+    }
 }
 
 QTEST_MAIN(TestFormats)

@@ -9,76 +9,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-#include <cstring>
-
 
 namespace {
-
-// FormatFloat's rule for "0.00…" (15 significant digits, then halves away from zero) worked on a
-// character buffer: a table of thousands of lots formats tens of thousands of amounts. Writes the
-// text into `out` (at least 80 bytes) and returns its length, or -1 for a value it leaves to the
-// number patterns.
-int fixedChars(double value, int decimals, char* out)
-{
-    if (!std::isfinite(value) || decimals < 0 || decimals > 10)
-        return -1;
-    char sci[32];
-    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
-    if (res.ec != std::errc())
-        return -1;
-    // d.dddddddddddddde±XX
-    const char* e = std::find(sci, res.ptr, 'e');
-    int exponent = 0;
-    std::from_chars(e + (e + 1 < res.ptr && e[1] == '+' ? 2 : 1), res.ptr, exponent);
-    char digits[64];
-    int n = 0;
-    int intDigits = exponent + 1;
-    if (intDigits < 1) {
-        if (1 - intDigits + 15 + decimals + 1 >= int(sizeof digits))
-            return -1;
-        for (int i = 0; i < 1 - intDigits; ++i)
-            digits[n++] = '0';
-        intDigits = 1;
-    }
-    for (const char* c = sci; c < e; ++c)
-        if (*c != '.')
-            digits[n++] = *c;
-    const int keep = intDigits + decimals;
-    if (keep + 1 >= int(sizeof digits))
-        return -1;
-    while (n < keep + 1)
-        digits[n++] = '0';
-    bool carry = digits[keep] >= '5';
-    for (int i = keep - 1; carry && i >= 0; --i) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            carry = false;
-        }
-    }
-    const bool nonZero = carry || std::any_of(digits, digits + keep, [](char c) { return c != '0'; });
-    int o = 0;
-    if (value < 0 && nonZero)
-        out[o++] = '-';
-    if (carry)
-        out[o++] = '1';
-    for (int i = 0; i < intDigits; ++i)
-        out[o++] = digits[i];
-    if (decimals > 0) {
-        out[o++] = '.';
-        for (int i = intDigits; i < keep; ++i)
-            out[o++] = digits[i];
-    }
-    return o;
-}
-
-QString patternText(double value, int decimals)
-{
-    return FormatFloat(decimals > 0 ? QStringLiteral("0.") + QString(decimals, u'0') : QStringLiteral("0"), value);
-}
 
 struct LotRow {
     int id = 0;
@@ -90,34 +23,9 @@ struct LotRow {
     QString buyer, count;
 };
 
-// An amount with its unit in one allocation.
 QString money(double wan, bool inWan)
 {
-    const double value = inWan ? wan : wan * 10000.0;
-    const int decimals = inWan ? 4 : 2;
-    const QChar unit = inWan ? QChar(u'万') : QChar(u'元');
-    char buf[80];
-    const int n = fixedChars(value, decimals, buf);
-    if (n < 0)
-        return patternText(value, decimals) + unit;
-    QString out(n + 1, Qt::Uninitialized);
-    QChar* d = out.data();
-    for (int i = 0; i < n; ++i)
-        d[i] = QLatin1Char(buf[i]);
-    d[n] = unit;
-    return out;
-}
-
-// WanToUnits, by way of the table's own formatter.
-qint64 units(double wan)
-{
-    char buf[80];
-    const int n = fixedChars(wan * 10000.0, 0, buf);
-    if (n < 0)
-        return patternText(wan * 10000.0, 0).toLongLong();
-    qint64 v = 0;
-    std::from_chars(buf, buf + n, v);
-    return v;
+    return inWan ? RoundedText(wan, 4) + u'万' : RoundedText(wan * 10000.0, 2) + u'元';
 }
 
 QString statusText(int saleStu)
@@ -134,13 +42,6 @@ QString statusText(int saleStu)
 } // namespace
 
 namespace ResultsTable {
-
-QString FixedText(double value, int decimals)
-{
-    char buf[80];
-    const int n = fixedChars(value, decimals, buf);
-    return n < 0 ? patternText(value, decimals) : QString::fromLatin1(buf, n);
-}
 
 const QStringList& Headings()
 {
@@ -262,14 +163,14 @@ Data Build(TDM& dm, int pubId)
         }
         QStringList& row = out.rows.emplace_back();
         row.reserve(ColumnCount);
-        row << lot.pmSort << lot.resCode << lot.resName << FixedText(lot.qty, 4) << lot.unit << startUnit
+        row << lot.pmSort << lot.resCode << lot.resName << RoundedText(lot.qty, 4) << lot.unit << startUnit
             << money(startTotal, inWan) << money(lot.price, inWan) << money(lot.total, inWan) << lot.count
             << statusText(lot.saleStu) << lot.buyer;
 
-        startSum += units(startTotal);
+        startSum += WanToUnits(startTotal);
         if (lot.saleStu == 1) {
             ++dealt;
-            dealSum += units(lot.total);
+            dealSum += WanToUnits(lot.total);
         }
     }
 

@@ -27,9 +27,6 @@ struct Data {
     bool hasTotals = false;    // the filling reached its end (the operation's result)
 };
 
-// `value` rounded to `decimals` places as FormatFloat("0.00…") gives it, without the pattern.
-QString FixedText(double value, int decimals);
-
 // Fills the table for an announcement, lots ordered by PMSort. A lot with several result rows
 // shows its sale row, else its newest row; deal sums count dealt lots only. A read error stops
 // the filling before any row is written (`hasTotals` false; `lotCount` tells how many lots were

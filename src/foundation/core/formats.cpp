@@ -1,52 +1,75 @@
 #include "formats.h"
 
+#include <QVarLengthArray>
+
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
 
-// Digits of |value| to 15 significant places (the precision the stored REAL amounts carry),
-// as an integer part and a fraction part, rounded at `decimals` places halves away from zero.
-void roundedDigits(double value, int decimals, QString& intPart, QString& fracPart)
+// The digits of |value| to 15 significant places (the precision the stored REAL amounts carry),
+// rounded at `decimals` places halves away from zero: the integer part's digits, then the
+// fraction's, in `digits`; the integer part's length in `intLen`. Worked on characters, because
+// lists and tables format tens of thousands of amounts.
+using DigitBuffer = QVarLengthArray<char, 96>;
+
+void roundedDigits(double value, int decimals, DigitBuffer& digits, int& intLen)
 {
-    intPart = QStringLiteral("0");
-    fracPart = QString(decimals, u'0');
-    if (!std::isfinite(value) || value == 0)
+    digits.clear();
+    decimals = std::max(decimals, 0);
+    if (!std::isfinite(value) || value == 0) {
+        digits.append('0');
+        digits.resize(1 + decimals);
+        std::fill(digits.begin() + 1, digits.end(), '0');
+        intLen = 1;
         return;
-    const QString e = QString::number(std::fabs(value), 'e', 14);   // d.dddddddddddddde±XX
-    const int ePos = e.indexOf(u'e');
-    QString digits = e.left(ePos);
-    digits.remove(u'.');
-    const int exponent = e.mid(ePos + 1).toInt();
-    int intDigits = exponent + 1;
-    if (intDigits < 1) {
-        digits.prepend(QString(1 - intDigits, u'0'));
-        intDigits = 1;
     }
-    const int keep = intDigits + decimals;
-    if (digits.size() < keep + 1)
-        digits.append(QString(keep + 1 - digits.size(), u'0'));
-    const bool roundUp = digits.at(keep) >= u'5';
-    digits.truncate(keep);
+    char sci[32];   // d.dddddddddddddde±XX
+    const auto res = std::to_chars(sci, sci + sizeof sci, std::fabs(value), std::chars_format::scientific, 14);
+    const char* e = std::find(sci, res.ptr, 'e');
+    int exponent = 0;
+    std::from_chars(e + (e + 1 < res.ptr && e[1] == '+' ? 2 : 1), res.ptr, exponent);
+    intLen = exponent + 1;
+    if (intLen < 1) {
+        digits.resize(1 - intLen);
+        std::fill(digits.begin(), digits.end(), '0');
+        intLen = 1;
+    }
+    for (const char* c = sci; c < e; ++c)
+        if (*c != '.')
+            digits.append(*c);
+    const int keep = intLen + decimals;
+    while (digits.size() < keep + 1)
+        digits.append('0');
+    const bool roundUp = digits[keep] >= '5';
+    digits.resize(keep);
     if (roundUp) {
         int i = keep - 1;
-        while (i >= 0) {
-            if (digits.at(i) == u'9') {
-                digits[i] = u'0';
-                --i;
-            } else {
-                digits[i] = QChar(digits.at(i).unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0) {
-            digits.prepend(u'1');
-            ++intDigits;
+        for (; i >= 0 && digits[i] == '9'; --i)
+            digits[i] = '0';
+        if (i >= 0) {
+            ++digits[i];
+        } else {
+            digits.prepend('1');
+            ++intLen;
         }
     }
-    intPart = digits.left(intDigits);
-    fracPart = digits.mid(intDigits);
-    while (intPart.size() > 1 && intPart.startsWith(u'0'))
-        intPart.remove(0, 1);
+}
+
+bool allZeros(const DigitBuffer& digits)
+{
+    return std::all_of(digits.begin(), digits.end(), [](char c) { return c == '0'; });
+}
+
+// The same digits as texts, for the number patterns.
+void roundedDigits(double value, int decimals, QString& intPart, QString& fracPart)
+{
+    DigitBuffer digits;
+    int intLen = 0;
+    roundedDigits(value, decimals, digits, intLen);
+    intPart = QString::fromLatin1(digits.constData(), intLen);
+    fracPart = QString::fromLatin1(digits.constData() + intLen, digits.size() - intLen);
 }
 
 bool isZeroText(const QString& intPart, const QString& fracPart)
@@ -61,13 +84,19 @@ bool isZeroText(const QString& intPart, const QString& fracPart)
 
 QString RoundedText(double value, int decimals)
 {
-    QString ip, fp;
-    roundedDigits(value, decimals, ip, fp);
-    QString r = ip;
-    if (decimals > 0)
-        r += u'.' + fp;
-    if (value < 0 && !isZeroText(ip, fp))
-        r.prepend(u'-');
+    DigitBuffer digits;
+    int intLen = 0;
+    roundedDigits(value, decimals, digits, intLen);
+    const bool negative = value < 0 && !allZeros(digits);
+    QString r(int(negative) + digits.size() + (decimals > 0 ? 1 : 0), Qt::Uninitialized);
+    QChar* out = r.data();
+    if (negative)
+        *out++ = u'-';
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i == intLen)
+            *out++ = u'.';
+        *out++ = QLatin1Char(digits[i]);
+    }
     return r;
 }
 
