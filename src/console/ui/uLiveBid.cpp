@@ -1021,7 +1021,6 @@ void TLiveBidPage::cmdSHowXCClick()
     if (ShowWindowOpen) {
         Notifier().RequestDisplayClose();
         Notifier().SetDisplayShown(false);
-        cmdSHowXC->setText(ShowCaption);
         return;
     }
     // Beside the button: 6 pixels right of its left edge and 77 pixels above its top, where the
@@ -1053,7 +1052,6 @@ void TLiveBidPage::OpenDisplay(bool (*open)(int initialModelId))
     if (!open(2))
         return;
     Notifier().SetDisplayShown(true);
-    cmdSHowXC->setText(HideCaption);
 }
 
 void TLiveBidPage::SpeedButton32Click()
