@@ -143,11 +143,11 @@ void PastePlain(QTextCursor cursor, const QMimeData* source)
     QTextCursor all(&scratch);
     all.select(QTextCursor::Document);
     ApplyNormalText(all);
-    // The scratch's paragraphs carry their character formats too (the marks at each paragraph's
-    // end); they decide the style of text typed into an empty pasted paragraph.
+    // The paragraphs' own character formats decide the style of text typed into an empty pasted
+    // paragraph. Merged, not set: a table cell keeps its spans in its first paragraph's format.
     for (QTextBlock b = scratch.begin(); b.isValid(); b = b.next()) {
         QTextCursor bc(b);
-        bc.setBlockCharFormat(NormalTextFormat());
+        bc.mergeBlockCharFormat(NormalTextFormat());
     }
     cursor.beginEditBlock();
     cursor.insertFragment(QTextDocumentFragment(&scratch));

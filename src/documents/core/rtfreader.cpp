@@ -638,7 +638,8 @@ private:
     {
         if (first) {
             c.setBlockFormat(p.format);
-            c.setBlockCharFormat(p.mark);
+            // A table cell keeps its spans in its first block's character format: merge, never set.
+            c.mergeBlockCharFormat(p.mark);
         } else {
             c.insertBlock(p.format, p.mark);
         }
