@@ -13,7 +13,9 @@
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "uAbout.h"
+#include "uCalcField.h"
 #include "uDM.h"
+#include "uExdPara.h"
 #include "uLiveBid.h"
 #include "uWHBL.h"
 
@@ -323,8 +325,8 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
         {"PopBase", "N4", "打印文档模板管理", S::Line},
         {"PopBase", "N5", "竞价显示模板"},
-        {"PopBase", "N3", "拍品扩展指标设置", S::Line},
-        {"PopBase", "N15", "计算参数管理"},
+        {"PopBase", "N3", "拍品扩展指标设置", S::Line, E::Both, [](TfrmMainPM& c) { ManageExdPara(&c); }},
+        {"PopBase", "N15", "计算参数管理", S::None, E::Both, [](TfrmMainPM& c) { ManageCalcField(&c); }},
         {"PopBase", "Excel2", "基本Excel模板文件", S::Line, E::Both,
          [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("BasicExcel"), false); }},
 
