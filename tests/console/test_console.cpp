@@ -147,7 +147,7 @@ void TestConsole::menuMapPerEdition_data()
 
     const QStringList base = {"(号牌基本信息)", "(拍品提供方信息)", "(竞买人信息)",
                               "(服务费/保险费/代扣税费(其他费)比例)", "外汇比例设置", "-",
-                              "(打印文档模板管理)", "(竞价显示模板)", "-",
+                              "(打印文档模板管理)", "竞价显示模板", "-",
                               "拍品扩展指标设置", "计算参数管理", "-", "基本Excel模板文件"};
     const QStringList themes = {"(界面风格)", "界面风格>(沙漠)", "界面风格>(夜色)", "界面风格>(蓝天)", "界面风格>(绿草)"};
     const QStringList help = {"系统功能介绍", "-", "使用说明", "动画教程",
@@ -234,6 +234,7 @@ void TestConsole::builtMenuItemsOpenTheirWindows_data()
     QTest::newRow("about") << "关于本软件" << "TfrmAbout";
     QTest::newRow("attribute templates") << "拍品扩展指标设置" << "TfrmExdPara";
     QTest::newRow("calculated values") << "计算参数管理" << "TfrmCalcField";
+    QTest::newRow("screen templates") << "竞价显示模板" << "TfrmFaceModelList";
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows()
