@@ -13,8 +13,14 @@
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "uAbout.h"
+#include "uCalcField.h"
 #include "uDM.h"
+<<<<<<< HEAD
 #include "uJSQuery.h"
+=======
+#include "uExdPara.h"
+#include "uFaceModelList.h"
+>>>>>>> attrcalc
 #include "uLiveBid.h"
 #include "uPMCGList.h"
 #include "uSaleCount.h"
@@ -325,9 +331,9 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例"},
         {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
         {"PopBase", "N4", "打印文档模板管理", S::Line},
-        {"PopBase", "N5", "竞价显示模板"},
-        {"PopBase", "N3", "拍品扩展指标设置", S::Line},
-        {"PopBase", "N15", "计算参数管理"},
+        {"PopBase", "N5", "竞价显示模板", S::None, E::Both, [](TfrmMainPM& c) { ManageFaceModel(&c); }},
+        {"PopBase", "N3", "拍品扩展指标设置", S::Line, E::Both, [](TfrmMainPM& c) { ManageExdPara(&c); }},
+        {"PopBase", "N15", "计算参数管理", S::None, E::Both, [](TfrmMainPM& c) { ManageCalcField(&c); }},
         {"PopBase", "Excel2", "基本Excel模板文件", S::Line, E::Both,
          [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("BasicExcel"), false); }},
 
@@ -541,6 +547,7 @@ void TfrmMainPM::FormCreate()
     UpdateBaseURL = MakerSiteURL;
     UpdateFolder = OffsiteEdition ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles");
     Notifier().PubShowCloseTaken();
+    InstallScreenTemplateWindows();
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
 
