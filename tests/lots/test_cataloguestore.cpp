@@ -2,6 +2,7 @@
 #include "cataloguestore.h"
 #include "coretestsupport.h"
 #include "partystore.h"
+#include "pinyin.h"
 
 #include <QDir>
 #include <QFile>
@@ -109,7 +110,6 @@ void TestCatalogueStore::consignorRules()
     QCOMPARE(CheckConsignor(p), TConsignorMissing::Nothing);
 
     const TPartyRecord ready = PrepareConsignor(p);
-    QCOMPARE(ready.Code, QStringLiteral("BJabc1"));
     QCOMPARE(ready.SFCode, QStringLiteral(" "));
     QCOMPARE(ready.UserType, TPartyType::Consignor);
     p.SFCode = "110";
@@ -124,6 +124,8 @@ void TestCatalogueStore::consignorSaveAndSharedInitials()
     a.Tel = "1";
     TPartyRecord b = a;
     b.Name = "赵四";
+    a.Code = PinyinInitials(a.Name);
+    b.Code = PinyinInitials(b.Name);
     Result<TPartyRecord> sa = PartyStore::Save(m_app->dm(), PrepareConsignor(a));
     Result<TPartyRecord> sb = PartyStore::Save(m_app->dm(), PrepareConsignor(b));
     QVERIFY2(sa && sb, qPrintable(sa.error() + sb.error()));
@@ -132,6 +134,7 @@ void TestCatalogueStore::consignorSaveAndSharedInitials()
 
     TPartyRecord edited = *sa;
     edited.Name = "王五";
+    edited.Code = PinyinInitials(edited.Name);
     Result<TPartyRecord> se = PartyStore::Save(m_app->dm(), PrepareConsignor(edited));
     QVERIFY(se);
     QCOMPARE(se->ID, sa->ID);

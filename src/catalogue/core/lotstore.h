@@ -68,6 +68,9 @@ struct TLotRecord {
     QString LPModelName;
 };
 
+// The lot types in their stored order (`ResType` 0..13).
+const QStringList& LotTypeNames();
+
 // ---- Money units ---------------------------------------------------------------------------
 
 enum class TLotAmount { MoneyStart, MoneyStep, ErnMoney, MoneyLimit };

@@ -1,7 +1,6 @@
 #include "partystore.h"
 
 #include "likepattern.h"
-#include "pinyin.h"
 #include "uDM.h"
 
 TConsignorMissing CheckConsignor(const TPartyRecord& party)
@@ -18,7 +17,6 @@ TConsignorMissing CheckConsignor(const TPartyRecord& party)
 TPartyRecord PrepareConsignor(TPartyRecord party)
 {
     party.UserType = TPartyType::Consignor;
-    party.Code = PinyinInitials(party.Name);
     if (party.SFCode.isEmpty())
         party.SFCode = QStringLiteral(" ");
     return party;

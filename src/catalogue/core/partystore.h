@@ -39,8 +39,8 @@ struct TPartyRecord {
 enum class TConsignorMissing { Nothing, Name, LinkName, Phone };
 TConsignorMissing CheckConsignor(const TPartyRecord& party);
 
-// A consignor as the editor stores it: the code follows the name (`PinyinInitials`), and an
-// empty identity-card number becomes a single blank.
+// A consignor as the editor stores it: `UserType` 1, and an empty identity-card number becomes a
+// single blank. (The code is the editor's: it follows the name as typed.)
 TPartyRecord PrepareConsignor(TPartyRecord party);
 
 namespace PartyStore {
