@@ -1,5 +1,6 @@
 #include "bidderstore.h"
 
+#include "likefilter.h"
 #include "uDM.h"
 
 TBidderMissing CheckBidder(const TBidderRecord& bidder)
@@ -26,16 +27,6 @@ namespace BidderStore {
 
 namespace {
 
-// A LIKE pattern that finds `text` anywhere, its own "%", "_" and "\" taken literally.
-QString containsPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(u'\\', QStringLiteral("\\\\"));
-    escaped.replace(u'%', QStringLiteral("\\%"));
-    escaped.replace(u'_', QStringLiteral("\\_"));
-    return u'%' + escaped + u'%';
-}
-
 QString idCard(const QString& sfCode) { return sfCode.isEmpty() ? QStringLiteral(" ") : sfCode; }
 
 } // namespace
@@ -46,8 +37,9 @@ Result<TRowSet> ReadList(TDM& dm, const QString& search, int areaClass)
                                  "from TBuy where UserType=0");
     SqlParams params;
     if (!search.isEmpty()) {
-        sql += QStringLiteral(" and (Name like ? escape '\\' or Code like ? escape '\\')");
-        params << containsPattern(search) << containsPattern(search);
+        sql += QStringLiteral(" and (Name like ?") + LikeEscapeClause + QStringLiteral(" or Code like ?")
+               + LikeEscapeClause + u')';
+        params << LikeContains(search) << LikeContains(search);
     }
     if (areaClass >= 0) {
         sql += QStringLiteral(" and AreaClass=?");
@@ -161,11 +153,8 @@ Result<TBidderRecord> Save(TDM& dm, const TBidderRecord& bidder, const QList<int
     return stored;
 }
 
-TDeleteResult Delete(TDM& dm, int id)
+TDeleteResult CheckDelete(TDM& dm, int id)
 {
-    DbTransaction tx(dm);
-    if (!tx.ok())
-        return {TDeleteOutcome::CheckFailed, tx.error()};
     const DbLookup registered = dm.LookupValue(
         QStringLiteral("Select (Select count(*) from TRegisterMain where DvpID=?) + "
                        "(Select count(*) from TRegisterUnionDetail where DvpID=?)"),
@@ -179,6 +168,17 @@ TDeleteResult Delete(TDM& dm, int id)
         return {TDeleteOutcome::CheckFailed, dealt.error};
     if (dealt.value.toInt() > 0)
         return {TDeleteOutcome::InDeal, {}};
+    return {};
+}
+
+TDeleteResult Delete(TDM& dm, int id)
+{
+    DbTransaction tx(dm);
+    if (!tx.ok())
+        return {TDeleteOutcome::CheckFailed, tx.error()};
+    const TDeleteResult check = CheckDelete(dm, id);
+    if (check.outcome != TDeleteOutcome::Deleted)
+        return check;
     QString error;
     if (!dm.Exec(QStringLiteral("Delete from TBuyLinker where MainID=?"), {id}, &error)
         || !dm.Exec(QStringLiteral("Delete from TBuy where ID=? and UserType=0"), {id}, &error))

@@ -69,6 +69,9 @@ struct TDeleteResult {
     TDeleteOutcome outcome = TDeleteOutcome::Deleted;
     QString error;
 };
+// Whether the bidder `id` may be deleted: Deleted when nothing names it, else the first use
+// found (registrations and joint registrations, then deals) or CheckFailed.
+TDeleteResult CheckDelete(TDM& dm, int id);
 // Deletes the bidder `id` with its contacts in one transaction, unless a registration, a joint
 // registration or a deal row names it.
 TDeleteResult Delete(TDM& dm, int id);
