@@ -1,6 +1,7 @@
 // The paddle, fee-band, bidder and region windows on their main paths, driven through their
 // controls, checking what lands in the database and which messages they show.
 #include "datagrid.h"
+#include "fees.h"
 #include "listwindow.h"
 #include "testsupport.h"
 #include "uCastRate.h"
@@ -252,6 +253,12 @@ void TestPartyWindows::feeBandEditor()
     QVERIFY(dlg.Saved());
     QCOMPARE(m_app->count("TCastRate", "ResType=5 and MinMoney=100 and MaxMoney=1000000000 and Rate=1.5 and RateZR=2"), 1);
 
+    // The hammer's fee computation reads the band as the window stored it: 100 万元 at 1 % and
+    // 50 万元 at 1.5 % for a deal of 150 万元.
+    QList<TFeeBand> bands;
+    QVERIFY(Fees::ReadBands(5, bands));
+    QCOMPARE(qRound64(Fees::ForDeal(bands, 150, 0, 0, 0).server.DVPCustTotal), 17500);
+
     // Read back: the open bound shows as "∞" and "M" now gives it.
     const int id = m_app->value("Select Max(ID) from TCastRate").toInt();
     TfrmCastRateEdit again(5, 0, id);
@@ -276,6 +283,17 @@ void TestPartyWindows::newBidderWithContact()
     QVERIFY(!regionButton->isEnabled());
     area->setCurrentIndex(1);
     QVERIFY(regionButton->isEnabled());
+    WhenModal<TfrmCustAreaSelect>([](TfrmCustAreaSelect* picker) {
+        Child<DataGrid>(*picker, "DBGridEh1")->Locate("province", "江苏省");
+        Child<DataGrid>(*picker, "DBGridEh2")->Locate("city", "南京市");
+        click(*picker, "cmdEnsure");
+    });
+    QTest::mouseClick(regionButton, Qt::LeftButton);
+    // The seat stays when the area class changes afterwards; the button follows the class.
+    area->setCurrentIndex(0);
+    QVERIFY(!regionButton->isEnabled());
+    QCOMPARE(Child<QLineEdit>(dlg, "EditCity")->text(), QString("江苏省\\南京市"));
+    area->setCurrentIndex(1);
 
     WhenModal<TfrmEditALinker>([](TfrmEditALinker* linker) {
         type(*linker, "EditLinkName", "王经理");
@@ -290,7 +308,7 @@ void TestPartyWindows::newBidderWithContact()
     QVERIFY(id > 0);
     QCOMPARE(m_app->value("Select MainID || '|' || SFCode || '|' || Mobile from TBuyLinker").toString(),
              QString("%1| |13900000000").arg(id));
-    QCOMPARE(m_app->value("Select AreaClass from TBuy where ID=?", {id}).toInt(), 1);
+    QCOMPARE(m_app->value("Select AreaClass || City from TBuy where ID=?", {id}).toString(), QString("1江苏省\\南京市"));
 }
 
 void TestPartyWindows::existingBidderContactThroughEdit()
@@ -401,6 +419,14 @@ void TestPartyWindows::bidderListDeleteAndFilter()
     Q_EMIT only.grid()->chosen(0);
     QVERIFY(only.Chosen());
     QCOMPARE(only.ChosenValue("Name").toString(), QString("联合"));
+
+    // Left without a choice: false, and the caller's values are reset.
+    int id = 77;
+    QString name = "旧";
+    WhenModal<TfrmCLientList>([](TfrmCLientList* list) { click(*list, "cmdCLose"); });
+    QVERIFY(!SelectClientOnly(id, name));
+    QCOMPARE(id, 0);
+    QVERIFY(name.isEmpty());
 }
 
 void TestPartyWindows::regionPicker()

@@ -93,12 +93,18 @@ TfrmClient::TfrmClient(int id, QWidget* parent) : TRecordEditor(id, parent)
     linkerLayout->addWidget(DBGridEh1, 1);
     linkerLayout->addLayout(linkerButtons);
 
-    addConfirmButton(QStringLiteral("cmdEnsure"), QStringLiteral("确认"));
-    addCancelButton(QStringLiteral("cmdCancel"), QStringLiteral("取消"));
+    QPushButton* cmdEnsure = addConfirmButton(QStringLiteral("cmdEnsure"), QStringLiteral("确认"));
+    QPushButton* cmdCancel = addCancelButton(QStringLiteral("cmdCancel"), QStringLiteral("取消"));
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addLayout(buttonBar());
     v->addWidget(linkerGroup, 1);
+    // The buttons come before the contacts, as on the form the staff know.
+    sbCustCity->setFocusPolicy(Qt::NoFocus);
+    QWidget* order[] = {EditName, EditCode, EditCity, cmbAreaClass, EditAddress, EditPostCode, EditHomepage,
+                        cmdEnsure, cmdCancel, DBGridEh1->view()};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
     EditName->setFocus();
 }
 
