@@ -91,10 +91,7 @@ Result<TBidderRecord> Read(TDM& dm, int id)
 
 Result<TBidderRecord> Save(TDM& dm, const TBidderRecord& bidder, const QList<int>& deletedLinkerIds)
 {
-    // An empty Code is stored as Null: the column is unique, and two bidders without a code are
-    // no clash.
-    const QVariant code = bidder.Code.isEmpty() ? QVariant() : QVariant(bidder.Code);
-    const SqlParams values = {bidder.Name,    code,           bidder.City,    bidder.Address,
+    const SqlParams values = {bidder.Name,    bidder.Code,    bidder.City,    bidder.Address,
                               bidder.PostCode, bidder.AreaClass, bidder.HomePage};
     TBidderRecord stored = bidder;
     QString error;
