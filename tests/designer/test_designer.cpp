@@ -13,6 +13,8 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -109,6 +111,7 @@ private slots:
     void keysActOnlyWhileThePaperHasTheFocus();
     void popupMenu();
     void propertyDialog();
+    void livePreviewOfTheTestPicture();
     void designedTemplateReadsBackByteForByte();
 };
 
@@ -406,6 +409,67 @@ void TestDesigner::designedTemplateReadsBackByteForByte()
     QCOMPARE(ReadAllBytes(file), stored);
     QCOMPARE(app.count(QStringLiteral("TFaceModel")), 1);
     QCOMPARE(messages.size(), 0);
+}
+
+void TestDesigner::livePreviewOfTheTestPicture()
+{
+    TestAppDir app;
+    QVERIFY(app.ok());
+    QImage picture(200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    const QString file = app.file(QStringLiteral("BasicBackImg/lot.jpg"));
+    QVERIFY(WriteFileAtomic(file, ImageBytes(picture, "JPG")));
+
+    TfrmSHowModel w(TShowMode::Designer);
+    w.CurModelID = -1;
+    QVERIFY(w.ReadyData());
+    w.show();
+    QWidget* area = Child<QWidget>(w, "PanelPIC");
+    QWidget* shown = Child<QLabel>(w, "ImageDesp");
+    QWidget* nudge = Child<QPushButton>(w, "cmdPicRight");
+    QWidget* hint = Child<QLabel>(w, "lblHint");
+    Child<QCheckBox>(w, "chkIncludePIC")->setChecked(true);
+    QVERIFY(area->isVisible());
+    const QRect bounds(88, 208, 313, 441);
+    QCOMPARE(area->geometry(), bounds);
+
+    // The test picture sits centred in the area, which keeps its size.
+    WhenModal<QFileDialog>([file](QFileDialog* d) {
+        Child<QLineEdit>(*d, "fileNameEdit")->setText(file);
+        QMetaObject::invokeMethod(d, "accept");
+        if (d->isVisible())
+            d->reject();   // the name was refused: fail below rather than wait
+    });
+    QTest::mouseClick(Child<QPushButton>(w, "cmdTestPic"), Qt::LeftButton);
+    const QRect centred(56, 170, 200, 100);
+    QCOMPARE(area->geometry(), bounds);
+    QCOMPARE(shown->geometry(), centred);
+
+    // While the preview's message is up, the area is the picture as the display shows it, without
+    // the designer's buttons; afterwards everything is back.
+    QRect during;
+    bool controlsShown = true;
+    const MessageHook previous = SetMessageHook([&](MsgKind, const QString& text) {
+        if (text == QStringLiteral("正在现场模拟显示！")) {
+            during = area->geometry();
+            controlsShown = nudge->isVisible() || hint->isVisible();
+        }
+        return true;
+    });
+    QTest::mouseClick(Child<QPushButton>(w, "cmdSimulate"), Qt::LeftButton);
+    SetMessageHook(previous);
+    QCOMPARE(during, QRect(88 + 56, 208 + 170, 200, 100));
+    QVERIFY(!controlsShown);
+    QCOMPARE(area->geometry(), bounds);
+    QCOMPARE(shown->geometry(), centred);
+    QVERIFY(nudge->isVisible() && hint->isVisible());
+
+    // The nudge buttons move and size the area one pixel at a time; the menu puts it back.
+    QTest::mouseClick(nudge, Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(w, "cmdPicShorter"), Qt::LeftButton);
+    QCOMPARE(area->geometry(), QRect(89, 208, 313, 440));
+    Child<QAction>(w, "mnuResetPic")->trigger();
+    QCOMPARE(area->geometry(), bounds);
 }
 
 QTEST_MAIN(TestDesigner)
