@@ -168,6 +168,9 @@ void TfrmSHowModel::buildPictureButtons()
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setWordWrap(true);
     m_picControls << test << simulate << lblHint;
+    // The area's edge shows in the designer, so that it can be placed on the paper.
+    PanelPIC->setAttribute(Qt::WA_StyledBackground);
+    PanelPIC->setStyleSheet(QStringLiteral("#PanelPIC { border: 2px outset #c0c0c0; }"));
     PanelPIC->installEventFilter(this);
     layoutPictureButtons();
 }
