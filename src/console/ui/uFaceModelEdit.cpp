@@ -68,6 +68,7 @@ TfrmFaceModelEdit::TfrmFaceModelEdit(QWidget* parent) : QDialog(parent)
     EditText->setObjectName(QStringLiteral("EditText"));
     EditText->setValidator(new GbkByteLimit(MaxTextBytes, EditText));
     setBoxColor(EditText, QColor(0xD3, 0xD3, 0xD3));
+    EditText->setMinimumWidth(480);
     cmdFont = new QPushButton(QStringLiteral("设置字体"), textGroup);
     cmdFont->setObjectName(QStringLiteral("cmdFont"));
     cmdFontColor = new QPushButton(QStringLiteral("文字颜色"), textGroup);
