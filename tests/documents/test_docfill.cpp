@@ -288,15 +288,18 @@ void TestDocFill::generateFillsTemplateAndSaves()
     row.ModelContent = RichDocIO::Write(tpl);
     const int id = *WordModelStore::Save(app.dm(), row);
 
+    Result<RichDoc> filled = GeneratedDoc::Generate(
+        app.dm(), id, {tok(QStringLiteral("号牌"), QStringLiteral("18")), tok(QStringLiteral("最高应价人"), QString())});
+    QVERIFY2(filled, qPrintable(filled.error()));
+    QVERIFY(filled->page.landscape);   // the template's page goes with the document
     QTextDocument doc;
-    doc.setPlainText(QStringLiteral("unsaved edits"));
-    Result<RichDoc> used = GeneratedDoc::Generate(
-        app.dm(), id, {tok(QStringLiteral("号牌"), QStringLiteral("18")), tok(QStringLiteral("最高应价人"), QString())}, doc);
-    QVERIFY2(used, qPrintable(used.error()));
+    RichDocIO::ToTextDocument(*filled, doc);
     QCOMPARE(doc.toPlainText(), QStringLiteral("最高应价人： ，号牌18"));
-    QVERIFY(used->page.landscape);
+    QTextCursor value(&doc);
+    value.setPosition(7);
+    QCOMPARE(value.charFormat().fontWeight(), int(QFont::Bold));   // the blank keeps the bold
 
-    QVERIFY(GeneratedDoc::Save(TDocKind::HighPrice, 3, RichDocIO::FromTextDocument(doc, *used)));
+    QVERIFY(GeneratedDoc::Save(TDocKind::HighPrice, 3, *filled));
     RichDoc stored;
     QCOMPARE(GeneratedDoc::Load(TDocKind::HighPrice, 3, stored), RichDocStatus::Ok);
     QVERIFY(stored.page.landscape);
@@ -304,10 +307,8 @@ void TestDocFill::generateFillsTemplateAndSaves()
     RichDocIO::ToTextDocument(stored, shown);
     QCOMPARE(shown.toPlainText(), doc.toPlainText());
 
-    // A template that has gone leaves the editor as it was.
     QVERIFY(WordModelStore::Delete(app.dm(), id));
-    QVERIFY(!GeneratedDoc::Generate(app.dm(), id, {}, doc));
-    QCOMPARE(doc.toPlainText(), QStringLiteral("最高应价人： ，号牌18"));
+    QVERIFY(!GeneratedDoc::Generate(app.dm(), id, {}));
 }
 
 void TestDocFill::failedSaveLeavesNoFile()

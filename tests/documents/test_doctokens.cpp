@@ -95,6 +95,7 @@ private slots:
     void dealMoney();
     void dealLinesBuyerAndFees();
     void missingLotFailsTheRead();
+    void latestSaleOfLot();
 
     void noticeLotsAndApplicants();
     void noticeForEveryLot_data();
@@ -298,6 +299,21 @@ void TestDocTokens::missingLotFailsTheRead()
     QVERIFY(!DocDataStore::ReadDeal(f.app.dm(), deal + 1)->Found);
     f.app.dm().SetFailPattern(QStringLiteral("TResPara"));
     QVERIFY(!DocDataStore::ReadDeal(f.app.dm(), f.deal(f.lot(0, 0, 1, 1), 1, 1)));
+}
+
+void TestDocTokens::latestSaleOfLot()
+{
+    Fixture f;
+    QVERIFY(f.app.ok());
+    const int lot = f.lot(0, 0, 1, 1);
+    QCOMPARE(*DocDataStore::LatestSaleOfLot(f.app.dm(), lot), -1);
+    const QString ins = QStringLiteral("insert into TSaleSuccess (ResID, SaleType) values (?, ?)");
+    f.app.exec(ins, {lot, 2});                                   // passed
+    const int sold = f.app.insert(ins, {lot, 1}).toInt();
+    f.app.exec(ins, {f.lot(0, 0, 1, 1, 0.5, 3, QStringLiteral("P-2")), 1});   // another lot
+    QCOMPARE(*DocDataStore::LatestSaleOfLot(f.app.dm(), lot), sold);
+    f.app.exec(ins, {lot, 3});                                   // abandoned later
+    QCOMPARE(*DocDataStore::LatestSaleOfLot(f.app.dm(), lot), sold);
 }
 
 void TestDocTokens::noticeLotsAndApplicants()

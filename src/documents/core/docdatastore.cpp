@@ -235,6 +235,16 @@ Result<TRegisterNoticeData> ReadRegisterNotice(TDM& dm, int registrationId)
     return data;
 }
 
+Result<int> LatestSaleOfLot(TDM& dm, int lotId)
+{
+    // A lot passed or abandoned before its sale has older rows of other kinds.
+    const DbLookup id = dm.LookupValue(
+        QStringLiteral("select ID from TSaleSuccess where ResID=? and SaleType=1 order by ID desc limit 1"), {lotId});
+    if (!id.ok)
+        return Fail(id.error);
+    return id.found ? id.value.toInt() : -1;
+}
+
 Status MarkNoticePrinted(TDM& dm, int registrationId)
 {
     QString error;

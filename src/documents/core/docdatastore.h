@@ -80,6 +80,9 @@ Result<THighPriceData> ReadHighPrice(TDM& dm, int bidId);
 Result<TDealDocData> ReadDeal(TDM& dm, int dealId);
 Result<TRegisterNoticeData> ReadRegisterNotice(TDM& dm, int registrationId);
 
+// The lot's latest deal row that is a sale (SaleType 1); -1 when it has none.
+Result<int> LatestSaleOfLot(TDM& dm, int lotId);
+
 // Marks the registration's qualification notice as printed.
 Status MarkNoticePrinted(TDM& dm, int registrationId);
 

@@ -48,14 +48,20 @@ Status Save(TDocKind kind, int id, const RichDoc& doc)
     return {};
 }
 
-Result<RichDoc> Generate(TDM& dm, int templateId, const TDocTokens& tokens, QTextDocument& doc)
+RichDoc Fill(const RichDoc& tpl, const TDocTokens& tokens)
+{
+    QTextDocument doc;
+    RichDocIO::ToTextDocument(tpl, doc);
+    FillPlaceholders(doc, tokens);
+    return RichDocIO::FromTextDocument(doc, tpl);
+}
+
+Result<RichDoc> Generate(TDM& dm, int templateId, const TDocTokens& tokens)
 {
     Result<RichDoc> tpl = WordModelStore::ReadDocument(dm, templateId);
     if (!tpl)
         return tpl;
-    RichDocIO::ToTextDocument(*tpl, doc);
-    FillPlaceholders(doc, tokens);
-    return tpl;
+    return Fill(*tpl, tokens);
 }
 
 } // namespace GeneratedDoc

@@ -8,7 +8,6 @@
 #include "richdoc.h"
 #include "wordmodelstore.h"
 
-class QTextDocument;
 class TDM;
 
 namespace GeneratedDoc {
@@ -26,9 +25,9 @@ RichDocStatus Load(TDocKind kind, int id, RichDoc& doc, QString* detail = nullpt
 // Writes the document atomically: a failed save leaves the earlier file as it was.
 Status Save(TDocKind kind, int id, const RichDoc& doc);
 
-// Replaces `doc` by the template's document and fills it with `tokens`. Returns the template as
-// read, whose page settings and background go with the document when it is saved. On failure
-// `doc` is left as it was.
-Result<RichDoc> Generate(TDM& dm, int templateId, const TDocTokens& tokens, QTextDocument& doc);
+// The template's document with its placeholders filled; page settings and background stay.
+RichDoc Fill(const RichDoc& tpl, const TDocTokens& tokens);
+// Template `templateId` read and filled.
+Result<RichDoc> Generate(TDM& dm, int templateId, const TDocTokens& tokens);
 
 } // namespace GeneratedDoc
