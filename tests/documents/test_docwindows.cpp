@@ -5,6 +5,7 @@
 #include "richdoceditor.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "uExdPara.h"
 #include "uMastPriceEdit.h"
 #include "uPreviewDoc.h"
 #include "uRegZGEnsureEdit.h"
@@ -216,8 +217,24 @@ void TestDocWindows::editorInsertsPlaceholdersAndSaves()
     QVERIFY(buyer);
     buyer->trigger();
     QTest::keyClicks(text, QStringLiteral("."));
+
+    // "P" opens the menu as the mouse button goes down.
+    QTest::mousePress(Child<QToolButton>(e, "sbInsert"), Qt::LeftButton);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+    QTest::mouseRelease(Child<QToolButton>(e, "sbInsert"), Qt::LeftButton);
+
+    // "扩展参数": an attribute line of any template, inserted under its name.
+    const int exd = m_app->insert(QStringLiteral("insert into TExdPara (UseForType, Title) values (0, '土地')")).toInt();
+    m_app->exec(QStringLiteral("insert into TExdParaDetail (MainID, SortIdx, PropertyName) values (?, 1, '面积=亩')"), {exd});
+    WhenModal<TfrmExdPara>([](TfrmExdPara* w) {
+        DataGrid* lines = Child<DataGrid>(*w, "DBGridEh2");
+        lines->setCurrentRow(0);
+        Q_EMIT lines->chosen(0);
+    });
     QAction* attrs = menuItem(menu, QString(), QStringLiteral("扩展参数"));
-    QVERIFY(attrs);
+    QVERIFY(attrs && attrs->isEnabled());
+    attrs->trigger();
 
     // Saving needs a name.
     QPushButton* save = Child<QPushButton>(e, "cmdSaveForChecker");
@@ -241,7 +258,7 @@ void TestDocWindows::editorInsertsPlaceholdersAndSaves()
     // Opened again, it shows what was saved; a change is stored on the same row.
     TfrmWordModelEdit again(id);
     QVERIFY(again.ReadyData());
-    QCOMPARE(editorText(again), QStringLiteral("Buyer: [<竞得人>]."));
+    QCOMPARE(editorText(again), QStringLiteral("Buyer: [<竞得人>].[<面积=亩>]"));
     Child<QComboBox>(again, "cmbNowUse")->setCurrentIndex(0);
     QVERIFY(again.SaveData());
     QCOMPARE(m_app->count(QStringLiteral("TWordModel")), 1);
