@@ -507,10 +507,11 @@ void TestLotEditor::requiredAttributeStopsSave()
     QCOMPARE(Child<QTableWidget>(*dlg, "Grid")->currentRow(), 1);
     auto* cell = Child<NumberEdit>(*dlg, "EditCell");
     QVERIFY(cell->isVisible());
-    cell->setText("商用");
+    // A text attribute takes any text, not only a number.
+    QTest::keyClicks(cell, "shop 1.2.3");
     QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
     QVERIFY(dlg->Saved());
-    QCOMPARE(m_app->value("Select ParaValue from TResPara where ParaName='用途'").toString(), QStringLiteral("商用"));
+    QCOMPARE(m_app->value("Select ParaValue from TResPara where ParaName='用途'").toString(), QStringLiteral("shop 1.2.3"));
     QCOMPARE(m_app->value("Select NoNull from TResPara where ParaName='用途'").toInt(), 1);
 }
 
