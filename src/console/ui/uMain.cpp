@@ -23,6 +23,7 @@
 #include "uJSQuery.h"
 #include "uLiveBid.h"
 #include "uPMCGList.h"
+#include "uProviderList.h"
 #include "uSaleCount.h"
 #include "uWHBL.h"
 #include "uWordModel.h"
@@ -327,7 +328,7 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"TopBar", "SpeedButton8", "在线升级"},
 
         {"PopBase", "N1", "号牌基本信息", S::None, E::Both, [](TfrmMainPM& c) { ManageHP(&c); }},
-        {"PopBase", "N19", "拍品提供方信息"},
+        {"PopBase", "N19", "拍品提供方信息", S::None, E::Both, [](TfrmMainPM& c) { ManageProviders(&c); }},
         {"PopBase", "N17", "竞买人信息", S::None, E::Both, [](TfrmMainPM& c) { ManageClients(&c); }},
         {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例", S::None, E::Both,
          [](TfrmMainPM& c) { ManageCastRates(&c); }},
@@ -384,15 +385,15 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         // Catalogue page: announcements, then lots.
         {"Panel2", "cmdAddPub", "添加公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdAddPubClick(); }},
         {"Panel2", "cmdEditAPub", "修改公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdEditAPubClick(); }},
-        {"Panel2", "cmdDelAPub", "删除公告"},
-        {"Panel5", "cmdAddRes", "添加拍品"},
-        {"Panel5", "cmdEditARes", "修改拍品"},
-        {"Panel5", "cmdDelARes", "删除拍品"},
-        {"Panel5", "cmdCX", "撤消拍卖"},
-        {"Panel5", "SpeedButton14", "上移"},
-        {"Panel5", "SpeedButton15", "下移"},
+        {"Panel2", "cmdDelAPub", "删除公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdDelAPubClick(); }},
+        {"Panel5", "cmdAddRes", "添加拍品", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdAddResClick(); }},
+        {"Panel5", "cmdEditARes", "修改拍品", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdEditAResClick(); }},
+        {"Panel5", "cmdDelARes", "删除拍品", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdDelAResClick(); }},
+        {"Panel5", "cmdCX", "撤消拍卖", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdCXClick(); }},
+        {"Panel5", "SpeedButton14", "上移", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->SpeedButton14Click(); }},
+        {"Panel5", "SpeedButton15", "下移", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->SpeedButton15Click(); }},
         {"Panel5", "SpeedButton7", "拍品导入"},
-        {"Panel5", "cmdResToExcel", "发送Excel"},
+        {"Panel5", "cmdResToExcel", "发送Excel", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdResToExcelClick(); }},
 
         // Registration page.
         {"Panel21", "Button1", "导入报名信息"},
@@ -565,6 +566,7 @@ void TfrmMainPM::FormCreate()
 
     ReadyPara();
     ApplyEdition();
+    CataloguePage->ReadyPubList();
     cmdPMInputClick();
 
     if (!EnsureFolder(AppFile(QStringLiteral("BasicExcel"))))
