@@ -288,7 +288,7 @@ void TResultsPage::cmdFQClick()
         }
         ShowSaleType(1);
     } else {
-        if (!AskYesNoWarning(QStringLiteral("您确认选定成交记录放弃成交吗？\r放弃成交后，将不能再做服务费调整打印，成交确认书打印等操作！"),
+        if (!AskYesNoWarning(QStringLiteral("您确认选定成交记录放弃成交吗？\n放弃成交后，将不能再做服务费调整打印，成交确认书打印等操作！"),
                              this))
             return;
         const Status abandoned = ResultsStore::Abandon(id);

@@ -69,18 +69,9 @@ namespace {
 const QString kBackFolder = QStringLiteral("HPSelectBack");
 const QString kBackName = QStringLiteral("HPSelectBack.JPG");
 
-// The picture's folder below DB/ as it is spelled on disk; our spelling when there is none.
-QString backFolder()
+QString ourFolder()
 {
-    const QString db = AppFile(QStringLiteral("DB"));
-    const QString ours = QDir(db).filePath(kBackFolder);
-    if (QFileInfo(ours).isDir())
-        return ours;
-    const QStringList dirs = QDir(db).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QString& d : dirs)
-        if (d.compare(kBackFolder, Qt::CaseInsensitive) == 0)
-            return QDir(db).filePath(d);
-    return ours;
+    return AppFile(QStringLiteral("DB/") + kBackFolder);
 }
 } // namespace
 
@@ -148,17 +139,26 @@ Status SaveRecord(TDM& dm, const TParaRecord& p)
 
 QString BackPictureFile()
 {
-    return FindFileNoCase(backFolder(), kBackName);
+    // Our own spelling first: that is where a picture chosen here goes.
+    if (const QString ours = FindFileNoCase(ourFolder(), kBackName); !ours.isEmpty())
+        return ours;
+    const QDir db(AppFile(QStringLiteral("DB")));
+    const QStringList dirs = db.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& d : dirs)
+        if (d != kBackFolder && d.compare(kBackFolder, Qt::CaseInsensitive) == 0)
+            if (const QString found = FindFileNoCase(db.filePath(d), kBackName); !found.isEmpty())
+                return found;
+    return {};
 }
 
 QString BackPictureTarget()
 {
-    return QDir(backFolder()).filePath(kBackName);
+    return QDir(ourFolder()).filePath(kBackName);
 }
 
 Status SaveBackPicture(const QString& source)
 {
-    const QString folder = backFolder();
+    const QString folder = ourFolder();
     if (!EnsureFolder(folder))
         return Fail(QStringLiteral("cannot create the folder %1").arg(folder));
     const QString target = QDir(folder).filePath(kBackName);
