@@ -1,25 +1,9 @@
 #include "resultsstore.h"
 
+#include "likefilter.h"
 #include "uDM.h"
 
 namespace ResultsStore {
-
-namespace {
-
-// The typed text as a LIKE pattern that matches it anywhere, its own wildcards taken literally.
-QString containsPattern(const QString& text)
-{
-    QString escaped;
-    escaped.reserve(text.size() + 2);
-    for (const QChar c : text) {
-        if (c == u'\\' || c == u'%' || c == u'_')
-            escaped += u'\\';
-        escaped += c;
-    }
-    return u'%' + escaped + u'%';
-}
-
-} // namespace
 
 Result<TRowSet> List(const TResultsFilter& filter)
 {
@@ -49,15 +33,16 @@ Result<TRowSet> List(const TResultsFilter& filter)
         params.append(filter.SaleType);
     }
     if (!filter.Buyer.isEmpty()) {
-        sql += QStringLiteral(" and s.DvpID in (Select ID from TBuy where Name like ? escape '\\' "
-                              "Or [Code] like ? escape '\\')");
-        const QString p = containsPattern(filter.Buyer);
+        sql += QStringLiteral(" and s.DvpID in (Select ID from TBuy where Name like ?") + LikeEscapeClause +
+               QStringLiteral(" Or [Code] like ?") + LikeEscapeClause + u')';
+        const QString p = LikeContains(filter.Buyer);
         params << p << p;
     }
     if (!filter.CodeOrName.isEmpty()) {
-        sql += QStringLiteral(" and (s.ResCode like ? escape '\\' Or s.ResID in "
-                              "(Select ID from TRes where ResName like ? escape '\\'))");
-        const QString p = containsPattern(filter.CodeOrName);
+        sql += QStringLiteral(" and (s.ResCode like ?") + LikeEscapeClause +
+               QStringLiteral(" Or s.ResID in (Select ID from TRes where ResName like ?") + LikeEscapeClause +
+               QStringLiteral("))");
+        const QString p = LikeContains(filter.CodeOrName);
         params << p << p;
     }
     sql += QStringLiteral(" Order by s.ID desc");

@@ -1,7 +1,6 @@
 #include "uEditASaleDetail.h"
 
 #include "bidrowedit.h"
-#include "entertonext.h"
 #include "formats.h"
 #include "messages.h"
 #include "numberedit.h"
@@ -9,7 +8,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -19,16 +17,13 @@ const QString TfrmEditASaleDetail::MsgNoQty = QStringLiteral("拍品数量为0�
 const QString TfrmEditASaleDetail::MsgNoPaddle = QStringLiteral("请选择竞价牌号！");
 
 TfrmEditASaleDetail::TfrmEditASaleDetail(const TBidRow& row, const QStringList& admitted, double qty, QWidget* parent)
-    : QDialog(parent), m_row(row), m_qty(qty)
+    : TRecordEditor(row.ID, parent), m_row(row), m_qty(qty)
 {
-    setWindowTitle(QStringLiteral("修改交易明细记录"));
+    setCaptions(QStringLiteral("修改交易明细记录"), QStringLiteral("修改交易明细记录"));
     cmbHP = new QComboBox(this);
     cmbHP->addItems(admitted);
-    cmbHP->setCurrentIndex(int(admitted.indexOf(QString::number(row.HPCode))));
     EditTotal = new NumberEdit(QStringLiteral("99999999.9999"), this);
     EditPrice = new NumberEdit(QStringLiteral("99999999.9999"), this);
-    EditTotal->setText(FormatFloat(QStringLiteral("0.0000"), row.Total));
-    EditPrice->setText(FormatFloat(QStringLiteral("0.0000"), row.Price));
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("竞价牌号"), this), 0, 0, Qt::AlignRight);
@@ -40,27 +35,27 @@ TfrmEditASaleDetail::TfrmEditASaleDetail(const TBidRow& row, const QStringList& 
     grid->addWidget(EditPrice, 2, 1);
     grid->addWidget(new QLabel(QStringLiteral("万元"), this), 2, 2);
 
-    cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    Button2 = new QPushButton(QStringLiteral("取消(&X)"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(Button2);
+    cmdSave = addConfirmButton(QStringLiteral("cmdSave"), QStringLiteral("保存(&S)"));
+    Button2 = addCancelButton(QStringLiteral("Button2"), QStringLiteral("取消(&X)"));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonBar());
 
     cmbHP->setObjectName(QStringLiteral("cmbHP"));
     EditTotal->setObjectName(QStringLiteral("EditTotal"));
     EditPrice->setObjectName(QStringLiteral("EditPrice"));
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    Button2->setObjectName(QStringLiteral("Button2"));
 
     connect(EditTotal, &QLineEdit::textChanged, this, [this] { EditTotalChange(); });
     connect(EditPrice, &QLineEdit::textChanged, this, [this] { EditPriceChange(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] { cmdSaveClick(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    EnterToNextControl::install(this);
+}
+
+bool TfrmEditASaleDetail::ReadyData()
+{
+    setRecord(m_row.ID, false);
+    cmbHP->setCurrentIndex(cmbHP->findText(QString::number(m_row.HPCode)));
+    EditTotal->setText(FormatFloat(QStringLiteral("0.0000"), m_row.Total));
+    EditPrice->setText(FormatFloat(QStringLiteral("0.0000"), m_row.Price));
+    return true;
 }
 
 void TfrmEditASaleDetail::changeEvent(QEvent* event)
@@ -89,21 +84,22 @@ void TfrmEditASaleDetail::EditPriceChange()
     m_follow = true;
 }
 
-void TfrmEditASaleDetail::cmdSaveClick()
+bool TfrmEditASaleDetail::SaveData()
 {
     if (cmbHP->currentIndex() < 0) {
         ShowWarning(MsgNoPaddle, this);
-        return;
+        cmbHP->setFocus();
+        return false;
     }
     const Result<TBidRow> stored =
         EditBidRow(m_row, cmbHP->currentText().toInt(), EditTotal->value(), EditPrice->value());
     if (!stored) {
         qWarning() << "bid-row editor: row not stored:" << stored.error();
         ShowError(Msg::SaveError, this);
-        return;
+        return false;
     }
     m_saved = *stored;
-    accept();
+    return true;
 }
 
 std::optional<TBidRow> EditSaleDetail(const TBidRow& row, const QStringList& admitted, double qty, QWidget* parent)
@@ -113,6 +109,7 @@ std::optional<TBidRow> EditSaleDetail(const TBidRow& row, const QStringList& adm
         return std::nullopt;
     }
     TfrmEditASaleDetail frm(row, admitted, qty, parent);
-    frm.exec();
-    return frm.Saved();
+    if (!RunEditor(frm))
+        return std::nullopt;
+    return frm.StoredRow();
 }

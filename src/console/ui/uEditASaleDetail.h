@@ -4,22 +4,26 @@
 
 #include "bidstore.h"
 
-#include <QDialog>
+#include "recordeditor.h"
+
 #include <optional>
 
 class NumberEdit;
 class QComboBox;
 class QPushButton;
 
-class TfrmEditASaleDetail : public QDialog {
+class TfrmEditASaleDetail : public TRecordEditor {
     Q_OBJECT
 public:
     // `admitted`: the paddle codes that may be chosen; `qty` the lot's quantity (above 0).
     TfrmEditASaleDetail(const TBidRow& row, const QStringList& admitted, double qty, QWidget* parent = nullptr);
 
-    void cmdSaveClick();
+    // Shows the stored paddle and amounts.
+    bool ReadyData() override;
+    // Refuses a save without a paddle; a failed write shows "存储数据发生错误！".
+    bool SaveData() override;
     // The row as stored after a save.
-    const std::optional<TBidRow>& Saved() const { return m_saved; }
+    const std::optional<TBidRow>& StoredRow() const { return m_saved; }
 
     static const QString MsgNoQty;
     static const QString MsgNoPaddle;

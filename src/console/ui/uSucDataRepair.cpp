@@ -1,6 +1,5 @@
 #include "uSucDataRepair.h"
 
-#include "entertonext.h"
 #include "formats.h"
 #include "messages.h"
 #include "numberedit.h"
@@ -10,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -40,9 +38,9 @@ bool TfrmSucDataRepair::CalculatorAvailable(const QString& command)
     return !QStandardPaths::findExecutable(parts.first()).isEmpty();
 }
 
-TfrmSucDataRepair::TfrmSucDataRepair(QWidget* parent) : QDialog(parent)
+TfrmSucDataRepair::TfrmSucDataRepair(int saleId, QWidget* parent) : TRecordEditor(saleId, parent)
 {
-    setWindowTitle(QStringLiteral("成交数据核对校正"));
+    setCaptions(QStringLiteral("成交数据核对校正"), QStringLiteral("成交数据核对校正"));
     auto* grid = new QGridLayout;
     int row = 0;
     auto addRow = [&](const char* caption, const char* mask, const char* unit, NumberEdit*& edit) {
@@ -59,47 +57,37 @@ TfrmSucDataRepair::TfrmSucDataRepair(QWidget* parent) : QDialog(parent)
     addRow("图录费", "999999999.99", "元", EditTLCust);
     addRow("其他费", "999999999.99", "元", EditOtherCust);
 
-    SpeedButton1 = new QPushButton(QStringLiteral("自动计算"), this);
-    SpeedButton2 = new QPushButton(QStringLiteral("计算器"), this);
+    SpeedButton1 = addBarButton(QStringLiteral("SpeedButton1"), QStringLiteral("自动计算"));
+    SpeedButton2 = addBarButton(QStringLiteral("SpeedButton2"), QStringLiteral("计算器"));
     SpeedButton2->setVisible(CalculatorAvailable(CalculatorCommand));
-    Button1 = new QPushButton(QStringLiteral("确认"), this);
-    Button2 = new QPushButton(QStringLiteral("取消"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(SpeedButton1);
-    buttons->addWidget(SpeedButton2);
-    buttons->addStretch(1);
-    buttons->addWidget(Button1);
-    buttons->addWidget(Button2);
+    Button1 = addConfirmButton(QStringLiteral("Button1"), QStringLiteral("确认"));
+    Button2 = addCancelButton(QStringLiteral("Button2"), QStringLiteral("取消"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonBar());
 
     const std::pair<QObject*, const char*> names[] = {
         {EditTotal, "EditTotal"},   {EditDvpCustTotal, "EditDvpCustTotal"}, {EditPrvCustTotal, "EditPrvCustTotal"},
-        {EditBXCust, "EditBXCust"}, {EditTLCust, "EditTLCust"},             {EditOtherCust, "EditOtherCust"},
-        {SpeedButton1, "SpeedButton1"}, {SpeedButton2, "SpeedButton2"},     {Button1, "Button1"},
-        {Button2, "Button2"}};
+        {EditBXCust, "EditBXCust"}, {EditTLCust, "EditTLCust"},             {EditOtherCust, "EditOtherCust"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
-    EnterToNextControl::install(this);
     EditTotal->setFocus();
 }
 
-bool TfrmSucDataRepair::ReaadyData(int saleId)
+bool TfrmSucDataRepair::ReadyData()
 {
-    const Result<TDealRow> row = DealCorrection::Read(saleId);
+    const Result<TDealRow> row = DealCorrection::Read(recordId());
     if (!row) {
         qWarning() << "deal correction: row not read:" << row.error();
         ShowError(Msg::ReadDataError, this);
         return false;
     }
     m_row = *row;
+    setRecord(m_row.ID, false);
     EditTotal->setText(FormatFloat(QStringLiteral("0.0000"), m_row.Total));
     const QString money = QStringLiteral("0.00");
     EditDvpCustTotal->setText(FormatFloat(money, m_row.DVPCustTotal));
@@ -155,17 +143,8 @@ bool TfrmSucDataRepair::SaveData()
     return true;
 }
 
-void TfrmSucDataRepair::Button1Click()
-{
-    // A failed write keeps the dialog open with what was typed.
-    if (SaveData())
-        accept();
-}
-
 bool RepairSaleData(int saleId, QWidget* parent)
 {
-    TfrmSucDataRepair frm(parent);
-    if (!frm.ReaadyData(saleId))
-        return false;
-    return frm.exec() == QDialog::Accepted;
+    TfrmSucDataRepair frm(saleId, parent);
+    return RunEditor(frm);
 }

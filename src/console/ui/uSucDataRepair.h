@@ -4,7 +4,7 @@
 
 #include "dealcorrection.h"
 
-#include <QDialog>
+#include "recordeditor.h"
 
 class NumberEdit;
 class QPushButton;
@@ -13,19 +13,18 @@ class QPushButton;
 // Empty, or a program that is not there, hides the button.
 extern QString CalculatorCommand;
 
-class TfrmSucDataRepair : public QDialog {
+class TfrmSucDataRepair : public TRecordEditor {
     Q_OBJECT
 public:
-    explicit TfrmSucDataRepair(QWidget* parent = nullptr);
+    explicit TfrmSucDataRepair(int saleId, QWidget* parent = nullptr);
 
     // Fills the boxes from the row; false after "读取数据发生错误！".
-    bool ReaadyData(int saleId);
-    // Writes the boxes into the row; false after "存储数据发生错误！".
-    bool SaveData();
+    bool ReadyData() override;
+    // Writes the boxes into the row; false after "存储数据发生错误！", and the dialog stays open.
+    bool SaveData() override;
 
     void SpeedButton1Click();   // "自动计算"
     void SpeedButton2Click();   // "计算器"
-    void Button1Click();        // "确认"
 
     // Whether `command` names a program that can be started.
     static bool CalculatorAvailable(const QString& command);

@@ -80,7 +80,7 @@ Result<std::optional<TParaRecord>> ReadRecord(TDM& dm)
     const Result<TRowSet> rows = dm.SelectRows(
         QStringLiteral("Select EntName, EntAddress, OrderCity, OrderCitySmp, BankName, BankNo, ServerCustStyle, "
                        "DefaultTLCust, CheckZCRInfo, SHowHisPubOnStart, CanUseDec, JJHPNoReg, HintAutoBakOnClose, "
-                       "HPSelectGridColor from TPara order by ID limit 1"));
+                       "HPSelectGridColor, ID from TPara order by ID limit 1"));
     if (!rows)
         return Fail(rows.error());
     if (rows->rows.isEmpty())
@@ -101,6 +101,7 @@ Result<std::optional<TParaRecord>> ReadRecord(TDM& dm)
     p.JJHPNoReg = r.at(11).toInt() != 0;
     p.HintAutoBakOnClose = r.at(12).toInt() != 0;
     p.HPSelectGridColor = r.at(13).toInt();
+    p.ID = r.at(14).toInt();
     return std::optional<TParaRecord>(p);
 }
 

@@ -17,6 +17,7 @@ Result<TSysPara> Read(TDM& dm);
 
 // The parameter row as the system parameters dialog edits it (not the password nor the version).
 struct TParaRecord {
+    int ID = -1;   // -1 until the row exists
     QString EntName, EntAddress, OrderCity, OrderCitySmp, BankName, BankNo;
     int ServerCustStyle = 0;
     double DefaultTLCust = 0;   // whole yuan

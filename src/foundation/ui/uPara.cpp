@@ -1,6 +1,5 @@
 #include "uPara.h"
 
-#include "entertonext.h"
 #include "formats.h"
 #include "messages.h"
 #include "numberedit.h"
@@ -33,9 +32,9 @@ std::function<QColor(const QColor&, QWidget*)> Tfrmpara::ChooseColor = [](const 
     return QColorDialog::getColor(initial, parent);
 };
 
-Tfrmpara::Tfrmpara(QWidget* parent) : QDialog(parent)
+Tfrmpara::Tfrmpara(QWidget* parent) : TRecordEditor(-1, parent)
 {
-    setWindowTitle(QStringLiteral("系统参数设置"));
+    setCaptions(QStringLiteral("系统参数设置"), QStringLiteral("系统参数设置"));
     auto* grid = new QGridLayout;
     int row = 0;
     auto line = [this](const char* name) {
@@ -113,18 +112,12 @@ Tfrmpara::Tfrmpara(QWidget* parent) : QDialog(parent)
     side->addStretch(1);
     grid->addLayout(side, row++, 3);
 
-    cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    cmdSave->setObjectName(QStringLiteral("cmdSave"));
-    cmdCancel = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
+    cmdSave = addConfirmButton(QStringLiteral("cmdSave"), QStringLiteral("保存(&S)"));
+    cmdCancel = addCancelButton(QStringLiteral("cmdCancel"), QStringLiteral("关闭(&X)"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonBar());
 
     // Defaults; they stay when the table has no row.
     const TParaRecord defaults;
@@ -136,12 +129,6 @@ Tfrmpara::Tfrmpara(QWidget* parent) : QDialog(parent)
 
     connect(SpeedButton1, &QPushButton::clicked, this, [this] { SpeedButton1Click(); });
     connect(SpeedButton2, &QPushButton::clicked, this, [this] { SpeedButton2Click(); });
-    connect(cmdSave, &QPushButton::clicked, this, [this] {
-        if (SaveData())
-            accept();
-    });
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    EnterToNextControl::install(this);
     EditEntName->setFocus();
 }
 
@@ -176,6 +163,7 @@ bool Tfrmpara::ReadyData()
     if (!read->has_value())
         return true;
     const TParaRecord& p = **read;
+    setRecord(p.ID, false);
     EditEntName->setText(p.EntName);
     EditAddress->setText(p.EntAddress);
     EditOrderCity->setText(p.OrderCity);
@@ -260,7 +248,5 @@ void Tfrmpara::SpeedButton2Click()
 bool EditSysPara(QWidget* parent)
 {
     Tfrmpara frm(parent);
-    if (!frm.ReadyData())
-        return false;
-    return frm.exec() == QDialog::Accepted;
+    return RunEditor(frm);
 }

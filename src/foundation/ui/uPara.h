@@ -5,8 +5,10 @@
 
 #include "parastore.h"
 
+#include "recordeditor.h"
+
 #include <QColor>
-#include <QDialog>
+#include <QPixmap>
 #include <functional>
 
 class NumberEdit;
@@ -16,17 +18,17 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class Tfrmpara : public QDialog {
+class Tfrmpara : public TRecordEditor {
     Q_OBJECT
 public:
     explicit Tfrmpara(QWidget* parent = nullptr);
 
     // Fills the controls from the row (the defaults stay when the table is empty) and shows the
     // background picture when there is one. False after "读取数据库发生错误！".
-    bool ReadyData();
+    bool ReadyData() override;
     // Stores every control into the row (made when there is none), then writes a newly chosen
     // picture. False after the message of what failed; the dialog stays open.
-    bool SaveData();
+    bool SaveData() override;
 
     void SpeedButton1Click();   // "重新选择背景图片"
     void SpeedButton2Click();   // "设置号牌网格背景色"
