@@ -11,6 +11,7 @@
 #include "uPara.h"
 #include "uSucDataRepair.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -98,6 +99,7 @@ private Q_SLOTS:
     void feeBoxTakesWhatItHolds_data();
     void feeBoxTakesWhatItHolds();
     void backgroundPictureOnlyWhenChosenAndSaved();
+    void consoleReloadsParametersAfterTheDialog();
 
 private:
     int sale(int saleType, int lot, int buyer, double total, double dvp, double prv);
@@ -565,6 +567,28 @@ void TestResultsWindows::backgroundPictureOnlyWhenChosenAndSaved()
     QVERIFY(!EditSysPara());
     QVERIFY(stayedOpen);
     QCOMPARE(m_msgs->texts(), QStringList{Tfrmpara::MsgPictureNotWritten});
+}
+
+void TestResultsWindows::consoleReloadsParametersAfterTheDialog()
+{
+    TfrmMainPM console;
+    auto* item = console.findChild<QAction*>("MenuItem1");
+    QVERIFY(item && item->isEnabled());
+    WhenModal<Tfrmpara>([&](Tfrmpara* f) {
+        Child<QLineEdit>(*f, "EditEntName")->setText(QStringLiteral("乙"));
+        Child<QCheckBox>(*f, "chkCanUseDec")->click();
+        QTest::mouseClick(Child<QPushButton>(*f, "cmdSave"), Qt::LeftButton);
+    });
+    item->trigger();
+    QCOMPARE(SysPara.EntName, QStringLiteral("乙"));
+    QVERIFY(SysPara.CanUseDec);
+    QCOMPARE(console.findChild<TAAText*>("AAText1")->text(), QStringLiteral("乙拍卖管理系统"));
+
+    // Closed without saving, the parameters are read again all the same.
+    QVERIFY(m_app->exec("Update TPara Set EntName='丙'"));
+    WhenModal<Tfrmpara>([&](Tfrmpara* f) { QTest::mouseClick(Child<QPushButton>(*f, "cmdCancel"), Qt::LeftButton); });
+    item->trigger();
+    QCOMPARE(SysPara.EntName, QStringLiteral("丙"));
 }
 
 QTEST_MAIN(TestResultsWindows)
