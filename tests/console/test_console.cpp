@@ -159,9 +159,9 @@ void TestConsole::menuMapPerEdition_data()
                               QStringList{"-", "(数据备份)", "(数据还原)", "-", "(系统重建)", "-", "(修改管理密码)"};
     QStringList sysOffsite = QStringList{"系统参数设置", "-"} + themes +
                              QStringList{"-", "(系统重建)", "-", "(异地拍卖数据获取)", "(异地拍卖数据上传)"};
-    const QStringList exdStandard = {"(广告循环播放)", "-", "(拍卖成果表)", "(成交分项统计)", "-",
+    const QStringList exdStandard = {"(广告循环播放)", "-", "拍卖成果表", "成交分项统计", "-",
                                      "(邮件群发)", "(短信群发)", "-", "(BMP批量转换JPG)"};
-    const QStringList exdOffsite = {"(广告循环播放)", "-", "(拍卖成果表)", "(成交分项统计)", "-",
+    const QStringList exdOffsite = {"(广告循环播放)", "-", "拍卖成果表", "成交分项统计", "-",
                                     "(BMP批量转换JPG)"};
 
     QTest::newRow("standard") << false << base << sysStandard << exdStandard << help;
@@ -209,9 +209,9 @@ void TestConsole::topBarCaptionsAndEnabledButtons()
         QVERIFY2(button->x() > lastX, qPrintable(caption));
         lastX = button->x();
     }
-    // Settlement and the updater have no window yet.
-    QVERIFY(!Child<QToolButton>(console, "SpeedButton10")->isEnabled());
-    QVERIFY(!Child<QToolButton>(console, "SpeedButton11")->isEnabled());
+    // The updater has no window yet.
+    QVERIFY(Child<QToolButton>(console, "SpeedButton10")->isEnabled());
+    QVERIFY(Child<QToolButton>(console, "SpeedButton11")->isEnabled());
     QVERIFY(!Child<QToolButton>(console, "SpeedButton8")->isEnabled());
     QCOMPARE(Child<QToolButton>(console, "SpeedButton1")->toolTip(), QStringLiteral("最小化"));
     QCOMPARE(Child<QToolButton>(console, "SpeedButton9")->toolTip(), QStringLiteral("最大化/还原"));
@@ -232,6 +232,8 @@ void TestConsole::builtMenuItemsOpenTheirWindows_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("exchange rates") << "外汇比例设置" << "TfrmWHBL";
     QTest::newRow("about") << "关于本软件" << "TfrmAbout";
+    QTest::newRow("results summary") << "拍卖成果表" << "TfrmPMCGList";
+    QTest::newRow("deal statistics") << "成交分项统计" << "TfrmSaleCount";
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows()

@@ -15,7 +15,10 @@
 #include "uAbout.h"
 #include "uPara.h"
 #include "uDM.h"
+#include "uJSQuery.h"
 #include "uLiveBid.h"
+#include "uPMCGList.h"
+#include "uSaleCount.h"
 #include "uWHBL.h"
 
 #include <QAction>
@@ -309,8 +312,8 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"TopBar", "SpeedButton3", "竞投登记", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton3Click(); }},
         {"TopBar", "SpeedButton4", "现场竞价", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton4Click(); }},
         {"TopBar", "SpeedButton5", "成交结果", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton5Click(); }},
-        {"TopBar", "SpeedButton10", "买方结算"},
-        {"TopBar", "SpeedButton11", "卖方结算"},
+        {"TopBar", "SpeedButton10", "买方结算", S::None, E::Both, [](TfrmMainPM& c) { ShowJSQuery(&c); }},
+        {"TopBar", "SpeedButton11", "卖方结算", S::None, E::Both, [](TfrmMainPM& c) { ShowJSQueryB(&c); }},
         {"TopBar", "cmdBase", "基本信息", S::None, E::Both, [](TfrmMainPM& c) { c.cmdBaseClick(); }},
         {"TopBar", "cmsSys", "系统管理", S::None, E::Both, [](TfrmMainPM& c) { c.cmsSysClick(); }},
         {"TopBar", "cmdExd", "其他功能", S::None, E::Both, [](TfrmMainPM& c) { c.cmdExdClick(); }},
@@ -348,8 +351,8 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite},
 
         {"PopExd", "N51", "广告循环播放"},
-        {"PopExd", "N20", "拍卖成果表", S::Line},
-        {"PopExd", "N52", "成交分项统计"},
+        {"PopExd", "N20", "拍卖成果表", S::Line, E::Both, [](TfrmMainPM& c) { ShowPMCGList(&c); }},
+        {"PopExd", "N52", "成交分项统计", S::None, E::Both, [](TfrmMainPM& c) { ShowSaleCount(&c); }},
         {"PopExd", "N22", "邮件群发", S::LineStandard, E::Standard},
         {"PopExd", "N23", "短信群发", S::None, E::Standard},
         {"PopExd", "BMPJPG1", "BMP批量转换JPG", S::Line},
