@@ -13,11 +13,17 @@
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "uAbout.h"
-#include "uPara.h"
+#include "uCalcField.h"
+#include "uCastRate.h"
+#include "uClientList.h"
 #include "uDM.h"
+#include "uHP.h"
 #include "uJSQuery.h"
+#include "uExdPara.h"
+#include "uFaceModelList.h"
 #include "uLiveBid.h"
 #include "uPMCGList.h"
+#include "uPara.h"
 #include "uSaleCount.h"
 #include "uWHBL.h"
 
@@ -320,15 +326,16 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"TopBar", "cmdHelp", "使用教程", S::Line, E::Both, [](TfrmMainPM& c) { c.cmdHelpClick(); }},
         {"TopBar", "SpeedButton8", "在线升级"},
 
-        {"PopBase", "N1", "号牌基本信息"},
+        {"PopBase", "N1", "号牌基本信息", S::None, E::Both, [](TfrmMainPM& c) { ManageHP(&c); }},
         {"PopBase", "N19", "拍品提供方信息"},
-        {"PopBase", "N17", "竞买人信息"},
-        {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例"},
+        {"PopBase", "N17", "竞买人信息", S::None, E::Both, [](TfrmMainPM& c) { ManageClients(&c); }},
+        {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例", S::None, E::Both,
+         [](TfrmMainPM& c) { ManageCastRates(&c); }},
         {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
         {"PopBase", "N4", "打印文档模板管理", S::Line},
-        {"PopBase", "N5", "竞价显示模板"},
-        {"PopBase", "N3", "拍品扩展指标设置", S::Line},
-        {"PopBase", "N15", "计算参数管理"},
+        {"PopBase", "N5", "竞价显示模板", S::None, E::Both, [](TfrmMainPM& c) { ManageFaceModel(&c); }},
+        {"PopBase", "N3", "拍品扩展指标设置", S::Line, E::Both, [](TfrmMainPM& c) { ManageExdPara(&c); }},
+        {"PopBase", "N15", "计算参数管理", S::None, E::Both, [](TfrmMainPM& c) { ManageCalcField(&c); }},
         {"PopBase", "Excel2", "基本Excel模板文件", S::Line, E::Both,
          [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("BasicExcel"), false); }},
 
@@ -547,6 +554,7 @@ void TfrmMainPM::FormCreate()
     UpdateBaseURL = MakerSiteURL;
     UpdateFolder = OffsiteEdition ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles");
     Notifier().PubShowCloseTaken();
+    InstallScreenTemplateWindows();
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
 
