@@ -6,6 +6,8 @@
 #include "resultspage.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "gridpreview.h"
+#include "uEditARes.h"
 #include "uEditASaleDetail.h"
 #include "uMain.h"
 #include "uPara.h"
@@ -86,6 +88,7 @@ private Q_SLOTS:
     void listTotalsAndBidsOfTheRow();
     void abandonRestoreAndRefusedRestore();
     void topBarReloadIgnoresTypedTexts();
+    void lotAndListButtonsOpenTheirWindows();
 
     void correctionTakesBandFeesNotTheFixedFee();
     void calculatorButtonFollowsItsSetting_data();
@@ -107,6 +110,7 @@ private:
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
+    TResultsPage::TOpeners m_openers;
     int m_pub = -1, m_lotA = -1, m_lotB = -1, m_lotFixed = -1;
     int m_buyer1 = -1, m_buyer2 = -1;
 };
@@ -132,11 +136,12 @@ void TestResultsWindows::init()
     QVERIFY(a.exec("Insert into TCastRate (ResType, MarketType, MinMoney, MaxMoney, Rate, RateZR, BXCust, OtherCust) "
                    "values (5, 0, 0, 100, 5, 3, 0.2, 0.1), (5, 0, 100, 1000000000, 3, 2, 0.1, 0)"));
     m_msgs = std::make_unique<MessageRecorder>(true);
+    m_openers = TResultsPage::Openers();
 }
 
 void TestResultsWindows::cleanup()
 {
-    TResultsPage::Openers() = {};
+    TResultsPage::Openers() = m_openers;
     Tfrmpara::ChoosePictureFile = nullptr;
     Tfrmpara::ChooseColor = nullptr;
     m_msgs.reset();
@@ -274,6 +279,39 @@ void TestResultsWindows::topBarReloadIgnoresTypedTexts()
     ui.EditDvpName->setText(QStringLiteral("张"));
     QTest::keyClick(ui.EditDvpName, Qt::Key_Return);
     QCOMPARE(ui.DBGridEh6->rowCount(), 0);
+}
+
+void TestResultsWindows::lotAndListButtonsOpenTheirWindows()
+{
+    sale(2, m_lotB, -1, 0, 0, 0);
+    QStringList calls;
+    TResultsPage::Openers().ViewARes = [&](int resId, int pubId, const QString& pubCode, QWidget*) {
+        calls << QStringLiteral("lot %1 %2 %3").arg(resId).arg(pubId).arg(pubCode);
+    };
+    TResultsPage::Openers().PreviewGrid = [&](const DataGrid* grid, const QString& title, QWidget*) {
+        calls << QStringLiteral("%1 %2").arg(title).arg(grid->rowCount());
+    };
+    auto page = showPage();
+    QVERIFY(page->ReadySaleSuccess());
+    QTest::mouseClick(Child<QPushButton>(*page, "cmdDetail"), Qt::LeftButton);
+    QTest::mouseClick(Child<QPushButton>(*page, "cmdPrint"), Qt::LeftButton);
+    QCOMPARE(calls, QStringList({QStringLiteral("lot %1 %2 GG-01").arg(m_lotB).arg(m_pub), "成交结果查询统计 1"}));
+
+    // The program's own windows behind them.
+    TResultsPage::Openers() = m_openers;
+    QStringList opened;
+    WhenModal<TfrmEditARes>([&](TfrmEditARes* f) {
+        opened << f->windowTitle();
+        f->reject();
+    });
+    QTest::mouseClick(Child<QPushButton>(*page, "cmdDetail"), Qt::LeftButton);
+    WhenModal<TfrmPreview>([&](TfrmPreview* f) {
+        opened << QString::number(f->pageCount());
+        f->reject();
+    });
+    QTest::mouseClick(Child<QPushButton>(*page, "cmdPrint"), Qt::LeftButton);
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(1), QStringLiteral("1"));
 }
 
 void TestResultsWindows::correctionTakesBandFeesNotTheFixedFee()

@@ -1,7 +1,9 @@
 #include "resultspage.h"
 
 #include "datagrid.h"
+#include "gridpreview.h"
 #include "messages.h"
+#include "uEditARes.h"
 #include "uSucDataRepair.h"
 
 #include <QComboBox>
@@ -38,7 +40,16 @@ QStringList lotTypeNames()
 
 TResultsPage::TOpeners& TResultsPage::Openers()
 {
-    static TOpeners openers;
+    static TOpeners openers = [] {
+        TOpeners o;
+        o.ViewARes = [](int resId, int pubId, const QString& pubCode, QWidget* parent) {
+            ViewARes(resId, pubId, pubCode, parent);
+        };
+        o.PreviewGrid = [](const DataGrid* grid, const QString& title, QWidget* parent) {
+            PreviewDBGridEh(parent, title, grid);
+        };
+        return o;
+    }();
     return openers;
 }
 

@@ -36,10 +36,10 @@ public:
     void Button2Click();      // "打印最高报价确认书"
 
     // The windows the page opens that belong to other parts of the program; a button whose
-    // window is not there stays disabled.
+    // window is not there stays disabled. Tests put recorders here.
     struct TOpeners {
         std::function<void(int resId, int pubId, const QString& pubCode, QWidget* parent)> ViewARes;
-        std::function<void(QWidget* grid, const QString& title, QWidget* parent)> PreviewGrid;
+        std::function<void(const DataGrid* grid, const QString& title, QWidget* parent)> PreviewGrid;
         std::function<void(int saleId, bool generate, QWidget* parent)> ShowSaleEnsureDoc;
         std::function<void(int saleId, bool generate, QWidget* parent)> EditServerCustDoc;
         std::function<void(int bidId, const QString& resCode, const QString& resName, bool generate, QWidget* parent)>
