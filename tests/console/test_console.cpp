@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "uDM.h"
 #include "uEditAPub.h"
+#include "screentemplatewindows.h"
 #include "uMain.h"
 #include "uPubSelect.h"
 #include "datagrid.h"
@@ -147,7 +148,7 @@ void TestConsole::menuMapPerEdition_data()
 
     const QStringList base = {"号牌基本信息", "(拍品提供方信息)", "竞买人信息",
                               "服务费/保险费/代扣税费(其他费)比例", "外汇比例设置", "-",
-                              "(打印文档模板管理)", "竞价显示模板", "-",
+                              "打印文档模板管理", "竞价显示模板", "-",
                               "拍品扩展指标设置", "计算参数管理", "-", "基本Excel模板文件"};
     const QStringList themes = {"(界面风格)", "界面风格>(沙漠)", "界面风格>(夜色)", "界面风格>(蓝天)", "界面风格>(绿草)"};
     const QStringList help = {"系统功能介绍", "-", "使用说明", "动画教程",
@@ -248,6 +249,8 @@ void TestConsole::builtMenuItemsOpenTheirWindows()
     QFETCH(QString, window);
     TfrmMainPM console;
     console.show();
+    // The catalogue's windows reach the template pick and view through the console.
+    QVERIFY(ScreenTemplateWindowsInstalled());
     QAction* action = nullptr;
     for (const char* menu : {"PopBase", "PopSys", "PopExd", "PopHelp"})
         for (QAction* a : Child<QMenu>(console, menu)->actions())

@@ -1,18 +1,22 @@
 // From the live page to the corrected deal, through the console as the operator goes: a bid, its
 // paddle corrected with "修改", the hammer, then the results page's "核对校正" with a changed total
-// and the fees computed again.
+// and the fees computed again, and the service-fee sheet made from the corrected row.
 #include "datagrid.h"
 #include "numberedit.h"
 #include "resultspage.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "richdoc.h"
+#include "richdoceditor.h"
 #include "uEditASaleDetail.h"
 #include "uLiveBid.h"
 #include "uMain.h"
+#include "uServerCustDoc.h"
 #include "uSucDataRepair.h"
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QtTest>
 
@@ -44,6 +48,13 @@ void TestResultsConsole::hammerThenCorrectTheDeal()
         QVERIFY(app.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?, ?, ?, 1)",
                          {bidders.last(), pub, code}));
     }
+    // A service-fee sheet template of the lot's type.
+    RichDoc sheet;
+    sheet.html = QStringLiteral("<p>") + QStringLiteral("[<缴款单位>]缴[<缴纳金额>]").toHtmlEscaped() +
+                 QStringLiteral("</p>");
+    QVERIFY(app.exec("Insert into TWordModel (ModelName, UseType, ResType, NowUse, ModelContent) "
+                     "values ('核算单', 3, 5, 1, ?)",
+                     {RichDocIO::Write(sheet)}));
     QVERIFY(app.exec("Insert into TCastRate (ResType, MarketType, MinMoney, MaxMoney, Rate, RateZR, BXCust, OtherCust) "
                      "values (5, 0, 0, 100, 5, 3, 0.2, 0.1), (5, 0, 100, 1000000000, 3, 2, 0.1, 0)"));
 
@@ -104,6 +115,16 @@ void TestResultsConsole::hammerThenCorrectTheDeal()
     QCOMPARE(grid->displayText(0, grid->columnIndex("Total")), QStringLiteral("200.0000"));
     QCOMPARE(grid->footerValueText(grid->columnIndex("DVPCustTotal")), QStringLiteral("80000.00"));
     QCOMPARE(msgs.texts(), QStringList{"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：2"});
+
+    // The buyer's service-fee sheet carries the corrected fee.
+    QString text;
+    WhenModal<TfrmServerCustDoc>([&](TfrmServerCustDoc* w) {
+        text = Child<RichDocEditor>(*w, "RichDocEditor1")->document()->toPlainText();
+        w->reject();
+    });
+    QTest::mouseClick(Child<QPushButton>(*results, "cmdFWFBill"), Qt::LeftButton);
+    QCOMPARE(msgs.last(), TfrmServerCustDoc::MsgWhichPayer);
+    QCOMPARE(text, QStringLiteral("竞买人2缴80000.00元"));
 }
 
 QTEST_MAIN(TestResultsConsole)

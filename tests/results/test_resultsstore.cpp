@@ -6,6 +6,7 @@
 #include "bidstore.h"
 #include "coretestsupport.h"
 #include "dealcorrection.h"
+#include "docdatastore.h"
 #include "parastore.h"
 #include "resultsstore.h"
 #include "sharedstate.h"
@@ -260,17 +261,17 @@ void TestResultsStore::failedLotUpdateLeavesTheRowAsItWas()
 
 void TestResultsStore::printedConfirmationTakesTheLatestSaleRow()
 {
-    const Result<std::optional<int>> none = ResultsStore::LatestSaleOfLot(m_lotA);
+    const Result<int> none = DocDataStore::LatestSaleOfLot(m_app->dm(), m_lotA);
     QVERIFY(none);
-    QVERIFY(!none->has_value());
+    QCOMPARE(*none, -1);
 
     sale("2024-03-11 10:00:00", 2, m_lotA);
     sale("2024-03-12 10:00:00", 3, m_lotA, m_buyerA);
     const int sold = sale("2024-03-13 10:00:00", 1, m_lotA, m_buyerB);
     sale("2024-03-13 11:00:00", 1, m_lotB, m_buyerB);
-    const Result<std::optional<int>> found = ResultsStore::LatestSaleOfLot(m_lotA);
+    const Result<int> found = DocDataStore::LatestSaleOfLot(m_app->dm(), m_lotA);
     QVERIFY2(found, qPrintable(found.error()));
-    QCOMPARE(found->value_or(-1), sold);
+    QCOMPARE(*found, sold);
 }
 
 void TestResultsStore::autoFeesOfTheWorkedExample_data()

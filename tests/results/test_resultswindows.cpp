@@ -89,6 +89,7 @@ private Q_SLOTS:
     void abandonRestoreAndRefusedRestore();
     void topBarReloadIgnoresTypedTexts();
     void lotAndListButtonsOpenTheirWindows();
+    void documentButtonsOpenTheDealsDocuments();
 
     void correctionTakesBandFeesNotTheFixedFee();
     void calculatorButtonFollowsItsSetting_data();
@@ -283,7 +284,7 @@ void TestResultsWindows::topBarReloadIgnoresTypedTexts()
 
 void TestResultsWindows::lotAndListButtonsOpenTheirWindows()
 {
-    sale(2, m_lotB, -1, 0, 0, 0);
+    const int passed = sale(2, m_lotB, -1, 0, 0, 0);
     QStringList calls;
     TResultsPage::Openers().ViewARes = [&](int resId, int pubId, const QString& pubCode, QWidget*) {
         calls << QStringLiteral("lot %1 %2 %3").arg(resId).arg(pubId).arg(pubCode);
@@ -296,6 +297,10 @@ void TestResultsWindows::lotAndListButtonsOpenTheirWindows()
     QTest::mouseClick(Child<QPushButton>(*page, "cmdDetail"), Qt::LeftButton);
     QTest::mouseClick(Child<QPushButton>(*page, "cmdPrint"), Qt::LeftButton);
     QCOMPARE(calls, QStringList({QStringLiteral("lot %1 %2 GG-01").arg(m_lotB).arg(m_pub), "成交结果查询统计 1"}));
+    // A no-sale has no bids to confirm.
+    QTest::mouseClick(Child<QPushButton>(*page, "Button2"), Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{TResultsPage::MsgNothingToPrint});
+    Q_UNUSED(passed);
 
     // The program's own windows behind them.
     TResultsPage::Openers() = m_openers;
@@ -312,6 +317,32 @@ void TestResultsWindows::lotAndListButtonsOpenTheirWindows()
     QTest::mouseClick(Child<QPushButton>(*page, "cmdPrint"), Qt::LeftButton);
     QCOMPARE(opened.size(), 2);
     QCOMPARE(opened.at(1), QStringLiteral("1"));
+}
+
+void TestResultsWindows::documentButtonsOpenTheDealsDocuments()
+{
+    const int deal = sale(1, m_lotA, m_buyer1, 100, 5000, 3000);
+    int newest = -1;
+    for (int order = 1; order <= 2; ++order)
+        newest = m_app->insert("Insert into TSaleDetailed (PubID, ResID, OcrOrder, HPCode, Total) values (?, ?, ?, 1, ?)",
+                               {m_pub, m_lotA, order, 90 + 10 * order})
+                     .toInt();
+    QStringList calls;
+    TResultsPage::TOpeners& open = TResultsPage::Openers();
+    open.ShowSaleEnsureDoc = [&](int id, bool generate, QWidget*) { calls << QStringLiteral("ensure %1 %2").arg(id).arg(generate); };
+    open.EditServerCustDoc = [&](int id, bool generate, QWidget*) { calls << QStringLiteral("fee %1 %2").arg(id).arg(generate); };
+    open.ShowHighPriceDoc = [&](int id, const QString& code, const QString& name, bool generate, QWidget*) {
+        calls << QStringLiteral("bid %1 %2 %3 %4").arg(id).arg(code, name).arg(generate);
+    };
+    auto page = showPage();
+    QVERIFY(page->ReadySaleSuccess());
+    // The bid list's current row is not the newest one; the confirmation still is of the newest.
+    Child<DataGrid>(*page, "DBGridEh7")->setCurrentRow(1);
+    for (const char* button : {"cmdCJQR", "cmdFWFBill", "Button2"})
+        QTest::mouseClick(Child<QPushButton>(*page, button), Qt::LeftButton);
+    QCOMPARE(calls, QStringList({QStringLiteral("ensure %1 0").arg(deal), QStringLiteral("fee %1 1").arg(deal),
+                                 QStringLiteral("bid %1 L-001 山水画 1").arg(newest)}));
+    QCOMPARE(m_msgs->size(), 0);
 }
 
 void TestResultsWindows::correctionTakesBandFeesNotTheFixedFee()

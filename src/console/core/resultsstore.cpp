@@ -147,17 +147,4 @@ Status Restore(int saleId, RestoreRefusal* refusal)
     return {};
 }
 
-Result<std::optional<int>> LatestSaleOfLot(int resId)
-{
-    if (!DM)
-        return Fail(QStringLiteral("no database"));
-    const DbLookup r = DM->LookupValue(
-        QStringLiteral("Select ID from TSaleSuccess where ResID=? and SaleType=1 Order by ID desc limit 1"), {resId});
-    if (!r.ok)
-        return Fail(r.error);
-    if (!r.found)
-        return std::optional<int>();
-    return std::optional<int>(r.value.toInt());
-}
-
 } // namespace ResultsStore

@@ -1,14 +1,12 @@
 #pragma once
 // The result rows (`TSaleSuccess`) after the hammer: the filtered list of the results page with
-// the bids of a row's lot, abandoning and restoring a deal, and the deal row a printed deal
-// confirmation belongs to. Every statement binds its values.
+// the bids of a row's lot, abandoning and restoring a deal. Every statement binds its values.
 
 #include "result.h"
 #include "rowset.h"
 
 #include <QDate>
 #include <QString>
-#include <optional>
 
 struct TResultsFilter {
     QDate Start;              // first day listed
@@ -43,9 +41,5 @@ enum class RestoreRefusal {
 // pending and nothing has happened to it since. A refusal fails with `refusal` set and changes
 // nothing; a database failure leaves `refusal` None.
 Status Restore(int saleId, RestoreRefusal* refusal = nullptr);
-
-// The deal row that stands for a sold lot: its latest row with `SaleType` 1. None when the lot
-// has no such row.
-Result<std::optional<int>> LatestSaleOfLot(int resId);
 
 } // namespace ResultsStore

@@ -4,6 +4,9 @@
 #include "gridpreview.h"
 #include "messages.h"
 #include "uEditARes.h"
+#include "uMastPriceEdit.h"
+#include "uSaleEnsureEdit.h"
+#include "uServerCustDoc.h"
 #include "uSucDataRepair.h"
 
 #include <QComboBox>
@@ -48,6 +51,14 @@ TResultsPage::TOpeners& TResultsPage::Openers()
         o.PreviewGrid = [](const DataGrid* grid, const QString& title, QWidget* parent) {
             PreviewDBGridEh(parent, title, grid);
         };
+        o.ShowSaleEnsureDoc = [](int saleId, bool generate, QWidget* parent) {
+            ShowSaleEnsureDoc(saleId, generate, parent);
+        };
+        o.EditServerCustDoc = [](int saleId, bool generate, QWidget* parent) {
+            EditServerCustDoc(saleId, generate, parent);
+        };
+        o.ShowHighPriceDoc = [](int bidId, const QString& resCode, const QString& resName, bool generate,
+                                QWidget* parent) { ShowHighPriceDoc(bidId, resCode, resName, generate, parent); };
         return o;
     }();
     return openers;
