@@ -12,6 +12,7 @@
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "apppaths.h"
+#include "uEditASaleDetail.h"
 #include "uDM.h"   // DefaultTLCust of the parameter row
 #include "uPubSelect.h"
 #include "uShowModel.h"
@@ -321,9 +322,6 @@ void TLiveBidPage::BuildLayout()
     MenuItem2 = PopPrint->addAction(QStringLiteral("打印成交确认书"));
     MenuItem3 = PopPrint->addAction(QStringLiteral("打印最高报价确认书"));
 
-    // Windows that are not built yet: their buttons stay disabled.
-    SpeedButton21->setEnabled(false);   // bid-row editor
-
     connect(sbSelectPub, &QToolButton::clicked, this, [this] { sbSelectPubClick(); });
     connect(GridRes, &DataGrid::rowChanged, this, [this](int) {
         if (!m_quietLotChange)
@@ -343,6 +341,7 @@ void TLiveBidPage::BuildLayout()
     connect(chk2580, &QCheckBox::clicked, this, [this] { chk2580Click(); });
     connect(SpeedButton16, &QToolButton::clicked, this, [this] { SpeedButton16Click(); });
     connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
+    connect(SpeedButton21, &QToolButton::clicked, this, [this] { SpeedButton21Click(); });
     connect(SpeedButton22, &QToolButton::clicked, this, [this] { SpeedButton22Click(); });
     connect(cmdCJ, &QPushButton::clicked, this, [this] { cmdCJClick(); });
     connect(cmdLowPrice, &QPushButton::clicked, this, [this] { cmdLowPriceClick(); });
@@ -810,6 +809,21 @@ void TLiveBidPage::SpeedButton20Click()
     ShowBids();
     ShowBoxes();
     UpdateFinishButtons();
+    ReadyNewPriceShow();
+}
+
+void TLiveBidPage::SpeedButton21Click()
+{
+    const std::optional<TBidRow> latest = m_session.LatestBid();
+    if (!latest)
+        return;
+    const std::optional<TBidRow> edited = EditSaleDetail(*latest, m_session.Admitted(), m_session.Lot().Qty, this);
+    if (!edited)
+        return;
+    TakeBoxes();
+    m_session.LatestEdited(*edited);
+    ShowBids();
+    ShowBoxes();
     ReadyNewPriceShow();
 }
 

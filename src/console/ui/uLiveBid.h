@@ -59,6 +59,7 @@ public:
     void GridHPClick(int row, int column);
     void sbPubClick();
     void SpeedButton20Click();   // "删除最新记录"
+    void SpeedButton21Click();   // "修改": the bid-row editor on the latest bid
     void SpeedButton16Click();   // "更新号牌"
     void SpeedButton22Click();   // "最新价格同步"
     void cmdLPHCPClick();        // "流拍后重拍"

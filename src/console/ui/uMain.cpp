@@ -24,6 +24,7 @@
 #include "uLiveBid.h"
 #include "uPMCGList.h"
 #include "uProviderList.h"
+#include "uPara.h"
 #include "uSaleCount.h"
 #include "uWHBL.h"
 #include "uWordModel.h"
@@ -340,7 +341,12 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopBase", "Excel2", "基本Excel模板文件", S::Line, E::Both,
          [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("BasicExcel"), false); }},
 
-        {"PopSys", "MenuItem1", "系统参数设置"},
+        {"PopSys", "MenuItem1", "系统参数设置", S::None, E::Both,
+         [](TfrmMainPM& c) {
+             // The parameters are loaded again whether or not the user saved.
+             EditSysPara(&c);
+             c.ReadyPara();
+         }},
         {"PopSys", "N45", "界面风格", S::Line, E::Both, nullptr, true},
         {"N45", "N46", "沙漠", S::None, E::Both, nullptr, false, false, 1},
         {"N45", "N47", "夜色", S::None, E::Both, nullptr, false, false, 2},
@@ -666,6 +672,8 @@ void TfrmMainPM::SpeedButton4Click()
 void TfrmMainPM::SpeedButton5Click()
 {
     ShowPage(2);
+    // The typed buyer and lot texts count only through the page's own query button.
+    ResultsPage->ReadySaleSuccess();
 }
 
 void TfrmMainPM::SpeedButton3Click()
