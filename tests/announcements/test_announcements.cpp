@@ -542,8 +542,8 @@ void TestAnnouncements::failedCopyKeepsOldAttachment()
     dlg.sbFJClick();
     QCOMPARE(m_messages->texts(), QStringList{"从您指定的位置：\n" + missing + "\n复制文件失败！"});
     QCOMPARE(Child<QLineEdit>(dlg, "EditFJ")->text(), QStringLiteral("old.pdf"));
-    QVERIFY(dlg.ListFJAdded.isEmpty());
-    QVERIFY(dlg.ListFJDeleted.isEmpty());
+    QVERIFY(dlg.ListFJAdded().isEmpty());
+    QVERIFY(dlg.ListFJDeleted().isEmpty());
 
     QVERIFY(dlg.SaveData());
     QCOMPARE(PubFJFiles(*m_app), QStringList{"old.pdf"});

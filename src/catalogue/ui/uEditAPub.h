@@ -2,6 +2,7 @@
 // The announcement editor "新增/修改公告（批次）信息": number, texts, sale date and venue, one
 // attachment file in DB/PubFJ/, and the screen templates enabled for the announcement.
 
+#include "attachmentstore.h"
 #include "pubstore.h"
 
 #include <QDialog>
@@ -46,8 +47,8 @@ public:
 
     // Full paths: files copied into DB/PubFJ/ while the editor is open, and files to delete
     // once the save has committed.
-    QStringList ListFJAdded;
-    QStringList ListFJDeleted;
+    QStringList ListFJAdded() const { return m_files.Added(); }
+    QStringList ListFJDeleted() const { return m_files.Deleted(); }
 
     void done(int r) override;
 
@@ -58,7 +59,6 @@ private:
     // The announcement as the controls hold it.
     TPubRecord FromControls() const;
     void ShowModels();
-    void RemoveAddedFiles();
 
     QLineEdit* EditPubCode = nullptr;
     QLineEdit* EditPubTitle = nullptr;
@@ -79,6 +79,7 @@ private:
     bool m_saved = false;
     QList<TPubModelRow> m_models;
     QList<int> m_deletedModelIds;
+    TAttachmentStore m_files;
 };
 
 // Opens the editor for announcement `ID` (-1: a new one); true when the user saved.
