@@ -1,6 +1,7 @@
 #include "registrationstore.h"
 
 #include "apppaths.h"
+#include "attachmentstore.h"
 #include "formats.h"
 #include "gbktext.h"
 #include "uDM.h"
@@ -192,6 +193,18 @@ Result<TRegSaved> Save(TDM& dm, const TRegistration& reg, const QByteArray& jpeg
     if (!paddle)
         return Fail(RegMsg::NoPaddle);
 
+    // The picture comes into the folder under a name of its own before the rows are written, so
+    // that once they are committed only a rename is left; a save that fails takes it away again
+    // (the store's destructor).
+    TAttachmentStore files(AppFile(QStringLiteral("DB/RegisterEnDoc")));
+    QString staged;
+    if (!jpeg.isEmpty()) {
+        const Result<QString> name = files.AddBytes(jpeg, QStringLiteral("JPG"), now);
+        if (!name)
+            return Fail(name.error());
+        staged = files.PathOf(*name);
+    }
+
     QString error;
     DbTransaction tx(dm);
     if (!tx.ok())
@@ -253,28 +266,18 @@ Result<TRegSaved> Save(TDM& dm, const TRegistration& reg, const QByteArray& jpeg
         u.ID = newId.toInt();
     }
 
-    // The picture goes in beside its final name first, so that once the rows are committed only a
-    // rename is left; a save that fails leaves nothing behind.
-    const QString picture = PictureFile(s.ID);
-    const QString staged = picture + QStringLiteral(".new");
-    if (!jpeg.isEmpty()) {
-        if (!EnsureFolder(QFileInfo(picture).absolutePath()) || !WriteFileAtomic(staged, jpeg, &error)) {
-            QFile::remove(staged);
-            return Fail(error.isEmpty() ? QStringLiteral("cannot write ") + staged : error);
-        }
-    }
-    if (!tx.Commit()) {
-        QFile::remove(staged);
+    if (!tx.Commit())
         return Fail(tx.error());
-    }
     if (!jpeg.isEmpty()) {
         // rename() replaces an older picture in one step; the old one stays if it fails.
+        const QString picture = PictureFile(s.ID);
         if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(picture).constData()) != 0) {
             qWarning() << "registration picture not put in place:" << picture;
-            QFile::remove(staged);
             out.pictureError = RegMsg::PictureNotStored;
+            QFile::remove(staged);
         }
     }
+    files.Commit();
     return out;
 }
 
