@@ -217,13 +217,17 @@ void TestConsole::topBarCaptionsAndEnabledButtons()
     QCOMPARE(Child<QToolButton>(console, "SpeedButton9")->toolTip(), QStringLiteral("最大化/还原"));
     QCOMPARE(Child<QToolButton>(console, "SpeedButton2")->toolTip(), QStringLiteral("关闭程序"));
 
-    // Announcements can be worked on; lots and registrations wait for their pages.
+    // Announcements and registrations can be worked on; lots, the registration import, the list
+    // print and the notice wait for their windows.
     QVERIFY(Child<QPushButton>(console, "cmdAddPub")->isEnabled());
     QVERIFY(Child<QPushButton>(console, "cmdEditAPub")->isEnabled());
     QVERIFY(!Child<QPushButton>(console, "cmdDelAPub")->isEnabled());
-    for (const char* bar5 : {"Panel5", "Panel21"})
-        for (QPushButton* b : Child<QWidget>(console, bar5)->findChildren<QPushButton*>())
-            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+    for (QPushButton* b : Child<QWidget>(console, "Panel5")->findChildren<QPushButton*>())
+        QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+    for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdChgStu", "cmdTBZJ"})
+        QVERIFY2(Child<QPushButton>(console, name)->isEnabled(), name);
+    for (const char* name : {"Button1", "Button4", "cmdPrintQR"})
+        QVERIFY2(!Child<QWidget>(console, "Panel21")->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows_data()

@@ -65,6 +65,11 @@ void TPaddleSelfSelect::Start(int pubId)
     WriteRequest(QString::number(pubId));
 }
 
+bool TPaddleSelfSelect::Running()
+{
+    return g_owner != nullptr;
+}
+
 bool TPaddleSelfSelect::Owns() const
 {
     return g_owner == this;

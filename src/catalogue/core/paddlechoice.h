@@ -48,6 +48,8 @@ public:
     // owned it before no longer does). A request file that cannot be written is logged only.
     void Start(int pubId);
     bool Owns() const;
+    // Some editor's selection is running.
+    static bool Running();
 
     // The answer, when this editor owns the selection and the answer file is there: it is read
     // and removed, and the paddle is taken only when it is a whole number that is enabled and
