@@ -226,7 +226,7 @@ void TestAnnouncements::editorLoadsExistingAnnouncement()
     for (int i = 0; i < Child<QComboBox>(dlg, "cmdSaleAddress")->count(); ++i)
         venues << Child<QComboBox>(dlg, "cmdSaleAddress")->itemText(i);
     QCOMPARE(venues, (QStringList{"会展中心", "拍卖大厅"}));
-    QVERIFY(!Child<QPushButton>(dlg, "cmdSelectModel")->isEnabled());
+    QVERIFY(Child<QPushButton>(dlg, "cmdSelectModel")->isEnabled());
 
     // Saving an existing announcement updates it in place.
     Child<QLineEdit>(dlg, "EditPubTitle")->setText(QStringLiteral("五月精品专场"));

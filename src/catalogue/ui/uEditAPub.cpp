@@ -8,6 +8,7 @@
 #include "sharedroutines.h"
 #include "pubstore.h"
 #include "uDM.h"
+#include "uModelSelect.h"
 #include "uPubSelect.h"
 
 #include <QComboBox>
@@ -113,8 +114,6 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id),
     gridModel->setColumns({DataGridColumn(QStringLiteral("UseStep"), QStringLiteral("应用步骤"), 110).codes(StepTexts()),
                            DataGridColumn(QStringLiteral("ModelName"), QStringLiteral("模板名称"), 300)});
     cmdSelectModel = new QPushButton(QStringLiteral("重选数据模板"), group);
-    // The template chooser is not part of this program yet.
-    cmdSelectModel->setEnabled(false);
     cmdImportModel = new QPushButton(QStringLiteral("从历史批次导入"), group);
     auto* gb = new QVBoxLayout;
     gb->addWidget(cmdSelectModel);
@@ -149,6 +148,7 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id),
 
     connect(sbFJ, &QPushButton::clicked, this, &TfrmEditAPub::sbFJClick);
     connect(cmdViewFJ, &QPushButton::clicked, this, &TfrmEditAPub::cmdViewFJClick);
+    connect(cmdSelectModel, &QPushButton::clicked, this, &TfrmEditAPub::cmdSelectModelClick);
     connect(cmdImportModel, &QPushButton::clicked, this, &TfrmEditAPub::cmdImportModelClick);
     connect(cmdSave, &QPushButton::clicked, this, &TfrmEditAPub::cmdSaveClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmEditAPub::cmdCancelClick);
@@ -299,6 +299,12 @@ void TfrmEditAPub::cmdViewFJClick()
         return;
     }
     ShellOpen(file);
+}
+
+void TfrmEditAPub::cmdSelectModelClick()
+{
+    if (SelectPubModels(m_models, m_deletedModelIds, this))
+        ShowModels();
 }
 
 void TfrmEditAPub::cmdImportModelClick()

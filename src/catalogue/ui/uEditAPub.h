@@ -35,6 +35,7 @@ public:
     void cmdCancelClick();
     void sbFJClick();          // "重新选择" or a double click on the attachment box
     void cmdViewFJClick();     // "查看"
+    void cmdSelectModelClick();// "重选数据模板"
     void cmdImportModelClick();// "从历史批次导入"
 
     bool Saved() const { return m_saved; }

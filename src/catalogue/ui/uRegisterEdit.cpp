@@ -8,7 +8,9 @@
 #include "sanescan.h"
 #include "sharedroutines.h"
 #include "sharedstate.h"
+#include "uClientList.h"
 #include "uDM.h"
+#include "uHP.h"
 #include "uPubResSelect.h"
 #include "uPubSelect.h"
 
@@ -84,6 +86,14 @@ TRegisterEditHooks& RegisterEditHooks()
 {
     static TRegisterEditHooks hooks = [] {
         TRegisterEditHooks h;
+        h.SelectClient = [](QWidget* parent, int& id, QString& name) { return ::SelectClient(id, name, parent); };
+        h.SelectHP = [](QWidget* parent, int pubId, QString& paddle) {
+            int id = -1, code = 0;
+            if (!::SelectHP(pubId, id, code, parent))
+                return false;
+            paddle = QString::number(code);
+            return true;
+        };
         h.SelectPub = [](QWidget* parent, int& id, QString& pubCode) {
             QString title;
             return ::SelectPub(id, pubCode, title, parent);

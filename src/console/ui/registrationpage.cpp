@@ -2,6 +2,7 @@
 
 #include "datagrid.h"
 #include "messages.h"
+#include "uClientList.h"
 #include "uDM.h"
 #include "uRegisterEdit.h"
 
@@ -106,6 +107,11 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
     details->addWidget(GroupBoxRes, 3);
     details->addWidget(GroupBoxUnion, 2);
     body()->addLayout(details, 2);
+
+    SelectClientOnly = [](QWidget* parent, QString& name) {
+        int id = -1;
+        return ::SelectClientOnly(id, name, parent);
+    };
 
     connect(Button3, &QPushButton::clicked, this, &TRegistrationPage::Button3Click);
     connect(cmbZGQRPrinted, &QComboBox::activated, this, &TRegistrationPage::Button3Click);

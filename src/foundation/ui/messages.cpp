@@ -58,6 +58,11 @@ void ShowError(const QString& text, QWidget* parent)
     plainBox(QMessageBox::Critical, MsgKind::Error, text, parent);
 }
 
+void ShowErrorTitled(const QString& title, const QString& text, QWidget* parent)
+{
+    plainBox(QMessageBox::Critical, MsgKind::Error, text, parent, title);
+}
+
 void ShowMessageDetailed(MsgKind kind, const QString& text, const QString& details, QWidget* parent)
 {
     if (g_hook) {

@@ -15,6 +15,7 @@ void ShowWarning(const QString& text, QWidget* parent = nullptr);
 // A warning box with a title of its own instead of the program's name.
 void ShowWarningTitled(const QString& title, const QString& text, QWidget* parent = nullptr);
 void ShowError(const QString& text, QWidget* parent = nullptr);
+void ShowErrorTitled(const QString& title, const QString& text, QWidget* parent = nullptr);
 // A box of `kind` whose details part holds `details` (a path, the system's reason), so the
 // message stays short and the cause is still there to read. The hook sees the text only.
 void ShowMessageDetailed(MsgKind kind, const QString& text, const QString& details, QWidget* parent = nullptr);

@@ -1,0 +1,862 @@
+#include "rtfreader.h"
+
+#include "gbktext.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QStringDecoder>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <QUrl>
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <optional>
+
+namespace Rtf {
+
+namespace {
+
+constexpr int TwipsPerPixel = 15;
+
+// --- What is read, before it goes into the document.
+struct Run {
+    QString text;
+    QTextCharFormat format;
+    QImage image;   // a picture instead of text when not null
+    QSizeF imageSize;
+};
+
+struct Para {
+    QTextBlockFormat format;
+    QTextCharFormat mark;   // the paragraph's own character format
+    QList<Run> runs;
+    bool empty() const { return runs.isEmpty(); }
+};
+
+struct CellDef {
+    int right = 0;     // \cellx
+    bool hFirst = false, hCont = false, vFirst = false, vCont = false;
+};
+
+struct Row {
+    QList<CellDef> defs;
+    QList<QList<Para>> cells;
+};
+
+struct Item {
+    bool table = false;
+    Para para;
+    QList<Row> rows;
+};
+
+enum class Dest { Text, Skip, FontTable, ColorTable, Picture };
+
+struct CharState {
+    int font = -1;
+    int halfPoints = 24;
+    bool bold = false, italic = false, underline = false, strike = false;
+    int color = 0;
+};
+
+struct ParaState {
+    Qt::Alignment align = Qt::AlignLeft;
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0;
+    int sl = 0;
+    bool slMult = false;
+    bool pageBreakBefore = false;
+    bool inTable = false;
+};
+
+struct Group {
+    Dest dest = Dest::Text;
+    CharState chars;
+    ParaState para;
+    int uc = 1;
+    bool starred = false;   // "\*" seen: an unknown destination is skipped
+    bool destinationSet = false;
+};
+
+struct FontDef {
+    QString name;
+    int charset = -1;
+};
+
+class Reader {
+public:
+    Reader(const QByteArray& in, QTextDocument& out) : m_in(in), m_out(out) {}
+
+    bool run(QString* error)
+    {
+        if (!m_in.startsWith("{\\rtf")) {
+            setError(error, QStringLiteral("not RTF"));
+            return false;
+        }
+        m_groups.append(Group());
+        const qsizetype n = m_in.size();
+        while (m_pos < n) {
+            const char ch = m_in.at(m_pos);
+            if (ch == '{') {
+                ++m_pos;
+                flushBytes();
+                m_skipChars = 0;
+                if (m_groups.size() >= MaxGroupDepth) {
+                    setError(error, QStringLiteral("groups nested too deep"));
+                    return false;
+                }
+                Group g = m_groups.last();
+                g.starred = false;
+                g.destinationSet = false;
+                m_groups.append(g);
+            } else if (ch == '}') {
+                ++m_pos;
+                flushBytes();
+                if (m_groups.size() == 1 && !m_para.empty())
+                    endParagraph(false);
+                closeGroup();
+                if (m_groups.isEmpty())
+                    break;
+            } else if (ch == '\\') {
+                controlWord();
+            } else if (ch == '\r' || ch == '\n') {
+                ++m_pos;
+            } else {
+                ++m_pos;
+                textByte(ch);
+            }
+        }
+        flushBytes();
+        if (!m_groups.isEmpty() && !m_para.empty())
+            endParagraph(false);
+        closeTable();
+        build();
+        return true;
+    }
+
+private:
+    static void setError(QString* error, const QString& text)
+    {
+        if (error)
+            *error = text;
+    }
+
+    Group& g() { return m_groups.last(); }
+    const Group& g() const { return m_groups.last(); }
+
+    // --- Text.
+    void textByte(char ch)
+    {
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        switch (g().dest) {
+        case Dest::Skip:
+            return;
+        case Dest::Picture:
+            if (std::isxdigit(uchar(ch)))
+                m_pictHex += ch;
+            return;
+        case Dest::ColorTable:
+            if (ch == ';') {
+                m_colors.append(m_colorComplete ? m_color : QColor());
+                m_color = QColor(0, 0, 0);
+                m_colorComplete = false;
+            }
+            return;
+        case Dest::FontTable:
+            if (ch == ';') {
+                flushBytes();
+                m_fonts[m_fontNumber].name = m_fontName.trimmed();
+                m_fontName.clear();
+            } else {
+                m_bytes += ch;
+            }
+            return;
+        case Dest::Text:
+            m_bytes += ch;
+            return;
+        }
+    }
+
+    void appendText(const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        if (g().dest == Dest::FontTable) {
+            m_fontName += text;
+            return;
+        }
+        if (g().dest != Dest::Text)
+            return;
+        const QTextCharFormat f = charFormat();
+        if (!m_para.runs.isEmpty() && m_para.runs.last().image.isNull() && m_para.runs.last().format == f)
+            m_para.runs.last().text += text;
+        else
+            m_para.runs.append({text, f, {}, {}});
+    }
+
+    int codePage() const
+    {
+        if (g().dest == Dest::FontTable) {
+            const int charset = m_fonts.value(m_fontNumber).charset;
+            return charset == 134 ? 936 : charset == 0 ? 1252 : m_codePage;
+        }
+        const int font = g().chars.font >= 0 ? g().chars.font : m_defaultFont;
+        const auto it = m_fonts.constFind(font);
+        if (it != m_fonts.cend()) {
+            switch (it->charset) {
+            case 134: return 936;
+            case 0: return 1252;
+            default: break;
+            }
+        }
+        return m_codePage;
+    }
+
+    QString decode(const QByteArray& bytes) const
+    {
+        switch (codePage()) {
+        case 936:
+            return FromGbk(bytes);
+        case 65001:
+            return QString::fromUtf8(bytes);
+        default:
+            return QString::fromLatin1(bytes);
+        }
+    }
+
+    void flushBytes()
+    {
+        if (m_bytes.isEmpty())
+            return;
+        const QByteArray bytes = m_bytes;
+        m_bytes.clear();
+        appendText(decode(bytes));
+    }
+
+    // --- Control words.
+    void controlWord()
+    {
+        ++m_pos;   // the backslash
+        if (m_pos >= m_in.size())
+            return;
+        const char c = m_in.at(m_pos);
+        if (!std::isalpha(uchar(c))) {
+            ++m_pos;
+            controlSymbol(c);
+            return;
+        }
+        const qsizetype start = m_pos;
+        while (m_pos < m_in.size() && std::isalpha(uchar(m_in.at(m_pos))))
+            ++m_pos;
+        const QByteArray word = m_in.mid(start, m_pos - start);
+        std::optional<int> param;
+        if (m_pos < m_in.size() && (m_in.at(m_pos) == '-' || std::isdigit(uchar(m_in.at(m_pos))))) {
+            const qsizetype ps = m_pos;
+            ++m_pos;
+            while (m_pos < m_in.size() && std::isdigit(uchar(m_in.at(m_pos))) && m_pos - ps < 11)
+                ++m_pos;
+            bool ok = false;
+            const int v = m_in.mid(ps, m_pos - ps).toInt(&ok);
+            if (ok)
+                param = v;
+        }
+        if (m_pos < m_in.size() && m_in.at(m_pos) == ' ')
+            ++m_pos;
+        if (word != "bin" && m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        if (word != "u" && word != "bin")
+            flushBytes();
+        apply(word, param);
+    }
+
+    void controlSymbol(char c)
+    {
+        switch (c) {
+        case '\'': {
+            const QByteArray hex = m_in.mid(m_pos, 2);
+            m_pos += hex.size();
+            if (m_skipChars > 0) {
+                --m_skipChars;
+                return;
+            }
+            bool ok = false;
+            const int v = hex.toInt(&ok, 16);
+            if (!ok)
+                return;
+            if (g().dest == Dest::Text || g().dest == Dest::FontTable)
+                m_bytes += char(v);
+            return;
+        }
+        case '*':
+            g().starred = true;
+            return;
+        case '\r':
+        case '\n':
+            flushBytes();
+            endParagraph(false);
+            return;
+        default:
+            break;
+        }
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            return;
+        }
+        flushBytes();
+        switch (c) {
+        case '\\':
+        case '{':
+        case '}':
+            if (g().dest == Dest::Text || g().dest == Dest::FontTable)
+                m_bytes += c;
+            return;
+        case '~':
+            appendText(QString(QChar::Nbsp));
+            return;
+        case '_':
+            appendText(QString(QChar(0x2011)));
+            return;
+        default:
+            return;   // \- (optional hyphen) and anything else
+        }
+    }
+
+    void setDestination(Dest d)
+    {
+        g().dest = d;
+        g().destinationSet = true;
+    }
+
+    void apply(const QByteArray& w, std::optional<int> param)
+    {
+        const int p = param.value_or(1);
+        Group& gr = g();
+        CharState& cs = gr.chars;
+        ParaState& ps = gr.para;
+        // Destinations.
+        static const QList<QByteArray> skipped = {
+            "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+            "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
+            "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl",
+            "nonshppict", "fldinst", "object", "objdata", "filetbl", "annotation", "atnid", "atnauthor",
+            "pn", "pntext", "listtext", "bkmkstart", "bkmkend", "template", "userprops", "docvar",
+            "mmathPr", "pgptbl", "wgrffmtfilter", "fchars", "lchars", "blipuid"};
+        if (w == "fonttbl") {
+            setDestination(Dest::FontTable);
+            return;
+        }
+        if (w == "colortbl") {
+            setDestination(Dest::ColorTable);
+            m_color = QColor(0, 0, 0);
+            m_colorComplete = false;
+            return;
+        }
+        if (w == "pict") {
+            setDestination(Dest::Picture);
+            m_pictHex.clear();
+            m_pictKind = PictKind::None;
+            m_pictW = m_pictH = m_pictGoalW = m_pictGoalH = 0;
+            m_pictScaleX = m_pictScaleY = 100;
+            m_pictBinary.clear();
+            return;
+        }
+        if (skipped.contains(w)) {
+            setDestination(Dest::Skip);
+            return;
+        }
+        if (gr.starred && !gr.destinationSet && w != "shppict") {
+            // An optional destination this reader does not know.
+            setDestination(Dest::Skip);
+            return;
+        }
+        if (gr.dest == Dest::Skip)
+            return;
+        if (gr.dest == Dest::ColorTable) {
+            if (w == "red") m_color.setRed(std::clamp(p, 0, 255));
+            else if (w == "green") m_color.setGreen(std::clamp(p, 0, 255));
+            else if (w == "blue") m_color.setBlue(std::clamp(p, 0, 255));
+            m_colorComplete = true;
+            return;
+        }
+        if (gr.dest == Dest::Picture) {
+            if (w == "pngblip") m_pictKind = PictKind::Png;
+            else if (w == "jpegblip") m_pictKind = PictKind::Jpeg;
+            else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap")
+                m_pictKind = PictKind::Unsupported;
+            else if (w == "picw") m_pictW = p;
+            else if (w == "pich") m_pictH = p;
+            else if (w == "picwgoal") m_pictGoalW = p;
+            else if (w == "pichgoal") m_pictGoalH = p;
+            else if (w == "picscalex") m_pictScaleX = p;
+            else if (w == "picscaley") m_pictScaleY = p;
+            else if (w == "bin") readBinary(p);
+            return;
+        }
+        if (gr.dest == Dest::FontTable) {
+            if (w == "f") {
+                m_fontNumber = p;
+                m_fontName.clear();
+            } else if (w == "fcharset") {
+                m_fonts[m_fontNumber].charset = p;
+            } else if (w == "u") {
+                unicode(p);
+            }
+            return;
+        }
+
+        // Document settings.
+        if (w == "ansicpg") { m_codePage = p; return; }
+        if (w == "deff") { m_defaultFont = p; return; }
+        if (w == "uc") { gr.uc = std::max(0, p); return; }
+        if (w == "u") { unicode(p); return; }
+        if (w == "bin") { readBinary(p); return; }
+
+        // Characters.
+        if (w == "plain") { cs = CharState(); return; }
+        if (w == "f") { cs.font = p; return; }
+        if (w == "fs") { cs.halfPoints = p > 0 ? p : 24; return; }
+        if (w == "b") { cs.bold = p != 0; return; }
+        if (w == "i") { cs.italic = p != 0; return; }
+        if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth") {
+            cs.underline = p != 0;
+            return;
+        }
+        if (w == "ulnone") { cs.underline = false; return; }
+        if (w == "strike") { cs.strike = p != 0; return; }
+        if (w == "cf") { cs.color = p; return; }
+
+        // Paragraphs.
+        if (w == "pard") { ps = ParaState(); return; }
+        if (w == "ql") { ps.align = Qt::AlignLeft; return; }
+        if (w == "qr") { ps.align = Qt::AlignRight; return; }
+        if (w == "qc") { ps.align = Qt::AlignHCenter; return; }
+        if (w == "qj") { ps.align = Qt::AlignJustify; return; }
+        if (w == "li") { ps.li = p; return; }
+        if (w == "ri") { ps.ri = p; return; }
+        if (w == "fi") { ps.fi = p; return; }
+        if (w == "sb") { ps.sb = p; return; }
+        if (w == "sa") { ps.sa = p; return; }
+        if (w == "sl") { ps.sl = p; return; }
+        if (w == "slmult") { ps.slMult = p != 0; return; }
+        if (w == "pagebb") { ps.pageBreakBefore = true; return; }
+        if (w == "intbl") { ps.inTable = true; return; }
+
+        // Breaks and special characters.
+        if (w == "par") { endParagraph(false); return; }
+        if (w == "page") { endParagraph(true); return; }
+        if (w == "line") { appendText(QString(QChar::LineSeparator)); return; }
+        if (w == "tab") { appendText(QStringLiteral("\t")); return; }
+        if (w == "emdash") { appendText(QString(QChar(0x2014))); return; }
+        if (w == "endash") { appendText(QString(QChar(0x2013))); return; }
+        if (w == "bullet") { appendText(QString(QChar(0x2022))); return; }
+        if (w == "lquote") { appendText(QString(QChar(0x2018))); return; }
+        if (w == "rquote") { appendText(QString(QChar(0x2019))); return; }
+        if (w == "ldblquote") { appendText(QString(QChar(0x201C))); return; }
+        if (w == "rdblquote") { appendText(QString(QChar(0x201D))); return; }
+
+        // Tables.
+        if (w == "trowd") { m_defs.clear(); m_def = CellDef(); return; }
+        if (w == "clmgf") { m_def.hFirst = true; return; }
+        if (w == "clmrg") { m_def.hCont = true; return; }
+        if (w == "clvmgf") { m_def.vFirst = true; return; }
+        if (w == "clvmrg") { m_def.vCont = true; return; }
+        if (w == "cellx") {
+            m_def.right = p;
+            m_defs.append(m_def);
+            m_def = CellDef();
+            return;
+        }
+        if (w == "cell" || w == "nestcell") { endCell(); return; }
+        if (w == "row" || w == "nestrow") { endRow(); return; }
+    }
+
+    void unicode(int value)
+    {
+        flushBytes();
+        const ushort u = ushort(value < 0 ? value + 65536 : value);
+        appendText(QString(QChar(u)));
+        m_skipChars = g().uc;
+    }
+
+    void readBinary(int count)
+    {
+        if (count <= 0)
+            return;
+        const qsizetype n = std::min<qsizetype>(count, m_in.size() - m_pos);
+        if (g().dest == Dest::Picture)
+            m_pictBinary = m_in.mid(m_pos, n);
+        m_pos += n;
+    }
+
+    void closeGroup()
+    {
+        const Group closing = m_groups.takeLast();
+        if (closing.dest == Dest::Picture && (m_groups.isEmpty() || g().dest != Dest::Picture))
+            endPicture();
+        if (closing.dest == Dest::FontTable && !m_fontName.isEmpty() && (m_groups.isEmpty() || g().dest != Dest::FontTable)) {
+            m_fonts[m_fontNumber].name = m_fontName.trimmed();
+            m_fontName.clear();
+        }
+        m_skipChars = 0;
+    }
+
+    void endPicture()
+    {
+        if (m_pictKind != PictKind::Png && m_pictKind != PictKind::Jpeg)
+            return;
+        const QByteArray data = m_pictBinary.isEmpty() ? QByteArray::fromHex(m_pictHex) : m_pictBinary;
+        m_pictHex.clear();
+        m_pictBinary.clear();
+        QImage img;
+        if (!img.loadFromData(data, m_pictKind == PictKind::Png ? "PNG" : "JPEG"))
+            return;
+        QSizeF size(img.width(), img.height());
+        if (m_pictGoalW > 0 && m_pictGoalH > 0)
+            size = QSizeF(m_pictGoalW * m_pictScaleX / 100.0 / TwipsPerPixel,
+                          m_pictGoalH * m_pictScaleY / 100.0 / TwipsPerPixel);
+        Run run;
+        run.image = img;
+        run.imageSize = size;
+        run.format = charFormat();
+        m_para.runs.append(run);
+    }
+
+    // --- Formats from the state.
+    QTextCharFormat charFormat() const
+    {
+        const CharState& cs = m_groups.isEmpty() ? CharState() : m_groups.last().chars;
+        QTextCharFormat f;
+        const int font = cs.font >= 0 ? cs.font : m_defaultFont;
+        const QString name = m_fonts.value(font).name;
+        if (!name.isEmpty())
+            f.setFontFamilies({name});
+        f.setFontPointSize(cs.halfPoints / 2.0);
+        if (cs.bold)
+            f.setFontWeight(QFont::Bold);
+        if (cs.italic)
+            f.setFontItalic(true);
+        if (cs.underline)
+            f.setFontUnderline(true);
+        if (cs.strike)
+            f.setFontStrikeOut(true);
+        if (cs.color > 0 && cs.color < m_colors.size() && m_colors.at(cs.color).isValid())
+            f.setForeground(m_colors.at(cs.color));
+        return f;
+    }
+
+    QTextBlockFormat blockFormat(const ParaState& ps) const
+    {
+        QTextBlockFormat f;
+        f.setAlignment(ps.align == Qt::AlignLeft || ps.align == Qt::AlignRight ? ps.align | Qt::AlignAbsolute : ps.align);
+        if (ps.li)
+            f.setLeftMargin(double(ps.li) / TwipsPerPixel);
+        if (ps.ri)
+            f.setRightMargin(double(ps.ri) / TwipsPerPixel);
+        if (ps.fi)
+            f.setTextIndent(double(ps.fi) / TwipsPerPixel);
+        if (ps.sb)
+            f.setTopMargin(double(ps.sb) / TwipsPerPixel);
+        if (ps.sa)
+            f.setBottomMargin(double(ps.sa) / TwipsPerPixel);
+        if (ps.sl > 0 && ps.slMult && ps.sl != 240)
+            f.setLineHeight(qRound(ps.sl * 100.0 / 240), QTextBlockFormat::ProportionalHeight);
+        if (ps.pageBreakBefore)
+            f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        return f;
+    }
+
+    // --- Structure.
+    void endParagraph(bool pageBreakAfter)
+    {
+        if (m_groups.isEmpty())
+            return;
+        const ParaState& ps = g().para;
+        m_para.format = blockFormat(ps);
+        m_para.mark = charFormat();
+        if (m_breakNext) {
+            m_para.format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+            m_breakNext = false;
+        }
+        if (ps.inTable) {
+            m_cellParas.append(m_para);
+        } else {
+            closeTable();
+            Item item;
+            item.para = m_para;
+            m_items.append(item);
+        }
+        m_para = Para();
+        m_breakNext = pageBreakAfter;
+    }
+
+    void endCell()
+    {
+        if (!m_para.empty() || m_cellParas.isEmpty()) {
+            m_para.format = blockFormat(g().para);
+            m_para.mark = charFormat();
+            m_cellParas.append(m_para);
+        }
+        m_para = Para();
+        m_rowCells.append(m_cellParas);
+        m_cellParas.clear();
+    }
+
+    void endRow()
+    {
+        if (!m_para.empty() || !m_cellParas.isEmpty())
+            endCell();
+        Row row;
+        row.defs = m_defs;
+        row.cells = m_rowCells;
+        m_rowCells.clear();
+        if (!m_tableOpen) {
+            Item item;
+            item.table = true;
+            m_items.append(item);
+            m_tableOpen = true;
+        }
+        m_items.last().rows.append(row);
+    }
+
+    void closeTable()
+    {
+        if (!m_rowCells.isEmpty())
+            endRow();
+        m_tableOpen = false;
+    }
+
+    // --- Into the document.
+    void insertParagraph(QTextCursor& c, const Para& p, bool first)
+    {
+        if (first) {
+            c.setBlockFormat(p.format);
+            // A table cell keeps its spans in its first block's character format: merge, never set.
+            c.mergeBlockCharFormat(p.mark);
+        } else {
+            c.insertBlock(p.format, p.mark);
+        }
+        for (const Run& r : p.runs) {
+            if (r.image.isNull()) {
+                c.insertText(r.text, r.format);
+                continue;
+            }
+            const QString name = QStringLiteral("rtf/image%1.png").arg(++m_imageCount);
+            m_out.addResource(QTextDocument::ImageResource, QUrl(name), r.image);
+            QTextImageFormat f;
+            f.merge(r.format);
+            f.setName(name);
+            f.setWidth(r.imageSize.width());
+            f.setHeight(r.imageSize.height());
+            c.insertImage(f);
+        }
+    }
+
+    void insertTable(QTextCursor& c, const Item& item)
+    {
+        // Columns are the distinct right edges of all rows' cells.
+        QList<int> edges;
+        for (const Row& row : item.rows)
+            for (const CellDef& d : row.defs)
+                if (!edges.contains(d.right))
+                    edges.append(d.right);
+        std::sort(edges.begin(), edges.end());
+        int columns = int(edges.size());
+        for (const Row& row : item.rows)
+            columns = std::max(columns, int(row.cells.size()));
+        const int rows = int(item.rows.size());
+        if (rows == 0 || columns == 0)
+            return;
+
+        struct Placed { int row, col, rowSpan, colSpan; const QList<Para>* content; };
+        QList<Placed> placed;
+        QMap<int, int> openVertical;   // start column -> index in `placed` of the cell being merged down
+        for (int r = 0; r < rows; ++r) {
+            const Row& row = item.rows.at(r);
+            int col = 0;
+            int prevRight = std::numeric_limits<int>::min();
+            QMap<int, int> stillOpen;
+            for (int i = 0; i < row.cells.size(); ++i) {
+                const CellDef d = i < row.defs.size() ? row.defs.at(i) : CellDef{0, false, false, false, false};
+                int span = 1;
+                if (i < row.defs.size()) {
+                    // The grid columns between the previous cell's edge and this one's.
+                    int startCol = int(std::upper_bound(edges.begin(), edges.end(), prevRight) - edges.begin());
+                    const int endCol = int(std::lower_bound(edges.begin(), edges.end(), d.right) - edges.begin());
+                    col = std::max(col, startCol);
+                    span = std::max(1, endCol - col + 1);
+                    prevRight = d.right;
+                }
+                if (col >= columns)
+                    break;
+                span = std::min(span, columns - col);
+                if (d.hCont && !placed.isEmpty() && placed.last().row == r) {
+                    placed.last().colSpan = col + span - placed.last().col;
+                } else if (d.vCont && openVertical.contains(col)) {
+                    Placed& above = placed[openVertical.value(col)];
+                    above.rowSpan = r - above.row + 1;
+                    stillOpen.insert(col, openVertical.value(col));
+                } else {
+                    placed.append({r, col, 1, span, &row.cells.at(i)});
+                    if (d.vFirst)
+                        stillOpen.insert(col, int(placed.size()) - 1);
+                }
+                col += span;
+            }
+            openVertical = stillOpen;
+        }
+
+        QTextTableFormat tf;
+        tf.setCellSpacing(0);
+        tf.setCellPadding(2);
+        tf.setBorder(1);
+        tf.setBorderBrush(QBrush(Qt::black));
+        tf.setBorderCollapse(true);
+        QList<QTextLength> widths;
+        int prev = 0;
+        for (int e : edges) {
+            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, (e - prev) / TwipsPerPixel)));
+            prev = e;
+        }
+        if (widths.size() == columns)
+            tf.setColumnWidthConstraints(widths);
+        QTextTable* table = c.insertTable(rows, columns, tf);
+        for (const Placed& p : placed) {
+            const int rs = std::min(p.rowSpan, rows - p.row);
+            const int cs = std::min(p.colSpan, columns - p.col);
+            if (rs > 1 || cs > 1)
+                table->mergeCells(p.row, p.col, rs, cs);
+        }
+        for (const Placed& p : placed) {
+            QTextCursor cc = table->cellAt(p.row, p.col).firstCursorPosition();
+            bool first = true;
+            for (const Para& para : *p.content) {
+                insertParagraph(cc, para, first);
+                first = false;
+            }
+        }
+        c.movePosition(QTextCursor::End);
+    }
+
+    void build()
+    {
+        m_out.clear();
+        QTextCursor c(&m_out);
+        bool first = true;
+        bool afterTable = false;
+        for (const Item& item : std::as_const(m_items)) {
+            if (item.table) {
+                insertTable(c, item);
+                afterTable = true;
+                continue;
+            }
+            // The paragraph after a table is the empty block Qt keeps behind it.
+            insertParagraph(c, item.para, first || afterTable);
+            first = false;
+            afterTable = false;
+        }
+    }
+
+    enum class PictKind { None, Png, Jpeg, Unsupported };
+
+    const QByteArray& m_in;
+    QTextDocument& m_out;
+    qsizetype m_pos = 0;
+    QList<Group> m_groups;
+    QByteArray m_bytes;
+    int m_skipChars = 0;
+    int m_codePage = 1252;
+    int m_defaultFont = 0;
+    QMap<int, FontDef> m_fonts;
+    int m_fontNumber = 0;
+    QString m_fontName;
+    QList<QColor> m_colors;
+    QColor m_color;
+    bool m_colorComplete = false;
+    PictKind m_pictKind = PictKind::None;
+    QByteArray m_pictHex;
+    QByteArray m_pictBinary;
+    int m_pictW = 0, m_pictH = 0, m_pictGoalW = 0, m_pictGoalH = 0, m_pictScaleX = 100, m_pictScaleY = 100;
+    int m_imageCount = 0;
+
+    Para m_para;
+    bool m_breakNext = false;
+    QList<Para> m_cellParas;
+    QList<QList<Para>> m_rowCells;
+    QList<CellDef> m_defs;
+    CellDef m_def;
+    bool m_tableOpen = false;
+    QList<Item> m_items;
+};
+
+bool readLimited(const QString& fileName, QByteArray& bytes, QString* error)
+{
+    QFile f(fileName);
+    if (!QFileInfo(fileName).isFile() || !f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return false;
+    }
+    if (f.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("file too large");
+        return false;
+    }
+    bytes = f.read(MaxFileBytes + 1);
+    if (bytes.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("file too large");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Read(const QByteArray& rtf, QTextDocument& out, QString* error)
+{
+    out.clear();
+    Reader reader(rtf, out);
+    if (!reader.run(error)) {
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
+bool ReadFile(const QString& fileName, QTextDocument& out, QString* error)
+{
+    QByteArray bytes;
+    if (!readLimited(fileName, bytes, error))
+        return false;
+    return Read(bytes, out, error);
+}
+
+bool ReadTextFile(const QString& fileName, QTextDocument& out, QString* error)
+{
+    QByteArray bytes;
+    if (!readLimited(fileName, bytes, error))
+        return false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        text = FromGbk(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    out.clear();
+    out.setPlainText(text);
+    return true;
+}
+
+} // namespace Rtf

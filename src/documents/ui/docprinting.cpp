@@ -1,0 +1,34 @@
+#include "docprinting.h"
+
+#include "messages.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+bool PrintOnDefaultPrinter(QWidget* parent, const QSizeF& paperMm,
+                           const std::function<bool(QPagedPaintDevice&)>& paint)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        ShowError(NoPrinterMessage, parent);
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    const bool landscape = paperMm.width() > paperMm.height();
+    QPageLayout layout(QPageSize(landscape ? paperMm.transposed() : paperMm, QPageSize::Millimeter),
+                       landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    printer.setPageLayout(layout);
+    printer.setFullPage(true);
+    printer.setCopyCount(1);
+    printer.setCollateCopies(false);
+    printer.setDocName(QString());
+    if (!paint(printer)) {
+        qWarning("Printing on %s failed", qPrintable(info.printerName()));
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,159 @@
+#include "gridpreview.h"
+
+#include "aligngrid.h"
+#include "datagrid.h"
+#include "docprinting.h"
+#include "messages.h"
+
+#include <QHBoxLayout>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QSizeF kPaperMm(210, 297);
+
+} // namespace
+
+GridPrintData GridPrintFromDataGrid(const QString& title, const DataGrid& grid)
+{
+    GridPrintData d;
+    d.caption = title;
+    d.rowHeight = grid.rowHeight() > 0 ? grid.rowHeight() : 16;
+    QStringList titles;
+    const int columns = grid.columnCount();
+    for (int c = 0; c < columns; ++c) {
+        const DataGridColumn& col = grid.column(c);
+        d.widths.append(col.Visible ? grid.columnWidth(c) : 0);
+        Qt::Alignment a = col.Alignment;
+        if (!a && grid.model()->rowCount() > 0)
+            a = grid.model()->alignment(0, c);
+        d.alignments.append(GridAlignmentCode(int(a)));
+        titles.append(col.Title);
+    }
+    d.setTitles(titles);
+    // The cells as the grid shows them (every column's display format); a code column shows
+    // its text, and a code without one prints as it is stored.
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < columns; ++c) {
+            QString text = grid.displayText(r, c);
+            if (grid.column(c).isCodeColumn()) {
+                bool found = false;
+                const QVariant code = grid.value(r, c);
+                const QString coded = grid.codeText(c, code, &found);
+                text = found ? coded : DataGridValueText(code);
+            }
+            cells.append(text);
+        }
+        d.rows.append(cells);
+    }
+    if (grid.hasFooter()) {
+        for (int c = 0; c < columns; ++c)
+            d.footer.append(grid.footerValueText(c));
+    }
+    return d;
+}
+
+GridPrintData GridPrintFromAlignGrid(const QString& title, const AlignGrid& grid)
+{
+    GridPrintData d;
+    d.caption = title;
+    d.rowHeight = grid.defaultRowHeight() > 0 ? grid.defaultRowHeight() : 16;
+    QStringList titles;
+    for (int c = 0; c < grid.gridColumnCount(); ++c) {
+        const int w = grid.isColumnHidden(c) ? 0 : grid.columnWidth(c);
+        d.widths.append(std::max(w, 0));
+        const Qt::Alignment own = grid.columnAlignment(c);
+        d.alignments.append(own ? GridAlignmentCode(int(own)) : GridAlignmentCode(int(grid.defaultCellAlignment())));
+        titles.append(grid.cell(0, c));
+    }
+    d.setTitles(titles);
+    for (int r = 1; r < grid.gridRowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.gridColumnCount(); ++c)
+            cells.append(grid.cell(r, c));
+        d.rows.append(cells);
+    }
+    return d;
+}
+
+TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      m_layout(data, kPaperMm)
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("打印预览窗口"));
+    resize(684, 424);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    m_printer = new QPrinter(QPrinter::ScreenResolution);
+    QPageLayout layout(QPageSize(kPaperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    m_printer->setPageLayout(layout);
+    m_printer->setFullPage(true);
+
+    auto* box = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    cmdPrint = new QPushButton(QStringLiteral("打印"), this);
+    cmdPrint->setObjectName(QStringLiteral("cmdPrint"));
+    cmdClose = new QPushButton(QStringLiteral("关闭"), this);
+    cmdClose->setObjectName(QStringLiteral("cmdClose"));
+    for (QPushButton* b : {cmdPrint, cmdClose})
+        b->setAutoDefault(false);
+    bar->addWidget(cmdPrint);
+    bar->addStretch(1);
+    bar->addWidget(cmdClose);
+    box->addLayout(bar);
+    m_preview = new QPrintPreviewWidget(m_printer, this);
+    m_preview->setObjectName(QStringLiteral("GridPreviewControl"));
+    box->addWidget(m_preview, 1);
+    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TfrmPreview::paintOn);
+    connect(cmdPrint, &QPushButton::clicked, this, &TfrmPreview::Print);
+    // Leaving the preview closes the window.
+    connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+TfrmPreview::~TfrmPreview()
+{
+    delete m_preview;
+    delete m_printer;
+}
+
+int TfrmPreview::pageCount() const
+{
+    return m_layout.pageCount();
+}
+
+void TfrmPreview::paintOn(QPrinter* printer)
+{
+    m_layout.print(*printer);
+}
+
+bool TfrmPreview::Print()
+{
+    return PrintOnDefaultPrinter(this, kPaperMm, [this](QPagedPaintDevice& device) { return m_layout.print(device); });
+}
+
+bool PreviewDBGridEh(QWidget* parent, const QString& title, const DataGrid* grid)
+{
+    if (!grid || !grid->isOpen()) {
+        ShowError(QStringLiteral("无查询结果！"), parent);
+        return true;
+    }
+    TfrmPreview w(GridPrintFromDataGrid(title, *grid), parent);
+    w.exec();
+    return true;
+}
+
+bool PreviewAlignGrid(QWidget* parent, const QString& title, const AlignGrid* grid)
+{
+    TfrmPreview w(GridPrintFromAlignGrid(title, *grid), parent);
+    w.exec();
+    return true;
+}
