@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "uDM.h"
 #include "uEditAPub.h"
+#include "screentemplatewindows.h"
 #include "uMain.h"
 #include "uPubSelect.h"
 #include "datagrid.h"
@@ -252,6 +253,8 @@ void TestConsole::builtMenuItemsOpenTheirWindows()
     QFETCH(QString, window);
     TfrmMainPM console;
     console.show();
+    // The catalogue's windows reach the template pick and view through the console.
+    QVERIFY(ScreenTemplateWindowsInstalled());
     QAction* action = nullptr;
     for (const char* menu : {"PopBase", "PopSys", "PopExd", "PopHelp"})
         for (QAction* a : Child<QMenu>(console, menu)->actions())
