@@ -308,7 +308,6 @@ public:
         if (s != SANE_STATUS_GOOD)
             return Fail(StatusText(s));
         m_handle = h;
-        m_handleForCancel.store(h);
         return {};
     }
 
@@ -434,7 +433,6 @@ public:
     }
 
     std::atomic<bool> m_cancel{false};
-    std::atomic<SANE_Handle> m_handleForCancel{nullptr};
 
 Q_SIGNALS:
     void finished(const Sane::TScanResult& result, int generation);
@@ -448,6 +446,10 @@ private:
     bool startFrame()
     {
         const SANE_Status s = sane_start(m_handle);
+        if (s != SANE_STATUS_GOOD && m_cancel.load()) {
+            finish(Sane::TOutcome::Cancelled, QStringLiteral("cancelled: ") + StatusText(s));
+            return false;
+        }
         if (s != SANE_STATUS_GOOD) {
             // The feeder ran out after at least one page: the last page is the picture.
             if (s == SANE_STATUS_NO_DOCS && m_pages > 0)
@@ -488,6 +490,12 @@ private:
         const SANE_Status s =
             sane_read(m_handle, reinterpret_cast<SANE_Byte*>(m_data.data() + had), ReadChunk, &len);
         m_data.resize(had + (s == SANE_STATUS_GOOD ? len : 0));
+        // A device cancelled from the window's thread may end the page with any status (some
+        // report the end of the data); the user's cancel is what happened.
+        if (s != SANE_STATUS_GOOD && m_cancel.load()) {
+            finish(Sane::TOutcome::Cancelled, QStringLiteral("cancelled: ") + StatusText(s));
+            return;
+        }
         if (s == SANE_STATUS_GOOD) {
             m_total += len;
             if (m_total > m_maxBytes) {
@@ -658,11 +666,9 @@ void TSaneScanner::Cancel()
 {
     if (!m_busy)
         return;
+    // Seen by the scanner thread before its next read. SANE would allow sane_cancel from here,
+    // but backends that read through a helper thread do not all survive it.
     m_worker->m_cancel.store(true);
-    // SANE lets a front end cancel from outside the reading thread, so a device that is
-    // waiting inside sane_read stops now rather than after its page.
-    if (SANE_Handle h = m_worker->m_handleForCancel.load())
-        sane_cancel(h);
 }
 
 void TSaneScanner::Close()
@@ -673,7 +679,6 @@ void TSaneScanner::Close()
     m_busy = false;
     TSaneWorker* w = m_worker;
     OnScanThread(w, [w] {
-        w->m_handleForCancel.store(nullptr);
         w->closeDevice();
         w->release();
     });

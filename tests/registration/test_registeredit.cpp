@@ -407,6 +407,7 @@ void TestRegisterEdit::scannedPictureReachesTheBoxAndCancelLeavesIt()
     // A scan stopped by closing the dialog leaves the picture as it was.
     QVERIFY(ed->Scanner()->SetOption(QStringLiteral("read-limit"), true).ok());
     QVERIFY(ed->Scanner()->SetOption(QStringLiteral("read-limit-size"), 1).ok());
+    QVERIFY(ed->Scanner()->SetOption(QStringLiteral("read-delay"), true).ok());
     QVERIFY(ed->Scanner()->SetOption(QStringLiteral("test-picture"), QStringLiteral("Solid black")).ok());
     QSignalSpy finished(ed->Scanner(), &TSaneScanner::scanFinished);
     Click(*scan, "cmdScan");

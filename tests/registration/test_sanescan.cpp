@@ -234,9 +234,10 @@ void TestSaneScan::cancelDeliversNoPicture()
 {
     TSaneScanner scanner;
     QVERIFY(scanner.Open(QStringLiteral("test:0")).ok());
-    // One byte per read keeps the page coming long after the cancel.
+    // One byte per read, each after a pause, keeps the page coming long after the cancel.
     QVERIFY(scanner.SetOption(QStringLiteral("read-limit"), true).ok());
     QVERIFY(scanner.SetOption(QStringLiteral("read-limit-size"), 1).ok());
+    QVERIFY(scanner.SetOption(QStringLiteral("read-delay"), true).ok());
     QSignalSpy spy(&scanner, &TSaneScanner::scanFinished);
     QVERIFY(scanner.Scan());
     QVERIFY(!scanner.Scan());   // one at a time
@@ -250,6 +251,7 @@ void TestSaneScan::cancelDeliversNoPicture()
 
     // The device is free for the next scan.
     QVERIFY(scanner.SetOption(QStringLiteral("read-limit"), false).ok());
+    QVERIFY(scanner.SetOption(QStringLiteral("read-delay"), false).ok());
     QVERIFY(scanner.Scan());
     QVERIFY(spy.wait(30000));
     QCOMPARE(spy.last().first().value<Sane::TScanResult>().outcome, Sane::TOutcome::Done);
@@ -261,6 +263,7 @@ void TestSaneScan::closeStopsARunningScan()
     QVERIFY(scanner->Open(QStringLiteral("test:0")).ok());
     QVERIFY(scanner->SetOption(QStringLiteral("read-limit"), true).ok());
     QVERIFY(scanner->SetOption(QStringLiteral("read-limit-size"), 1).ok());
+    QVERIFY(scanner->SetOption(QStringLiteral("read-delay"), true).ok());
     QSignalSpy spy(scanner.get(), &TSaneScanner::scanFinished);
     QVERIFY(scanner->Scan());
     scanner->Close();
