@@ -935,7 +935,7 @@ void TestLiveBidPage::displayButtonsWriteTheOpeningAndResults()
     QVERIFY(ShowWindowCloseReq);
     QCOMPARE(ui.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
     QVERIFY(!ui.SpeedButton21->isEnabled());
-    QVERIFY(!ui.cmdPrintXC->isEnabled());
+    QVERIFY(ui.cmdPrintXC->isEnabled());
     QVERIFY(ui.SpeedButton29->isEnabled());
 }
 

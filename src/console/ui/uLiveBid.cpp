@@ -3,6 +3,7 @@
 #include "notifier.h"
 #include "datagrid.h"
 #include "dealfinish.h"
+#include "docdatastore.h"
 #include "formats.h"
 #include "messages.h"
 #include "numberedit.h"
@@ -15,7 +16,9 @@
 #include "uPubSelect.h"
 #include "uShowModel.h"
 #include "uInputAFloat.h"
+#include "uMastPriceEdit.h"
 #include "uModelShowForPub.h"
+#include "uSaleEnsureEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -314,10 +317,12 @@ void TLiveBidPage::BuildLayout()
     PopShowXC = new QMenu(this);
     N11 = PopShowXC->addAction(QStringLiteral("显示为本地小窗口"));
     N12 = PopShowXC->addAction(QStringLiteral("显示到2号大屏幕(投影)"));
+    PopPrint = new QMenu(this);
+    MenuItem2 = PopPrint->addAction(QStringLiteral("打印成交确认书"));
+    MenuItem3 = PopPrint->addAction(QStringLiteral("打印最高报价确认书"));
 
     // Windows that are not built yet: their buttons stay disabled.
     SpeedButton21->setEnabled(false);   // bid-row editor
-    cmdPrintXC->setEnabled(false);      // print menu
 
     connect(sbSelectPub, &QToolButton::clicked, this, [this] { sbSelectPubClick(); });
     connect(GridRes, &DataGrid::rowChanged, this, [this](int) {
@@ -350,6 +355,10 @@ void TLiveBidPage::BuildLayout()
     });
     connect(N11, &QAction::triggered, this, [this] { N11Click(); });
     connect(N12, &QAction::triggered, this, [this] { N12Click(); });
+    connect(cmdPrintXC, &QPushButton::clicked, this,
+            [this] { PopPrint->popup(cmdPrintXC->mapToGlobal(QPoint(6, cmdPrintXC->height()))); });
+    connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
+    connect(MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
 
     const std::pair<QObject*, const char*> names[] = {
         {EditPubNo, "EditPubNo"}, {sbSelectPub, "sbSelectPub"}, {EditPubTitle, "EditPubTitle"}, {EditZCR, "EditZCR"},
@@ -364,7 +373,7 @@ void TLiveBidPage::BuildLayout()
         {SpeedButton21, "SpeedButton21"}, {SpeedButton22, "SpeedButton22"}, {cmdCJ, "cmdCJ"},
         {cmdLowPrice, "cmdLowPrice"}, {SpeedButton29, "SpeedButton29"}, {cmdSHowXC, "cmdSHowXC"},
         {SpeedButton32, "SpeedButton32"}, {cmdPrintXC, "cmdPrintXC"}, {PopShowXC, "PopShowXC"}, {N11, "N11"},
-        {N12, "N12"}};
+        {N12, "N12"}, {PopPrint, "PopPrint"}, {MenuItem2, "MenuItem2"}, {MenuItem3, "MenuItem3"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
 }
@@ -996,6 +1005,48 @@ void TLiveBidPage::AfterLotFinished()
     Panel10->hide();
     RefreshLotRow(false);
     UpdateLotButtons();
+}
+
+void TLiveBidPage::MenuItem2Click()
+{
+    const TLotInfo& lot = m_session.Lot();
+    if (!lot.IsValid()) {
+        ShowWarning(QStringLiteral("没有可打印的记录！"), this);
+        return;
+    }
+    if (lot.SaleStu != 1) {
+        ShowWarning(QStringLiteral("选定的拍品不是已成交状态！"), this);
+        return;
+    }
+    const Result<int> deal = DocDataStore::LatestSaleOfLot(*DM, lot.ID);
+    if (!deal) {
+        ShowMessageDetailed(MsgKind::Error, Msg::ReadDataError, deal.error(), this);
+        return;
+    }
+    if (*deal < 0) {
+        ShowWarning(QStringLiteral("选定的拍品的成交记录不存在！"), this);
+        return;
+    }
+    ShowSaleEnsureDoc(*deal, true, this);
+}
+
+void TLiveBidPage::MenuItem3Click()
+{
+    if (EditPubNo->text().isEmpty()) {
+        ShowWarning(QStringLiteral("您没有选择用于交易的公告！"), this);
+        return;
+    }
+    const TLotInfo& lot = m_session.Lot();
+    if (!lot.IsValid()) {
+        ShowWarning(QStringLiteral("没有交易的拍品！"), this);
+        return;
+    }
+    const std::optional<TBidRow> latest = m_session.LatestBid();
+    if (!latest) {
+        ShowWarning(QStringLiteral("还没有竟价记录！"), this);
+        return;
+    }
+    ShowHighPriceDoc(latest->ID, lot.ResCode, lot.ResName, true, this);
 }
 
 void TLiveBidPage::cmdLowPriceClick()

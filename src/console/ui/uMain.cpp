@@ -26,6 +26,7 @@
 #include "uRegisterEdit.h"
 #include "uSaleCount.h"
 #include "uWHBL.h"
+#include "uWordModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -343,7 +344,7 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例", S::None, E::Both,
          [](TfrmMainPM& c) { ManageCastRates(&c); }},
         {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
-        {"PopBase", "N4", "打印文档模板管理", S::Line},
+        {"PopBase", "N4", "打印文档模板管理", S::Line, E::Both, [](TfrmMainPM& c) { ManageWordModels(&c); }},
         {"PopBase", "N5", "竞价显示模板", S::None, E::Both, [](TfrmMainPM& c) { ManageFaceModel(&c); }},
         {"PopBase", "N3", "拍品扩展指标设置", S::Line, E::Both, [](TfrmMainPM& c) { ManageExdPara(&c); }},
         {"PopBase", "N15", "计算参数管理", S::None, E::Both, [](TfrmMainPM& c) { ManageCalcField(&c); }},
