@@ -7,6 +7,7 @@
 #include "screenservice.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "registrationpage.h"
 #include "uMain.h"
 #include "uRegisterEdit.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -38,6 +40,7 @@ private Q_SLOTS:
 
     void filters_data();
     void filters();
+    void bidderPickerFillsTheFilter();
     void deleteRemovesRowsAndFilesInOnePiece();
     void biddingRightChangesBothWays();
     void refundIsOneWayAndStaysListedUntilReload();
@@ -143,6 +146,19 @@ void TestRegistrationPage::filters()
     Child<QPushButton>(*m_console, "Button3")->click();
     QCOMPARE(Shown(m_grid), shown);
     QVERIFY(m_messages->texts().isEmpty());
+}
+
+void TestRegistrationPage::bidderPickerFillsTheFilter()
+{
+    auto* page = m_console->findChild<TRegistrationPage*>();
+    QVERIFY(page);
+    page->SelectClientOnly = [](QWidget*, QString& name) {
+        name = QStringLiteral("张三");
+        return true;
+    };
+    Child<QToolButton>(*m_console, "SpeedButton6")->click();
+    QCOMPARE(Child<QLineEdit>(*m_console, "EditDvpnameReg")->text(), QStringLiteral("张三"));
+    QCOMPARE(Shown(m_grid), QStringList{"BM202612-0001"});
 }
 
 void TestRegistrationPage::deleteRemovesRowsAndFilesInOnePiece()
