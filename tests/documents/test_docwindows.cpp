@@ -83,6 +83,7 @@ private slots:
 
     void dealGeneratedOnOpenThenShownAsSaved();
     void documentWithoutAutoOpensEmpty();
+    void unreadableFileReplacedOnlyWhenAgreed();
     void failedReadsOfTheRecord();
     void serviceFeeAsksForThePayer();
     void noticeNeedsItsVenue();
@@ -311,6 +312,28 @@ void TestDocWindows::documentWithoutAutoOpensEmpty()
     QVERIFY(!w.SaveData());
     QCOMPARE(m_msgs->last(), QStringLiteral("安装路径下生成临时文件发生错误，确认您有系统的写入权限！"));
     QVERIFY(w.isVisible());
+}
+
+void TestDocWindows::unreadableFileReplacedOnlyWhenAgreed()
+{
+    const int deal = addDeal();
+    const QString file = GeneratedDoc::FileName(TDocKind::SaleEnsure, deal);
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    QFile damaged(file);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write("{\\rtf1 not ours}");
+    damaged.close();
+
+    TfrmSaleEnsureEdit w(deal, true);
+    QVERIFY(w.ReadyData());   // opens empty, with the format's message
+    m_msgs->clear();
+    m_msgs->answerNext(false);
+    QVERIFY(!w.SaveData());
+    QCOMPARE(m_msgs->last(), RichDocIO::UnreadableReplaceQuestion);
+    QCOMPARE(ReadAllBytes(file), QByteArray("{\\rtf1 not ours}"));
+    m_msgs->answerNext(true);
+    QVERIFY(w.SaveData());
+    QCOMPARE(storedText(TDocKind::SaleEnsure, deal), QString());
 }
 
 void TestDocWindows::failedReadsOfTheRecord()

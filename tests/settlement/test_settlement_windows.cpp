@@ -145,6 +145,24 @@ private Q_SLOTS:
         QCOMPARE(c.pageIdx->currentText(), QStringLiteral("1"));
     }
 
+    void anotherAnnouncementDropsTheDeals()
+    {
+        MessageRecorder messages;
+        QVERIFY(app->exec(QStringLiteral("Insert into THP (HPCode) values (8)")));
+        deal(QStringLiteral("A1"), 8, 1, 100);
+        const int empty = app->insert(QStringLiteral("Insert into TPubMain (PubCode, PMHName) values ('P2', '空公告')")).toInt();
+        TfrmJSQuery w(SettleSide::Buyer);
+        JSControls c(&w);
+        w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
+        QCOMPARE(c.deals->rowCount(), 1);
+        // An announcement without deals shows none, and nothing of the first one prints under its title.
+        w.SetPub(empty, QStringLiteral("P2"), QStringLiteral("空公告"));
+        QCOMPARE(c.deals->rowCount(), 0);
+        c.print->click();
+        QVERIFY(printedPdf.isEmpty());
+        QCOMPARE(messages.last(), QStringLiteral("请首先选择公告与号牌！"));
+    }
+
     void commissionAdjustmentRecomputesTheTotal()
     {
         MessageRecorder messages;

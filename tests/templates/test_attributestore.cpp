@@ -15,6 +15,7 @@ private Q_SLOTS:
     void newLinesNumberedAfterTheLargest();
     void moveSwapsWithTheShownNeighbour_data();
     void moveSwapsWithTheShownNeighbour();
+    void moveSeparatesEqualNumbers();
     void templateWithLinesIsNotDeleted();
     void lineRoundTripKeepsUnansweredRequired();
     void typeFilter();
@@ -127,6 +128,21 @@ void TestAttributeStore::moveSwapsWithTheShownNeighbour()
     // Numbers of another template are never touched, whatever they are.
     QCOMPARE(order(other), QStringLiteral("z3"));
     QCOMPARE(m_app->value(QStringLiteral("Select SortIdx from TExdParaDetail where ID=?"), {z}).toInt(), 3);
+}
+
+void TestAttributeStore::moveSeparatesEqualNumbers()
+{
+    // Lines sharing a number (an import, an older file) still move, one place each time.
+    const int t = addTemplate(0, QStringLiteral("土地"));
+    const int a = addLine(t, QStringLiteral("a"), 2);
+    addLine(t, QStringLiteral("b"), 2);
+    const int c = addLine(t, QStringLiteral("c"), 2);
+    Result<bool> r = ExdParaStore::MoveDetail(m_app->dm(), a, 1);
+    QVERIFY2(r && *r, qPrintable(r.error()));
+    QCOMPARE(order(t), QStringLiteral("b1 a2 c3"));
+    r = ExdParaStore::MoveDetail(m_app->dm(), c, -1);
+    QVERIFY(r && *r);
+    QCOMPARE(order(t), QStringLiteral("b1 c2 a3"));
 }
 
 void TestAttributeStore::templateWithLinesIsNotDeleted()

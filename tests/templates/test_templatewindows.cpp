@@ -315,6 +315,19 @@ void TestTemplateWindows::announcementEditorTakesTheChoice()
     WhenModal<TfrmModelSelect>([deal](TfrmModelSelect* w) {
         DataGrid* grid = Child<DataGrid>(*w, "DBGridEh1");
         QVERIFY(grid->LocateID(deal));
+        // A double click on the tick reaches the window as a click, the double click and a second
+        // click; it toggles once, as a double click elsewhere in the row does.
+        QTableView* view = grid->view();
+        const auto doubleClick = [view](int column) {
+            const QModelIndex index = view->model()->index(view->currentIndex().row(), column);
+            Q_EMIT view->clicked(index);
+            Q_EMIT view->doubleClicked(index);
+            Q_EMIT view->clicked(index);
+        };
+        doubleClick(0);
+        QCOMPARE(TickedNames(*w), (QStringList{QStringLiteral("竞价"), QStringLiteral("成交")}));
+        doubleClick(1);
+        QCOMPARE(TickedNames(*w), QStringList{QStringLiteral("竞价")});
         w->ToggleCurrent();
         Child<QPushButton>(*w, "cmdOK")->click();
     });

@@ -5,6 +5,8 @@
 #include "screentemplatewindows.h"
 #include "uDM.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -50,11 +52,26 @@ TfrmModelSelect::TfrmModelSelect(QWidget* parent) : QDialog(parent)
     connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     // A click in the tick column, a double click or Enter toggles the tick.
-    connect(DBGridEh1->view(), &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == 0)
-            ToggleCurrent();
+    // A double click in the tick column is a click, the double click and a second click: only
+    // the first of them toggles.
+    const auto recent = [](QElapsedTimer& t) { return t.isValid() && t.elapsed() <= QApplication::doubleClickInterval(); };
+    connect(DBGridEh1->view(), &QAbstractItemView::clicked, this, [this, recent](const QModelIndex& index) {
+        if (index.column() != 0)
+            return;
+        if (recent(m_doubleClick)) {
+            m_doubleClick.invalidate();
+            return;
+        }
+        ToggleCurrent();
+        m_tickClick.start();
     });
-    connect(DBGridEh1, &DataGrid::chosen, this, [this] { ToggleCurrent(); });
+    connect(DBGridEh1, &DataGrid::chosen, this, [this, recent] {
+        if (recent(m_tickClick))
+            m_doubleClick.start();
+        else
+            ToggleCurrent();
+        m_tickClick.invalidate();
+    });
 }
 
 bool TfrmModelSelect::ReadyData()

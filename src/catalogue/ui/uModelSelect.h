@@ -5,6 +5,7 @@
 #include "pubmodelchoice.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 
 class DataGrid;
@@ -33,6 +34,8 @@ private:
     void ShowTemplates();
 
     DataGrid* DBGridEh1 = nullptr;
+    QElapsedTimer m_tickClick;     // since the last tick toggled by a click
+    QElapsedTimer m_doubleClick;   // since a double click on the tick column
     QPushButton* Button1 = nullptr;
     QPushButton* cmdView = nullptr;
     QPushButton* cmdOK = nullptr;

@@ -49,8 +49,11 @@ bool TfrmFaceModelList::ReadyData()
 
 void TfrmFaceModelList::cmdAddClick()
 {
-    if (EditModel(-1, this))
-        Reload(grid()->currentID());
+    // "保存(不退出)" stores a template even when the designer is then left with "退出": read the
+    // list again whatever the designer returns.
+    const int current = grid()->currentID();
+    EditModel(-1, this);
+    Reload(current);
 }
 
 void TfrmFaceModelList::cmdEditClick()
@@ -62,8 +65,8 @@ void TfrmFaceModelList::cmdEditClick()
         ViewModel(id, this);
         return;
     }
-    if (EditModel(id, this))
-        Reload(id);
+    EditModel(id, this);
+    Reload(id);
 }
 
 void TfrmFaceModelList::cmdDeleteClick()

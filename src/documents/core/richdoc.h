@@ -70,6 +70,9 @@ bool IsRichDoc(const QByteArray& bytes);
 
 // The message shown when a file could not be opened as a document; empty for Ok.
 QString StatusMessage(RichDocStatus status);
+// Asked before a document that could not be read is replaced by what the editor holds.
+inline const QString UnreadableReplaceQuestion =
+    QStringLiteral("原有文档不能读取，保存将以当前内容替换它。是否继续保存？");
 
 // Puts the document into `target` (its pictures as resources, the background behind the text).
 void ToTextDocument(const RichDoc& doc, QTextDocument& target);

@@ -74,6 +74,7 @@ bool TfrmGeneratedDoc::ReadyData()
             // Shown as an empty document; the file stays until the user saves over it.
             ShowMessageDetailed(MsgKind::Warning, RichDocIO::StatusMessage(status),
                                 GeneratedDoc::FileName(m_kind, m_id) + u'\n' + detail, this);
+            m_unreadable = true;
         }
         m_editor->SetDoc(doc);
     }
@@ -117,12 +118,16 @@ void TfrmGeneratedDoc::sbAutoProductClick()
 
 bool TfrmGeneratedDoc::SaveData()
 {
+    // A stored file this program could not read is replaced only when the user says so.
+    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
+        return false;
     const Status written = GeneratedDoc::Save(m_kind, m_id, m_editor->Doc());
     if (!written) {
         ShowMessageDetailed(MsgKind::Error, Msg::TempFileError, written.error(), this);
         return false;
     }
     m_editor->setModified(false);
+    m_unreadable = false;
     m_saved = true;
     accept();
     return true;

@@ -67,6 +67,7 @@ private:
     int m_id;
     bool m_auto;
     bool m_saved = false;
+    bool m_unreadable = false;   // the stored file could not be read; saving replaces it
     bool m_shownOnce = false;
     int m_previewKind;
     QHBoxLayout* m_top = nullptr;

@@ -171,8 +171,10 @@ bool TfrmWordModelEdit::ReadyData()
     if (!row->ModelContent.isEmpty()) {
         RichDoc doc;
         const RichDocStatus status = RichDocIO::Read(row->ModelContent, doc);
-        if (status != RichDocStatus::Ok)
+        if (status != RichDocStatus::Ok) {
             ShowWarning(RichDocIO::StatusMessage(status), this);
+            m_unreadable = true;
+        }
         m_editor->SetDoc(doc);
         m_editor->SyncToolbar();
     }
@@ -181,6 +183,9 @@ bool TfrmWordModelEdit::ReadyData()
 
 bool TfrmWordModelEdit::SaveData()
 {
+    // Stored content this program could not read is replaced only when the user says so.
+    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
+        return false;
     if (EditModelName->text().isEmpty()) {
         ShowWarning(QStringLiteral("摸板名称不能为空！"), this);
         EditModelName->setFocus();

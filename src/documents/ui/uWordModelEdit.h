@@ -24,6 +24,7 @@ public:
     void InsertPlaceholder(const QString& name);
 
 private:
+    bool m_unreadable = false;   // the stored content could not be read; saving replaces it
     void BuildMenu();
     void ChooseAttribute();
     void PrintPreview();

@@ -176,7 +176,7 @@ Result<bool> MoveDetail(TDM& dm, int id, int direction)
     if (!line.found)
         return false;
     const int mainId = line.row.value(0).toInt();
-    const int sortIdx = line.row.value(1).toInt();
+    int sortIdx = line.row.value(1).toInt();
 
     // The neighbour in the order the list shows (SortIdx, then ID).
     const QString sql = direction < 0
@@ -190,8 +190,25 @@ Result<bool> MoveDetail(TDM& dm, int id, int direction)
     if (!other.found)
         return false;
     const int otherId = other.row.value(0).toInt();
-    const int otherIdx = other.row.value(1).toInt();
+    int otherIdx = other.row.value(1).toInt();
     QString error;
+    if (otherIdx == sortIdx) {
+        // Lines sharing a number (from an import or an older file) cannot swap numbers: number the
+        // template's lines 1..n in the order shown first.
+        const Result<TRowSet> all =
+            dm.SelectRows(QStringLiteral("Select ID from TExdParaDetail where MainID=? Order by SortIdx, ID"), {mainId});
+        if (!all)
+            return Fail(all.error());
+        for (int i = 0; i < all->rows.size(); ++i) {
+            const int lineId = all->rows.at(i).value(0).toInt();
+            if (!dm.Exec(QStringLiteral("Update TExdParaDetail set SortIdx=? where ID=?"), {i + 1, lineId}, &error))
+                return Fail(error);
+            if (lineId == id)
+                sortIdx = i + 1;
+            if (lineId == otherId)
+                otherIdx = i + 1;
+        }
+    }
     if (!dm.Exec(QStringLiteral("Update TExdParaDetail set SortIdx=? where ID=?"), {otherIdx, id}, &error)
         || !dm.Exec(QStringLiteral("Update TExdParaDetail set SortIdx=? where ID=? and MainID=?"),
                     {sortIdx, otherId, mainId}, &error))

@@ -232,6 +232,8 @@ void TfrmJSQuery::SetPub(int id, const QString& code, const QString& title)
     m_pubId = id;
     EditPubNo->setText(code);
     EditPubTitle->setText(title);
+    // Nothing of the previous announcement may stay to be printed under the new title.
+    ClearDetail();
     ReadyParties();
     ReadyDetail();
 }
@@ -248,13 +250,15 @@ void TfrmJSQuery::ReadyParties()
 
 void TfrmJSQuery::ReadyDetail(bool keepPage)
 {
-    if (m_loadingParties || !DBGridEh2->isOpen() || DBGridEh2->currentRow() < 0)
+    if (m_loadingParties)
         return;
     const bool buyer = m_side == SettleSide::Buyer;
-    const QVariant party = DBGridEh2->currentValue(buyer ? QStringLiteral("HPCode") : QStringLiteral("ID"));
     const QString shownKey = DBGridEh2->currentValue(buyer ? QStringLiteral("HPCode") : QStringLiteral("Name")).toString();
-    if (shownKey.isEmpty())
+    if (!DBGridEh2->isOpen() || DBGridEh2->currentRow() < 0 || shownKey.isEmpty()) {
+        ClearDetail();
         return;
+    }
+    const QVariant party = DBGridEh2->currentValue(buyer ? QStringLiteral("HPCode") : QStringLiteral("ID"));
     const Result<TRowSet> rows = SettleStore::Deals(*DM, m_side, m_pubId, party);
     if (!rows) {
         ShowMessageDetailed(MsgKind::Error, Msg::ReadDbError, rows.error(), this);
@@ -269,6 +273,17 @@ void TfrmJSQuery::ReadyDetail(bool keepPage)
     for (int i = 1; i <= m_pages.size(); ++i)
         cmbPageIdx->addItem(QString::number(i));
     ResetPage(page);
+}
+
+void TfrmJSQuery::ClearDetail()
+{
+    m_all = TRowSet();
+    m_pages.clear();
+    m_page = 0;
+    m_detailLoaded = false;
+    cmbPageIdx->clear();
+    Label1->setText(SettleSheet::PageCountText(1));
+    DBGridEh1->Clear();
 }
 
 void TfrmJSQuery::ResetPage(int page)

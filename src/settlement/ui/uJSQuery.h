@@ -37,6 +37,7 @@ private:
     void sbSelectPubClick();
     void ReadyParties();
     void ReadyDetail(bool keepPage = false);
+    void ClearDetail();
     void ResetPage(int page);
     void PageStep(int delta);
     void RefreshPaddles();

@@ -327,12 +327,13 @@ void TfrmSaleCount::PrintChart()
 
 void TfrmSaleCount::SaveChart()
 {
+    QString filter;
     QString name = QFileDialog::getSaveFileName(this, QStringLiteral("选择存储位置以及图片文件名称"), QString(),
-                                                QStringLiteral("Bitmaps (*.bmp);;PNG (*.png)"));
+                                                QStringLiteral("Bitmaps (*.bmp);;PNG (*.png)"), &filter);
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
-        name += QStringLiteral(".BMP");
+        name += filter.startsWith(QLatin1String("PNG")) ? QStringLiteral(".png") : QStringLiteral(".BMP");
     if (!DBChart1->grab().save(name))
         ShowMessageDetailed(MsgKind::Error, QStringLiteral("图片文件保存发生错误！"), name, this);
 }
