@@ -6,11 +6,11 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins
-  qt6-charts-dev libgl-dev libvulkan-dev libxkbcommon-dev
+  qt6-charts-dev libqt6opengl6-dev libgl-dev libvulkan-dev libxkbcommon-dev
   libsqlite3-dev libxlsxwriter-dev libzip-dev
   libx11-dev libxfixes-dev
   fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
-  xvfb xauth
+  xvfb xauth poppler-utils
 )
 
 missing=()

@@ -226,7 +226,7 @@ void TestAnnouncements::editorLoadsExistingAnnouncement()
     for (int i = 0; i < Child<QComboBox>(dlg, "cmdSaleAddress")->count(); ++i)
         venues << Child<QComboBox>(dlg, "cmdSaleAddress")->itemText(i);
     QCOMPARE(venues, (QStringList{"会展中心", "拍卖大厅"}));
-    QVERIFY(!Child<QPushButton>(dlg, "cmdSelectModel")->isEnabled());
+    QVERIFY(Child<QPushButton>(dlg, "cmdSelectModel")->isEnabled());
 
     // Saving an existing announcement updates it in place.
     Child<QLineEdit>(dlg, "EditPubTitle")->setText(QStringLiteral("五月精品专场"));
@@ -542,8 +542,8 @@ void TestAnnouncements::failedCopyKeepsOldAttachment()
     dlg.sbFJClick();
     QCOMPARE(m_messages->texts(), QStringList{"从您指定的位置：\n" + missing + "\n复制文件失败！"});
     QCOMPARE(Child<QLineEdit>(dlg, "EditFJ")->text(), QStringLiteral("old.pdf"));
-    QVERIFY(dlg.ListFJAdded.isEmpty());
-    QVERIFY(dlg.ListFJDeleted.isEmpty());
+    QVERIFY(dlg.ListFJAdded().isEmpty());
+    QVERIFY(dlg.ListFJDeleted().isEmpty());
 
     QVERIFY(dlg.SaveData());
     QCOMPARE(PubFJFiles(*m_app), QStringList{"old.pdf"});

@@ -136,15 +136,15 @@ void TestDisplayFill::calculatedValues()
                                      return expr == u"'abc'" ? QStringLiteral("abc") : QStringLiteral("z");
                                  });
     // A blank value becomes 0; the bare name "说明" is evaluated though nothing is replaced; a
-    // number that is not one stops the rest.
+    // number that is not one shows 0 in its format and the values after it are still filled.
     // The values reach the statement as parameters only.
-    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen.size(), 4);
     const auto first = CalcExpr::Compile(seen.at(0));
     QVERIFY(first);
     QCOMPARE(first->sql, QStringLiteral("Select ?*?"));
     QCOMPARE(first->params, (QVariantList{12.5, 0LL}));
-    QCOMPARE(seen.mid(1), (QStringList{QStringLiteral("'x'"), QStringLiteral("'abc'")}));
-    QCOMPARE(items.first().Text, QStringLiteral("1.01元 说明 [<坏数>] [<之后>]"));
+    QCOMPARE(seen.mid(1), (QStringList{QStringLiteral("'x'"), QStringLiteral("'abc'"), QStringLiteral("2")}));
+    QCOMPARE(items.first().Text, QStringLiteral("1.01元 说明 0 z"));
 }
 
 void TestDisplayFill::keptUntilTemplateOrLotChanges()

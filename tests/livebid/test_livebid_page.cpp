@@ -936,7 +936,7 @@ void TestLiveBidPage::displayButtonsWriteTheOpeningAndResults()
     QCOMPARE(ui.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
     QVERIFY(!ui.SpeedButton21->isEnabled());
     QVERIFY(!ui.cmdPrintXC->isEnabled());
-    QVERIFY(!ui.SpeedButton29->isEnabled());
+    QVERIFY(ui.SpeedButton29->isEnabled());
 }
 
 void TestLiveBidPage::changeTheStartPrice()

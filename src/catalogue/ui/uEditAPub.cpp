@@ -8,6 +8,7 @@
 #include "sharedroutines.h"
 #include "pubstore.h"
 #include "uDM.h"
+#include "uModelSelect.h"
 #include "uPubSelect.h"
 
 #include <QComboBox>
@@ -50,17 +51,9 @@ QString ChooseAttachment(QWidget* parent)
         QStringLiteral("Word,PDF附件文件 (*.Doc *.doc *.DOC *.PDF *.pdf *.Pdf)"));
 }
 
-void RemoveFiles(QStringList& files)
-{
-    for (const QString& f : std::as_const(files))
-        if (QFileInfo::exists(f) && !QFile::remove(f))
-            qWarning() << "cannot delete" << f;
-    files.clear();
-}
-
 } // namespace
 
-TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id)
+TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id), m_files(PubFJFolder())
 {
     setWindowTitle(QStringLiteral("新增/修改公告（批次）信息"));
     ChooseFile = ChooseAttachment;
@@ -121,8 +114,6 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id)
     gridModel->setColumns({DataGridColumn(QStringLiteral("UseStep"), QStringLiteral("应用步骤"), 110).codes(StepTexts()),
                            DataGridColumn(QStringLiteral("ModelName"), QStringLiteral("模板名称"), 300)});
     cmdSelectModel = new QPushButton(QStringLiteral("重选数据模板"), group);
-    // The template chooser is not part of this program yet.
-    cmdSelectModel->setEnabled(false);
     cmdImportModel = new QPushButton(QStringLiteral("从历史批次导入"), group);
     auto* gb = new QVBoxLayout;
     gb->addWidget(cmdSelectModel);
@@ -157,6 +148,7 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id)
 
     connect(sbFJ, &QPushButton::clicked, this, &TfrmEditAPub::sbFJClick);
     connect(cmdViewFJ, &QPushButton::clicked, this, &TfrmEditAPub::cmdViewFJClick);
+    connect(cmdSelectModel, &QPushButton::clicked, this, &TfrmEditAPub::cmdSelectModelClick);
     connect(cmdImportModel, &QPushButton::clicked, this, &TfrmEditAPub::cmdImportModelClick);
     connect(cmdSave, &QPushButton::clicked, this, &TfrmEditAPub::cmdSaveClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmEditAPub::cmdCancelClick);
@@ -164,12 +156,8 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id)
     EnterToNextControl::install(this);
 }
 
-TfrmEditAPub::~TfrmEditAPub()
-{
-    // However the window went away, copies that no save took over are not left behind.
-    if (!m_saved)
-        RemoveAddedFiles();
-}
+// However the window went away, the store takes back the copies that no save took over.
+TfrmEditAPub::~TfrmEditAPub() = default;
 
 bool TfrmEditAPub::ReadyData()
 {
@@ -256,8 +244,7 @@ bool TfrmEditAPub::SaveData()
     m_deletedModelIds.clear();
     m_saved = true;
     // The stored row now names the new attachment; the replaced files can go.
-    ListFJAdded.clear();
-    RemoveFiles(ListFJDeleted);
+    m_files.Commit();
     return true;
 }
 
@@ -274,16 +261,10 @@ void TfrmEditAPub::cmdCancelClick()
 
 void TfrmEditAPub::done(int r)
 {
-    if (!m_saved)
-        RemoveAddedFiles();
-    QDialog::done(r);
-}
-
-void TfrmEditAPub::RemoveAddedFiles()
-{
-    RemoveFiles(ListFJAdded);
     // Files queued for deletion belong to the stored row, which did not change.
-    ListFJDeleted.clear();
+    if (!m_saved)
+        m_files.Rollback();
+    QDialog::done(r);
 }
 
 void TfrmEditAPub::sbFJClick()
@@ -294,33 +275,18 @@ void TfrmEditAPub::sbFJClick()
 
     // A new name every time, never an existing file: the stored row may still name the old
     // one, and a second pick within the same second must not overwrite the first.
-    const QString folder = PubFJFolder();
-    const QString ext = FileExtNoDot(chosen);
-    QDateTime when = QDateTime::currentDateTime();
-    QString name, target;
-    for (int tries = 0; tries < 1000; ++tries, when = when.addSecs(1)) {
-        name = FormatDateTimePattern(QStringLiteral("yyyyMMddhhnnss"), when) + u'.' + ext;
-        target = PathInFolder(folder, name);
-        if (target.isEmpty() || !QFileInfo::exists(target))
-            break;
-    }
-
-    QString error;
-    if (target.isEmpty() || !EnsureFolder(folder) || !CopyFileByStream(chosen, target, &error)) {
-        qWarning() << "copying the attachment failed:" << chosen << error;
+    Result<QString> name = m_files.AddCopy(chosen, FileExtNoDot(chosen));
+    if (!name) {
+        qWarning() << "copying the attachment failed:" << chosen << name.error();
         // The previous attachment stays as it was.
         ShowError(QStringLiteral("从您指定的位置：\n") + chosen + QStringLiteral("\n") + QStringLiteral("复制文件失败！"),
                   this);
         return;
     }
 
-    if (!EditFJ->text().isEmpty()) {
-        const QString old = FindFileNoCase(folder, EditFJ->text());
-        if (!old.isEmpty() && !ListFJDeleted.contains(old))
-            ListFJDeleted.append(old);
-    }
-    ListFJAdded.append(target);
-    EditFJ->setText(name);
+    if (!EditFJ->text().isEmpty())
+        m_files.QueueDelete(EditFJ->text());
+    EditFJ->setText(*name);
 }
 
 void TfrmEditAPub::cmdViewFJClick()
@@ -333,6 +299,12 @@ void TfrmEditAPub::cmdViewFJClick()
         return;
     }
     ShellOpen(file);
+}
+
+void TfrmEditAPub::cmdSelectModelClick()
+{
+    if (SelectPubModels(m_models, m_deletedModelIds, this))
+        ShowModels();
 }
 
 void TfrmEditAPub::cmdImportModelClick()

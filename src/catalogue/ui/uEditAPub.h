@@ -2,6 +2,7 @@
 // The announcement editor "新增/修改公告（批次）信息": number, texts, sale date and venue, one
 // attachment file in DB/PubFJ/, and the screen templates enabled for the announcement.
 
+#include "attachmentstore.h"
 #include "pubstore.h"
 
 #include <QDialog>
@@ -34,6 +35,7 @@ public:
     void cmdCancelClick();
     void sbFJClick();          // "重新选择" or a double click on the attachment box
     void cmdViewFJClick();     // "查看"
+    void cmdSelectModelClick();// "重选数据模板"
     void cmdImportModelClick();// "从历史批次导入"
 
     bool Saved() const { return m_saved; }
@@ -46,8 +48,8 @@ public:
 
     // Full paths: files copied into DB/PubFJ/ while the editor is open, and files to delete
     // once the save has committed.
-    QStringList ListFJAdded;
-    QStringList ListFJDeleted;
+    QStringList ListFJAdded() const { return m_files.Added(); }
+    QStringList ListFJDeleted() const { return m_files.Deleted(); }
 
     void done(int r) override;
 
@@ -58,7 +60,6 @@ private:
     // The announcement as the controls hold it.
     TPubRecord FromControls() const;
     void ShowModels();
-    void RemoveAddedFiles();
 
     QLineEdit* EditPubCode = nullptr;
     QLineEdit* EditPubTitle = nullptr;
@@ -79,6 +80,7 @@ private:
     bool m_saved = false;
     QList<TPubModelRow> m_models;
     QList<int> m_deletedModelIds;
+    TAttachmentStore m_files;
 };
 
 // Opens the editor for announcement `ID` (-1: a new one); true when the user saved.

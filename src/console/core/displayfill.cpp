@@ -109,9 +109,11 @@ void ApplyCalcValues(QList<TDisplayText>& items, const QList<TCalcFieldRow>& row
         QString text = evaluate(CalcExpression(row.CalcStr, listPara));
         if (row.PropertyType == 1) {
             bool ok = false;
-            const double v = text.trimmed().toDouble(&ok);
+            double v = text.trimmed().toDouble(&ok);
+            // A result that is no number shows as 0, like a failed expression; the values
+            // after it are still filled.
             if (!ok || !std::isfinite(v))
-                return;
+                v = 0;
             text = numberText(row.FormatStr, v);
         }
         ResetData(items, bracketed(row.PropertyName), text + row.Unit);

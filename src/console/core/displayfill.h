@@ -47,7 +47,7 @@ QString CalcExpression(const QString& calcStr, const QStringList& listPara);
 
 // Evaluates the calculated values whose name occurs in some item's text; `evaluate` gets the
 // expression and returns the database's text ("0" on any error). A number-type value whose result
-// is not a number ends the step there.
+// is not a number shows 0 in its format.
 void ApplyCalcValues(QList<TDisplayText>& items, const QList<TCalcFieldRow>& rows, const QStringList& listPara,
                      const std::function<QString(const QString& expression)>& evaluate);
 

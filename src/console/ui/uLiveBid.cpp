@@ -15,6 +15,7 @@
 #include "uPubSelect.h"
 #include "uShowModel.h"
 #include "uInputAFloat.h"
+#include "uModelShowForPub.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -317,7 +318,6 @@ void TLiveBidPage::BuildLayout()
     // Windows that are not built yet: their buttons stay disabled.
     SpeedButton21->setEnabled(false);   // bid-row editor
     cmdPrintXC->setEnabled(false);      // print menu
-    SpeedButton29->setEnabled(false);   // announcement template chooser
 
     connect(sbSelectPub, &QToolButton::clicked, this, [this] { sbSelectPubClick(); });
     connect(GridRes, &DataGrid::rowChanged, this, [this](int) {
@@ -343,6 +343,11 @@ void TLiveBidPage::BuildLayout()
     connect(cmdLowPrice, &QPushButton::clicked, this, [this] { cmdLowPriceClick(); });
     connect(cmdSHowXC, &QPushButton::clicked, this, [this] { cmdSHowXCClick(); });
     connect(SpeedButton32, &QPushButton::clicked, this, [this] { SpeedButton32Click(); });
+    connect(SpeedButton29, &QPushButton::clicked, this, [this] {
+        // A close request left from an earlier announcement must not close the new chooser.
+        Notifier().PubShowCloseTaken();
+        ShowModelForPub(m_session.PubID(), CurLotID, m_session.Lot().PMSort, CurLotMainImage, this);
+    });
     connect(N11, &QAction::triggered, this, [this] { N11Click(); });
     connect(N12, &QAction::triggered, this, [this] { N12Click(); });
 

@@ -13,8 +13,17 @@
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "uAbout.h"
+#include "uCalcField.h"
 #include "uDM.h"
+<<<<<<< HEAD
+#include "uJSQuery.h"
+=======
+#include "uExdPara.h"
+#include "uFaceModelList.h"
+>>>>>>> attrcalc
 #include "uLiveBid.h"
+#include "uPMCGList.h"
+#include "uSaleCount.h"
 #include "uWHBL.h"
 
 #include <QAction>
@@ -308,8 +317,8 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"TopBar", "SpeedButton3", "竞投登记", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton3Click(); }},
         {"TopBar", "SpeedButton4", "现场竞价", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton4Click(); }},
         {"TopBar", "SpeedButton5", "成交结果", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton5Click(); }},
-        {"TopBar", "SpeedButton10", "买方结算"},
-        {"TopBar", "SpeedButton11", "卖方结算"},
+        {"TopBar", "SpeedButton10", "买方结算", S::None, E::Both, [](TfrmMainPM& c) { ShowJSQuery(&c); }},
+        {"TopBar", "SpeedButton11", "卖方结算", S::None, E::Both, [](TfrmMainPM& c) { ShowJSQueryB(&c); }},
         {"TopBar", "cmdBase", "基本信息", S::None, E::Both, [](TfrmMainPM& c) { c.cmdBaseClick(); }},
         {"TopBar", "cmsSys", "系统管理", S::None, E::Both, [](TfrmMainPM& c) { c.cmsSysClick(); }},
         {"TopBar", "cmdExd", "其他功能", S::None, E::Both, [](TfrmMainPM& c) { c.cmdExdClick(); }},
@@ -322,9 +331,9 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例"},
         {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
         {"PopBase", "N4", "打印文档模板管理", S::Line},
-        {"PopBase", "N5", "竞价显示模板"},
-        {"PopBase", "N3", "拍品扩展指标设置", S::Line},
-        {"PopBase", "N15", "计算参数管理"},
+        {"PopBase", "N5", "竞价显示模板", S::None, E::Both, [](TfrmMainPM& c) { ManageFaceModel(&c); }},
+        {"PopBase", "N3", "拍品扩展指标设置", S::Line, E::Both, [](TfrmMainPM& c) { ManageExdPara(&c); }},
+        {"PopBase", "N15", "计算参数管理", S::None, E::Both, [](TfrmMainPM& c) { ManageCalcField(&c); }},
         {"PopBase", "Excel2", "基本Excel模板文件", S::Line, E::Both,
          [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("BasicExcel"), false); }},
 
@@ -342,8 +351,8 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite},
 
         {"PopExd", "N51", "广告循环播放"},
-        {"PopExd", "N20", "拍卖成果表", S::Line},
-        {"PopExd", "N52", "成交分项统计"},
+        {"PopExd", "N20", "拍卖成果表", S::Line, E::Both, [](TfrmMainPM& c) { ShowPMCGList(&c); }},
+        {"PopExd", "N52", "成交分项统计", S::None, E::Both, [](TfrmMainPM& c) { ShowSaleCount(&c); }},
         {"PopExd", "N22", "邮件群发", S::LineStandard, E::Standard},
         {"PopExd", "N23", "短信群发", S::None, E::Standard},
         {"PopExd", "BMPJPG1", "BMP批量转换JPG", S::Line},
@@ -538,6 +547,7 @@ void TfrmMainPM::FormCreate()
     UpdateBaseURL = MakerSiteURL;
     UpdateFolder = OffsiteEdition ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles");
     Notifier().PubShowCloseTaken();
+    InstallScreenTemplateWindows();
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
 

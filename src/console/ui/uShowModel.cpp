@@ -11,26 +11,35 @@
 #include "resultsgrid.h"
 #include "richdoc.h"
 #include "secondscreen.h"
+#include "uFaceModelEdit.h"
 #include "sharedstate.h"
 #include "uDM.h"
 
+#include <QAction>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QTimer>
@@ -212,6 +221,30 @@ bool ShowFaceModelScreen2(int initialModelId)
     return true;
 }
 
+static bool openDesigner(int modelId, bool viewOnly, QWidget* parent)
+{
+    auto* w = new TfrmSHowModel(TShowMode::Designer, parent);
+    w->CurModelID = modelId;
+    if (!w->ReadyData()) {
+        delete w;
+        return false;
+    }
+    const bool saved = w->RunDesigner(viewOnly);
+    delete w;
+    return saved;
+}
+
+bool EditFaceModel(int modelId, QWidget* parent)
+{
+    return openDesigner(modelId, false, parent);
+}
+
+bool ViewFaceModel(int modelId, QWidget* parent)
+{
+    openDesigner(modelId, true, parent);
+    return false;
+}
+
 void TfrmSHowModel::fitSmallWindow()
 {
     QScreen* primary = QGuiApplication::primaryScreen();
@@ -247,7 +280,7 @@ void TPaperBox::paintEvent(QPaintEvent* e)
 TfrmSHowModel::TfrmSHowModel(TShowMode mode, QWidget* parent)
     : QWidget(parent,
               mode == TShowMode::Designer
-                  ? Qt::Window
+                  ? Qt::Window | Qt::FramelessWindowHint
                   : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       Mode(mode)
 {
@@ -354,21 +387,26 @@ void TfrmSHowModel::buildControls()
                             QStringLiteral("6:流拍显示"), QStringLiteral("7:交易成功"), QStringLiteral("8:中场提示")});
     chkIncludePIC = new QCheckBox(QStringLiteral("显示图片"), Panel1);
     chkIncludePIC->setObjectName(QStringLiteral("chkIncludePIC"));
+    bar->addWidget(new QLabel(QStringLiteral("模板名称"), Panel1));
     bar->addWidget(EditModelName, 1);
+    bar->addWidget(new QLabel(QStringLiteral("模板类型"), Panel1));
     bar->addWidget(cmbModelType);
     bar->addWidget(chkIncludePIC);
 
     Paper->installEventFilter(this);
+    if (!isDisplay())
+        buildDesigner();
     layoutLayers();
 }
 
 void TfrmSHowModel::layoutLayers()
 {
     const QRect all(0, 0, width(), height());
-    Paper->setGeometry(all);
+    // The designer's paper begins below its toolbar; item boxes are relative to the paper.
+    Paper->setGeometry(isDisplay() ? all : all.adjusted(0, DesignerBarHeight, 0, 0));
     PanelCG->setGeometry(all);
     PanelFJDoc->setGeometry(all);
-    Panel1->setGeometry(0, 0, width(), Panel1->sizeHint().height());
+    Panel1->setGeometry(0, 0, width(), isDisplay() ? Panel1->sizeHint().height() : DesignerBarHeight);
     Paper->lower();
     PanelPIC->raise();
     PanelCG->raise();
@@ -405,10 +443,19 @@ void TfrmSHowModel::closeEvent(QCloseEvent* e)
         Notifier().SetDisplayShown(false);
     }
     e->accept();
+    if (!isDisplay())
+        emit DesignerClosed();
 }
 
 bool TfrmSHowModel::eventFilter(QObject* watched, QEvent* event)
 {
+    if (!isDisplay()) {
+        if (watched == Paper)
+            return paperEvent(event) || QWidget::eventFilter(watched, event);
+        if (watched == PanelPIC && event->type() == QEvent::Resize)
+            layoutPictureButtons();
+        return QWidget::eventFilter(watched, event);
+    }
     if (SmallMode && event->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(event);
         if ((watched == Paper && me->button() == Qt::LeftButton) || watched == Grid->viewport()) {
@@ -562,10 +609,7 @@ bool TfrmSHowModel::SaveData()
 
 void TfrmSHowModel::AddANewText(int x, int y)
 {
-    if (CurItem >= 0 && CurItem < Items.size())
-        Items[CurItem].Selected = false;
-    Items.append(TDisplayText::NewItem(x, y));
-    CurItem = int(Items.size()) - 1;
+    m_ops.AddANewText(x, y);
     AddTextMode = false;
     Paper->unsetCursor();
     DrawPaper();
@@ -1079,6 +1123,13 @@ void TfrmSHowModel::paintPaper(QPainter& p, const QRegion& region) const
     for (const TPlacedText& t : m_placed)
         if (region.intersects(t.bounds))
             DrawAText(p, t);
+
+    // The designer's drag outline: where the current item would land.
+    if (!m_dragShown.isEmpty() && CurItem >= 0 && CurItem < Items.size()) {
+        p.setPen(QPen(FaceModelFile::ColorFromWin(Items.at(CurItem).FontColor), 1, Qt::SolidLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(m_dragShown);
+    }
 }
 
 QStringList TfrmSHowModel::ItemTexts() const

@@ -1,6 +1,6 @@
 #pragma once
 // The template window: audience display (small local window or full size on the second monitor)
-// and, later, the template designer. One class, three modes.
+// and the template designer. One class, three modes.
 //
 // In the display modes the window is fed only through the hand-off files in DisplayWork/: the
 // console's notifier wakes it as soon as an update is in place, and a 50 ms poll catches any
@@ -12,6 +12,7 @@
 // backing store still puts each paint on screen in one step). Display windows never take the
 // keyboard focus from the console.
 
+#include "designerops.h"
 #include "displayfill.h"
 #include "facemodelfile.h"
 
@@ -29,10 +30,14 @@
 #include <QWidget>
 #include <optional>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPushButton;
+class QShortcut;
 class QPainter;
 class QTableView;
 class QTextBrowser;
@@ -46,7 +51,18 @@ bool ShowFaceModelSmall(int initialModelId);
 // or when the template cannot be loaded.
 bool ShowFaceModelScreen2(int initialModelId);
 
+// The template designer, modal: template `modelId`, or a new one for -1. True when the user
+// stored the template with "保存"; false when the template cannot be loaded (after its message)
+// or the designer was left otherwise.
+bool EditFaceModel(int modelId, QWidget* parent = nullptr);
+// The designer without its save commands: the template can be tried out but not stored, so the
+// answer is always false.
+bool ViewFaceModel(int modelId, QWidget* parent = nullptr);
+
 enum class TShowMode { Designer, Small, Screen2 };
+
+// Height of the designer's toolbar; the paper begins below it.
+constexpr int DesignerBarHeight = 25;
 
 class TfrmSHowModel;
 
@@ -104,6 +120,17 @@ public:
     void DrawPaper();
     QRect GetBackRect() const;
 
+    // --- designer ---
+    // Shows the designer modally until it is closed; true when "保存" stored the template.
+    // `viewOnly` hides every way to store it.
+    bool RunDesigner(bool viewOnly);
+    // Puts the items of template `modelId` on top of the present ones; the background and the
+    // picture area stay. False when it has no item file or the file does not read (after the
+    // message).
+    bool ImportItemsOf(int modelId);
+    // The property dialog for the current item; true when confirmed.
+    bool EditCurrentText();
+
     // The texts of the items in list order (what the room reads).
     QStringList ItemTexts() const;
     // Number of times the paper was painted.
@@ -130,6 +157,8 @@ public:
 signals:
     // The paper was painted (after every repaint, whole or in part).
     void PaperPainted();
+    // The designer was closed (saved or not).
+    void DesignerClosed();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -175,9 +204,36 @@ private:
     QComboBox* cmbModelType = nullptr;
     QCheckBox* chkIncludePIC = nullptr;
     QTimer* TimerReadyPara = nullptr;
+    // Designer only.
+    QPushButton* cmdEdit = nullptr;
+    QPushButton* cmbSetBack = nullptr;
+    QPushButton* cmdSelect = nullptr;
+    QPushButton* cmdClose = nullptr;
+    QMenu* PopupMenu = nullptr;
+    QAction* mnuDQ = nullptr;
+    QAction* mnuImport = nullptr;
+    QAction* mnuSaveNoExit = nullptr;
+    QShortcut* m_saveKey = nullptr;
+    QList<QWidget*> m_picControls;     // nudge buttons, "测试图象", "现场模拟" and the hint
+    QLabel* lblHint = nullptr;
 
     bool isDisplay() const { return Mode != TShowMode::Designer; }
     void buildControls();
+    void buildDesigner();
+    void buildPopupMenu();
+    void buildPictureButtons();
+    void layoutPictureButtons();
+    bool paperEvent(QEvent* event);
+    void paperKey(QKeyEvent* e);
+    // Repaints where the drag outline was and where it is now.
+    void updateDragOutline();
+    QString choosePicture();
+    void chooseBackground();
+    void chooseTestPicture();
+    void simulate();
+    void nudgePicture(int dx, int dy, int dw, int dh);
+    void setTextColorOfSelected();
+    void clearAllItems();
     void layoutLayers();
     // The poll waits while an update is applied, and the update may show its own error box.
     void beginUpdate();
@@ -222,4 +278,10 @@ private:
     bool m_errorShown = false;
     bool m_closing = false;
     quint64 m_paintCount = 0;
+
+    TDesignerOps m_ops{Items, CurItem};
+    QRect m_dragShown;              // the drag outline as last painted
+    bool m_saved = false;           // set only by "保存"
+    bool m_viewOnly = false;
+    QString m_testPicture;
 };

@@ -1,0 +1,140 @@
+#include "attachmentstore.h"
+
+#include "apppaths.h"
+#include "formats.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <QtDebug>
+
+namespace {
+
+void RemoveAll(const QStringList& files)
+{
+    for (const QString& f : files)
+        if (QFileInfo::exists(f) && !QFile::remove(f))
+            qWarning() << "cannot delete" << f;
+}
+
+} // namespace
+
+TAttachmentStore::TAttachmentStore(const QString& folder) : m_folder(folder)
+{
+    while (m_folder.endsWith(u'/') && m_folder.size() > 1)
+        m_folder.chop(1);
+}
+
+TAttachmentStore::~TAttachmentStore()
+{
+    Rollback();
+}
+
+QString TAttachmentStore::PathOf(const QString& name) const
+{
+    return PathInFolder(m_folder, name);
+}
+
+QString TAttachmentStore::FindStored(const QString& name) const
+{
+    return FindFileNoCase(m_folder, name);
+}
+
+QString TAttachmentStore::NewName(const QString& ext, const QDateTime& when)
+{
+    QString suffix = ext;
+    while (suffix.startsWith(u'.'))
+        suffix.remove(0, 1);
+    QDateTime t = when;
+    for (;;) {
+        QString name = FormatDateTimePattern(QStringLiteral("yyyyMMddhhnnss"), t);
+        if (!suffix.isEmpty())
+            name += u'.' + suffix;
+        const bool taken = m_issued.contains(name, Qt::CaseInsensitive) || !FindStored(name).isEmpty();
+        if (!taken) {
+            m_issued.append(name);
+            return name;
+        }
+        t = t.addSecs(1);
+    }
+}
+
+Result<QString> TAttachmentStore::AddCopy(const QString& source, const QString& ext, const QDateTime& when)
+{
+    return Store(nullptr, source, ext, when);
+}
+
+Result<QString> TAttachmentStore::AddBytes(const QByteArray& data, const QString& ext, const QDateTime& when)
+{
+    return Store(&data, QString(), ext, when);
+}
+
+Result<QString> TAttachmentStore::Store(const QByteArray* data, const QString& source, const QString& ext,
+                                        const QDateTime& when)
+{
+    if (!EnsureFolder(m_folder))
+        return Fail(QStringLiteral("cannot make %1").arg(m_folder));
+
+    QByteArray bytes;
+    if (data) {
+        bytes = *data;
+    } else {
+        if (QFileInfo(source).isDir())
+            return Fail(QStringLiteral("%1 is a folder").arg(source));
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return Fail(in.errorString());
+        bytes = in.readAll();
+        if (in.error() != QFile::NoError)
+            return Fail(in.errorString());
+    }
+
+    // Complete in a temporary file first; the rename never replaces an existing file, so a name
+    // taken meanwhile only means trying the next one.
+    QTemporaryFile tmp(m_folder + QStringLiteral("/.incoming-XXXXXX"));
+    if (!tmp.open())
+        return Fail(tmp.errorString());
+    if (tmp.write(bytes) != bytes.size() || !tmp.flush())
+        return Fail(tmp.errorString());
+    tmp.close();
+
+    QDateTime t = when;
+    for (int tries = 0; tries < 100; ++tries) {
+        const QString name = NewName(ext, t);
+        const QString target = PathOf(name);
+        if (target.isEmpty())
+            return Fail(QStringLiteral("not a plain file name: %1").arg(name));
+        if (tmp.rename(target)) {
+            tmp.setAutoRemove(false);
+            m_added.append(target);
+            return name;
+        }
+        if (!QFileInfo::exists(target))
+            return Fail(tmp.errorString());
+        t = t.addSecs(1);
+    }
+    return Fail(QStringLiteral("no free name in %1").arg(m_folder));
+}
+
+void TAttachmentStore::QueueDelete(const QString& name)
+{
+    const QString path = FindStored(name);
+    if (path.isEmpty() || m_deleted.contains(path))
+        return;
+    m_deleted.append(path);
+}
+
+void TAttachmentStore::Commit()
+{
+    RemoveAll(m_deleted);
+    m_deleted.clear();
+    m_added.clear();
+}
+
+void TAttachmentStore::Rollback()
+{
+    RemoveAll(m_added);
+    m_added.clear();
+    m_deleted.clear();
+}

@@ -1,0 +1,58 @@
+#include "calcfieldstore.h"
+
+#include "uDM.h"
+
+namespace CalcFieldStore {
+
+Result<TRowSet> List(TDM& dm)
+{
+    return dm.SelectRows(QStringLiteral("Select * from TCalcField Order by PropertyName"));
+}
+
+Result<TCalcFieldRecord> Read(TDM& dm, int id)
+{
+    Result<TRowSet> rows = dm.SelectRows(QStringLiteral("Select * from TCalcField where ID=?"), {id});
+    if (!rows)
+        return Fail(rows.error());
+    TCalcFieldRecord rec;
+    if (!rows->rows.isEmpty()) {
+        rec.ID = rows->value(0, QStringLiteral("ID")).toInt();
+        rec.PropertyName = rows->value(0, QStringLiteral("PropertyName")).toString();
+        rec.PropertyType = rows->value(0, QStringLiteral("PropertyType")).toInt();
+        rec.FormatStr = rows->value(0, QStringLiteral("FormatStr")).toString();
+        rec.Unit = rows->value(0, QStringLiteral("Unit")).toString();
+        rec.CalcStr = rows->value(0, QStringLiteral("CalcStr")).toString();
+    }
+    return rec;
+}
+
+Result<int> Save(TDM& dm, const TCalcFieldRecord& rec)
+{
+    const SqlParams values = {rec.PropertyName, rec.PropertyType, rec.FormatStr, rec.Unit, rec.CalcStr};
+    QString error;
+    if (rec.ID > 0) {
+        int affected = 0;
+        if (!dm.Exec(QStringLiteral("Update TCalcField set PropertyName=?, PropertyType=?, FormatStr=?, Unit=?, "
+                                    "CalcStr=? where ID=?"),
+                     SqlParams(values) << rec.ID, &error, nullptr, &affected))
+            return Fail(error);
+        if (affected > 0)
+            return rec.ID;
+    }
+    QVariant newId;
+    if (!dm.Exec(QStringLiteral("Insert into TCalcField (PropertyName, PropertyType, FormatStr, Unit, CalcStr) "
+                                "values (?, ?, ?, ?, ?)"),
+                 values, &error, &newId))
+        return Fail(error);
+    return newId.toInt();
+}
+
+Status Delete(TDM& dm, int id)
+{
+    QString error;
+    if (!dm.Exec(QStringLiteral("Delete from TCalcField where ID=?"), {id}, &error))
+        return Fail(error);
+    return {};
+}
+
+} // namespace CalcFieldStore

@@ -1,0 +1,111 @@
+#include "salestats.h"
+
+#include "formats.h"
+#include "uDM.h"
+
+namespace SaleStats {
+
+const QList<Category>& Level1()
+{
+    static const QList<Category> list = {
+        {1, QStringLiteral("分年度"), QStringLiteral("年度"), QStringLiteral("SaleYear"), 50},
+        {2, QStringLiteral("分拍品类型"), QStringLiteral("拍品类型"), QStringLiteral("ResType"), 50},
+        {3, QStringLiteral("分竟得人"), QStringLiteral("竞得人"), QStringLiteral("DvpName"), 100},
+        {4, QStringLiteral("分交易公告"), QStringLiteral("交易公告"), QStringLiteral("PubCode"), 80},
+        {5, QStringLiteral("分提供方"), QStringLiteral("提供方"), QStringLiteral("ProvName"), 100},
+    };
+    return list;
+}
+
+const QList<Category>& Level2()
+{
+    static const QList<Category> list = {
+        {1, QStringLiteral("不分类"), QString(), QString(), 0},
+        {2, QStringLiteral("分年度"), QStringLiteral("年度"), QStringLiteral("SaleYear"), 50},
+        {3, QStringLiteral("分季度"), QStringLiteral("季度"), QStringLiteral("SaleQuarter"), 50},
+        {4, QStringLiteral("分拍品类型"), QStringLiteral("拍品类型"), QStringLiteral("ResType"), 50},
+        {5, QStringLiteral("分竟得人"), QStringLiteral("竞得人"), QStringLiteral("DvpName"), 100},
+        {6, QStringLiteral("分交易公告"), QStringLiteral("交易公告"), QStringLiteral("PubCode"), 80},
+        {7, QStringLiteral("分提供方"), QStringLiteral("提供方"), QStringLiteral("ProvName"), 100},
+    };
+    return list;
+}
+
+static const Category* find(const QList<Category>& list, int tag)
+{
+    for (const Category& c : list)
+        if (c.tag == tag)
+            return &c;
+    return nullptr;
+}
+
+const Category* FindLevel1(int tag) { return find(Level1(), tag); }
+const Category* FindLevel2(int tag) { return find(Level2(), tag); }
+
+Result<QString> Statement(int level1Tag, int level2Tag)
+{
+    const Category* c1 = FindLevel1(level1Tag);
+    const Category* c2 = FindLevel2(level2Tag);
+    if (!c1 || !c2)
+        return Fail(QStringLiteral("unknown category"));
+    if (!c2->field.isEmpty() && c2->field == c1->field)
+        return Fail(SameCategoryMessage);
+    QString select = QStringLiteral("Select ") + c1->field + QStringLiteral(" as ") + c1->caption;
+    QString group = c1->field;
+    if (!c2->field.isEmpty()) {
+        select += QLatin1Char(',') + c2->field + QStringLiteral(" as ") + c2->caption;
+        group += QLatin1Char(',') + c2->field;
+    }
+    return select + QStringLiteral(",Count(*) as 宗数,Sum(Total) as 成交总金额_万")
+           + QStringLiteral(",Sum((DVPCustTotal+PRVCustTotal)) as 服务费_元")
+           + QStringLiteral(" from V_Sale where SaleType=1 and 1=1  Group by ") + group + QStringLiteral(" Order by ")
+           + group;
+}
+
+Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
+{
+    const Result<QString> sql = Statement(level1Tag, level2Tag);
+    if (!sql)
+        return Fail(sql.error());
+    return dm.SelectRows(*sql);
+}
+
+const QStringList& LotTypeLongNames()
+{
+    static const QStringList names = {
+        QStringLiteral("国有建设用地使用权"), QStringLiteral("探矿权"),   QStringLiteral("采矿权"),
+        QStringLiteral("房产"),               QStringLiteral("商铺"),     QStringLiteral("古玩字画"),
+        QStringLiteral("珠宝奇珍"),           QStringLiteral("艺术品"),   QStringLiteral("生产资源"),
+        QStringLiteral("废旧物品"),           QStringLiteral("机动车"),   QStringLiteral("企业产权"),
+        QStringLiteral("知识产权"),           QStringLiteral("其他")};
+    return names;
+}
+
+QString PreviewTitle(int level1Tag, int level2Tag)
+{
+    const Category* c1 = FindLevel1(level1Tag);
+    const Category* c2 = FindLevel2(level2Tag);
+    QString title = QStringLiteral("按[") + (c1 ? c1->caption : QString()) + QLatin1Char(']');
+    if (c2 && !c2->field.isEmpty())
+        title += QStringLiteral("和[") + c2->caption + QLatin1Char(']');
+    return title + QStringLiteral("统计的土地成交信息");
+}
+
+QList<ChartPoint> ChartPoints(const TRowSet& rows, bool secondLevel, const QString& indicator)
+{
+    QList<ChartPoint> points;
+    const int valueColumn = rows.fieldIndex(indicator);
+    if (valueColumn < 0)
+        return points;
+    for (const QVariantList& row : rows.rows) {
+        ChartPoint p;
+        p.label = row.value(0).toString();
+        if (secondLevel)
+            p.label += row.value(1).toString();
+        p.value = RoundHalfAway(row.value(valueColumn).toDouble(), 2);
+        points.append(p);
+    }
+    return points;
+}
+
+} // namespace SaleStats

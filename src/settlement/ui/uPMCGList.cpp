@@ -1,0 +1,113 @@
+#include "uPMCGList.h"
+
+#include "aligngrid.h"
+#include "datagrid.h"
+#include "gridexport.h"
+#include "messages.h"
+#include "pubstore.h"
+#include "resultstable.h"
+#include "uDM.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("拍卖成果表"));
+    setSizeGripEnabled(true);
+    resize(1037, 480);
+
+    auto* pubBox = new QGroupBox(QStringLiteral("拍卖公告列表"), this);
+    DBGridEh1 = new DataGrid(pubBox);
+    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
+    DBGridEh1->setTitleSort(DataGrid::TitleSort::Toggle);
+    DBGridEh1->setColumns({DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告号"), 90),
+                           DataGridColumn(QStringLiteral("PMHName"), QStringLiteral("公告主题"), 140)});
+    (new QVBoxLayout(pubBox))->addWidget(DBGridEh1);
+    connect(DBGridEh1, &DataGrid::rowChanged, this, [this](int row) {
+        if (row >= 0)
+            ReadyCountData(DBGridEh1->currentID());
+    });
+
+    PanelCGTitle = new QLabel(QStringLiteral("XXXX拍卖会拍卖成果汇总表"), this);
+    PanelCGTitle->setObjectName(QStringLiteral("PanelCGTitle"));
+    PanelCGTitle->setAlignment(Qt::AlignCenter);
+    QFont big = PanelCGTitle->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    PanelCGTitle->setFont(big);
+
+    Grid = new AlignGrid(this);
+    Grid->setObjectName(QStringLiteral("Grid"));
+    Grid->setGridColumnCount(ResultsTable::ColumnCount);
+    Grid->setGridRowCount(2);
+    for (int c = 0; c < ResultsTable::ColumnCount; ++c) {
+        Grid->setCell(0, c, ResultsTable::Headings().at(c));
+        Grid->setColumnAlignment(c, ResultsTable::ColumnAlignment(c));
+    }
+    Grid->setTitleColor(QColor(227, 255, 221));
+    Grid->setDefaultRowHeight(36);
+    Grid->setWordWrap(true);
+    // This window's own widths; the display's table has others.
+    Grid->setColumnWidths({31, 73, 174, 74, 34, 74, 85, 74, 92, 30, 39, 90});
+
+    auto* excel = new QPushButton(QStringLiteral("发送Excel"), this);
+    excel->setObjectName(QStringLiteral("Button1"));
+    Button3 = new QPushButton(QStringLiteral("打印"), this);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    // The grid print preview is not part of the program yet.
+    Button3->setEnabled(false);
+    auto* exit = new QPushButton(QStringLiteral("退出(&X)"), this);
+    exit->setObjectName(QStringLiteral("Button2"));
+    for (QPushButton* b : {excel, Button3, exit})
+        b->setAutoDefault(false);
+    connect(excel, &QPushButton::clicked, this, [this] { ExportAlignGridToExcel(PanelCGTitle->text(), Grid); });
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(PanelCGTitle);
+    right->addWidget(Grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(excel);
+    buttons->addWidget(Button3);
+    buttons->addWidget(exit);
+    right->addLayout(buttons);
+    auto* h = new QHBoxLayout(this);
+    h->addWidget(pubBox, 1);
+    h->addLayout(right, 4);
+}
+
+bool TfrmPMCGList::ReadyData()
+{
+    const Result<TRowSet> pubs = PubStore::ReadList(*DM);
+    if (!DBGridEh1->SetRows(pubs)) {
+        ShowMessageDetailed(MsgKind::Error, Msg::ReadDbError, pubs.error(), this);
+        return false;
+    }
+    return true;
+}
+
+bool TfrmPMCGList::ReadyCountData(int pubId)
+{
+    const ResultsTable::Data data = ResultsTable::Build(*DM, pubId);
+    PanelCGTitle->setText(data.title);
+    ClearAlignGrid(Grid, false);
+    const int rows = int(data.rows.size());
+    Grid->setGridRowCount(qMax(2, rows + 1));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < ResultsTable::ColumnCount && c < data.rows.at(r).size(); ++c)
+            Grid->setCell(r + 1, c, data.rows.at(r).at(c));
+    return data.hasTotals;
+}
+
+bool ShowPMCGList(QWidget* parent)
+{
+    TfrmPMCGList dlg(parent);
+    if (dlg.ReadyData())
+        dlg.exec();
+    return true;
+}

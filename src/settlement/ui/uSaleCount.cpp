@@ -1,0 +1,342 @@
+#include "uSaleCount.h"
+
+#include "datagrid.h"
+#include "messages.h"
+#include "salestats.h"
+#include "uDM.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QButtonGroup>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor BarColour(64, 128, 128);
+
+QRadioButton* levelButton(QButtonGroup* group, QBoxLayout* layout, const SaleStats::Category& c, const char* prefix)
+{
+    auto* b = new QRadioButton(c.button);
+    b->setObjectName(QLatin1String(prefix) + QString::number(c.tag));
+    group->addButton(b, c.tag);
+    layout->addWidget(b);
+    return b;
+}
+
+// The chart's shaded look stands in for a 3-D view, which the charts library does not have.
+QBrush shadedBrush(const QColor& colour, bool shaded)
+{
+    if (!shaded)
+        return colour;
+    QLinearGradient g(0, 0, 1, 0);
+    g.setCoordinateMode(QGradient::ObjectMode);
+    g.setColorAt(0, colour.lighter(140));
+    g.setColorAt(0.5, colour);
+    g.setColorAt(1, colour.darker(150));
+    return g;
+}
+
+} // namespace
+
+TfrmSaleCount::TfrmSaleCount(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("成交统计"));
+    setSizeGripEnabled(true);
+    resize(870, 524);
+
+    auto* title = new QLabel(QStringLiteral("土地成交统计报表"), this);
+    title->setObjectName(QStringLiteral("PanelTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont big = title->font();
+    big.setPointSize(14);
+    big.setBold(true);
+    title->setFont(big);
+
+    auto* box1 = new QGroupBox(QStringLiteral("一级统计分类"), this);
+    auto* box2 = new QGroupBox(QStringLiteral("二级统计分类"), this);
+    auto* l1 = new QHBoxLayout(box1);
+    auto* l2 = new QHBoxLayout(box2);
+    m_level1 = new QButtonGroup(this);
+    m_level2 = new QButtonGroup(this);
+    for (const SaleStats::Category& c : SaleStats::Level1())
+        levelButton(m_level1, l1, c, "sbLevel1_");
+    for (const SaleStats::Category& c : SaleStats::Level2())
+        levelButton(m_level2, l2, c, "sbLevel2_");
+    m_level1->button(1)->setChecked(true);
+    m_level2->button(1)->setChecked(true);
+    auto* count = new QPushButton(QStringLiteral("统计"), this);
+    count->setObjectName(QStringLiteral("Button1"));
+    count->setAutoDefault(false);
+    connect(count, &QPushButton::clicked, this, &TfrmSaleCount::Button1Click);
+
+    // Page "统计数据表".
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    auto* tablePage = new QWidget;
+    DBGridEh2 = new DataGrid(tablePage);
+    DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
+    DBGridEh2->setTitleSort(DataGrid::TitleSort::Toggle);
+    auto* preview = new QPushButton(QStringLiteral("打印预览"), tablePage);
+    preview->setObjectName(QStringLiteral("Button4"));
+    // The grid print preview is not part of the program yet.
+    preview->setEnabled(false);
+    auto* exit = new QPushButton(QStringLiteral("退出(&X)"), tablePage);
+    exit->setObjectName(QStringLiteral("Button5"));
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    auto* tableButtons = new QHBoxLayout;
+    tableButtons->addStretch(1);
+    tableButtons->addWidget(preview);
+    tableButtons->addWidget(exit);
+    auto* tableLayout = new QVBoxLayout(tablePage);
+    tableLayout->addWidget(DBGridEh2, 1);
+    tableLayout->addLayout(tableButtons);
+    PageControl1->addTab(tablePage, QStringLiteral("统计数据表"));
+
+    // Page "统计图".
+    auto* chartPage = new QWidget;
+    DBChart1 = new QChartView(chartPage);
+    DBChart1->setObjectName(QStringLiteral("DBChart1"));
+    DBChart1->setRenderHint(QPainter::Antialiasing);
+    DBChart1->chart()->legend()->setAlignment(Qt::AlignRight);
+    cmbCountItem = new QComboBox(chartPage);
+    cmbCountItem->setObjectName(QStringLiteral("cmbCountItem"));
+    cmbCountItem->addItems({SaleStats::CountColumn, SaleStats::TotalColumn, SaleStats::FeeColumn});
+    cmbMapType = new QComboBox(chartPage);
+    cmbMapType->setObjectName(QStringLiteral("cmbMapType"));
+    cmbMapType->addItems({QStringLiteral("柱状对比图"), QStringLiteral("线型趋势图"), QStringLiteral("饼状图")});
+    chk3D = new QCheckBox(QStringLiteral("3D"), chartPage);
+    chk3D->setObjectName(QStringLiteral("chk3D"));
+    chk3D->setChecked(true);
+    chkLegend = new QCheckBox(QStringLiteral("显示分类"), chartPage);
+    chkLegend->setObjectName(QStringLiteral("chkLegend"));
+    chkLegend->setChecked(true);
+    auto* print = new QPushButton(QStringLiteral("输出到打印机"), chartPage);
+    print->setObjectName(QStringLiteral("Button2"));
+    auto* save = new QPushButton(QStringLiteral("输出到文件"), chartPage);
+    save->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton* b : {preview, exit, print, save})
+        b->setAutoDefault(false);
+    connect(cmbCountItem, &QComboBox::currentIndexChanged, this, &TfrmSaleCount::cmbCountItemClick);
+    connect(cmbMapType, &QComboBox::currentIndexChanged, this, &TfrmSaleCount::cmbCountItemClick);
+    connect(chk3D, &QCheckBox::toggled, this, &TfrmSaleCount::cmbCountItemClick);
+    connect(chkLegend, &QCheckBox::toggled, this, [this](bool on) { DBChart1->chart()->legend()->setVisible(on); });
+    connect(print, &QPushButton::clicked, this, &TfrmSaleCount::PrintChart);
+    connect(save, &QPushButton::clicked, this, &TfrmSaleCount::SaveChart);
+    auto* chartBar = new QHBoxLayout;
+    chartBar->addWidget(new QLabel(QStringLiteral("绘图指标"), chartPage));
+    chartBar->addWidget(cmbCountItem);
+    chartBar->addWidget(new QLabel(QStringLiteral("图形类型"), chartPage));
+    chartBar->addWidget(cmbMapType);
+    chartBar->addWidget(chk3D);
+    chartBar->addWidget(chkLegend);
+    chartBar->addStretch(1);
+    chartBar->addWidget(print);
+    chartBar->addWidget(save);
+    auto* chartLayout = new QVBoxLayout(chartPage);
+    chartLayout->addWidget(DBChart1, 1);
+    chartLayout->addLayout(chartBar);
+    PageControl1->addTab(chartPage, QStringLiteral("统计图"));
+
+    auto* levels = new QHBoxLayout;
+    levels->addWidget(box1, 5);
+    levels->addWidget(box2, 7);
+    levels->addWidget(count);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(title);
+    v->addLayout(levels);
+    v->addWidget(PageControl1, 1);
+}
+
+QChart* TfrmSaleCount::chart() const
+{
+    return DBChart1->chart();
+}
+
+void TfrmSaleCount::Button1Click()
+{
+    const int l1 = m_level1->checkedId();
+    const int l2 = m_level2->checkedId();
+    const Result<QString> sql = SaleStats::Statement(l1, l2);
+    if (!sql && sql.error() == SaleStats::SameCategoryMessage) {
+        ShowWarning(SaleStats::SameCategoryMessage, this);
+        return;
+    }
+    Count();
+}
+
+bool TfrmSaleCount::Count()
+{
+    const int l1 = m_level1->checkedId();
+    const int l2 = m_level2->checkedId();
+    const Result<TRowSet> rows = SaleStats::Count(*DM, l1, l2);
+    if (!rows) {
+        ShowMessageDetailed(MsgKind::Error, Msg::ReadDataError, rows.error(), this);
+        return false;
+    }
+    const SaleStats::Category* c1 = SaleStats::FindLevel1(l1);
+    const SaleStats::Category* c2 = SaleStats::FindLevel2(l2);
+    const bool second = c2 && !c2->field.isEmpty();
+    QList<DataGridColumn> columns;
+    const auto category = [](const SaleStats::Category* c) {
+        DataGridColumn col(c->caption, c->caption, c->width);
+        if (c->field == QLatin1String("ResType"))
+            col.codes(SaleStats::LotTypeLongNames());
+        return col;
+    };
+    columns << category(c1);
+    if (second)
+        columns << category(c2);
+    columns << DataGridColumn(SaleStats::CountColumn, QStringLiteral("宗数"), 80).format(QStringLiteral("0")).footerSum(QStringLiteral("0"))
+            << DataGridColumn(SaleStats::TotalColumn, QStringLiteral("成交总金额(万)"), 100)
+                   .format(QStringLiteral("0.0000"))
+                   .footerSum(QStringLiteral("0.0000"))
+            << DataGridColumn(SaleStats::FeeColumn, QStringLiteral("服务费(元)"), 70)
+                   .format(QStringLiteral("0.00"))
+                   .footerSum(QStringLiteral("0.00"));
+    DBGridEh2->setColumns(columns);
+    DBGridEh2->SetRows(rows);
+    m_rows = *rows;
+    m_counted = true;
+    m_countedLevel1 = l1;
+    m_countedLevel2 = l2;
+    cmbCountItemClick();
+    return true;
+}
+
+void TfrmSaleCount::cmbCountItemClick()
+{
+    if (!m_counted || cmbCountItem->currentIndex() < 0)
+        return;
+    const SaleStats::Category* c2 = SaleStats::FindLevel2(m_countedLevel2);
+    const bool second = c2 && !c2->field.isEmpty();
+    const QList<SaleStats::ChartPoint> points = SaleStats::ChartPoints(m_rows, second, cmbCountItem->currentText());
+
+    QChart* chart = DBChart1->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    chart->setTitle(QString());
+    chart->setDropShadowEnabled(chk3D->isChecked());
+    chart->legend()->setVisible(chkLegend->isChecked());
+
+    const bool shaded = chk3D->isChecked();
+    switch (cmbMapType->currentIndex()) {
+    case 1: {   // "线型趋势图"
+        auto* line = new QLineSeries;
+        line->setName(cmbCountItem->currentText());
+        line->setColor(Qt::blue);
+        line->setPointsVisible(true);
+        line->setPointLabelsVisible(true);
+        line->setPointLabelsFormat(QStringLiteral("@yPoint"));
+        QStringList labels;
+        for (int i = 0; i < points.size(); ++i) {
+            line->append(i, points.at(i).value);
+            labels << points.at(i).label;
+        }
+        chart->addSeries(line);
+        auto* x = new QBarCategoryAxis;
+        x->append(labels);
+        auto* y = new QValueAxis;
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        line->attachAxis(y);
+        // Categories sit on whole numbers: stretch the value series over them.
+        auto* xValues = new QValueAxis;
+        xValues->setRange(-0.5, qMax(0.5, points.size() - 0.5));
+        xValues->setVisible(false);
+        chart->addAxis(xValues, Qt::AlignBottom);
+        line->attachAxis(xValues);
+        break;
+    }
+    case 2: {   // "饼状图"
+        auto* pie = new QPieSeries;
+        pie->setName(cmbCountItem->currentText());
+        for (const SaleStats::ChartPoint& p : points) {
+            QPieSlice* slice = pie->append(p.label + QLatin1Char(' ') + QString::number(p.value, 'f', 2), p.value);
+            slice->setLabelVisible(true);
+        }
+        chart->addSeries(pie);
+        if (shaded)
+            for (QPieSlice* slice : pie->slices())
+                slice->setBrush(shadedBrush(slice->color(), true));
+        break;
+    }
+    default: {   // "柱状对比图"
+        auto* set = new QBarSet(cmbCountItem->currentText());
+        set->setColor(BarColour);
+        set->setBrush(shadedBrush(BarColour, shaded));
+        QStringList labels;
+        for (const SaleStats::ChartPoint& p : points) {
+            set->append(p.value);
+            labels << p.label;
+        }
+        auto* bars = new QBarSeries;
+        bars->append(set);
+        bars->setLabelsVisible(true);
+        bars->setLabelsFormat(QStringLiteral("@value"));
+        chart->addSeries(bars);
+        auto* x = new QBarCategoryAxis;
+        x->append(labels);
+        auto* y = new QValueAxis;
+        chart->addAxis(x, Qt::AlignBottom);
+        chart->addAxis(y, Qt::AlignLeft);
+        bars->attachAxis(x);
+        bars->attachAxis(y);
+        break;
+    }
+    }
+}
+
+void TfrmSaleCount::PrintChart()
+{
+    if (QPrinterInfo::availablePrinterNames().isEmpty()) {
+        ShowWarning(QStringLiteral("没有可用的打印机！"), this);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(&printer)) {
+        ShowError(QStringLiteral("打印发生错误！"), this);
+        return;
+    }
+    DBChart1->render(&painter);
+    painter.end();
+}
+
+void TfrmSaleCount::SaveChart()
+{
+    QString name = QFileDialog::getSaveFileName(this, QStringLiteral("选择存储位置以及图片文件名称"), QString(),
+                                                QStringLiteral("Bitmaps (*.bmp);;PNG (*.png)"));
+    if (name.isEmpty())
+        return;
+    if (QFileInfo(name).suffix().isEmpty())
+        name += QStringLiteral(".BMP");
+    if (!DBChart1->grab().save(name))
+        ShowMessageDetailed(MsgKind::Error, QStringLiteral("图片文件保存发生错误！"), name, this);
+}
+
+bool ShowSaleCount(QWidget* parent)
+{
+    TfrmSaleCount dlg(parent);
+    dlg.exec();
+    return true;
+}

@@ -1,0 +1,342 @@
+// Settlement and statistics without windows: paging by row positions, the printed blank lines,
+// sums and their words, fee adjustments, the sheet layouts drawn into PDF files, and the
+// statistics statement over concluded deals.
+#include "coretestsupport.h"
+#include "reportlayout.h"
+#include "salestats.h"
+#include "settlesheet.h"
+#include "settlestore.h"
+
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+int PdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+QString LayoutPath(const char* name)
+{
+    return QStringLiteral(PM_LAYOUT_DIR "/") + QLatin1String(name);
+}
+
+}
+
+class TestSettlementRules : public QObject {
+    Q_OBJECT
+    TestAppDir* app = nullptr;
+    int pub = -1;
+
+    int lot(const QString& code, int consignor = -1)
+    {
+        return app->insert(QStringLiteral("Insert into TRes (PubID, ResCode, ResName, ProvID, Unit) values (?, ?, ?, ?, '宗')"),
+                           {pub, code, QStringLiteral("拍品") + code, consignor})
+            .toInt();
+    }
+    int deal(int lotId, const QString& code, int hp, double totalWan, double buyerFee, int saleType = 1,
+             double prvFee = 0, double bx = 0, double tl = 0, double other = 0)
+    {
+        return app->insert(QStringLiteral("Insert into TSaleSuccess (PubID, ResID, ResCode, HPCode, Total, DVPCustTotal, "
+                                          "SaleType, PRVCustTotal, BXCust, TLCust, OtherCust, BillID, SaleYear, ResType) "
+                                          "values (?,?,?,?,?,?,?,?,?,?,?,?, '2026', 0)"),
+                           {pub, lotId, code, hp, totalWan, buyerFee, saleType, prvFee, bx, tl, other,
+                            QStringLiteral("2026-") + code})
+            .toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = new TestAppDir;
+        QVERIFY(app->ok());
+        pub = app->insert(QStringLiteral("Insert into TPubMain (PubCode, PMHName) values ('P1', '秋季拍卖会')")).toInt();
+    }
+    void cleanup() { delete app; }
+
+    void pagesFollowRowPositions_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("perPage");
+        QTest::addColumn<QList<int>>("counts");
+        QTest::newRow("45 by 21") << 45 << 21 << QList<int>{21, 21, 3};
+        QTest::newRow("42 by 21") << 42 << 21 << QList<int>{21, 21};
+        QTest::newRow("20 by 21") << 20 << 21 << QList<int>{20};
+        QTest::newRow("none") << 0 << 21 << QList<int>{0};
+    }
+    void pagesFollowRowPositions()
+    {
+        QFETCH(int, rows);
+        QFETCH(int, perPage);
+        QFETCH(QList<int>, counts);
+        const QList<SettleSheet::PageRange> pages = SettleSheet::Pages(rows, perPage);
+        QList<int> got;
+        int next = 0;
+        for (const auto& p : pages) {
+            QCOMPARE(p.first, next);
+            next += p.count;
+            got << p.count;
+        }
+        QCOMPARE(got, counts);
+        QCOMPARE(SettleSheet::PageCountText(int(pages.size())), QStringLiteral("共 %1 页").arg(counts.size()));
+    }
+
+    void oddCodesDoNotBreakPages()
+    {
+        // Equal, empty and quoted lot codes: every row lands on exactly one page.
+        TRowSet all;
+        all.fields = {QStringLiteral("ResCode")};
+        for (const char* code : {"A'1", "", "", "B", "B", "C"})
+            all.rows.append({QString::fromUtf8(code)});
+        const auto pages = SettleSheet::Pages(int(all.rows.size()), 2);
+        QStringList seen;
+        for (const auto& p : pages)
+            for (const QVariantList& row : SettleSheet::RowsOf(all, &p).rows)
+                seen << row.first().toString();
+        QCOMPARE(seen, (QStringList{QStringLiteral("A'1"), QString(), QString(), QStringLiteral("B"),
+                                    QStringLiteral("B"), QStringLiteral("C")}));
+    }
+
+    void blankLinesOnlyForPrint_data()
+    {
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("printed");
+        QTest::newRow("3") << 3 << 24;
+        QTest::newRow("0") << 0 << 24;
+        QTest::newRow("24") << 24 << 24;
+        QTest::newRow("30") << 30 << 30;
+    }
+    void blankLinesOnlyForPrint()
+    {
+        QFETCH(int, shown);
+        QFETCH(int, printed);
+        TRowSet rows;
+        rows.fields = {QStringLiteral("ResCode"), QStringLiteral("TotalB")};
+        for (int i = 0; i < shown; ++i)
+            rows.rows.append({QString::number(i), 100.0});
+        const TRowSet out = SettleSheet::PaddedForPrint(rows);
+        QCOMPARE(out.rows.size(), printed);
+        QCOMPARE(rows.rows.size(), shown);   // the list itself is untouched
+        for (int i = shown; i < printed; ++i)
+            QVERIFY(out.rows.at(i).at(0).isNull());
+    }
+
+    void buyerSheetSums()
+    {
+        const int hp = 8;
+        deal(lot(QStringLiteral("A1")), QStringLiteral("A1"), hp, 10, 5000);
+        deal(lot(QStringLiteral("A2")), QStringLiteral("A2"), hp, 20, 10000);
+        deal(lot(QStringLiteral("A3")), QStringLiteral("A3"), hp, 5, 2500);
+        deal(lot(QStringLiteral("A4")), QStringLiteral("A4"), hp, 7, 700, 3);    // abandoned: not settled
+        deal(lot(QStringLiteral("A5")), QStringLiteral("A5"), 9, 7, 700);        // another paddle
+
+        const Result<TRowSet> paddles = SettleStore::Parties(*DM, SettleSide::Buyer, pub);
+        QVERIFY2(paddles, qPrintable(paddles.error()));
+        QCOMPARE(paddles->rows.size(), 0);   // no paddle rows in THP yet
+        const Result<TRowSet> rows = SettleStore::Deals(*DM, SettleSide::Buyer, pub, hp);
+        QVERIFY2(rows, qPrintable(rows.error()));
+        QCOMPARE(rows->rows.size(), 3);
+        QCOMPARE(rows->value(0, QStringLiteral("ResName")).toString(), QStringLiteral("拍品A1"));
+
+        const SettleSheet::Sums sums = SettleSheet::SumRows(*rows, SettleSide::Buyer);
+        SettleSheet::SheetInput in;
+        in.side = SettleSide::Buyer;
+        in.pubTitle = QStringLiteral("秋季拍卖会");
+        in.firstBillId = rows->value(0, QStringLiteral("BillID")).toString();
+        in.hpCode = QStringLiteral("8");
+        in.today = QDate(2026, 12, 12);
+        in.sums = sums;
+        const auto texts = SettleSheet::SheetTexts(in);
+        QCOMPARE(texts.value(QStringLiteral("Text14")), QStringLiteral("350,000"));
+        QCOMPARE(texts.value(QStringLiteral("Text16")), QStringLiteral("17,500"));
+        QCOMPARE(texts.value(QStringLiteral("Text17")), QStringLiteral("367,500"));
+        QCOMPARE(texts.value(QStringLiteral("Text24")), QStringLiteral("叁拾陆万柒仟伍佰元整"));
+        QCOMPARE(texts.value(QStringLiteral("Text5")), QStringLiteral("2026-A1"));
+        QCOMPARE(texts.value(QStringLiteral("Text26")), QStringLiteral("2026-12-12"));
+        QVERIFY(!texts.contains(QStringLiteral("Text29")));
+    }
+
+    void sumInWords_data()
+    {
+        QTest::addColumn<double>("yuan");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("zero") << 0.0 << QStringLiteral("零元整");
+        QTest::newRow("thousand million") << 1234567890.0 << QStringLiteral("壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾元整");
+        QTest::newRow("rounded as printed") << 367499.6 << QStringLiteral("叁拾陆万柒仟伍佰元整");
+    }
+    void sumInWords()
+    {
+        QFETCH(double, yuan);
+        QFETCH(QString, words);
+        QCOMPARE(SettleSheet::SumInWords(yuan), words);
+    }
+
+    void consignorSettlesNetOfFees()
+    {
+        const int prov = app->insert(QStringLiteral("Insert into TBuy (Name, UserType) values ('委托甲', 1)")).toInt();
+        const int a = deal(lot(QStringLiteral("C1"), prov), QStringLiteral("C1"), 3, 10, 0, 1, 3000, 100, 50, 20);
+        const int b = deal(lot(QStringLiteral("C2"), prov), QStringLiteral("C2"), 4, 2, 0, 1, 600, 0, 50, 0);
+        const int c = deal(lot(QStringLiteral("C3"), prov), QStringLiteral("C3"), 4, 1, 0, 1, 300, 0, 50, 0);
+        lot(QStringLiteral("X9"));   // another party's lot: the consignor list holds one row
+        const Result<TRowSet> parties = SettleStore::Parties(*DM, SettleSide::Consignor, pub);
+        QVERIFY(parties);
+        QCOMPARE(parties->rows.size(), 1);
+        const Result<TRowSet> rows = SettleStore::Deals(*DM, SettleSide::Consignor, pub, prov);
+        QVERIFY(rows);
+        QCOMPARE(rows->rows.size(), 3);
+        QCOMPARE(rows->value(0, QStringLiteral("TotalA")).toDouble(), 100000.0 - 3000 - 100 - 50 - 20);
+
+        // The catalogue fee goes on exactly the rows chosen.
+        QVERIFY(SettleStore::SetCatalogueFee(*DM, {a, c}, 80));
+        QCOMPARE(app->value(QStringLiteral("Select TLCust from TSaleSuccess where ID=?"), {a}).toDouble(), 80.0);
+        QCOMPARE(app->value(QStringLiteral("Select TLCust from TSaleSuccess where ID=?"), {b}).toDouble(), 50.0);
+        QCOMPARE(app->value(QStringLiteral("Select TLCust from TSaleSuccess where ID=?"), {c}).toDouble(), 80.0);
+
+        QVERIFY(SettleStore::SetConsignorFees(*DM, b, {700, 10, 20, 30}));
+        const Result<ConsignorFees> fees = SettleStore::ReadConsignorFees(*DM, b);
+        QVERIFY(fees);
+        QCOMPARE(fees->commission + fees->insurance + fees->catalogue + fees->other, 760.0);
+        QVERIFY(SettleStore::SetBuyerCommission(*DM, b, 1234.5));
+        QCOMPARE(app->value(QStringLiteral("Select DVPCustTotal from TSaleSuccess where ID=?"), {b}).toDouble(), 1234.5);
+    }
+
+    void organiserSourceLeavesThePasswordOut()
+    {
+        QVERIFY(app->exec(QStringLiteral("Update TPara set EntName='某某拍卖行', ManagerPass='secret'")));
+        const auto fields = SettleStore::OrganiserFields(*DM);
+        QVERIFY(fields);
+        QCOMPARE(fields->value(QStringLiteral("EntName")).toString(), QStringLiteral("某某拍卖行"));
+        for (const QVariant& v : *fields)
+            QVERIFY(v.toString() != QLatin1String("secret"));
+        QVERIFY(!fields->contains(QStringLiteral("ManagerPass")));
+    }
+
+    void deliveredLayoutsPrint_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("pages");
+        QTest::newRow("buyer, padded") << LayoutPath("JS_A.rav") << 3 << 1;
+        QTest::newRow("consignor, 60 rows") << LayoutPath("JS_B.rav") << 60 << 3;
+    }
+    void deliveredLayoutsPrint()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(int, pages);
+        const Result<ReportLayout> layout = ReportLayoutFile::Load(file);
+        QVERIFY2(layout, qPrintable(layout.error()));
+
+        ReportData data;
+        data.rows.fields = {QStringLiteral("ResCode"), QStringLiteral("ResName"), QStringLiteral("TotalB")};
+        for (int i = 0; i < rows; ++i)
+            data.rows.rows.append({QStringLiteral("L%1").arg(i + 1, 3, 10, QLatin1Char('0')), QStringLiteral("拍品"),
+                                   1234567.0});
+        data.rows = SettleSheet::PaddedForPrint(data.rows);
+        data.texts = {{QStringLiteral("Text3"), QStringLiteral("秋季拍卖会")},
+                      {QStringLiteral("Text24"), QStringLiteral("叁拾陆万柒仟伍佰元整")},
+                      {QStringLiteral("NoSuchText"), QStringLiteral("never drawn")}};
+        data.organiser = {{QStringLiteral("EntName"), QStringLiteral("某某拍卖行")}};
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            const Result<int> sheets = RenderReport(*layout, SettleSheet::SheetPageName, data, writer);
+            QVERIFY2(sheets, qPrintable(sheets.error()));
+            QCOMPARE(*sheets, pages);
+        }
+        QCOMPARE(PdfPages(pdf), pages);
+        const QString text = PdfText(pdf);
+        for (const char* wanted : {"秋季拍卖会", "叁拾陆万柒仟伍佰元整", "某某拍卖行", "L001", "1,234,567"})
+            QVERIFY2(text.contains(QString::fromUtf8(wanted)), wanted);
+        QVERIFY(!text.contains(QStringLiteral("never drawn")));
+        if (rows > 24)   // the page items repeat on every sheet
+            QCOMPARE(text.count(QStringLiteral("秋季拍卖会")), pages);
+    }
+
+    void layoutErrors()
+    {
+        const Result<ReportLayout> layout = ReportLayoutFile::Load(LayoutPath("JS_A.rav"));
+        QVERIFY(layout);
+        QTemporaryDir dir;
+        QPdfWriter writer(dir.filePath(QStringLiteral("x.pdf")));
+        const Result<int> missing = RenderReport(*layout, QStringLiteral("Report1.Page9"), {}, writer);
+        QVERIFY(!missing);
+        QVERIFY(missing.error().contains(QStringLiteral("Report1.Page9")));
+
+        QVERIFY(!ReportLayoutFile::Parse("{", QString()));
+        QVERIFY(!ReportLayoutFile::Parse(R"({"pages":[{"name":"P","items":[{"kind":"script"}]}]})", QString()));
+        QVERIFY(!ReportLayoutFile::Parse(R"({"pages":[{"name":"P","items":[{"kind":"field","source":"TPara","field":"ManagerPass","rect":[0,0,1,1]}]}]})",
+                                         QString()));
+        QVERIFY(!ReportLayoutFile::Load(dir.filePath(QStringLiteral("none.rav"))));
+    }
+
+    void statisticsStatement()
+    {
+        const Result<QString> sql = SaleStats::Statement(1, 4);
+        QVERIFY(sql);
+        QCOMPARE(*sql, QStringLiteral("Select SaleYear as 年度,ResType as 拍品类型,Count(*) as 宗数,Sum(Total) as "
+                                      "成交总金额_万,Sum((DVPCustTotal+PRVCustTotal)) as 服务费_元 from V_Sale where "
+                                      "SaleType=1 and 1=1  Group by SaleYear,ResType Order by SaleYear,ResType"));
+        const Result<QString> same = SaleStats::Statement(1, 2);
+        QVERIFY(!same);
+        QCOMPARE(same.error(), SaleStats::SameCategoryMessage);
+        for (auto [l1, l2] : {std::pair{2, 4}, std::pair{3, 5}, std::pair{4, 6}, std::pair{5, 7}})
+            QCOMPARE(SaleStats::Statement(l1, l2).error(), SaleStats::SameCategoryMessage);
+        QVERIFY(SaleStats::Statement(1, 3));   // year and quarter
+        QVERIFY(SaleStats::Statement(5, 1));   // one level
+        QCOMPARE(SaleStats::PreviewTitle(1, 4), QStringLiteral("按[年度]和[拍品类型]统计的土地成交信息"));
+        QCOMPARE(SaleStats::PreviewTitle(3, 1), QStringLiteral("按[竞得人]统计的土地成交信息"));
+    }
+
+    void statisticsCountOnlyConcludedDeals()
+    {
+        deal(lot(QStringLiteral("S1")), QStringLiteral("S1"), 1, 10, 100);
+        deal(lot(QStringLiteral("S2")), QStringLiteral("S2"), 1, 20.555, 200);
+        deal(lot(QStringLiteral("S3")), QStringLiteral("S3"), 1, 99, 999, 2);
+        deal(lot(QStringLiteral("S4")), QStringLiteral("S4"), 1, 99, 999, 3);
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set SaleYear='2025' where ResCode='S2'")));
+        const Result<TRowSet> rows = SaleStats::Count(*DM, 1, 1);
+        QVERIFY2(rows, qPrintable(rows.error()));
+        QCOMPARE(rows->rows.size(), 2);
+        double count = 0, total = 0;
+        for (int r = 0; r < rows->rows.size(); ++r) {
+            count += rows->value(r, SaleStats::CountColumn).toDouble();
+            total += rows->value(r, SaleStats::TotalColumn).toDouble();
+        }
+        QCOMPARE(count, 2.0);
+        QCOMPARE(total, 30.555);
+
+        const auto points = SaleStats::ChartPoints(*rows, false, SaleStats::TotalColumn);
+        QCOMPARE(points.size(), 2);
+        QCOMPARE(points.at(0).label, QStringLiteral("2025"));
+        QCOMPARE(points.at(0).value, 20.56);   // rounded to 2 places, halves away from zero
+        QCOMPARE(points.at(1).label, QStringLiteral("2026"));
+
+        const Result<TRowSet> two = SaleStats::Count(*DM, 1, 4);
+        QVERIFY(two);
+        const auto labelled = SaleStats::ChartPoints(*two, true, SaleStats::CountColumn);
+        QCOMPARE(labelled.at(0).label, QStringLiteral("20250"));   // year then type code, no separator
+    }
+};
+
+QTEST_MAIN(TestSettlementRules)
+#include "test_settlement_rules.moc"

@@ -1,0 +1,284 @@
+// The settlement, results-table and statistics windows driven through their controls.
+#include "aligngrid.h"
+#include "datagrid.h"
+#include "numberedit.h"
+#include "testsupport.h"
+#include "uCustEditProv.h"
+#include "uInputAFloat.h"
+#include "uJSQuery.h"
+#include "uPMCGList.h"
+#include "uSaleCount.h"
+
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPdfWriter>
+#include <QPieSeries>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QString PdfText(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+struct JSControls : ControlFinder {
+    using ControlFinder::ControlFinder;
+    DataGrid* const parties = named<DataGrid>("DBGridEh2");
+    DataGrid* const deals = named<DataGrid>("DBGridEh1");
+    QCheckBox* const chkFY = named<QCheckBox>("chkFY");
+    QSpinBox* const perPage = named<QSpinBox>("EditRecPerPage");
+    QComboBox* const pageIdx = named<QComboBox>("cmbPageIdx");
+    QLabel* const pages = named<QLabel>("Label1");
+    QPushButton* const prev = named<QPushButton>("Button1");
+    QPushButton* const next = named<QPushButton>("Button2");
+    QPushButton* const print = named<QPushButton>("cmdFQ");
+};
+
+}
+
+class TestSettlementWindows : public QObject {
+    Q_OBJECT
+    TestAppDir* app = nullptr;
+    int pub = -1;
+    QString printedPdf;
+
+    int deal(const QString& code, int hp, double totalWan, double buyerFee, int prov = -1, double tl = 0)
+    {
+        const int lot = app->insert(QStringLiteral("Insert into TRes (PubID, ResCode, ResName, ProvID) values (?,?,?,?)"),
+                                    {pub, code, QStringLiteral("拍品") + code, prov})
+                            .toInt();
+        return app->insert(QStringLiteral("Insert into TSaleSuccess (PubID, ResID, ResCode, HPCode, Total, DVPCustTotal, "
+                                          "TLCust, SaleType, BillID, SaleYear, ResType) values (?,?,?,?,?,?,?,1,?,'2026',?)"),
+                           {pub, lot, code, hp, totalWan, buyerFee, tl, QStringLiteral("B-") + code, hp % 3})
+            .toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        app = new TestAppDir;
+        QVERIFY(app->ok());
+        pub = app->insert(QStringLiteral("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('P1', '秋拍公告', '秋季拍卖会')"))
+                  .toInt();
+        QVERIFY(QDir().mkpath(app->file(QStringLiteral("BasicExcel"))));
+        for (const char* name : {"JS_A.rav", "JS_B.rav"})
+            QVERIFY(QFile::copy(QStringLiteral(PM_LAYOUT_DIR "/") + QLatin1String(name),
+                                app->file(QStringLiteral("BasicExcel/")) + QLatin1String(name)));
+        printedPdf.clear();
+        SetSheetPrinter([this](const std::function<Result<int>(QPagedPaintDevice&)>& draw, QWidget*) {
+            static QTemporaryDir dir;
+            printedPdf = dir.filePath(QStringLiteral("sheet%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
+            QPdfWriter writer(printedPdf);
+            return bool(draw(writer));
+        });
+    }
+    void cleanup()
+    {
+        SetSheetPrinter(nullptr);
+        delete app;
+    }
+
+    void buyerPagesAndPrints()
+    {
+        MessageRecorder messages;
+        for (int hp : {7, 8})
+            QVERIFY(app->exec(QStringLiteral("Insert into THP (HPCode) values (?)"), {hp}));
+        for (int i = 1; i <= 45; ++i)
+            deal(QStringLiteral("L%1").arg(i, 2, 10, QLatin1Char('0')), 8, 1, 100);
+        deal(QStringLiteral("Z1"), 7, 2, 50);
+
+        TfrmJSQuery w(SettleSide::Buyer);
+        JSControls c(&w);
+        QVERIFY2(c.missing.isEmpty(), qPrintable(c.missing.join(',')));
+        c.print->click();
+        QCOMPARE(messages.last(), QStringLiteral("请首先选择公告与号牌！"));
+
+        w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
+        QCOMPARE(c.parties->rowCount(), 2);
+        c.parties->setCurrentRow(1);   // paddle 8
+        QCOMPARE(c.deals->rowCount(), 45);
+        QCOMPARE(c.pages->text(), QStringLiteral("共 3 页"));
+
+        c.chkFY->click();
+        QCOMPARE(c.deals->rowCount(), 21);
+        c.next->click();
+        c.next->click();
+        c.next->click();   // not past the last page
+        QCOMPARE(c.pageIdx->currentText(), QStringLiteral("3"));
+        QCOMPARE(c.deals->rowCount(), 3);
+        QCOMPARE(c.deals->value(0, QStringLiteral("ResCode")).toString(), QStringLiteral("L43"));
+        QCOMPARE(c.deals->footerValueText(c.deals->columnIndex(QStringLiteral("TotalB"))), QStringLiteral("30,000"));
+
+        // The page prints with blank lines; the list keeps its three rows.
+        c.print->click();
+        QVERIFY(!printedPdf.isEmpty());
+        const QString text = PdfText(printedPdf);
+        QVERIFY(text.contains(QStringLiteral("L45")));
+        QVERIFY(!text.contains(QStringLiteral("L42")));
+        QVERIFY(text.contains(QStringLiteral("秋季拍卖会")));
+        QVERIFY(text.contains(QStringLiteral("叁万零叁佰元整")));   // 30000 + 3 × 100
+        QCOMPARE(c.deals->rowCount(), 3);
+
+        // Fewer rows per page than the minimum is not offered; 42 rows by 21 is two pages.
+        c.perPage->setValue(23);
+        QCOMPARE(c.pages->text(), QStringLiteral("共 2 页"));
+        QCOMPARE(c.deals->rowCount(), 23);
+        c.prev->click();
+        QCOMPARE(c.pageIdx->currentText(), QStringLiteral("1"));
+    }
+
+    void commissionAdjustmentRecomputesTheTotal()
+    {
+        MessageRecorder messages;
+        QVERIFY(app->exec(QStringLiteral("Insert into THP (HPCode) values (5)")));
+        const int id = deal(QStringLiteral("A1"), 5, 10, 5000);
+        TfrmJSQuery w(SettleSide::Buyer);
+        JSControls c(&w);
+        Child<QPushButton>(w, "SpeedButton3")->click();
+        QCOMPARE(messages.last(), QStringLiteral("没有选定的记录！"));
+        w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
+        WhenModal<TfrmInputAFloat>([](TfrmInputAFloat* d) {
+            d->EditFloat->setText(QStringLiteral("123456789.5"));   // nine integer digits are accepted
+            d->cmdOK->click();
+        });
+        Child<QPushButton>(w, "SpeedButton3")->click();
+        QCOMPARE(app->value(QStringLiteral("Select DVPCustTotal from TSaleSuccess where ID=?"), {id}).toDouble(), 123456789.5);
+        QCOMPARE(c.deals->value(0, QStringLiteral("TotalA")).toDouble(), 100000 + 123456789.5);
+    }
+
+    void catalogueFeeOnTheSelectedRows()
+    {
+        MessageRecorder messages;
+        const int prov = app->insert(QStringLiteral("Insert into TBuy (Name, UserType) values ('委托甲', 1)")).toInt();
+        const QList<int> ids = {deal(QStringLiteral("C1"), 1, 1, 0, prov, 10), deal(QStringLiteral("C2"), 1, 1, 0, prov, 10),
+                                deal(QStringLiteral("C3"), 1, 1, 0, prov, 10)};
+        TfrmJSQuery w(SettleSide::Consignor);
+        JSControls c(&w);
+        w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
+        QCOMPARE(c.deals->rowCount(), 3);
+        c.deals->view()->selectRow(0);
+        c.deals->view()->selectionModel()->select(c.deals->view()->model()->index(2, 0),
+                                                  QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        WhenModal<TfrmInputAFloat>([](TfrmInputAFloat* d) {
+            d->EditFloat->setText(QStringLiteral("88"));
+            d->cmdOK->click();
+        });
+        Child<QPushButton>(w, "SpeedButton3")->click();
+        const auto fee = [&](int id) {
+            return app->value(QStringLiteral("Select TLCust from TSaleSuccess where ID=?"), {id}).toDouble();
+        };
+        QCOMPARE(fee(ids[0]), 88.0);
+        QCOMPARE(fee(ids[1]), 10.0);
+        QCOMPARE(fee(ids[2]), 88.0);
+
+        // The consignor's fee dialog: a failed save says so and keeps the dialog open.
+        TfrmCustEditProv dlg(ids[1]);
+        QVERIFY(dlg.ReadyData());
+        QCOMPARE(Child<NumberEdit>(dlg, "EditTLCust")->text(), QStringLiteral("10.00"));
+        Child<NumberEdit>(dlg, "EditBXCust")->setText(QStringLiteral("20"));
+        QVERIFY(dlg.SaveData());
+        QCOMPARE(app->value(QStringLiteral("Select BXCust from TSaleSuccess where ID=?"), {ids[1]}).toDouble(), 20.0);
+        QVERIFY(app->exec(QStringLiteral("Drop table TSaleSuccess")));
+        messages.clear();
+        QVERIFY(!dlg.SaveData());
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
+    }
+
+    void resultsTableWindow()
+    {
+        deal(QStringLiteral("R1"), 3, 12, 0);
+        QVERIFY(app->exec(QStringLiteral("Update TRes set SaleStu=1, Qty=1, MoneyStart=10")));
+        TfrmPMCGList w;
+        QVERIFY(w.ReadyData());
+        QCOMPARE(Child<QLabel>(w, "PanelCGTitle")->text(), QStringLiteral("秋季拍卖会拍卖成果汇总表"));
+        auto* grid = Child<AlignGrid>(w, "Grid");
+        QCOMPARE(grid->gridRowCount(), 3);
+        QCOMPARE(grid->cell(1, 1), QStringLiteral("R1"));
+        QCOMPARE(grid->cell(2, 0), QStringLiteral("合计"));
+        QCOMPARE(grid->cell(2, 2), QStringLiteral("成交率:100.00%"));
+    }
+
+    void statisticsTableAndCharts()
+    {
+        MessageRecorder messages;
+        deal(QStringLiteral("S1"), 1, 10, 100);
+        deal(QStringLiteral("S2"), 2, 20, 200);
+        deal(QStringLiteral("S3"), 3, 30.004, 300);   // types follow the paddle: 1, 2, 0
+        TfrmSaleCount w;
+        w.resize(870, 524);
+        w.show();
+        Child<QRadioButton>(w, "sbLevel2_2")->click();   // year and year
+        Child<QPushButton>(w, "Button1")->click();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral("一级分类与二级分类不能相同！")});
+
+        Child<QRadioButton>(w, "sbLevel1_2")->click();   // lot type by year
+        Child<QPushButton>(w, "Button1")->click();
+        auto* grid = Child<DataGrid>(w, "DBGridEh2");
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->displayText(0, 0), QStringLiteral("国有建设用地使用权"));   // type 0 as its long name
+        QCOMPARE(grid->displayText(1, 0), QStringLiteral("探矿权"));
+        QCOMPARE(grid->footerValueText(2), QStringLiteral("3"));
+        QCOMPARE(grid->footerValueText(3), QStringLiteral("60.0040"));
+
+        auto* kind = Child<QComboBox>(w, "cmbMapType");
+        auto* item = Child<QComboBox>(w, "cmbCountItem");
+        item->setCurrentIndex(1);   // 成交总金额_万
+        for (int k = 0; k < 3; ++k) {
+            kind->setCurrentIndex(k);
+            QChart* chart = w.chart();
+            QCOMPARE(chart->series().size(), 1);
+            QAbstractSeries* s = chart->series().first();
+            if (k == 0) {
+                auto* bars = qobject_cast<QBarSeries*>(s);
+                QVERIFY(bars);
+                QCOMPARE(bars->barSets().first()->at(0), 30.0);   // rounded to 2 places
+                // The shaded look runs through the bar colour.
+                const QGradient* shade = bars->barSets().first()->brush().gradient();
+                QVERIFY(shade);
+                QCOMPARE(shade->stops().at(1).second, QColor(64, 128, 128));
+            } else if (k == 1) {
+                auto* line = qobject_cast<QLineSeries*>(s);
+                QVERIFY(line);
+                QCOMPARE(line->count(), 3);
+                QCOMPARE(line->color(), QColor(Qt::blue));
+            } else {
+                auto* pie = qobject_cast<QPieSeries*>(s);
+                QVERIFY(pie);
+                QCOMPARE(pie->count(), 3);
+                QVERIFY(pie->slices().first()->label().startsWith(QStringLiteral("02026")));   // code, then year
+            }
+            const QImage picture = Child<QChartView>(w, "DBChart1")->grab().toImage();
+            QVERIFY(!picture.isNull());
+            // Something besides the background was drawn.
+            const QRgb corner = picture.pixel(1, 1);
+            int differing = 0;
+            for (int y = 0; y < picture.height(); y += 4)
+                for (int x = 0; x < picture.width(); x += 4)
+                    differing += picture.pixel(x, y) != corner;
+            QVERIFY(differing > 100);
+        }
+        Child<QCheckBox>(w, "chkLegend")->setChecked(false);
+        QVERIFY(!w.chart()->legend()->isVisible());
+    }
+};
+
+QTEST_MAIN(TestSettlementWindows)
+#include "test_settlement_windows.moc"
