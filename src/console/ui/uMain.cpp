@@ -15,12 +15,9 @@
 #include "uAbout.h"
 #include "uCalcField.h"
 #include "uDM.h"
-<<<<<<< HEAD
 #include "uJSQuery.h"
-=======
 #include "uExdPara.h"
 #include "uFaceModelList.h"
->>>>>>> attrcalc
 #include "uLiveBid.h"
 #include "uPMCGList.h"
 #include "uSaleCount.h"
