@@ -11,6 +11,7 @@ PACKAGES=(
   libx11-dev libxfixes-dev
   fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
   xvfb xauth poppler-utils
+  pandoc cups-daemon cups-client printer-driver-cups-pdf
 )
 
 missing=()
