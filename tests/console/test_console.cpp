@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "uDM.h"
 #include "uEditAPub.h"
+#include "screentemplatewindows.h"
 #include "uMain.h"
 #include "uPubSelect.h"
 #include "datagrid.h"
@@ -145,8 +146,8 @@ void TestConsole::menuMapPerEdition_data()
     QTest::addColumn<QStringList>("exd");
     QTest::addColumn<QStringList>("help");
 
-    const QStringList base = {"(号牌基本信息)", "(拍品提供方信息)", "(竞买人信息)",
-                              "(服务费/保险费/代扣税费(其他费)比例)", "外汇比例设置", "-",
+    const QStringList base = {"号牌基本信息", "(拍品提供方信息)", "竞买人信息",
+                              "服务费/保险费/代扣税费(其他费)比例", "外汇比例设置", "-",
                               "(打印文档模板管理)", "竞价显示模板", "-",
                               "拍品扩展指标设置", "计算参数管理", "-", "基本Excel模板文件"};
     const QStringList themes = {"(界面风格)", "界面风格>(沙漠)", "界面风格>(夜色)", "界面风格>(蓝天)", "界面风格>(绿草)"};
@@ -232,6 +233,9 @@ void TestConsole::builtMenuItemsOpenTheirWindows_data()
     QTest::addColumn<QString>("window");
     QTest::newRow("exchange rates") << "外汇比例设置" << "TfrmWHBL";
     QTest::newRow("about") << "关于本软件" << "TfrmAbout";
+    QTest::newRow("paddles") << "号牌基本信息" << "TfrmHP";
+    QTest::newRow("bidders") << "竞买人信息" << "TfrmCLientList";
+    QTest::newRow("fee bands") << "服务费/保险费/代扣税费(其他费)比例" << "TfrmCastRate";
     QTest::newRow("results summary") << "拍卖成果表" << "TfrmPMCGList";
     QTest::newRow("deal statistics") << "成交分项统计" << "TfrmSaleCount";
     QTest::newRow("attribute templates") << "拍品扩展指标设置" << "TfrmExdPara";
@@ -245,6 +249,8 @@ void TestConsole::builtMenuItemsOpenTheirWindows()
     QFETCH(QString, window);
     TfrmMainPM console;
     console.show();
+    // The catalogue's windows reach the template pick and view through the console.
+    QVERIFY(ScreenTemplateWindowsInstalled());
     QAction* action = nullptr;
     for (const char* menu : {"PopBase", "PopSys", "PopExd", "PopHelp"})
         for (QAction* a : Child<QMenu>(console, menu)->actions())

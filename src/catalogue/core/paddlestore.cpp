@@ -102,25 +102,32 @@ Result<int> Save(TDM& dm, const THPRecord& paddle)
     return newId.toInt();
 }
 
-TDeleteResult Delete(TDM& dm, int id, qint64 hpCode)
+TDeleteResult CheckDelete(TDM& dm, qint64 hpCode)
 {
-    TDeleteResult r;
-    // The count and the delete share one transaction, so a registration saved in between
-    // cannot lose its paddle.
-    DbTransaction tx(dm);
-    if (!tx.ok())
-        return {TDeleteOutcome::CheckFailed, tx.error()};
     const DbLookup held = dm.LookupValue(QStringLiteral("Select count(*) from TRegisterMain where HPCode=?"), {hpCode});
     if (!held.ok)
         return {TDeleteOutcome::CheckFailed, held.error};
     if (held.value.toInt() > 0)
         return {TDeleteOutcome::InUse, {}};
+    return {};
+}
+
+TDeleteResult Delete(TDM& dm, int id, qint64 hpCode)
+{
+    // The count and the delete share one transaction, so a registration saved in between
+    // cannot lose its paddle.
+    DbTransaction tx(dm);
+    if (!tx.ok())
+        return {TDeleteOutcome::CheckFailed, tx.error()};
+    const TDeleteResult check = CheckDelete(dm, hpCode);
+    if (check.outcome != TDeleteOutcome::Deleted)
+        return check;
     QString error;
     if (!dm.Exec(QStringLiteral("Delete from THP where ID=?"), {id}, &error))
         return {TDeleteOutcome::DeleteFailed, error};
     if (!tx.Commit())
         return {TDeleteOutcome::DeleteFailed, tx.error()};
-    return r;
+    return {};
 }
 
 Result<QList<TResHPRow>> ReadResHP(TDM& dm, int resId)

@@ -72,7 +72,10 @@ struct TDeleteResult {
     TDeleteOutcome outcome = TDeleteOutcome::Deleted;
     QString error;   // the driver's text of a failure
 };
-// Deletes the paddle `id` (number `hpCode`) unless a registration of any announcement holds it.
+// Whether the paddle `hpCode` may be deleted: Deleted when no registration of any announcement
+// holds it, else InUse or CheckFailed.
+TDeleteResult CheckDelete(TDM& dm, qint64 hpCode);
+// Deletes the paddle `id` (number `hpCode`) after the same check, in one transaction with it.
 TDeleteResult Delete(TDM& dm, int id, qint64 hpCode);
 
 // The per-lot list of lot `resId`: one row per paddle of the pool (disabled ones too) in number

@@ -24,7 +24,7 @@ TPartyRecord PrepareConsignor(TPartyRecord party)
 
 namespace PartyStore {
 
-Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text)
+Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text, int areaClass)
 {
     QString sql = QStringLiteral("select * from TBuy where UserType=?");
     SqlParams params = {int(type)};
@@ -32,6 +32,10 @@ Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text)
         sql += QStringLiteral(" and (Name like ? escape '\\' or Code like ? escape '\\')");
         const QString pattern = LikeContainsPattern(text);
         params << pattern << pattern;
+    }
+    if (areaClass >= 0) {
+        sql += QStringLiteral(" and AreaClass=?");
+        params << areaClass;
     }
     sql += QStringLiteral(" Order by Code");
     return dm.SelectRows(sql, params);

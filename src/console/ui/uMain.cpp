@@ -14,10 +14,13 @@
 #include "sharedstate.h"
 #include "uAbout.h"
 #include "uCalcField.h"
+#include "uCastRate.h"
+#include "uClientList.h"
 #include "uDM.h"
-#include "uJSQuery.h"
 #include "uExdPara.h"
 #include "uFaceModelList.h"
+#include "uHP.h"
+#include "uJSQuery.h"
 #include "uLiveBid.h"
 #include "uPMCGList.h"
 #include "uSaleCount.h"
@@ -322,10 +325,11 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"TopBar", "cmdHelp", "使用教程", S::Line, E::Both, [](TfrmMainPM& c) { c.cmdHelpClick(); }},
         {"TopBar", "SpeedButton8", "在线升级"},
 
-        {"PopBase", "N1", "号牌基本信息"},
+        {"PopBase", "N1", "号牌基本信息", S::None, E::Both, [](TfrmMainPM& c) { ManageHP(&c); }},
         {"PopBase", "N19", "拍品提供方信息"},
-        {"PopBase", "N17", "竞买人信息"},
-        {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例"},
+        {"PopBase", "N17", "竞买人信息", S::None, E::Both, [](TfrmMainPM& c) { ManageClients(&c); }},
+        {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例", S::None, E::Both,
+         [](TfrmMainPM& c) { ManageCastRates(&c); }},
         {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
         {"PopBase", "N4", "打印文档模板管理", S::Line},
         {"PopBase", "N5", "竞价显示模板", S::None, E::Both, [](TfrmMainPM& c) { ManageFaceModel(&c); }},

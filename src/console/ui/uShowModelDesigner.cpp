@@ -12,15 +12,12 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
-#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QEventLoop>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>

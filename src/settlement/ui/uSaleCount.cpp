@@ -98,12 +98,8 @@ TfrmSaleCount::TfrmSaleCount(QWidget* parent) : QDialog(parent)
     auto* preview = new QPushButton(QStringLiteral("打印预览"), tablePage);
     preview->setObjectName(QStringLiteral("Button4"));
     connect(preview, &QPushButton::clicked, this, [this] {
-        const SaleStats::Category* c1 = SaleStats::FindLevel1(m_countedLevel1);
-        const SaleStats::Category* c2 = SaleStats::FindLevel2(m_countedLevel2);
-        QString title = QStringLiteral("按[") + (c1 ? c1->caption : QString()) + QStringLiteral("]");
-        if (c2 && !c2->field.isEmpty())
-            title += QStringLiteral("和[") + c2->caption + QStringLiteral("]");
-        PreviewDBGridEh(this, title + QStringLiteral("统计的土地成交信息"), DBGridEh2);
+        if (m_counted)
+            PreviewDBGridEh(this, SaleStats::PreviewTitle(m_countedLevel1, m_countedLevel2), DBGridEh2);
     });
     auto* exit = new QPushButton(QStringLiteral("退出(&X)"), tablePage);
     exit->setObjectName(QStringLiteral("Button5"));
