@@ -117,15 +117,23 @@ void TestPreviews::zoomBoxAndZoomKeptBetweenUses()
     pagedDocument(other, 2);
     int zoom = 0;
     QString shown;
+    QList<int> clicked;
     WhenModal<TfrmPreviewDoc>([&](TfrmPreviewDoc* w) {
         PreviewControls ui(w);
         zoom = w->zoomPercent();
         shown = ui.cmb->currentText();
+        // A click on the page goes to 100 % and the next one back.
+        QWidget* page = Child<QWidget>(*w, "rvpp");
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(40, 40));
+        clicked << w->zoomPercent();
+        QTest::mouseClick(page, Qt::LeftButton, {}, QPoint(40, 40));
+        clicked << w->zoomPercent();
         ui.close->click();
     });
     QVERIFY(ShowDocPreview(nullptr, 10, other));
     QCOMPARE(zoom, 200);
     QCOMPARE(shown, QStringLiteral("200%"));
+    QCOMPARE(clicked, QList<int>({100, 200}));
 }
 
 void TestPreviews::emptyDocumentShowsNothing()
