@@ -1,6 +1,6 @@
 #include "partystore.h"
 
-#include "likepattern.h"
+#include "likefilter.h"
 #include "uDM.h"
 
 TConsignorMissing CheckConsignor(const TPartyRecord& party)
@@ -30,7 +30,7 @@ Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text, int areaClas
     SqlParams params = {int(type)};
     if (!text.isEmpty()) {
         sql += QStringLiteral(" and (Name like ? escape '\\' or Code like ? escape '\\')");
-        const QString pattern = LikeContainsPattern(text);
+        const QString pattern = LikeContains(text);
         params << pattern << pattern;
     }
     if (areaClass >= 0) {
