@@ -12,6 +12,7 @@ PACKAGES=(
   libsane-dev libsane1
   fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
   xvfb xauth poppler-utils
+  pandoc cups-daemon cups-client printer-driver-cups-pdf
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "cataloguepage.h"
 #include "datagrid.h"
 #include "gridexport.h"
+#include "gridpreview.h"
 #include "sharedstate.h"
 #include "testsupport.h"
 #include "uMain.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void moveInOrderAndToAnotherAnnouncement();
     void deleteAnnouncement();
     void sendToWorkbook();
+    void printTheLotList();
 
 private:
     int Lot(int pub, int sort, const QString& code, int status = 0, int prov = -1);
@@ -281,6 +283,27 @@ void TestCataloguePage::sendToWorkbook()
     QVERIFY(written.endsWith(QStringLiteral(".xlsx")));
     QVERIFY(QFile::exists(written));
     QVERIFY(m_lots->isEnabled());
+}
+
+void TestCataloguePage::printTheLotList()
+{
+    Lot(m_pub, 1, "A");
+    Lot(m_pub, 2, "B");
+    ShowPub(m_pub);
+    const int current = m_lots->currentRow();
+    QString title;
+    int rows = -1;
+    WhenModal<TfrmPreview>([&](TfrmPreview* w) {
+        title = w->windowTitle();
+        rows = m_lots->rowCount();
+        Child<QPushButton>(*w, "cmdClose")->click();
+    });
+    QAction* print = Child<QMenu>(*m_page, "PopupMenu1")->findChild<QAction*>(QStringLiteral("N25"));
+    QVERIFY(print && print->isEnabled());
+    print->trigger();
+    QCOMPARE(title, QStringLiteral("打印预览窗口"));
+    QCOMPARE(rows, 2);
+    QCOMPARE(m_lots->currentRow(), current);
 }
 
 QTEST_MAIN(TestCataloguePage)

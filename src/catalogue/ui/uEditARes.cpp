@@ -13,6 +13,7 @@
 #include "uDM.h"
 #include "uProviderList.h"
 #include "uResFJ.h"
+#include "uResFJDocEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,6 +82,9 @@ TfrmEditARes::TfrmEditARes(int id, int pubId, const QString& pubCode, bool viewO
     ChooseProvider = [](int& pid, QString& name, QWidget* owner) { return SelectProvider(pid, name, owner); };
     EditPicture = [](int fid, QString& name, QString& file, bool& main, TAttachmentStore& files, QWidget* owner,
                      bool readOnly) { return EditResFJ(fid, name, file, main, files, owner, readOnly); };
+    EditDocument = [](int fid, QString& name, QString& file, TAttachmentStore& files, QWidget* owner) {
+        return EditResFJDoc(fid, name, file, files, owner);
+    };
     ChooseFaceModel = [](int type, int& mid, QString& name, QWidget* owner) {
         return PickScreenTemplateOfType(type, mid, name, owner);
     };
@@ -199,8 +203,6 @@ void TfrmEditARes::BuildControls()
                             .codes({QStringLiteral("0"), QStringLiteral("1")}, {QString(), QStringLiteral("是")})});
     cmdAddFJ = new QPushButton(QStringLiteral("新增(&A)"), fjBox);
     cmdAddFJDoc = new QPushButton(QStringLiteral("新增文档"), fjBox);
-    // Lot documents come with their own editor; until then a lot takes pictures only.
-    cmdAddFJDoc->setEnabled(false);
     cmdEditFJ = new QPushButton(QStringLiteral("修改(&E)"), fjBox);
     cmdDelFJ = new QPushButton(QStringLiteral("删除(&D)"), fjBox);
     auto* fjButtons = new QVBoxLayout;
@@ -279,6 +281,7 @@ void TfrmEditARes::BuildControls()
             Button1Click();
     });
     connect(cmdAddFJ, &QPushButton::clicked, this, &TfrmEditARes::cmdAddFJClick);
+    connect(cmdAddFJDoc, &QPushButton::clicked, this, &TfrmEditARes::cmdAddFJDocClick);
     connect(cmdEditFJ, &QPushButton::clicked, this, &TfrmEditARes::cmdEditFJClick);
     connect(cmdDelFJ, &QPushButton::clicked, this, &TfrmEditARes::cmdDelFJClick);
     connect(gridFJ, &DataGrid::chosen, this, &TfrmEditARes::cmdEditFJClick);
@@ -529,14 +532,39 @@ void TfrmEditARes::cmdAddFJClick()
     gridFJ->setCurrentRow(int(m_fj.size()) - 1);
 }
 
+void TfrmEditARes::cmdAddFJDocClick()
+{
+    if (m_viewOnly || !EditDocument)
+        return;
+    QString name, file;
+    if (!EditDocument(-1, name, file, m_files, this))
+        return;
+    TResFJRow row;
+    row.FJType = 1;
+    row.FJName = name;
+    row.FileName = file;
+    m_fj.append(row);
+    ShowAttachments();
+    gridFJ->setCurrentRow(int(m_fj.size()) - 1);
+}
+
 void TfrmEditARes::EditAttachment(int row)
 {
     if (row < 0 || row >= m_fj.size() || !EditPicture)
         return;
     TResFJRow& r = m_fj[row];
-    // Documents open in their own editor, which this lot editor does not have yet.
-    if (r.FJType != 0)
+    if (r.FJType != 0) {
+        // A lot opened for viewing changes no file, so its documents stay closed.
+        if (m_viewOnly || !EditDocument)
+            return;
+        QString name = r.FJName, file = r.FileName;
+        if (!EditDocument(r.ID > 0 ? r.ID : 0, name, file, m_files, this))
+            return;
+        r.FJName = name;
+        r.FileName = file;
+        ShowAttachments();
         return;
+    }
     QString name = r.FJName, file = r.FileName;
     bool main = r.AsMainMap;
     if (!EditPicture(r.ID > 0 ? r.ID : 0, name, file, main, m_files, this, m_viewOnly) || m_viewOnly)

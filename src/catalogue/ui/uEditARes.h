@@ -34,6 +34,7 @@ public:
     bool SaveData() override;
 
     void cmdAddFJClick();     // "新增(&A)"
+    void cmdAddFJDocClick();  // "新增文档"
     void cmdEditFJClick();    // "修改(&E)" or a double click on the attachment list
     void cmdDelFJClick();     // "删除(&D)"
     void Button1Click();      // "选择扩展指标模板"
@@ -54,6 +55,8 @@ public:
     std::function<bool(int id, QString& fjName, QString& fileName, bool& asMainMap, TAttachmentStore& files,
                        QWidget* parent, bool readOnly)>
         EditPicture;
+    std::function<bool(int id, QString& fjName, QString& fileName, TAttachmentStore& files, QWidget* parent)>
+        EditDocument;
 
     void done(int r) override;
 

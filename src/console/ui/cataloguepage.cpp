@@ -3,6 +3,7 @@
 #include "cataloguestore.h"
 #include "datagrid.h"
 #include "gridexport.h"
+#include "gridpreview.h"
 #include "lotstore.h"
 #include "messages.h"
 #include "uDM.h"
@@ -113,8 +114,7 @@ TCataloguePage::TCataloguePage(QWidget* parent) : TConsolePage(QStringLiteral("�
     toExcel->setObjectName(QStringLiteral("N24"));
     QAction* print = PopupMenu1->addAction(QStringLiteral("打印"));
     print->setObjectName(QStringLiteral("N25"));
-    // The grid print preview is not part of this program yet.
-    print->setEnabled(false);
+    connect(print, &QAction::triggered, this, [this] { PreviewDBGridEh(this, GroupBox3->title(), DBGridEh2); });
     PopupMenu1->addSeparator();
     QAction* move = PopupMenu1->addAction(QStringLiteral("调整拍品所属公告"));
     move->setObjectName(QStringLiteral("N26"));

@@ -31,6 +31,7 @@
 #include <QToolButton>
 #include <QUuid>
 #include <QVBoxLayout>
+#include <algorithm>
 
 // The editor draws the document's background picture once at its top left, under the text, and
 // marks page breaks with a dashed line; pastes follow the member's rule.
@@ -487,10 +488,12 @@ void RichDocEditor::applyFontName(int index)
 void RichDocEditor::chooseFont()
 {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, rve->currentCharFormat().font(), this, QString(),
-                                            QFontDialog::ScalableFonts);
+    QFont font = QFontDialog::getFont(&ok, rve->currentCharFormat().font(), this, QString(),
+                                      QFontDialog::ScalableFonts);
     if (!ok)
         return;
+    if (font.pointSize() > 72 || font.pointSize() < 1)
+        font.setPointSize(std::clamp(font.pointSize(), 1, 72));
     QTextCharFormat f;
     f.setFont(font, QTextCharFormat::FontPropertiesAll);
     applyCharChange(f);

@@ -1,0 +1,269 @@
+// The editing surface driven through its own controls: the toolbar, the size box, the paste
+// rules of the members, RTF out and in with their failures.
+
+#include "richdoceditor.h"
+#include "gbktext.h"
+#include "rtfwriter.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QToolButton>
+
+namespace {
+
+struct EditorControls : ControlFinder {
+    explicit EditorControls(const QWidget* w) : ControlFinder(w) {}
+    QTextEdit* rve = named<QTextEdit>("rve");
+    QToolButton* btnBold = named<QToolButton>("btnBold");
+    QToolButton* btnIdentInc = named<QToolButton>("btnIdentInc");
+    QToolButton* btnIdentDec = named<QToolButton>("btnIdentDec");
+    QToolButton* btnCenter = named<QToolButton>("btnCenter");
+    QToolButton* btnLeft = named<QToolButton>("btnLeft");
+    QComboBox* cmbFont = named<QComboBox>("cmbFont");
+    QComboBox* cmbFontSize = named<QComboBox>("cmbFontSize");
+    QMenu* menu = named<QMenu>("PopupMenu3");
+};
+
+QAction* menuAction(QMenu* menu, const char* name)
+{
+    return menu->findChild<QAction*>(QLatin1String(name));
+}
+
+QTextCharFormat formatAt(QTextDocument* doc, int pos)
+{
+    QTextCursor c(doc);
+    c.setPosition(pos);
+    return c.charFormat();
+}
+
+bool anyTable(QTextDocument* doc)
+{
+    for (QTextFrame* f : doc->rootFrame()->childFrames())
+        if (qobject_cast<QTextTable*>(f))
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestRichDocEditor : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newDocumentShowsTheNormalStyle();
+    void boldOnAMixedSelection();
+    void indentButtons();
+    void sizeBoxTakesEnterAndFallsBackToTen();
+    void pasteFollowsTheMember_data();
+    void pasteFollowsTheMember();
+    void documentsHaveNoTableCommands();
+    void rtfWriteFailureIsReported();
+    void failedImportKeepsTheDocument();
+    void importReplacesTheDocument();
+};
+
+void TestRichDocEditor::newDocumentShowsTheNormalStyle()
+{
+    RichDocEditor editor(RichDocEditor::Kind::Template);
+    EditorControls ui(&editor);
+    QVERIFY2(ui.missing.isEmpty(), qPrintable(ui.missing.join(',')));
+    QCOMPARE(ui.cmbFont->currentText(), QStringLiteral("宋体"));
+    QCOMPARE(ui.cmbFontSize->currentText(), QStringLiteral("12"));
+    QVERIFY(ui.btnLeft->isChecked());
+    QVERIFY(!ui.btnBold->isChecked());
+}
+
+void TestRichDocEditor::boldOnAMixedSelection()
+{
+    RichDocEditor editor(RichDocEditor::Kind::Document);
+    EditorControls ui(&editor);
+    ui.rve->insertPlainText(QStringLiteral("plain"));   // typed in the normal style
+    QTextCursor c = ui.rve->textCursor();
+    QTextCharFormat bold = c.charFormat();
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("BOLD"), bold);
+    const QTextCharFormat plainBefore = formatAt(editor.document(), 1);
+    // Selected from the end back to the start: the caret sits in the plain text, so the button
+    // is up and goes down with the click.
+    c.setPosition(9);
+    c.setPosition(0, QTextCursor::KeepAnchor);
+    ui.rve->setTextCursor(c);
+    QVERIFY(!ui.btnBold->isChecked());
+
+    ui.btnBold->click();
+    QVERIFY(ui.btnBold->isChecked());
+    for (int pos = 1; pos <= 9; ++pos)
+        QCOMPARE(formatAt(editor.document(), pos).fontWeight(), int(QFont::Bold));
+    ui.btnBold->click();
+    for (int pos = 1; pos <= 9; ++pos)
+        QCOMPARE(formatAt(editor.document(), pos).fontWeight(), int(QFont::Normal));
+    // Back to the style the plain text had.
+    QCOMPARE(formatAt(editor.document(), 1), plainBefore);
+}
+
+void TestRichDocEditor::indentButtons()
+{
+    RichDocEditor editor(RichDocEditor::Kind::Document);
+    EditorControls ui(&editor);
+    ui.rve->setPlainText(QStringLiteral("text"));
+    for (int i = 0; i < 11; ++i)
+        ui.btnIdentInc->click();
+    QCOMPARE(editor.document()->firstBlock().blockFormat().leftMargin(), 200.0);
+    QTextBlockFormat ten;
+    ten.setLeftMargin(10);
+    ui.rve->textCursor().setBlockFormat(ten);
+    ui.btnIdentDec->click();
+    QCOMPARE(editor.document()->firstBlock().blockFormat().leftMargin(), 0.0);
+
+    ui.btnCenter->click();
+    QVERIFY(editor.document()->firstBlock().blockFormat().alignment() & Qt::AlignHCenter);
+}
+
+void TestRichDocEditor::sizeBoxTakesEnterAndFallsBackToTen()
+{
+    RichDocEditor editor(RichDocEditor::Kind::Document);
+    editor.resize(800, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    EditorControls ui(&editor);
+    ui.rve->setPlainText(QStringLiteral("abcdef"));
+    ui.rve->selectAll();
+    QLineEdit* box = ui.cmbFontSize->lineEdit();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("abc"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(formatAt(editor.document(), 3).fontPointSize(), 10.0);
+    QCOMPARE(ui.cmbFontSize->currentText(), QStringLiteral("10"));
+    // The Enter stayed in the size box: no line break in the text, and the focus is back in it.
+    QCOMPARE(editor.document()->toPlainText(), QStringLiteral("abcdef"));
+    QCOMPARE(QApplication::focusWidget(), ui.rve);
+
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("20"));
+    QTest::keyClick(box, Qt::Key_Tab);   // leaving the box applies it too
+    QCOMPARE(formatAt(editor.document(), 3).fontPointSize(), 20.0);
+}
+
+void TestRichDocEditor::pasteFollowsTheMember_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("keepsFormatting");
+    QTest::newRow("document: plain") << int(RichDocEditor::Kind::Document) << false;
+    QTest::newRow("template: with formatting") << int(RichDocEditor::Kind::Template) << true;
+}
+
+void TestRichDocEditor::pasteFollowsTheMember()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, keepsFormatting);
+    RichDocEditor editor{RichDocEditor::Kind(kind)};
+    EditorControls ui(&editor);
+    QImage img(4, 4, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    editor.document()->addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("images/g.png")), img);
+    auto* mime = new QMimeData;
+    const QString html = QStringLiteral("<b><span style=\"color:#ff0000\">红字</span></b><img src=\"images/g.png\">"
+                                        "<table><tr><td>格</td></tr></table>");
+    mime->setHtml(html);
+    QApplication::clipboard()->setMimeData(mime);
+    menuAction(ui.menu, "N1Paste")->trigger();
+
+    const QTextCursor red = editor.document()->find(QStringLiteral("红字"));
+    QVERIFY(!red.isNull());
+    const QTextCharFormat f = formatAt(editor.document(), red.selectionStart() + 1);
+    QCOMPARE(f.fontWeight() >= QFont::Bold, keepsFormatting);
+    QCOMPARE(f.foreground().color() == QColor(Qt::red), keepsFormatting);
+    QVERIFY(anyTable(editor.document()));
+    bool picture = false;
+    for (QTextBlock b = editor.document()->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            picture |= it.fragment().charFormat().isImageFormat();
+    QVERIFY(picture);
+    // The clipboard still holds what the user copied.
+    QCOMPARE(QApplication::clipboard()->mimeData()->html(), html);
+}
+
+void TestRichDocEditor::documentsHaveNoTableCommands()
+{
+    RichDocEditor doc(RichDocEditor::Kind::Document);
+    EditorControls d(&doc);
+    QVERIFY(!menuAction(d.menu, "N1InsertTable"));
+    QVERIFY(!menuAction(d.menu, "N1SaveAs"));
+    RichDocEditor tpl(RichDocEditor::Kind::Template);
+    EditorControls t(&tpl);
+    QVERIFY(menuAction(t.menu, "N1InsertTable"));
+    // Outside a table the table items change nothing.
+    tpl.textEdit()->setPlainText(QStringLiteral("text"));
+    tpl.setModified(false);
+    menuAction(t.menu, "N1DelRows")->trigger();
+    menuAction(t.menu, "N1Merge")->trigger();
+    QVERIFY(!tpl.isModified());
+    menuAction(t.menu, "N1InsertTable")->trigger();
+    QVERIFY(anyTable(tpl.document()));
+}
+
+void TestRichDocEditor::rtfWriteFailureIsReported()
+{
+    MessageRecorder messages;
+    RichDocEditor editor(RichDocEditor::Kind::Template);
+    editor.textEdit()->setPlainText(QStringLiteral("text"));
+    QTemporaryDir dir;
+    QVERIFY(!editor.WriteRtfFile(dir.filePath(QStringLiteral("no/such/folder/x.rtf"))));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
+    messages.clear();
+    QVERIFY(editor.WriteRtfFile(dir.filePath(QStringLiteral("x.rtf"))));
+    QCOMPARE(messages.size(), 0);
+    QVERIFY(ReadAllBytes(dir.filePath(QStringLiteral("x.rtf"))).startsWith("{\\rtf1"));
+}
+
+void TestRichDocEditor::failedImportKeepsTheDocument()
+{
+    MessageRecorder messages;
+    RichDocEditor editor(RichDocEditor::Kind::Attachment);
+    editor.textEdit()->setHtml(QStringLiteral("<b>kept</b>"));
+    const QString before = editor.document()->toHtml();
+    QTemporaryDir dir;
+    const QString notRtf = dir.filePath(QStringLiteral("x.rtf"));
+    QVERIFY(WriteFileAtomic(notRtf, "this is no rtf"));
+    QVERIFY(!editor.ImportFile(notRtf));
+    QVERIFY(!editor.ImportFile(dir.filePath(QStringLiteral("missing.rtf"))));
+    QCOMPARE(editor.document()->toHtml(), before);
+    QCOMPARE(messages.size(), 2);
+}
+
+void TestRichDocEditor::importReplacesTheDocument()
+{
+    RichDocEditor editor(RichDocEditor::Kind::Template);
+    editor.textEdit()->setPlainText(QStringLiteral("old text"));
+    QTextDocument source;
+    QTextCursor c(&source);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("新的"), bold);
+    c.insertTable(2, 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("in.RTF"));
+    QVERIFY(Rtf::SaveFile(file, source));
+    QVERIFY(editor.ImportFile(file));
+    QVERIFY(editor.document()->find(QStringLiteral("old")).isNull());
+    QCOMPARE(formatAt(editor.document(), 1).fontWeight(), int(QFont::Bold));
+    QVERIFY(anyTable(editor.document()));
+    QVERIFY(editor.isModified());
+}
+
+QTEST_MAIN(TestRichDocEditor)
+#include "test_richdoceditor.moc"
