@@ -5,6 +5,7 @@
 #include "partystore.h"
 #include "uDM.h"
 #include "uProvider.h"
+#include "workbookimports.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,7 @@ TfrmProviderList::TfrmProviderList(bool pickMode, QWidget* parent) : QDialog(par
 {
     setWindowTitle(pickMode ? QStringLiteral("选择拍品提供方信息") : QStringLiteral("拍品提供方(委托人)信息管理"));
     EditProvider = [](int id, QWidget* owner) { return EditAProvider(id, owner); };
+    ImportProviders = InstalledWorkbookImports().consignors;
 
     EditName = new QLineEdit(this);
     cmdQuery = new QPushButton(QStringLiteral("查询(&Q)"), this);
@@ -33,8 +35,7 @@ TfrmProviderList::TfrmProviderList(bool pickMode, QWidget* parent) : QDialog(par
                            DataGridColumn(QStringLiteral("Email"), QStringLiteral("电子邮件"), 110),
                            DataGridColumn(QStringLiteral("HomePage"), QStringLiteral("网络主页"), 110)});
     Button1 = new QPushButton(QStringLiteral("从Excel导入"), this);
-    // The consignor import comes with the workbook imports.
-    Button1->setEnabled(false);
+    Button1->setEnabled(bool(ImportProviders));
     cmdAppend = new QPushButton(QStringLiteral("新增(&A)"), this);
     cmdEdit = new QPushButton(QStringLiteral("修改(&E)"), this);
     cmdDelete = new QPushButton(QStringLiteral("删除(&D)"), this);

@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "cataloguepage.h"
 #include "handoff.h"
+#include "importwindows.h"
 #include "messages.h"
 #include "notifier.h"
 #include "parastore.h"
@@ -23,6 +24,7 @@
 #include "uFaceModelList.h"
 #include "uLiveBid.h"
 #include "uPMCGList.h"
+#include "uPubSelect.h"
 #include "uSaleCount.h"
 #include "uWHBL.h"
 
@@ -390,7 +392,12 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"Panel5", "cmdCX", "撤消拍卖"},
         {"Panel5", "SpeedButton14", "上移"},
         {"Panel5", "SpeedButton15", "下移"},
-        {"Panel5", "SpeedButton7", "拍品导入"},
+        {"Panel5", "SpeedButton7", "拍品导入", S::None, E::Both, [](TfrmMainPM& c) {
+             int id = -1;
+             QString code, title;
+             if (SelectPub(id, code, title, &c))
+                 ShowPPLoadIn(id, &c);
+         }},
         {"Panel5", "cmdResToExcel", "发送Excel"},
 
         // Registration page.
@@ -549,6 +556,7 @@ void TfrmMainPM::FormCreate()
     UpdateFolder = OffsiteEdition ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles");
     Notifier().PubShowCloseTaken();
     InstallScreenTemplateWindows();
+    InstallImportWindows();
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
 
