@@ -223,7 +223,7 @@ void TestConsole::topBarCaptionsAndEnabledButtons()
     QVERIFY(!Child<QPushButton>(console, "cmdDelAPub")->isEnabled());
     for (const char* bar5 : {"Panel5", "Panel21"})
         for (QPushButton* b : Child<QWidget>(console, bar5)->findChildren<QPushButton*>())
-            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+            QVERIFY2(b->isEnabled() == (b->objectName() == "SpeedButton7"), qPrintable(b->text()));
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows_data()

@@ -125,7 +125,7 @@ TfrmExcelLoadIn::TfrmExcelLoadIn(QWidget* parent) : QDialog(parent)
 
 void TfrmExcelLoadIn::cmdOpenClick()
 {
-    const QString file = ImportWindowHooks::ChooseWorkbook(this, ProgramFolder());
+    const QString file = ImportWindowHooks::ChooseWorkbook(this, AppFile(QString()));
     if (file.isEmpty())
         return;
     m_book = OpenWorkbook(file, this);
