@@ -7,6 +7,7 @@
 #include "testsupport.h"
 #include "uDM.h"
 #include "uEditAPub.h"
+#include "screentemplatewindows.h"
 #include "uMain.h"
 #include "uPubSelect.h"
 #include "datagrid.h"
@@ -145,9 +146,9 @@ void TestConsole::menuMapPerEdition_data()
     QTest::addColumn<QStringList>("exd");
     QTest::addColumn<QStringList>("help");
 
-    const QStringList base = {"号牌基本信息", "(拍品提供方信息)", "竞买人信息",
+    const QStringList base = {"号牌基本信息", "拍品提供方信息", "竞买人信息",
                               "服务费/保险费/代扣税费(其他费)比例", "外汇比例设置", "-",
-                              "(打印文档模板管理)", "竞价显示模板", "-",
+                              "打印文档模板管理", "竞价显示模板", "-",
                               "拍品扩展指标设置", "计算参数管理", "-", "基本Excel模板文件"};
     const QStringList themes = {"(界面风格)", "界面风格>(沙漠)", "界面风格>(夜色)", "界面风格>(蓝天)", "界面风格>(绿草)"};
     const QStringList help = {"系统功能介绍", "-", "使用说明", "动画教程",
@@ -155,9 +156,9 @@ void TestConsole::menuMapPerEdition_data()
                               "动画教程>竞价现场双屏同步运行演示", "动画教程>报名选号双屏同步运行演示",
                               "-", "关于本软件", "-", "提出意见"};
 
-    QStringList sysStandard = QStringList{"(系统参数设置)", "-"} + themes +
+    QStringList sysStandard = QStringList{"系统参数设置", "-"} + themes +
                               QStringList{"-", "(数据备份)", "(数据还原)", "-", "(系统重建)", "-", "(修改管理密码)"};
-    QStringList sysOffsite = QStringList{"(系统参数设置)", "-"} + themes +
+    QStringList sysOffsite = QStringList{"系统参数设置", "-"} + themes +
                              QStringList{"-", "(系统重建)", "-", "(异地拍卖数据获取)", "(异地拍卖数据上传)"};
     const QStringList exdStandard = {"(广告循环播放)", "-", "拍卖成果表", "成交分项统计", "-",
                                      "(邮件群发)", "(短信群发)", "-", "(BMP批量转换JPG)"};
@@ -217,13 +218,13 @@ void TestConsole::topBarCaptionsAndEnabledButtons()
     QCOMPARE(Child<QToolButton>(console, "SpeedButton9")->toolTip(), QStringLiteral("最大化/还原"));
     QCOMPARE(Child<QToolButton>(console, "SpeedButton2")->toolTip(), QStringLiteral("关闭程序"));
 
-    // Announcements can be worked on; lots and registrations wait for their pages.
-    QVERIFY(Child<QPushButton>(console, "cmdAddPub")->isEnabled());
-    QVERIFY(Child<QPushButton>(console, "cmdEditAPub")->isEnabled());
-    QVERIFY(!Child<QPushButton>(console, "cmdDelAPub")->isEnabled());
-    for (const char* bar5 : {"Panel5", "Panel21"})
-        for (QPushButton* b : Child<QWidget>(console, bar5)->findChildren<QPushButton*>())
-            QVERIFY2(b->isEnabled() == (b->objectName() == "SpeedButton7"), qPrintable(b->text()));
+    // Announcements and lots can be worked on, and lots imported; registrations wait for their
+    // windows.
+    for (const char* name : {"cmdAddPub", "cmdEditAPub", "cmdDelAPub", "cmdAddRes", "cmdEditARes", "cmdDelARes",
+                             "SpeedButton14", "SpeedButton15", "SpeedButton7", "cmdResToExcel"})
+        QVERIFY2(Child<QPushButton>(console, name)->isEnabled(), name);
+    for (QPushButton* b : Child<QWidget>(console, "Panel21")->findChildren<QPushButton*>())
+        QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows_data()
@@ -248,6 +249,8 @@ void TestConsole::builtMenuItemsOpenTheirWindows()
     QFETCH(QString, window);
     TfrmMainPM console;
     console.show();
+    // The catalogue's windows reach the template pick and view through the console.
+    QVERIFY(ScreenTemplateWindowsInstalled());
     QAction* action = nullptr;
     for (const char* menu : {"PopBase", "PopSys", "PopExd", "PopHelp"})
         for (QAction* a : Child<QMenu>(console, menu)->actions())
@@ -588,14 +591,12 @@ void TestConsole::announcementButtonsOpenEditor()
     QTest::mouseClick(Child<QPushButton>(console, "cmdAddPub"), Qt::LeftButton);
     QCOMPARE(m_app->count("TPubMain", "PubCode=?", {QStringLiteral("2024-07")}), 1);
 
-    // "修改公告": pick it, then edit it.
-    WhenModal<TfrmPubSelect>([](TfrmPubSelect* picker) {
-        WhenModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
-            QCOMPARE(Child<QLineEdit>(*dlg, "EditPubTitle")->text(), QStringLiteral("七月专场"));
-            Child<QLineEdit>(*dlg, "EditPubTitle")->setText(QStringLiteral("七月精品专场"));
-            QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
-        });
-        QTest::keyClick(Child<DataGrid>(*picker, "DBGridEh1")->view(), Qt::Key_Return);
+    // "修改公告": the announcement the list shows as current, which is the new one.
+    QCOMPARE(Child<DataGrid>(console, "DBGridEh1")->currentValue("PubCode").toString(), QStringLiteral("2024-07"));
+    WhenModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
+        QCOMPARE(Child<QLineEdit>(*dlg, "EditPubTitle")->text(), QStringLiteral("七月专场"));
+        Child<QLineEdit>(*dlg, "EditPubTitle")->setText(QStringLiteral("七月精品专场"));
+        QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
     });
     QTest::mouseClick(Child<QPushButton>(console, "cmdEditAPub"), Qt::LeftButton);
     QCOMPARE(m_app->value("Select PubTitle from TPubMain").toString(), QStringLiteral("七月精品专场"));

@@ -1,9 +1,12 @@
 // The template designer as a window: mouse and keys on the paper, the popup menu, the property
 // dialog, and a template designed, stored and shown.
 
+#include "datagrid.h"
 #include "facemodelfile.h"
 #include "gbktext.h"
 #include "testsupport.h"
+#include "uCalcField.h"
+#include "uExdPara.h"
 #include "uFaceModelEdit.h"
 #include "uShowModel.h"
 
@@ -112,6 +115,7 @@ private slots:
     void popupMenu();
     void propertyDialog();
     void livePreviewOfTheTestPicture();
+    void pickedNamesAndImportedItems();
     void designedTemplateReadsBackByteForByte();
 };
 
@@ -470,6 +474,61 @@ void TestDesigner::livePreviewOfTheTestPicture()
     QCOMPARE(area->geometry(), QRect(89, 208, 313, 440));
     Child<QAction>(w, "mnuResetPic")->trigger();
     QCOMPARE(area->geometry(), bounds);
+}
+
+void TestDesigner::pickedNamesAndImportedItems()
+{
+    TestAppDir app;
+    QVERIFY(app.ok());
+    MessageRecorder messages;
+    const int land = app.insert(QStringLiteral("insert into TExdPara (UseForType, Title) values (0, '土地')")).toInt();
+    app.insert(QStringLiteral("insert into TExdParaDetail (MainID, PropertyName, SortIdx) values (?, '面积', 1)"), {land});
+    const int calc = app.insert(QStringLiteral("insert into TCalcField (PropertyName, CalcStr) values ('溢价率', '1')")).toInt();
+
+    // An attribute name and a calculated value's name go in at the caret as placeholders.
+    TDisplayText item = TDisplayText::NewItem(0, 0);
+    item.Text = QStringLiteral("价");
+    WhenModal<TfrmFaceModelEdit>([calc](TfrmFaceModelEdit* d) {
+        QLineEdit* text = Child<QLineEdit>(*d, "EditText");
+        text->setCursorPosition(text->text().size());
+        WhenModal<TfrmExdPara>([](TfrmExdPara* w) {
+            Child<DataGrid>(*w, "DBGridEh2")->setCurrentRow(0);
+            Child<QPushButton>(*w, "cmdSelectDetail")->click();
+        });
+        Child<QPushButton>(*d, "cmdInsertExd")->click();
+        WhenModal<TfrmCalcField>([calc](TfrmCalcField* w) {
+            DataGrid* grid = Child<DataGrid>(*w, "DBGridEh1");
+            if (grid->LocateID(calc))
+                Q_EMIT grid->chosen(grid->currentRow());
+            else
+                w->reject();
+        });
+        Child<QPushButton>(*d, "cmdInsertCalc")->click();
+        Child<QPushButton>(*d, "cmdOK")->click();
+    });
+    QVERIFY(EditFaceModelText(item));
+    QCOMPARE(item.Text, QStringLiteral("价[<面积>][<溢价率>]"));
+
+    // Another template's items come on top of the present ones.
+    const int other = app.insert(QStringLiteral("insert into TFaceModel (ModelName, ModelType) values ('其它', 4)")).toInt();
+    TDisplayText a = fixedBox(0, 0, 200, 40), b = fixedBox(0, 100, 200, 140);
+    a.Text = QStringLiteral("拍品名称：[<拍品名称>]");
+    b.Text = QStringLiteral("起始价：[<起始价>]");
+    QVERIFY(FaceModelFile::Save(FaceModelFile::ItemFileName(other), {a, b}));
+    TfrmSHowModel w(TShowMode::Designer);
+    w.Items = {fixedBox(50, 50, 150, 90)};
+    w.CurItem = 0;
+    WhenModal<TListWindow>([other](TListWindow* list) {
+        DataGrid* grid = Child<DataGrid>(*list, "DBGridEh1");
+        if (grid->LocateID(other))
+            Q_EMIT grid->chosen(grid->currentRow());
+        else
+            list->reject();
+    });
+    Child<QAction>(w, "mnuImport")->trigger();
+    QCOMPARE(w.ItemTexts(), (QStringList{QStringLiteral("文本标签"), a.Text, b.Text}));
+    QCOMPARE(w.CurItem, 0);
+    QCOMPARE(messages.size(), 0);
 }
 
 QTEST_MAIN(TestDesigner)

@@ -934,8 +934,8 @@ void TestLiveBidPage::displayButtonsWriteTheOpeningAndResults()
     QVERIFY(!ShowWindowOpen);
     QVERIFY(ShowWindowCloseReq);
     QCOMPARE(ui.cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
-    QVERIFY(!ui.SpeedButton21->isEnabled());
-    QVERIFY(!ui.cmdPrintXC->isEnabled());
+    QVERIFY(ui.SpeedButton21->isEnabled());
+    QVERIFY(ui.cmdPrintXC->isEnabled());
     QVERIFY(ui.SpeedButton29->isEnabled());
 }
 

@@ -214,6 +214,7 @@ private Q_SLOTS:
         QCOMPARE(grid->cell(1, 1), QStringLiteral("R1"));
         QCOMPARE(grid->cell(2, 0), QStringLiteral("合计"));
         QCOMPARE(grid->cell(2, 2), QStringLiteral("成交率:100.00%"));
+        QVERIFY(Child<QPushButton>(w, "Button3")->isEnabled());   // the grid print preview
     }
 
     void statisticsTableAndCharts()

@@ -1,6 +1,6 @@
 #include "bidderstore.h"
 
-#include "likefilter.h"
+#include "partystore.h"
 #include "uDM.h"
 
 TBidderMissing CheckBidder(const TBidderRecord& bidder)
@@ -33,39 +33,25 @@ QString idCard(const QString& sfCode) { return sfCode.isEmpty() ? QStringLiteral
 
 Result<TRowSet> ReadList(TDM& dm, const QString& search, int areaClass)
 {
-    QString sql = QStringLiteral("select ID, Name, Code, City, AreaClass, Address, PostCode, HomePage "
-                                 "from TBuy where UserType=0");
-    SqlParams params;
-    if (!search.isEmpty()) {
-        sql += QStringLiteral(" and (Name like ?") + LikeEscapeClause + QStringLiteral(" or Code like ?")
-               + LikeEscapeClause + u')';
-        params << LikeContains(search) << LikeContains(search);
-    }
-    if (areaClass >= 0) {
-        sql += QStringLiteral(" and AreaClass=?");
-        params << areaClass;
-    }
-    sql += QStringLiteral(" Order by Code");
-    return dm.SelectRows(sql, params);
+    return PartyStore::List(dm, TPartyType::Bidder, search, areaClass);
 }
 
 Result<TBidderRecord> Read(TDM& dm, int id)
 {
-    Result<TRowSet> rows = dm.SelectRows(QStringLiteral("Select * from TBuy Where ID=?"), {id});
-    if (!rows)
-        return Fail(rows.error());
+    Result<TPartyRecord> row = PartyStore::Read(dm, id);
+    if (!row)
+        return Fail(row.error());
     TBidderRecord bidder;
-    if (rows->rows.isEmpty())
+    if (row->ID < 0)
         return bidder;
-    auto text = [&](const char* field) { return rows->value(0, QLatin1String(field)).toString(); };
     bidder.ID = id;
-    bidder.Name = text("Name");
-    bidder.Code = text("Code");
-    bidder.City = text("City");
-    bidder.AreaClass = rows->value(0, QStringLiteral("AreaClass")).toInt();
-    bidder.Address = text("Address");
-    bidder.PostCode = text("PostCode");
-    bidder.HomePage = text("HomePage");
+    bidder.Name = row->Name;
+    bidder.Code = row->Code;
+    bidder.City = row->City;
+    bidder.AreaClass = row->AreaClass;
+    bidder.Address = row->Address;
+    bidder.PostCode = row->PostCode;
+    bidder.HomePage = row->HomePage;
 
     Result<TRowSet> linkers = dm.SelectRows(QStringLiteral("Select * from TBuyLinker where MainID=? Order by ID"), {id});
     if (!linkers)
@@ -91,33 +77,34 @@ Result<TBidderRecord> Read(TDM& dm, int id)
 
 Result<TBidderRecord> Save(TDM& dm, const TBidderRecord& bidder, const QList<int>& deletedLinkerIds)
 {
-    const SqlParams values = {bidder.Name,    bidder.Code,    bidder.City,    bidder.Address,
-                              bidder.PostCode, bidder.AreaClass, bidder.HomePage};
     TBidderRecord stored = bidder;
     QString error;
     DbTransaction tx(dm);
     if (!tx.ok())
         return Fail(tx.error());
 
-    bool updated = false;
+    // The row as stored, so that the columns of the old single-contact form and an identity card
+    // it already has are written back unchanged.
+    TPartyRecord row;
     if (bidder.ID > 0) {
-        int affected = 0;
-        // The identity card of the old single-contact form stays when it has one.
-        if (!dm.Exec(QStringLiteral("Update TBuy set Name=?, Code=?, City=?, Address=?, PostCode=?, AreaClass=?, "
-                                    "HomePage=?, UserType=0, SFCode=CASE WHEN SFCode IS NULL OR SFCode='' "
-                                    "THEN ' ' ELSE SFCode END where ID=?"),
-                     SqlParams(values) << bidder.ID, &error, nullptr, &affected))
-            return Fail(error);
-        updated = affected > 0;
+        Result<TPartyRecord> old = PartyStore::Read(dm, bidder.ID);
+        if (!old)
+            return Fail(old.error());
+        row = *old;
     }
-    if (!updated) {
-        QVariant newId;
-        if (!dm.Exec(QStringLiteral("Insert into TBuy (Name, Code, City, Address, PostCode, AreaClass, HomePage, "
-                                    "UserType, SFCode) values (?, ?, ?, ?, ?, ?, ?, 0, ' ')"),
-                     values, &error, &newId))
-            return Fail(error);
-        stored.ID = newId.toInt();
-    }
+    row.UserType = TPartyType::Bidder;
+    row.Name = bidder.Name;
+    row.Code = bidder.Code;
+    row.City = bidder.City;
+    row.AreaClass = bidder.AreaClass;
+    row.Address = bidder.Address;
+    row.PostCode = bidder.PostCode;
+    row.HomePage = bidder.HomePage;
+    row.SFCode = idCard(row.SFCode);
+    Result<TPartyRecord> savedRow = PartyStore::Save(dm, row);
+    if (!savedRow)
+        return Fail(savedRow.error());
+    stored.ID = savedRow->ID;
 
     for (int id : deletedLinkerIds)
         if (!dm.Exec(QStringLiteral("Delete from TBuyLinker where ID=? and MainID=?"), {id, stored.ID}, &error))
@@ -177,9 +164,10 @@ TDeleteResult Delete(TDM& dm, int id)
     if (check.outcome != TDeleteOutcome::Deleted)
         return check;
     QString error;
-    if (!dm.Exec(QStringLiteral("Delete from TBuyLinker where MainID=?"), {id}, &error)
-        || !dm.Exec(QStringLiteral("Delete from TBuy where ID=? and UserType=0"), {id}, &error))
+    if (!dm.Exec(QStringLiteral("Delete from TBuyLinker where MainID=?"), {id}, &error))
         return {TDeleteOutcome::DeleteFailed, error};
+    if (const Status removed = PartyStore::Delete(dm, id); !removed)
+        return {TDeleteOutcome::DeleteFailed, removed.error()};
     if (!tx.Commit())
         return {TDeleteOutcome::DeleteFailed, tx.error()};
     return {};

@@ -44,8 +44,7 @@ QStringList BidderAreaClassNames();
 namespace BidderStore {
 
 // Bidders ordered by code whose name or code contains `search` (empty: all) and, unless
-// `areaClass` is -1, of that area class (fields ID, Name, Code, City, AreaClass, Address,
-// PostCode, HomePage).
+// `areaClass` is -1, of that area class (every column of TBuy).
 Result<TRowSet> ReadList(TDM& dm, const QString& search = {}, int areaClass = -1);
 
 // The bidder `id` with its contacts in the order made; without such a row a new bidder.

@@ -2,7 +2,7 @@
 
 #include "apppaths.h"
 #include "attachmentstore.h"
-#include "likepattern.h"
+#include "likefilter.h"
 #include "uDM.h"
 
 namespace CatalogueStore {
@@ -57,11 +57,11 @@ Result<TRowSet> ListLots(TDM& dm, int pubId, const TLotFilter& filter)
     if (!filter.Provider.isEmpty()) {
         sql += QStringLiteral(" and ProvID in (Select ID from TBuy where Name like ? escape '\\' "
                               "or Code like ? escape '\\')");
-        params << LikeContainsPattern(filter.Provider) << LikeContainsPattern(filter.Provider);
+        params << LikeContains(filter.Provider) << LikeContains(filter.Provider);
     }
     if (!filter.Lot.isEmpty()) {
         sql += QStringLiteral(" and (ResCode like ? escape '\\' or ResName like ? escape '\\')");
-        params << LikeContainsPattern(filter.Lot) << LikeContainsPattern(filter.Lot);
+        params << LikeContains(filter.Lot) << LikeContains(filter.Lot);
     }
     if (filter.ResType >= 0) {
         sql += QStringLiteral(" and ResType=?");

@@ -1,6 +1,6 @@
 #include "partystore.h"
 
-#include "likepattern.h"
+#include "likefilter.h"
 #include "uDM.h"
 
 TConsignorMissing CheckConsignor(const TPartyRecord& party)
@@ -24,14 +24,18 @@ TPartyRecord PrepareConsignor(TPartyRecord party)
 
 namespace PartyStore {
 
-Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text)
+Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text, int areaClass)
 {
     QString sql = QStringLiteral("select * from TBuy where UserType=?");
     SqlParams params = {int(type)};
     if (!text.isEmpty()) {
         sql += QStringLiteral(" and (Name like ? escape '\\' or Code like ? escape '\\')");
-        const QString pattern = LikeContainsPattern(text);
+        const QString pattern = LikeContains(text);
         params << pattern << pattern;
+    }
+    if (areaClass >= 0) {
+        sql += QStringLiteral(" and AreaClass=?");
+        params << areaClass;
     }
     sql += QStringLiteral(" Order by Code");
     return dm.SelectRows(sql, params);

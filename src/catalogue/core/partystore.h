@@ -45,9 +45,9 @@ TPartyRecord PrepareConsignor(TPartyRecord party);
 
 namespace PartyStore {
 
-// The parties of one type whose name or code contains `text` (taken literally; all when empty),
-// ordered by code.
-Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text = QString());
+// The parties of one type whose name or code contains `text` (taken literally; all when empty)
+// and, unless `areaClass` is -1, of that area class, ordered by code.
+Result<TRowSet> List(TDM& dm, TPartyType type, const QString& text = QString(), int areaClass = -1);
 
 // The row `id`; a record with ID -1 when there is none.
 Result<TPartyRecord> Read(TDM& dm, int id);

@@ -3,7 +3,8 @@
 #include "apppaths.h"
 #include "calcexpr.h"
 #include "datagrid.h"
-#include "entertonext.h"
+#include "screentemplatewindows.h"
+#include "uExdPara.h"
 #include "formats.h"
 #include "lotattributes.h"
 #include "messages.h"
@@ -73,15 +74,18 @@ QToolButton* PickButton(QWidget* parent)
 } // namespace
 
 TfrmEditARes::TfrmEditARes(int id, int pubId, const QString& pubCode, bool viewOnly, QWidget* parent)
-    : QDialog(parent), m_id(id), m_pubId(pubId), m_pubCode(pubCode), m_viewOnly(viewOnly),
+    : TRecordEditor(id, parent), m_id(id), m_pubId(pubId), m_pubCode(pubCode), m_viewOnly(viewOnly),
       m_files(AppFile(QStringLiteral("DB/FJImage")))
 {
-    setWindowTitle(QStringLiteral("新增/修改拍品信息"));
+    setCaptions(QStringLiteral("新增/修改拍品信息"), QStringLiteral("新增/修改拍品信息"));
     ChooseProvider = [](int& pid, QString& name, QWidget* owner) { return SelectProvider(pid, name, owner); };
     EditPicture = [](int fid, QString& name, QString& file, bool& main, TAttachmentStore& files, QWidget* owner,
                      bool readOnly) { return EditResFJ(fid, name, file, main, files, owner, readOnly); };
+    ChooseFaceModel = [](int type, int& mid, QString& name, QWidget* owner) {
+        return PickScreenTemplateOfType(type, mid, name, owner);
+    };
+    ChooseExdPara = [](int resType, int& exdId, QWidget* owner) { return SelectExdParaType(resType, exdId, owner); };
     BuildControls();
-    EnterToNextControl::install(this);
     // After the Enter-to-next filter, so the attribute editors see Enter first.
     qApp->installEventFilter(this);
 }
@@ -234,15 +238,12 @@ void TfrmEditARes::BuildControls()
     pl->addWidget(Grid);
 
     Button1 = new QPushButton(QStringLiteral("选择扩展指标模板"), this);
-    cmdSave = new QPushButton(QStringLiteral("保存(&S)"), this);
-    cmdCancel = new QPushButton(QStringLiteral("关闭(&X)"), this);
-    for (QPushButton* b : {cmdAddFJ, cmdAddFJDoc, cmdEditFJ, cmdDelFJ, Button1, cmdSave, cmdCancel})
+    cmdSave = addConfirmButton(QStringLiteral("cmdSave"), QStringLiteral("保存(&S)"));
+    cmdCancel = addCancelButton(QStringLiteral("cmdCancel"), QStringLiteral("关闭(&X)"));
+    for (QPushButton* b : {cmdAddFJ, cmdAddFJDoc, cmdEditFJ, cmdDelFJ, Button1})
         b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(Button1);
-    buttons->addStretch(1);
-    buttons->addWidget(cmdSave);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout* buttons = buttonBar();
+    buttons->insertWidget(0, Button1);
 
     const QList<QPair<QWidget*, const char*>> names = {
         {EditPubCode, "EditPubCode"},   {EditPMSort, "EditPMSort"},         {EditResCode, "EditResCode"},
@@ -287,8 +288,6 @@ void TfrmEditARes::BuildControls()
             GridClick();
     });
     connect(Button1, &QPushButton::clicked, this, &TfrmEditARes::Button1Click);
-    connect(cmdSave, &QPushButton::clicked, this, &TfrmEditARes::cmdSaveClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     if (m_viewOnly) {
         cmdSave->hide();
@@ -454,21 +453,16 @@ bool TfrmEditARes::SaveData()
     m_fj = stored->attachments;
     m_deletedFJ.clear();
     m_files.Commit();
-    m_saved = true;
+    setRecord(m_id, false);
+    markSaved();
     return true;
-}
-
-void TfrmEditARes::cmdSaveClick()
-{
-    if (SaveData())
-        accept();
 }
 
 void TfrmEditARes::done(int r)
 {
     // Pictures copied in since the last save go again; the files of deleted rows stay, as the
     // rows still name them.
-    if (!m_saved)
+    if (!Saved())
         m_files.Rollback();
     QDialog::done(r);
 }
@@ -784,10 +778,7 @@ bool TfrmEditARes::eventFilter(QObject* watched, QEvent* event)
 bool EditARes(int ID, int PubID, const QString& PubCode, QWidget* parent)
 {
     TfrmEditARes dlg(ID, PubID, PubCode, false, parent);
-    if (!dlg.ReadyData())
-        return false;
-    dlg.exec();
-    return dlg.Saved();
+    return RunEditor(dlg);
 }
 
 bool ViewARes(int ID, int PubID, const QString& PubCode, QWidget* parent)

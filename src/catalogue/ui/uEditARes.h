@@ -5,9 +5,9 @@
 
 #include "attachmentstore.h"
 #include "lotstore.h"
+#include "recordeditor.h"
 
 #include <QDateTime>
-#include <QDialog>
 #include <QHash>
 #include <functional>
 
@@ -20,7 +20,7 @@ class QPushButton;
 class QTableWidget;
 class QToolButton;
 
-class TfrmEditARes : public QDialog {
+class TfrmEditARes : public TRecordEditor {
     Q_OBJECT
 public:
     // `viewOnly`: the lot is shown without the means to change it.
@@ -28,12 +28,11 @@ public:
     ~TfrmEditARes() override;
 
     // Loads the lot, its attachments and attributes; "读取数据库发生错误！" and false on failure.
-    bool ReadyData();
+    bool ReadyData() override;
     // The attribute check and the save checks, then the lot with its attachments and attributes
     // in one transaction; false (with its message) when nothing was stored.
-    bool SaveData();
+    bool SaveData() override;
 
-    void cmdSaveClick();
     void cmdAddFJClick();     // "新增(&A)"
     void cmdEditFJClick();    // "修改(&E)" or a double click on the attachment list
     void cmdDelFJClick();     // "删除(&D)"
@@ -42,7 +41,6 @@ public:
     void sbProvClick();
     void sbModelClick(int modelType);
 
-    bool Saved() const { return m_saved; }
     int ResID() const { return m_id; }
     const QList<TResFJRow>& dsFJ() const { return m_fj; }
     const QList<TResParaRow>& Paras() const { return m_paras; }
@@ -116,7 +114,6 @@ private:
     int m_pubId;
     QString m_pubCode;
     bool m_viewOnly;
-    bool m_saved = false;
     TLotRecord m_loaded;             // the lot as read, amounts as stored
     QHash<int, QString> m_shown;     // the text each amount box showed after loading
     int m_provId = -1;

@@ -1,6 +1,5 @@
 #include "uProvider.h"
 
-#include "entertonext.h"
 #include "messages.h"
 #include "pinyin.h"
 #include "uDM.h"
@@ -13,7 +12,7 @@
 #include <QVBoxLayout>
 #include <QtDebug>
 
-TfrmProvider::TfrmProvider(int id, QWidget* parent) : QDialog(parent)
+TfrmProvider::TfrmProvider(int id, QWidget* parent) : TRecordEditor(id, parent)
 {
     m_party.ID = id;
     setWindowTitle(QStringLiteral("新增/修改资源提供方信息"));
@@ -47,24 +46,16 @@ TfrmProvider::TfrmProvider(int id, QWidget* parent) : QDialog(parent)
     }
     EditCode->setEnabled(false);
 
-    cmdEnsure = new QPushButton(QStringLiteral("确认"), this);
-    cmdEnsure->setObjectName(QStringLiteral("cmdEnsure"));
-    cmdCancel = new QPushButton(QStringLiteral("取消"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    for (QPushButton* b : {cmdEnsure, cmdCancel})
-        b->setAutoDefault(false);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdEnsure);
-    buttons->addWidget(cmdCancel);
+    cmdEnsure = addConfirmButton(QStringLiteral("cmdEnsure"), QStringLiteral("确认"));
+    cmdCancel = addCancelButton(QStringLiteral("cmdCancel"), QStringLiteral("取消"));
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
-    v->addLayout(buttons);
+    v->addLayout(buttonBar());
 
     connect(EditName, &QLineEdit::textChanged, this, &TfrmProvider::EditNameChange);
-    connect(cmdEnsure, &QPushButton::clicked, this, &TfrmProvider::cmdEnsureClick);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
-    EnterToNextControl::install(this);
+    setCaptions(QStringLiteral("新增拍品提供方信息"), QStringLiteral("查看/修改拍品提供方信息"));
+    // Until the row is read the window carries its design caption.
+    setWindowTitle(QStringLiteral("新增/修改资源提供方信息"));
     EditName->setFocus();
 }
 
@@ -77,11 +68,9 @@ bool TfrmProvider::ReadyData()
         return false;
     }
     m_party = *p;
-    if (m_party.ID == -1) {
-        setWindowTitle(QStringLiteral("新增拍品提供方信息"));
+    setRecord(m_party.ID, m_party.ID == -1);
+    if (m_party.ID == -1)
         return true;
-    }
-    setWindowTitle(QStringLiteral("查看/修改拍品提供方信息"));
     EditName->setText(m_party.Name);
     // The stored code is shown as stored, even where the name would give another.
     EditCode->setText(m_party.Code);
@@ -143,21 +132,12 @@ bool TfrmProvider::SaveData()
         return false;
     }
     m_party = *stored;
-    m_saved = true;
+    setRecord(m_party.ID, false);
     return true;
-}
-
-void TfrmProvider::cmdEnsureClick()
-{
-    if (SaveData())
-        accept();
 }
 
 bool EditAProvider(int ID, QWidget* parent)
 {
     TfrmProvider dlg(ID, parent);
-    if (!dlg.ReadyData())
-        return false;
-    dlg.exec();
-    return dlg.Saved();
+    return RunEditor(dlg);
 }

@@ -3,24 +3,21 @@
 // code follows the name and cannot be typed.
 
 #include "partystore.h"
-
-#include <QDialog>
+#include "recordeditor.h"
 
 class QLineEdit;
 class QPushButton;
 
-class TfrmProvider : public QDialog {
+class TfrmProvider : public TRecordEditor {
     Q_OBJECT
 public:
     explicit TfrmProvider(int id, QWidget* parent = nullptr);
 
     // Reads the row; "读取数据发生错误！" and false when it cannot be read.
-    bool ReadyData();
+    bool ReadyData() override;
     // The three checks, then the row; false (with its message) when nothing was stored.
-    bool SaveData();
+    bool SaveData() override;
 
-    void cmdEnsureClick();
-    bool Saved() const { return m_saved; }
     int ProviderID() const { return m_party.ID; }
 
 private:
@@ -42,7 +39,6 @@ private:
     QPushButton* cmdCancel = nullptr;
 
     TPartyRecord m_party;
-    bool m_saved = false;
 };
 
 // Opens the editor for consignor `ID` (-1 or an ID without a row: a new one); true when saved.

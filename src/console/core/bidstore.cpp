@@ -205,3 +205,25 @@ Result<int> ChangeBidPaddle(int bidId, int pubId, int hpCode)
         return Fail(error);
     return *bidder;
 }
+
+Result<TBidRow> EditBidRow(const TBidRow& row, int hpCode, double total, double price)
+{
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    const Result<int> bidder = LookupBidder(row.PubID, hpCode);
+    if (!bidder)
+        return Fail(bidder.error());
+    QString error;
+    int changed = 0;
+    if (!DM->Exec(QStringLiteral("Update TSaleDetailed Set HPCode=?, DvpID=?, Total=?, Price=? where ID=?"),
+                  {hpCode, *bidder, total, price, row.ID}, &error, nullptr, &changed))
+        return Fail(error);
+    if (changed != 1)
+        return Fail(QStringLiteral("bid %1 not found").arg(row.ID));
+    TBidRow edited = row;
+    edited.HPCode = hpCode;
+    edited.DvpID = *bidder;
+    edited.Total = total;
+    edited.Price = price;
+    return edited;
+}

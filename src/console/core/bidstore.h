@@ -95,3 +95,7 @@ Status DeleteBid(int bidId);
 
 // Gives a stored bid another paddle; its bidder is looked up again for that paddle and returned.
 Result<int> ChangeBidPaddle(int bidId, int pubId, int hpCode);
+
+// The bid-row editor's save: paddle, total and unit price of a stored bid, with the bidder
+// looked up again for the paddle, in one statement. Returns the row as stored.
+Result<TBidRow> EditBidRow(const TBidRow& row, int hpCode, double total, double price);

@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "gbktext.h"
+#include "wincolor.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -272,13 +273,12 @@ QString FindBackFile(int modelId)
 
 QColor ColorFromWin(int value)
 {
-    const quint32 v = quint32(value);
-    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+    return ColorFromWinValue(value);
 }
 
 int ColorToWin(const QColor& color)
 {
-    return color.red() | (color.green() << 8) | (color.blue() << 16);
+    return WinValueFromColor(color);
 }
 
 } // namespace FaceModelFile

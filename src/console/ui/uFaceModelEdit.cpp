@@ -4,6 +4,8 @@
 #include "entertonext.h"
 #include "gbktext.h"
 #include "numberedit.h"
+#include "uCalcField.h"
+#include "uExdPara.h"
 
 #include <QCheckBox>
 #include <QColorDialog>
@@ -66,6 +68,7 @@ TfrmFaceModelEdit::TfrmFaceModelEdit(QWidget* parent) : QDialog(parent)
     EditText->setObjectName(QStringLiteral("EditText"));
     EditText->setValidator(new GbkByteLimit(MaxTextBytes, EditText));
     setBoxColor(EditText, QColor(0xD3, 0xD3, 0xD3));
+    EditText->setMinimumWidth(480);
     cmdFont = new QPushButton(QStringLiteral("设置字体"), textGroup);
     cmdFont->setObjectName(QStringLiteral("cmdFont"));
     cmdFontColor = new QPushButton(QStringLiteral("文字颜色"), textGroup);
@@ -76,9 +79,6 @@ TfrmFaceModelEdit::TfrmFaceModelEdit(QWidget* parent) : QDialog(parent)
     cmdInsertExd->setObjectName(QStringLiteral("cmdInsertExd"));
     cmdInsertCalc = new QPushButton(QStringLiteral("插入计算指标"), textGroup);
     cmdInsertCalc->setObjectName(QStringLiteral("cmdInsertCalc"));
-    // The attribute and calculated-value pickers are not part of the program yet.
-    cmdInsertExd->setEnabled(false);
-    cmdInsertCalc->setEnabled(false);
     auto* textButtons = new QVBoxLayout;
     for (QPushButton* b : {cmdFont, cmdFontColor, cmdInsertCust, cmdInsertExd, cmdInsertCalc})
         textButtons->addWidget(b);
@@ -156,6 +156,16 @@ TfrmFaceModelEdit::TfrmFaceModelEdit(QWidget* parent) : QDialog(parent)
     connect(cmdFontColor, &QPushButton::clicked, this, &TfrmFaceModelEdit::chooseFontColor);
     connect(cmdInsertCust, &QPushButton::clicked, this, [this] {
         PopCust->popup(cmdInsertCust->mapToGlobal(QPoint(0, cmdInsertCust->height() + 1)));
+    });
+    connect(cmdInsertExd, &QPushButton::clicked, this, [this] {
+        QString name;
+        if (SelectExdParaProperty(name, this))
+            InsertPlaceholder(name);
+    });
+    connect(cmdInsertCalc, &QPushButton::clicked, this, [this] {
+        QString name;
+        if (SelectCalcField(name, this))
+            InsertPlaceholder(name);
     });
     connect(sbCustCity, &QToolButton::clicked, this, &TfrmFaceModelEdit::chooseShadowColor);
     connect(chkHShowCenter, &QCheckBox::toggled, this, [this](bool on) {

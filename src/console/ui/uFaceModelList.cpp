@@ -31,13 +31,14 @@ TfrmFaceModelList::TfrmFaceModelList(TFaceModelListMode mode, int step, QWidget*
 
     addButton(QStringLiteral("cmdAdd"), QStringLiteral("新增(&A)"), [this] { cmdAddClick(); }, ButtonShow::Manage);
     QPushButton* edit = addButton(QStringLiteral("cmdEdit"), QStringLiteral("修改(&E)"), [this] { cmdEditClick(); });
+    addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), [this] { cmdDeleteClick(); }, ButtonShow::Manage);
+    addChooseButton();
+    addExitButton();
+    // After the frame has shown the buttons of the mode.
     if (mode == TFaceModelListMode::PickAny)
         edit->hide();
     else if (mode == TFaceModelListMode::PickOfType)
         edit->setText(QStringLiteral("查看模板"));
-    addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), [this] { cmdDeleteClick(); }, ButtonShow::Manage);
-    addChooseButton();
-    addExitButton();
     setEditAction([this] { cmdEditClick(); });
 }
 

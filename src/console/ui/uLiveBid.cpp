@@ -3,6 +3,7 @@
 #include "notifier.h"
 #include "datagrid.h"
 #include "dealfinish.h"
+#include "docdatastore.h"
 #include "formats.h"
 #include "messages.h"
 #include "numberedit.h"
@@ -11,11 +12,14 @@
 #include "sharedroutines.h"
 #include "sharedstate.h"
 #include "apppaths.h"
+#include "uEditASaleDetail.h"
 #include "uDM.h"   // DefaultTLCust of the parameter row
 #include "uPubSelect.h"
 #include "uShowModel.h"
 #include "uInputAFloat.h"
+#include "uMastPriceEdit.h"
 #include "uModelShowForPub.h"
+#include "uSaleEnsureEdit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -314,10 +318,9 @@ void TLiveBidPage::BuildLayout()
     PopShowXC = new QMenu(this);
     N11 = PopShowXC->addAction(QStringLiteral("显示为本地小窗口"));
     N12 = PopShowXC->addAction(QStringLiteral("显示到2号大屏幕(投影)"));
-
-    // Windows that are not built yet: their buttons stay disabled.
-    SpeedButton21->setEnabled(false);   // bid-row editor
-    cmdPrintXC->setEnabled(false);      // print menu
+    PopPrint = new QMenu(this);
+    MenuItem2 = PopPrint->addAction(QStringLiteral("打印成交确认书"));
+    MenuItem3 = PopPrint->addAction(QStringLiteral("打印最高报价确认书"));
 
     connect(sbSelectPub, &QToolButton::clicked, this, [this] { sbSelectPubClick(); });
     connect(GridRes, &DataGrid::rowChanged, this, [this](int) {
@@ -338,6 +341,7 @@ void TLiveBidPage::BuildLayout()
     connect(chk2580, &QCheckBox::clicked, this, [this] { chk2580Click(); });
     connect(SpeedButton16, &QToolButton::clicked, this, [this] { SpeedButton16Click(); });
     connect(SpeedButton20, &QToolButton::clicked, this, [this] { SpeedButton20Click(); });
+    connect(SpeedButton21, &QToolButton::clicked, this, [this] { SpeedButton21Click(); });
     connect(SpeedButton22, &QToolButton::clicked, this, [this] { SpeedButton22Click(); });
     connect(cmdCJ, &QPushButton::clicked, this, [this] { cmdCJClick(); });
     connect(cmdLowPrice, &QPushButton::clicked, this, [this] { cmdLowPriceClick(); });
@@ -350,6 +354,10 @@ void TLiveBidPage::BuildLayout()
     });
     connect(N11, &QAction::triggered, this, [this] { N11Click(); });
     connect(N12, &QAction::triggered, this, [this] { N12Click(); });
+    connect(cmdPrintXC, &QPushButton::clicked, this,
+            [this] { PopPrint->popup(cmdPrintXC->mapToGlobal(QPoint(6, cmdPrintXC->height()))); });
+    connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
+    connect(MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
 
     const std::pair<QObject*, const char*> names[] = {
         {EditPubNo, "EditPubNo"}, {sbSelectPub, "sbSelectPub"}, {EditPubTitle, "EditPubTitle"}, {EditZCR, "EditZCR"},
@@ -364,7 +372,7 @@ void TLiveBidPage::BuildLayout()
         {SpeedButton21, "SpeedButton21"}, {SpeedButton22, "SpeedButton22"}, {cmdCJ, "cmdCJ"},
         {cmdLowPrice, "cmdLowPrice"}, {SpeedButton29, "SpeedButton29"}, {cmdSHowXC, "cmdSHowXC"},
         {SpeedButton32, "SpeedButton32"}, {cmdPrintXC, "cmdPrintXC"}, {PopShowXC, "PopShowXC"}, {N11, "N11"},
-        {N12, "N12"}};
+        {N12, "N12"}, {PopPrint, "PopPrint"}, {MenuItem2, "MenuItem2"}, {MenuItem3, "MenuItem3"}};
     for (const auto& [object, name] : names)
         object->setObjectName(QString::fromLatin1(name));
 }
@@ -804,6 +812,21 @@ void TLiveBidPage::SpeedButton20Click()
     ReadyNewPriceShow();
 }
 
+void TLiveBidPage::SpeedButton21Click()
+{
+    const std::optional<TBidRow> latest = m_session.LatestBid();
+    if (!latest)
+        return;
+    const std::optional<TBidRow> edited = EditSaleDetail(*latest, m_session.Admitted(), m_session.Lot().Qty, this);
+    if (!edited)
+        return;
+    TakeBoxes();
+    m_session.LatestEdited(*edited);
+    ShowBids();
+    ShowBoxes();
+    ReadyNewPriceShow();
+}
+
 void TLiveBidPage::SpeedButton16Click()
 {
     if (m_session.Bids().isEmpty())
@@ -996,6 +1019,48 @@ void TLiveBidPage::AfterLotFinished()
     Panel10->hide();
     RefreshLotRow(false);
     UpdateLotButtons();
+}
+
+void TLiveBidPage::MenuItem2Click()
+{
+    const TLotInfo& lot = m_session.Lot();
+    if (!lot.IsValid()) {
+        ShowWarning(QStringLiteral("没有可打印的记录！"), this);
+        return;
+    }
+    if (lot.SaleStu != 1) {
+        ShowWarning(QStringLiteral("选定的拍品不是已成交状态！"), this);
+        return;
+    }
+    const Result<int> deal = DocDataStore::LatestSaleOfLot(*DM, lot.ID);
+    if (!deal) {
+        ShowMessageDetailed(MsgKind::Error, Msg::ReadDataError, deal.error(), this);
+        return;
+    }
+    if (*deal < 0) {
+        ShowWarning(QStringLiteral("选定的拍品的成交记录不存在！"), this);
+        return;
+    }
+    ShowSaleEnsureDoc(*deal, true, this);
+}
+
+void TLiveBidPage::MenuItem3Click()
+{
+    if (EditPubNo->text().isEmpty()) {
+        ShowWarning(QStringLiteral("您没有选择用于交易的公告！"), this);
+        return;
+    }
+    const TLotInfo& lot = m_session.Lot();
+    if (!lot.IsValid()) {
+        ShowWarning(QStringLiteral("没有交易的拍品！"), this);
+        return;
+    }
+    const std::optional<TBidRow> latest = m_session.LatestBid();
+    if (!latest) {
+        ShowWarning(QStringLiteral("还没有竟价记录！"), this);
+        return;
+    }
+    ShowHighPriceDoc(latest->ID, lot.ResCode, lot.ResName, true, this);
 }
 
 void TLiveBidPage::cmdLowPriceClick()

@@ -59,6 +59,7 @@ public:
     void GridHPClick(int row, int column);
     void sbPubClick();
     void SpeedButton20Click();   // "删除最新记录"
+    void SpeedButton21Click();   // "修改": the bid-row editor on the latest bid
     void SpeedButton16Click();   // "更新号牌"
     void SpeedButton22Click();   // "最新价格同步"
     void cmdLPHCPClick();        // "流拍后重拍"
@@ -86,6 +87,10 @@ public:
     void N11Click();
     void N12Click();
     void SpeedButton32Click();
+
+    // ---- Print menu ("打印")
+    void MenuItem2Click();   // "打印成交确认书"
+    void MenuItem3Click();   // "打印最高报价确认书"
 
     // ---- State the console and the tests read
     int CurPubID() const { return m_session.PubID(); }
@@ -181,6 +186,9 @@ private:
     QMenu* PopShowXC = nullptr;
     QAction* N11 = nullptr;   // "显示为本地小窗口"
     QAction* N12 = nullptr;   // "显示到2号大屏幕(投影)"
+    QMenu* PopPrint = nullptr;
+    QAction* MenuItem2 = nullptr;   // "打印成交确认书"
+    QAction* MenuItem3 = nullptr;   // "打印最高报价确认书"
 
     TLiveSession m_session;
     TRowSet m_lotRows;               // the lot list as shown, for the refresh of one row

@@ -18,15 +18,17 @@
 #include "uCastRate.h"
 #include "uClientList.h"
 #include "uDM.h"
-#include "uHP.h"
-#include "uJSQuery.h"
 #include "uExdPara.h"
 #include "uFaceModelList.h"
+#include "uHP.h"
+#include "uJSQuery.h"
 #include "uLiveBid.h"
 #include "uPMCGList.h"
-#include "uPubSelect.h"
+#include "uProviderList.h"
+#include "uPara.h"
 #include "uSaleCount.h"
 #include "uWHBL.h"
+#include "uWordModel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -328,19 +330,24 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"TopBar", "SpeedButton8", "在线升级"},
 
         {"PopBase", "N1", "号牌基本信息", S::None, E::Both, [](TfrmMainPM& c) { ManageHP(&c); }},
-        {"PopBase", "N19", "拍品提供方信息"},
+        {"PopBase", "N19", "拍品提供方信息", S::None, E::Both, [](TfrmMainPM& c) { ManageProviders(&c); }},
         {"PopBase", "N17", "竞买人信息", S::None, E::Both, [](TfrmMainPM& c) { ManageClients(&c); }},
         {"PopBase", "N18", "服务费/保险费/代扣税费(其他费)比例", S::None, E::Both,
          [](TfrmMainPM& c) { ManageCastRates(&c); }},
         {"PopBase", "N53", "外汇比例设置", S::None, E::Both, [](TfrmMainPM& c) { EditWHBL(&c); }},
-        {"PopBase", "N4", "打印文档模板管理", S::Line},
+        {"PopBase", "N4", "打印文档模板管理", S::Line, E::Both, [](TfrmMainPM& c) { ManageWordModels(&c); }},
         {"PopBase", "N5", "竞价显示模板", S::None, E::Both, [](TfrmMainPM& c) { ManageFaceModel(&c); }},
         {"PopBase", "N3", "拍品扩展指标设置", S::Line, E::Both, [](TfrmMainPM& c) { ManageExdPara(&c); }},
         {"PopBase", "N15", "计算参数管理", S::None, E::Both, [](TfrmMainPM& c) { ManageCalcField(&c); }},
         {"PopBase", "Excel2", "基本Excel模板文件", S::Line, E::Both,
          [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("BasicExcel"), false); }},
 
-        {"PopSys", "MenuItem1", "系统参数设置"},
+        {"PopSys", "MenuItem1", "系统参数设置", S::None, E::Both,
+         [](TfrmMainPM& c) {
+             // The parameters are loaded again whether or not the user saved.
+             EditSysPara(&c);
+             c.ReadyPara();
+         }},
         {"PopSys", "N45", "界面风格", S::Line, E::Both, nullptr, true},
         {"N45", "N46", "沙漠", S::None, E::Both, nullptr, false, false, 1},
         {"N45", "N47", "夜色", S::None, E::Both, nullptr, false, false, 2},
@@ -385,20 +392,23 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         // Catalogue page: announcements, then lots.
         {"Panel2", "cmdAddPub", "添加公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdAddPubClick(); }},
         {"Panel2", "cmdEditAPub", "修改公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdEditAPubClick(); }},
-        {"Panel2", "cmdDelAPub", "删除公告"},
-        {"Panel5", "cmdAddRes", "添加拍品"},
-        {"Panel5", "cmdEditARes", "修改拍品"},
-        {"Panel5", "cmdDelARes", "删除拍品"},
-        {"Panel5", "cmdCX", "撤消拍卖"},
-        {"Panel5", "SpeedButton14", "上移"},
-        {"Panel5", "SpeedButton15", "下移"},
+        {"Panel2", "cmdDelAPub", "删除公告", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdDelAPubClick(); }},
+        {"Panel5", "cmdAddRes", "添加拍品", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdAddResClick(); }},
+        {"Panel5", "cmdEditARes", "修改拍品", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdEditAResClick(); }},
+        {"Panel5", "cmdDelARes", "删除拍品", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdDelAResClick(); }},
+        {"Panel5", "cmdCX", "撤消拍卖", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdCXClick(); }},
+        {"Panel5", "SpeedButton14", "上移", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->SpeedButton14Click(); }},
+        {"Panel5", "SpeedButton15", "下移", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->SpeedButton15Click(); }},
         {"Panel5", "SpeedButton7", "拍品导入", S::None, E::Both, [](TfrmMainPM& c) {
-             int id = -1;
-             QString code, title;
-             if (SelectPub(id, code, title, &c))
-                 ShowPPLoadIn(id, &c);
+             const int pubId = c.CataloguePage->CurrentPubID();
+             if (pubId <= 0) {
+                 ShowWarning(QStringLiteral("请首先建立拍品所属公告！"), &c);
+                 return;
+             }
+             ShowPPLoadIn(pubId, &c);
+             c.CataloguePage->RreadyPubResList(pubId, c.CataloguePage->CurrentLotID());
          }},
-        {"Panel5", "cmdResToExcel", "发送Excel"},
+        {"Panel5", "cmdResToExcel", "发送Excel", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdResToExcelClick(); }},
 
         // Registration page.
         {"Panel21", "Button1", "导入报名信息"},
@@ -572,6 +582,7 @@ void TfrmMainPM::FormCreate()
 
     ReadyPara();
     ApplyEdition();
+    CataloguePage->ReadyPubList();
     cmdPMInputClick();
 
     if (!EnsureFolder(AppFile(QStringLiteral("BasicExcel"))))
@@ -671,6 +682,8 @@ void TfrmMainPM::SpeedButton4Click()
 void TfrmMainPM::SpeedButton5Click()
 {
     ShowPage(2);
+    // The typed buyer and lot texts count only through the page's own query button.
+    ResultsPage->ReadySaleSuccess();
 }
 
 void TfrmMainPM::SpeedButton3Click()

@@ -8,6 +8,7 @@
 #include "facemodelfile.h"
 #include "messages.h"
 #include "uFaceModelEdit.h"
+#include "uFaceModelList.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -111,9 +112,11 @@ void TfrmSHowModel::buildPopupMenu()
             DrawPaper();
     });
     PopupMenu->addSeparator();
-    // Enabled once the template catalogue can be opened to pick the template to import from.
-    mnuImport = item("mnuImport", QStringLiteral("从其它模板导入"), [] {});
-    mnuImport->setEnabled(false);
+    mnuImport = item("mnuImport", QStringLiteral("从其它模板导入"), [this] {
+        int id = -1;
+        if (SelectFaceModel(id, this))
+            ImportItemsOf(id);
+    });
     mnuDQ = item("mnuDQ", QStringLiteral("显示对齐网格"), [this](bool on) {
         ShowAlignGrid = on;
         DrawPaper();
@@ -165,6 +168,9 @@ void TfrmSHowModel::buildPictureButtons()
     lblHint->setObjectName(QStringLiteral("lblHint"));
     lblHint->setWordWrap(true);
     m_picControls << test << simulate << lblHint;
+    // The area's edge shows in the designer, so that it can be placed on the paper.
+    PanelPIC->setAttribute(Qt::WA_StyledBackground);
+    PanelPIC->setStyleSheet(QStringLiteral("#PanelPIC { border: 2px outset #c0c0c0; }"));
     PanelPIC->installEventFilter(this);
     layoutPictureButtons();
 }

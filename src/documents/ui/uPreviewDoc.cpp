@@ -210,8 +210,11 @@ bool TfrmPreviewDoc::Print()
 {
     if (!m_pages || CallerKind < 1 || CallerKind > 11)
         return false;
-    return PrintOnDefaultPrinter(this, PaperSizeMm(m_page),
-                                 [this](QPagedPaintDevice& device) { return m_pages->print(device); });
+    const bool done = PrintOnDefaultPrinter(this, PaperSizeMm(m_page),
+                                            [this](QPagedPaintDevice& device) { return m_pages->print(device); });
+    if (done)
+        Q_EMIT printed();
+    return done;
 }
 
 void TfrmPreviewDoc::showZoom(int percent)

@@ -43,6 +43,10 @@ public:
     int currentPage() const;   // from 1
     int zoomPercent() const;
 
+Q_SIGNALS:
+    // The document went to the printer ("打印" here, or a direct print through PrintDoc).
+    void printed();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

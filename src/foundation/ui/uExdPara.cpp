@@ -78,8 +78,10 @@ TfrmExdPara::TfrmExdPara(TExdParaMode mode, int lotType, QWidget* parent)
          DataGridColumn(QStringLiteral("HisSelect"), QStringLiteral("可从历史数据选择"), 100)
              .codes({QStringLiteral("0"), QStringLiteral("1")}, {QStringLiteral("不支持"), QStringLiteral("支持")}),
          DataGridColumn(QStringLiteral("CalcStr"), QStringLiteral("计算公式"), 100),
+         // A line saved without an answer (-1) is not required either.
          DataGridColumn(QStringLiteral("NoNull"), QStringLiteral("是否必须填写"), 80)
-             .codes({QStringLiteral("0"), QStringLiteral("1")}, {QStringLiteral("否"), QStringLiteral("是")})});
+             .codes({QStringLiteral("-1"), QStringLiteral("0"), QStringLiteral("1")},
+                    {QStringLiteral("否"), QStringLiteral("否"), QStringLiteral("是")})});
 
     PopDetail = new QMenu(this);
     PopDetail->setObjectName(QStringLiteral("PopDetail"));

@@ -3,6 +3,7 @@
 #include "aligngrid.h"
 #include "datagrid.h"
 #include "gridexport.h"
+#include "gridpreview.h"
 #include "messages.h"
 #include "pubstore.h"
 #include "resultstable.h"
@@ -58,13 +59,12 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     excel->setObjectName(QStringLiteral("Button1"));
     Button3 = new QPushButton(QStringLiteral("打印"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
-    // The grid print preview is not part of the program yet.
-    Button3->setEnabled(false);
     auto* exit = new QPushButton(QStringLiteral("退出(&X)"), this);
     exit->setObjectName(QStringLiteral("Button2"));
     for (QPushButton* b : {excel, Button3, exit})
         b->setAutoDefault(false);
     connect(excel, &QPushButton::clicked, this, [this] { ExportAlignGridToExcel(PanelCGTitle->text(), Grid); });
+    connect(Button3, &QPushButton::clicked, this, [this] { PreviewAlignGrid(this, PanelCGTitle->text(), Grid); });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* right = new QVBoxLayout;

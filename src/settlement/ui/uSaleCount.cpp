@@ -1,6 +1,7 @@
 #include "uSaleCount.h"
 
 #include "datagrid.h"
+#include "gridpreview.h"
 #include "messages.h"
 #include "salestats.h"
 #include "uDM.h"
@@ -96,8 +97,10 @@ TfrmSaleCount::TfrmSaleCount(QWidget* parent) : QDialog(parent)
     DBGridEh2->setTitleSort(DataGrid::TitleSort::Toggle);
     auto* preview = new QPushButton(QStringLiteral("打印预览"), tablePage);
     preview->setObjectName(QStringLiteral("Button4"));
-    // The grid print preview is not part of the program yet.
-    preview->setEnabled(false);
+    connect(preview, &QPushButton::clicked, this, [this] {
+        if (m_counted)
+            PreviewDBGridEh(this, SaleStats::PreviewTitle(m_countedLevel1, m_countedLevel2), DBGridEh2);
+    });
     auto* exit = new QPushButton(QStringLiteral("退出(&X)"), tablePage);
     exit->setObjectName(QStringLiteral("Button5"));
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);

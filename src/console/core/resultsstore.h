@@ -1,0 +1,45 @@
+#pragma once
+// The result rows (`TSaleSuccess`) after the hammer: the filtered list of the results page with
+// the bids of a row's lot, abandoning and restoring a deal. Every statement binds its values.
+
+#include "result.h"
+#include "rowset.h"
+
+#include <QDate>
+#include <QString>
+
+struct TResultsFilter {
+    QDate Start;              // first day listed
+    QDate End;                // last day listed, whole
+    int ResType = -1;         // lot type 0..13; -1 every type
+    int SaleType = 0;         // 1 sale, 2 no sale, 3 abandoned; 0 every result
+    QString Buyer;            // the buyer's name or short code contains it (empty: no condition)
+    QString CodeOrName;       // the lot code or the lot name contains it (empty: no condition)
+};
+
+namespace ResultsStore {
+
+// The result rows of the filter, newest first: every column of the row plus the announcement's
+// `PubCode`, the buyer's name as `DvpName` and the lot's `ResName` and `Unit`.
+Result<TRowSet> List(const TResultsFilter& filter);
+
+// The bids of a lot in an announcement, newest first.
+Result<TRowSet> Bids(int pubId, int resId);
+
+// A deal (`SaleType` 1) becomes abandoned (3) and its lot pending again (`SaleStu` 0), together.
+// Fails, changing nothing, when the row is not a deal.
+Status Abandon(int saleId);
+
+enum class RestoreRefusal {
+    None,
+    NotAbandoned,    // the row is not an abandoned deal
+    LotNotPending,   // the lot was sold, passed or withdrawn since
+    LaterResult      // the lot has a result row after this one
+};
+
+// An abandoned deal becomes a deal again and its lot sold, together; only while the lot is still
+// pending and nothing has happened to it since. A refusal fails with `refusal` set and changes
+// nothing; a database failure leaves `refusal` None.
+Status Restore(int saleId, RestoreRefusal* refusal = nullptr);
+
+} // namespace ResultsStore

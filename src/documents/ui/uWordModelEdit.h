@@ -1,0 +1,44 @@
+#pragma once
+// The document template editor "新增/修改文档模板": a template's name, lot type, kind and state,
+// and its document, into which the "P" menu inserts placeholders.
+
+#include "recordeditor.h"
+
+class QAction;
+class QComboBox;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QToolButton;
+class RichDocEditor;
+
+class TfrmWordModelEdit : public TRecordEditor {
+    Q_OBJECT
+public:
+    explicit TfrmWordModelEdit(int id, QWidget* parent = nullptr);
+
+    bool ReadyData() override;
+    bool SaveData() override;
+
+    // Puts "[<name>]" at the caret, in the text style there, over any selection.
+    void InsertPlaceholder(const QString& name);
+
+private:
+    void BuildMenu();
+    void ChooseAttribute();
+    void PrintPreview();
+
+    QLineEdit* EditModelName = nullptr;
+    QComboBox* cmbResType = nullptr;
+    QComboBox* cmbUseType = nullptr;
+    QComboBox* cmbNowUse = nullptr;
+    RichDocEditor* m_editor = nullptr;
+    QToolButton* sbInsert = nullptr;   // "P"
+    QMenu* PopupMenu1 = nullptr;
+    QAction* m_attrAction = nullptr;   // "扩展参数"
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* cmdOutWord = nullptr;
+};
+
+// Edits template `id` (-1 for a new one); true when it was saved.
+bool EditWordModel(int id, QWidget* parent = nullptr);
