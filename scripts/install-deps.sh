@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-charts-dev libqt6opengl6-dev libgl-dev libvulkan-dev libxkbcommon-dev
   libsqlite3-dev libxlsxwriter-dev libzip-dev libfreexl-dev
   libx11-dev libxfixes-dev
+  libsane-dev libsane1
   fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
   xvfb xauth poppler-utils
 )

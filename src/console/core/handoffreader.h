@@ -5,6 +5,8 @@
 // so each is parsed strictly: an ID is a whole number, a file name a plain name that stays inside
 // its folder. What does not parse is ignored and never reaches a statement or a path.
 
+#include "paddlechoice.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,8 +20,8 @@ inline const char* const ParasFile = "Paras.txt";
 inline const char* const FJIDFile = "FJID.txt";
 inline const char* const FJDocIDFile = "FJDocID.txt";
 inline const char* const PMCGFile = "PMCG.txt";
-inline const char* const DisplayWorkFile = "DisplayWork.Txt";
-inline const char* const HPSelectedFile = "HPSelected.txt";
+inline const char* const DisplayWorkFile = PaddleChoice::DisplayWorkFile;
+inline const char* const HPSelectedFile = PaddleChoice::HPSelectedFile;
 inline const char* const AllFiles[] = {ModelIDFile, ParasFile, FJIDFile, FJDocIDFile,
                                        PMCGFile, DisplayWorkFile, HPSelectedFile};
 

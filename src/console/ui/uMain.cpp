@@ -26,6 +26,7 @@
 #include "uPMCGList.h"
 #include "uProviderList.h"
 #include "uPara.h"
+#include "uRegisterEdit.h"
 #include "uSaleCount.h"
 #include "uWHBL.h"
 #include "uWordModel.h"
@@ -212,6 +213,14 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     TimerUpdate->setSingleShot(true);
     connect(TimerUpdate, &QTimer::timeout, this, &TfrmMainPM::TimerUpdateTimer);
 
+    // The registration editors reach the second screen and the mouse limit through the console.
+    TRegisterEditHooks& reg = RegisterEditHooks();
+    reg.UseScreen2 = [this] { return UseScreen2(); };
+    reg.SetFBL = [this] { SetFBL(); };
+    reg.ReadySelectHP = [this] { ReadySelectHP(); };
+    reg.ConfineToDual = [] { ConfineMouseToDual(); };
+    reg.ConfineToPrimary = [] { ConfineMouseToPrimary(); };
+
     // Key preview: the live page sees the keys before the focused control does.
     qApp->installEventFilter(this);
 
@@ -221,6 +230,9 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
 TfrmMainPM::~TfrmMainPM()
 {
     qApp->removeEventFilter(this);
+    TRegisterEditHooks& reg = RegisterEditHooks();
+    reg.UseScreen2 = nullptr;
+    reg.SetFBL = reg.ReadySelectHP = reg.ConfineToDual = reg.ConfineToPrimary = nullptr;
     if (frmMainPM == this)
         frmMainPM = nullptr;
 }
@@ -411,14 +423,16 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"Panel5", "cmdResToExcel", "发送Excel", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdResToExcelClick(); }},
 
         // Registration page.
-        {"Panel21", "Button1", "导入报名信息"},
+        {"Panel21", "Button1", "导入报名信息", S::None, E::Both, [](TfrmMainPM& c) { ShowRegisterLoadIn(&c); }},
         {"Panel21", "Button4", "打印列表"},
         {"Panel21", "cmdPrintQR", "打印竞买资格确认通知"},
-        {"Panel21", "cmdAdd", "新增(&A)"},
-        {"Panel21", "cmdEdit", "修改(&E)"},
-        {"Panel21", "cmdDelete", "删除(&D)"},
-        {"Panel21", "cmdChgStu", "变更资格"},
-        {"Panel21", "cmdTBZJ", "退保证金确认"},
+        {"Panel21", "cmdAdd", "新增(&A)", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdAddClick(); }},
+        {"Panel21", "cmdEdit", "修改(&E)", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdEditClick(); }},
+        {"Panel21", "cmdDelete", "删除(&D)", S::None, E::Both,
+         [](TfrmMainPM& c) { c.RegistrationPage->cmdDeleteClick(); }},
+        {"Panel21", "cmdChgStu", "变更资格", S::None, E::Both,
+         [](TfrmMainPM& c) { c.RegistrationPage->cmdChgStuClick(); }},
+        {"Panel21", "cmdTBZJ", "退保证金确认", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdTBZJClick(); }},
     };
     return map;
 }
@@ -689,6 +703,7 @@ void TfrmMainPM::SpeedButton5Click()
 void TfrmMainPM::SpeedButton3Click()
 {
     ShowPage(3);
+    RegistrationPage->ShowFirst();
 }
 
 QPoint TfrmMainPM::PopupPoint(const QWidget* button) const

@@ -231,6 +231,16 @@ QVariant DataGridModel::value(int row, const QString& field) const
     return m_rows.rows.at(row).value(f);
 }
 
+bool DataGridModel::setValue(int row, const QString& field, const QVariant& value)
+{
+    const int f = fieldIndex(field);
+    if (row < 0 || row >= m_rows.rows.size() || f < 0 || f >= m_rows.rows.at(row).size())
+        return false;
+    m_rows.rows[row][f] = value;
+    Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
 QVariant DataGridModel::value(int row, int column) const
 {
     const int f = fieldOfColumn(column);

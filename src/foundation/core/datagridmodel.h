@@ -102,6 +102,9 @@ public:
     // --- Cells, by row in the order loaded.
     QVariant value(int row, const QString& field) const;   // Null when out of range or unknown
     QVariant value(int row, int column) const;
+    // Changes one loaded cell, as a list does that shows a change it stored without reading
+    // itself again; false for an unknown row or field.
+    bool setValue(int row, const QString& field, const QVariant& value);
     QString displayText(int row, int column) const;
     // Texts for a code under a column's key list; `found` false when no key matches.
     QString codeText(int column, const QVariant& code, bool* found = nullptr) const;

@@ -492,6 +492,11 @@ QVariant DataGrid::value(int row, const QString& field) const
     return m_model->value(sourceRow(row), field);
 }
 
+bool DataGrid::setValue(int row, const QString& field, const QVariant& value)
+{
+    return m_model->setValue(sourceRow(row), field, value);
+}
+
 QVariant DataGrid::value(int row, int column) const
 {
     return m_model->value(sourceRow(row), column);

@@ -126,6 +126,7 @@ public:
     QStringList fieldNames() const;
     QVariant value(int row, const QString& field) const;   // Null when out of range or unknown
     QVariant value(int row, int column) const;              // the column's field
+    bool setValue(int row, const QString& field, const QVariant& value);   // one shown cell
     QString displayText(int row, int column) const;         // as the cell shows it
     // The footer cell's text ("" when the column has none or its value is empty).
     QString footerValueText(int column) const;

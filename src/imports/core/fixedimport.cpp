@@ -1,6 +1,7 @@
 #include "fixedimport.h"
 
 #include "pinyin.h"
+#include "registrationstore.h"
 #include "uDM.h"
 
 namespace {
@@ -139,25 +140,6 @@ Result<TImportOutcome> FixedImport::ImportParties(TDM& dm, const TSheet& sheet, 
     return outcome;
 }
 
-Result<QString> FixedImport::NextRegNumber(TDM& dm, const QDateTime& now)
-{
-    const QString head = QStringLiteral("BM") + now.toString(QStringLiteral("yyyyMM")) + QLatin1Char('-');
-    const Result<TRowSet> rows = dm.SelectRows(
-        QStringLiteral("Select BillID from TRegisterMain where substr(BillID, 1, ?) = ?"), {head.size(), head});
-    if (!rows)
-        return Fail(rows.error());
-    qint64 largest = 0;
-    for (const QVariantList& row : rows->rows) {
-        const QString tail = row.value(0).toString().mid(head.size());
-        bool digits = !tail.isEmpty();
-        for (const QChar c : tail)
-            digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-        if (digits && tail.size() < 18)
-            largest = std::max(largest, tail.toLongLong());
-    }
-    return head + QStringLiteral("%1").arg(largest + 1, 4, 10, QLatin1Char('0'));
-}
-
 Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& sheet, const QDateTime& now,
                                                         TImportLog& log)
 {
@@ -257,7 +239,7 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
         if (skipped.isEmpty()) {
             QString billId = cells[QStringLiteral("报名编号")];
             if (billId.isEmpty()) {
-                const Result<QString> next = NextRegNumber(dm, now);
+                const Result<QString> next = GetNewRegCode(dm, now);
                 if (!next) {
                     LogRefused(log, rowNo, next.error());
                     continue;

@@ -45,11 +45,7 @@ Result<TImportOutcome> ImportParties(TDM& dm, const TSheet& sheet, TPartyType ty
 
 // Registrations (`TRegisterMain`), with bidders and paddles that do not exist yet. A first pass
 // looks up every announcement code; any unknown one stops the import before anything is stored.
-// `now` numbers rows without a registration number ("BM" + yyyyMM + "-" + serial).
+// `now` numbers rows without a registration number (the registration editor's next number).
 Result<TImportOutcome> ImportRegistrations(TDM& dm, const TSheet& sheet, const QDateTime& now, TImportLog& log);
-
-// The next registration number of the month of `now`: the largest all-digit serial after
-// "BM" + yyyyMM + "-" plus one, four digits at least.
-Result<QString> NextRegNumber(TDM& dm, const QDateTime& now);
 
 } // namespace FixedImport
