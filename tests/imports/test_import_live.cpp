@@ -5,6 +5,7 @@
 #include "displayfill.h"
 #include "displaystore.h"
 #include "facemodelfile.h"
+#include "fixedloadin.h"
 #include "gbktext.h"
 #include "importwindows.h"
 #include "mappedloadin.h"
@@ -23,6 +24,7 @@ class TestImportLive : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void importedLotOnTheLivePage();
+    void registrationsImportedFromTheRegistrationPage();
 };
 
 void TestImportLive::importedLotOnTheLivePage()
@@ -107,6 +109,38 @@ void TestImportLive::importedLotOnTheLivePage()
     QCOMPARE(shown[1].Text, QStringLiteral("作者：佚名"));
     QCOMPARE(shown[2].Text, QStringLiteral("重量：1.25"));
     SetScreenTemplateWindows({});
+}
+
+void TestImportLive::registrationsImportedFromTheRegistrationPage()
+{
+    ResetSharedState();
+    TestAppDir app;
+    QVERIFY(app.ok());
+    app.insert("Insert into TPubMain (PubCode) values ('GG2026-01')");
+    app.insert("Insert into TBuy (UserType, Name) values (0, '李四')");
+    MessageRecorder msgs;
+    TfrmMainPM console;
+    ImportWindowHooks::ChooseWorkbook = [](QWidget*, const QString&) {
+        return QStringLiteral(PM_IMPORT_FIXTURES "/registrations.xls");
+    };
+    QStringList opened;
+    ImportWindowHooks::OpenLog = [&opened](const QString& file) { opened.append(file); };
+    console.SpeedButton3Click();
+    DataGrid* list = Child<DataGrid>(console, "DBGridEh8");
+    QCOMPARE(list->rowCount(), 0);
+
+    bool shown = false;
+    WhenModal<TfrmFixedLoadIn>([&shown](TfrmFixedLoadIn* dlg) {
+        shown = dlg->windowTitle() == QStringLiteral("报名信息导入");
+        Child<QPushButton>(*dlg, "Button6")->click();
+        Child<QPushButton>(*dlg, "Button1")->click();   // closes the window once done
+    });
+    Child<QPushButton>(*Child<QWidget>(console, "Panel21"), "Button1")->click();
+    QVERIFY(shown);
+    QCOMPARE(msgs.last(), QStringLiteral("数据导入完成！"));
+    QCOMPARE(opened, QStringList{app.file("tmp.txt")});
+    // The page reloads once the change is announced.
+    QTRY_COMPARE(list->rowCount(), 2);
 }
 
 QTEST_MAIN(TestImportLive)
