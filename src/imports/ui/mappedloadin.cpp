@@ -212,7 +212,7 @@ TfrmPPLoadIn::TfrmPPLoadIn(int pubId, QWidget* parent) : QDialog(parent), m_pubI
         cmdModel[i] = Button(this, buttonNames[i], QStringLiteral("..."));
         connect(cmdModel[i], &QPushButton::clicked, this, [this, i, steps] { PickTemplate(steps[i]); });
     }
-    Button1 = Button(this, "Button1", QStringLiteral("(7) 导入(&L)"));
+    Button1 = Button(this, "Button1", QStringLiteral("导入(&L)"));
     Button3 = Button(this, "Button3", QStringLiteral("退出(&X)"));
 
     auto* steps1 = new QHBoxLayout;
@@ -243,6 +243,7 @@ TfrmPPLoadIn::TfrmPPLoadIn(int pubId, QWidget* parent) : QDialog(parent), m_pubI
     }
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(modelBox, 1);
+    bottom->addWidget(new QLabel(QStringLiteral("(7)"), this));
     bottom->addWidget(Button1);
     bottom->addWidget(Button3);
     auto* v = new QVBoxLayout(this);
@@ -300,6 +301,9 @@ bool TfrmPPLoadIn::OpenSheet(const QString& name, bool first)
     return true;
 }
 
+// Both grids follow the sheet and the lot type every time: a type without attribute lines gets
+// an empty attribute grid rather than the previous type's rows, and the fields are still mapped
+// by caption.
 void TfrmPPLoadIn::ProceduceMenu()
 {
     if (!m_sheet)
