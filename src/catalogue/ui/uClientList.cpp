@@ -5,6 +5,7 @@
 #include "messages.h"
 #include "uClient.h"
 #include "uDM.h"
+#include "workbookimports.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -44,7 +45,11 @@ TfrmCLientList::TfrmCLientList(Use use, QWidget* parent)
     setLoader([this] { return BidderStore::ReadList(*DM, m_search, m_areaClass); });
 
     const ButtonShow manageButtons = use == Use::Select ? ButtonShow::Always : ButtonShow::Manage;
-    addPlannedButton(QStringLiteral("Button1"), QStringLiteral("从Excel导入"));
+    QPushButton* import = addButton(QStringLiteral("Button1"), QStringLiteral("从Excel导入"), [this] {
+        InstalledWorkbookImports().bidders(this);
+        Reload(grid()->currentID());
+    });
+    import->setEnabled(bool(InstalledWorkbookImports().bidders));
     addButton(QStringLiteral("cmdAdd"), QStringLiteral("新增(&A)"), [this] { cmdAddClick(); }, manageButtons);
     addButton(QStringLiteral("cmdEdit"), QStringLiteral("修改(&E)"), [this] { cmdEditClick(); }, manageButtons);
     addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), [this] { cmdDeleteClick(); }, manageButtons);

@@ -5,11 +5,13 @@
 #include "numberedit.h"
 #include "paddlestore.h"
 #include "uDM.h"
+#include "workbookimports.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -30,7 +32,11 @@ TfrmHP::TfrmHP(ListMode mode, int pubId, QWidget* parent)
     else
         setLoader([] { return PaddleStore::ReadList(*DM); });
 
-    addPlannedButton(QStringLiteral("cmdExcel"), QStringLiteral("从Excel导入号牌"), ButtonShow::Manage);
+    QPushButton* import = addButton(QStringLiteral("cmdExcel"), QStringLiteral("从Excel导入号牌"), [this] {
+        InstalledWorkbookImports().paddles(this);
+        Reload(grid()->currentID());
+    }, ButtonShow::Manage);
+    import->setEnabled(bool(InstalledWorkbookImports().paddles));
     addButton(QStringLiteral("cmdAdd"), QStringLiteral("新增(&A)"), [this] { cmdAddClick(); }, ButtonShow::Manage);
     addButton(QStringLiteral("cmdEdit"), QStringLiteral("修改(&E)"), [this] { cmdEditClick(); }, ButtonShow::Manage);
     addButton(QStringLiteral("cmdDelete"), QStringLiteral("删除(&D)"), [this] { cmdDeleteClick(); },

@@ -4,6 +4,7 @@
 #include "partystore.h"
 #include "uDM.h"
 #include "uProvider.h"
+#include "workbookimports.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -38,8 +39,11 @@ TfrmProviderList::TfrmProviderList(ListMode mode, QWidget* parent)
                         DataGridColumn(QStringLiteral("HomePage"), QStringLiteral("网络主页"), 110)});
     setLoader([this] { return PartyStore::List(*DM, TPartyType::Consignor, m_search); });
 
-    // The consignor import comes with the workbook imports.
-    addPlannedButton(QStringLiteral("Button1"), QStringLiteral("从Excel导入"));
+    QPushButton* import = addButton(QStringLiteral("Button1"), QStringLiteral("从Excel导入"), [this] {
+        InstalledWorkbookImports().consignors(this);
+        Reload(grid()->currentID());
+    });
+    import->setEnabled(bool(InstalledWorkbookImports().consignors));
     // In pick mode too: a consignor missing from the list can be added on the spot.
     addButton(QStringLiteral("cmdAppend"), QStringLiteral("新增(&A)"), [this] { cmdAppendClick(); });
     addButton(QStringLiteral("cmdEdit"), QStringLiteral("修改(&E)"), [this] { cmdEditClick(); });

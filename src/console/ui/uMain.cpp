@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "cataloguepage.h"
 #include "handoff.h"
+#include "importwindows.h"
 #include "messages.h"
 #include "notifier.h"
 #include "parastore.h"
@@ -410,11 +411,19 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"Panel5", "cmdCX", "撤消拍卖", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdCXClick(); }},
         {"Panel5", "SpeedButton14", "上移", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->SpeedButton14Click(); }},
         {"Panel5", "SpeedButton15", "下移", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->SpeedButton15Click(); }},
-        {"Panel5", "SpeedButton7", "拍品导入"},
+        {"Panel5", "SpeedButton7", "拍品导入", S::None, E::Both, [](TfrmMainPM& c) {
+             const int pubId = c.CataloguePage->CurrentPubID();
+             if (pubId <= 0) {
+                 ShowWarning(QStringLiteral("请首先建立拍品所属公告！"), &c);
+                 return;
+             }
+             ShowPPLoadIn(pubId, &c);
+             c.CataloguePage->RreadyPubResList(pubId, c.CataloguePage->CurrentLotID());
+         }},
         {"Panel5", "cmdResToExcel", "发送Excel", S::None, E::Both, [](TfrmMainPM& c) { c.CataloguePage->cmdResToExcelClick(); }},
 
         // Registration page.
-        {"Panel21", "Button1", "导入报名信息"},
+        {"Panel21", "Button1", "导入报名信息", S::None, E::Both, [](TfrmMainPM& c) { ShowRegisterLoadIn(&c); }},
         {"Panel21", "Button4", "打印列表"},
         {"Panel21", "cmdPrintQR", "打印竞买资格确认通知"},
         {"Panel21", "cmdAdd", "新增(&A)", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdAddClick(); }},
@@ -571,6 +580,7 @@ void TfrmMainPM::FormCreate()
     UpdateFolder = OffsiteEdition ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles");
     Notifier().PubShowCloseTaken();
     InstallScreenTemplateWindows();
+    InstallImportWindows();
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
 

@@ -1,0 +1,302 @@
+#include "mappedimport.h"
+
+#include "apppaths.h"
+#include "attachmentstore.h"
+#include "exdparastore.h"
+#include "pinyin.h"
+#include "uDM.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QList<TMapRow> Entries(const QStringList& lines)
+{
+    QList<TMapRow> rows;
+    for (const QString& line : lines) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        rows.append(TMapRow{parts.value(0), parts.value(1), parts.value(2), parts.value(3) == QLatin1String("Y"),
+                            parts.value(4) == QLatin1String("Y"), QString()});
+    }
+    return rows;
+}
+
+QString MappedCell(const TSheet& sheet, int row, const QList<TMapRow>& mapping, const QString& target)
+{
+    for (const TMapRow& m : mapping)
+        if (m.target == target)
+            return sheet.Cell(row, sheet.FieldExists(m.column.trimmed()));
+    return {};
+}
+
+} // namespace
+
+QList<TMapRow> PaddleMapRows()
+{
+    return Entries({QStringLiteral("广告牌编码 HPCode CHAR Y Y")});
+}
+
+QList<TMapRow> LotMapRows()
+{
+    return Entries({QStringLiteral("拍品编号 ResCode CHAR Y Y"), QStringLiteral("拍品名称 ResName CHAR Y Y"),
+                    QStringLiteral("委托人 ProvID CHAR Y Y"), QStringLiteral("竞价方式 PriceStyle CHAR Y Y"),
+                    QStringLiteral("竞价单位 MoneyUnit CHAR Y Y"), QStringLiteral("拍品数量 Qty CHAR Y Y"),
+                    QStringLiteral("拍品单位 Unit CHAR Y Y"), QStringLiteral("起拍价 MoneyStart CHAR Y Y"),
+                    QStringLiteral("增价幅度 MoneyStep CHAR Y Y"), QStringLiteral("保证金 ErnMoney CHAR Y Y"),
+                    QStringLiteral("保留价 MoneyLimit CHAR Y Y")});
+}
+
+void AutoMap(QList<TMapRow>& rows, const TSheet& sheet)
+{
+    for (TMapRow& row : rows) {
+        const int col = sheet.FindField(row.caption);
+        if (col >= 0)
+            row.column = sheet.columns.at(col);
+    }
+}
+
+Result<int> PaddleImport::Run(TDM& dm, const TSheet& sheet, const QList<TMapRow>& mapping, TImportLog& log)
+{
+    QString column;
+    for (const TMapRow& m : mapping)
+        if (m.target == QLatin1String("HPCode"))
+            column = m.column.trimmed();
+    if (column.isEmpty())
+        return Fail(ImportMsg::PaddleNotMapped);
+    log.Clear();
+    int stored = 0;
+    const int col = sheet.FieldExists(column);
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        const QString text = sheet.Cell(r, col).trimmed();
+        if (text.isEmpty()) {
+            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("号牌号码为空，该行已经跳过！")));
+            continue;
+        }
+        bool ok = false;
+        const qlonglong number = text.toLongLong(&ok);
+        if (!ok) {
+            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("号牌号码") + text + QStringLiteral("不是整数，该行已经跳过！")));
+            continue;
+        }
+        const DbLookup found = dm.LookupValue(QStringLiteral("Select ID from THP where HPCode=?"), {number});
+        if (found.ok && found.found)
+            continue;
+        QString error;
+        if (!found.ok || !dm.Exec(QStringLiteral("Insert into THP (HPCode, UseStu) values (?, 1)"), {number}, &error)) {
+            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("数据保存失败，该行已经跳过：") + (found.ok ? error : found.error)));
+            continue;
+        }
+        ++stored;
+    }
+    return stored;
+}
+
+QString LotImport::Check(bool sheetOpen, const TLotImportSettings& settings)
+{
+    if (!sheetOpen)
+        return QStringLiteral("请选择要导入的拍品数据表！");
+    if (settings.resType < 0)
+        return QStringLiteral("请首先选择拍品类型，以便软件进行资料对应！");
+    if (settings.biddingModel < 0)
+        return QStringLiteral("请选择用于交易的竞价模板！");
+    if (settings.dealModel < 0)
+        return QStringLiteral("请选择用于成交的竞价模板！");
+    if (settings.noSaleModel < 0)
+        return QStringLiteral("请选择用于流拍的竞价模板！");
+    for (int i = 0; i < settings.fields.size(); ++i)
+        if (settings.fields.at(i).column.trimmed().isEmpty())
+            return QStringLiteral("第%1个关键数据 %2 没有指定对应列！\r关键数据必须指定对应列，即便是空列或0数值列！")
+                .arg(i + 1)
+                .arg(settings.fields.at(i).caption);
+    return {};
+}
+
+Result<QList<TMapRow>> LotImport::AttributeRows(TDM& dm, int resType)
+{
+    const DbLookup first = dm.LookupValue(
+        QStringLiteral("Select ID from TExdPara where UseForType=? Order by ID Limit 1"), {resType});
+    if (!first.ok)
+        return Fail(first.error);
+    const int templateId = first.found ? first.value.toInt() : 1;
+    const Result<TRowSet> lines = ExdParaStore::ListDetails(dm, templateId);
+    if (!lines)
+        return Fail(lines.error());
+    static const QStringList typeNames = {QStringLiteral("文本"), QStringLiteral("数值"), QStringLiteral("日期")};
+    QList<TMapRow> rows;
+    for (int i = 0; i < lines->rows.size(); ++i) {
+        TMapRow row;
+        row.caption = lines->value(i, QStringLiteral("PropertyName")).toString();
+        row.type = typeNames.value(lines->value(i, QStringLiteral("PropertyType")).toInt());
+        rows.append(row);
+    }
+    return rows;
+}
+
+QStringList LotImport::PictureNames(const QString& folder)
+{
+    QStringList names;
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    for (const QFileInfo& f : files)
+        if (f.suffix().compare(QStringLiteral("jpg"), Qt::CaseInsensitive) == 0)
+            names.append(f.fileName());
+    return names;
+}
+
+bool LotImport::PictureOfLot(const QString& fileName, const QString& code)
+{
+    if (code.isEmpty() || !fileName.startsWith(code, Qt::CaseInsensitive))
+        return false;
+    const QString stem = QFileInfo(fileName).completeBaseName();
+    if (stem.size() == code.size())
+        return true;
+    return stem.size() > code.size() && !stem.at(code.size()).isLetterOrNumber();
+}
+
+Result<int> LotImport::ConsignorID(TDM& dm, const QString& name)
+{
+    if (name.isEmpty())
+        return -1;
+    const DbLookup found = dm.LookupValue(
+        QStringLiteral("Select ID from TBuy where UserType=1 and Name=? Order by ID Limit 1"), {name});
+    if (!found.ok)
+        return Fail(found.error);
+    if (found.found)
+        return found.value.toInt();
+    QString error;
+    QVariant id;
+    if (!dm.Exec(QStringLiteral("Insert into TBuy (Name, Code, LinkName, UserType) values (?, ?, ?, 1)"),
+                 {name, PinyinInitials(name), name}, &error, &id))
+        return Fail(error);
+    return id.toInt();
+}
+
+namespace {
+
+// The row's lot with its attributes and pictures in one transaction. A picture that cannot be
+// copied is logged and left out; the lot is stored without it.
+Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportSettings& s, TImportLog& log)
+{
+    const int rowNo = r + 1;
+    auto cell = [&](const char* target) { return MappedCell(sheet, r, s.fields, QLatin1String(target)); };
+    const QString code = cell("ResCode");
+    const bool wan = cell("MoneyUnit") == QStringLiteral("万元");
+    double numbers[5] = {};
+    const char* numberTargets[5] = {"Qty", "MoneyStart", "MoneyStep", "ErnMoney", "MoneyLimit"};
+    for (int i = 0; i < 5; ++i) {
+        const QString text = cell(numberTargets[i]).trimmed();
+        bool ok = true;
+        numbers[i] = text.isEmpty() ? 0.0 : text.toDouble(&ok);
+        if (!ok) {
+            for (const TMapRow& m : s.fields)
+                if (m.target == QLatin1String(numberTargets[i]))
+                    return Fail(m.caption + QStringLiteral("「") + text + QStringLiteral("」不是数值"));
+        }
+        if (i > 0 && !wan)
+            numbers[i] /= 10000.0;
+    }
+
+    DbTransaction tx(dm);
+    if (!tx.ok())
+        return Fail(tx.error());
+    const Result<int> provider = LotImport::ConsignorID(dm, cell("ProvID"));
+    if (!provider)
+        return Fail(provider.error());
+    QString error;
+    QVariant lotId;
+    if (!dm.Exec(QStringLiteral("Insert into TRes (PubID, PMSort, JJModelID, CJModelID, LPModelID, ResType, ResCode, "
+                                "ResName, ProvID, PriceStyle, MoneyUnit, Qty, Unit, MoneyStart, MoneyStep, ErnMoney, "
+                                "MoneyLimit) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {s.pubId, sort, s.biddingModel, s.dealModel, s.noSaleModel, s.resType, code, cell("ResName"),
+                  *provider, cell("PriceStyle") == QStringLiteral("总价") ? 0 : 1, wan ? 0 : 1, numbers[0],
+                  cell("Unit"), numbers[1], numbers[2], numbers[3], numbers[4]},
+                 &error, &lotId))
+        return Fail(error);
+
+    for (const TMapRow& attr : s.attributes) {
+        const int col = sheet.FieldExists(attr.column.trimmed());
+        if (attr.column.trimmed().isEmpty() || col < 0)
+            continue;
+        QString type = QStringLiteral("文本");
+        QString format;
+        switch (sheet.ColumnType(col)) {
+        case TColumnType::Number:
+            type = QStringLiteral("数值");
+            format = QStringLiteral("0.0000");
+            break;
+        case TColumnType::Date:
+            type = QStringLiteral("日期");
+            format = QStringLiteral("yyyy年MM月dd日");
+            break;
+        case TColumnType::Text:
+            break;
+        }
+        if (!dm.Exec(QStringLiteral("Insert into TResPara (ResID, ParaName, ParaValue, ParaType, FormatStr) "
+                                    "values (?, ?, ?, ?, ?)"),
+                     {lotId, attr.caption, sheet.Cell(r, col), type, format}, &error))
+            return Fail(error);
+    }
+
+    TAttachmentStore files(AppFile(QStringLiteral("DB/FJImage")));
+    bool first = true;
+    for (const QString& picture : s.pictures) {
+        if (!LotImport::PictureOfLot(picture, code))
+            continue;
+        const Result<QString> copied =
+            files.AddCopy(QDir(s.pictureFolder).filePath(picture), QStringLiteral("JPG"), s.stamp);
+        if (!copied) {
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("图片") + picture + QStringLiteral("复制失败：") + copied.error()));
+            continue;
+        }
+        if (!dm.Exec(QStringLiteral("Insert into TResFJ (MainID, FJType, FJName, FileName, AsMainMap) "
+                                    "values (?, 0, ?, ?, ?)"),
+                     {lotId, picture, *copied, first ? 1 : 0}, &error))
+            return Fail(error);   // the store removes the copied files when it goes
+        first = false;
+    }
+    if (!tx.Commit())
+        return Fail(tx.error());
+    files.Commit();
+    return {};
+}
+
+} // namespace
+
+Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored)
+{
+    const QString check = Check(true, settings);
+    if (!check.isEmpty())
+        return Fail(check);
+    const DbLookup max = dm.LookupValue(QStringLiteral("Select Max(PMSort) from TRes where PubID=?"), {settings.pubId});
+    if (!max.ok)
+        return Fail(max.error);
+    int sort = max.value.toInt();
+    log.Clear();
+    int count = 0;
+    for (int r = 0; r < sheet.rows.size(); ++r) {
+        ++sort;
+        const QString code = MappedCell(sheet, r, settings.fields, QStringLiteral("ResCode"));
+        if (code.isEmpty()) {
+            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("拍品编号为空，该拍品资料已经跳过！")));
+            continue;
+        }
+        const DbLookup exists = dm.LookupValue(QStringLiteral("Select ID from TRes where ResCode=?"), {code});
+        if (!exists.ok) {
+            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + exists.error));
+            continue;
+        }
+        if (exists.found) {
+            log.Add(QStringLiteral("编号为：") + code + QStringLiteral("的拍品已经存在，该拍品资料已经跳过！"));
+            continue;
+        }
+        const Status lot = StoreLot(dm, sheet, r, sort, settings, log);
+        if (!lot) {
+            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + lot.error()));
+            continue;
+        }
+        ++count;
+    }
+    if (stored)
+        *stored = count;
+    return {};
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Excel 97-2003 workbooks (.xls, BIFF) read as tables of text, the way the imports see them:
+// a sheet is found by its name, its first row names the columns (an empty caption becomes
+// "F" + the column's number from 1), rows with nothing in any cell are left out, and every cell
+// is text: whole numbers without a decimal part, other numbers in their shortest exact form,
+// dates as "yyyy-MM-dd". Newer .xlsx workbooks are refused.
+//
+//     Result<TWorkbook> book = TWorkbook::Open(path);
+//     Result<TSheet> sheet = book->Sheet(QStringLiteral("委托人"));
+//     int col = sheet->FieldExists(QStringLiteral("委托人名称"));
+
+#include "result.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The type a column takes from its data cells, as a database would type it: number when every
+// non-empty data cell is a number, date when every one is a date, otherwise (also when the column
+// has no data) text.
+enum class TColumnType { Text, Number, Date };
+
+enum class TCellType { Empty, Text, Number, Date };
+
+struct TSheet {
+    QString name;
+    QStringList columns;              // captions from the first row
+    QList<QStringList> rows;          // data rows, each as wide as `columns`
+    QList<QList<TCellType>> types;    // the type of each cell of `rows`
+
+    // The column whose caption equals `caption` exactly; -1 when none.
+    int FieldExists(const QString& caption) const;
+    // The column whose caption equals `caption` without regard to case; -1 when none.
+    int FindField(const QString& caption) const;
+    TColumnType ColumnType(int column) const;
+    // The cell's text; empty for a column out of range.
+    QString Cell(int row, int column) const;
+};
+
+// The refusal of a workbook in the newer format.
+inline const QString MsgXlsxRefused = QStringLiteral(
+    "本程序只能读取 Excel 97-2003 工作簿(*.xls)，请在 Excel 中将该文件另存为 *.xls 格式后再导入！");
+
+class TWorkbook {
+public:
+    // Reads the whole workbook. Fails with MsgXlsxRefused for an .xlsx file (by its name or its
+    // zip content), otherwise with the reader's error.
+    static Result<TWorkbook> Open(const QString& fileName);
+
+    QString fileName() const { return m_fileName; }
+    QStringList SheetNames() const;
+    // The sheet of that name (a trailing "$", as table names of a sheet end, is ignored).
+    Result<TSheet> Sheet(const QString& name) const;
+
+private:
+    QString m_fileName;
+    QList<TSheet> m_sheets;
+};
+
+// Text of a number cell: whole numbers without a decimal part, others in their shortest form
+// that reads back to the same value, never in exponent form.
+QString NumberCellText(double value);

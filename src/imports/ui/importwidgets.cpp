@@ -1,0 +1,100 @@
+#include "importwidgets.h"
+
+#include "importwindows.h"
+#include "messages.h"
+
+#include <QHeaderView>
+#include <QtDebug>
+
+void ShowSheet(QTableWidget* grid, const TSheet& sheet, int maxWidth)
+{
+    grid->clear();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setColumnCount(int(sheet.columns.size()));
+    grid->setRowCount(int(sheet.rows.size()));
+    grid->setHorizontalHeaderLabels(sheet.columns);
+    for (int c = 0; c < sheet.columns.size(); ++c) {
+        const bool number = sheet.ColumnType(c) == TColumnType::Number;
+        for (int r = 0; r < sheet.rows.size(); ++r) {
+            QString text = sheet.Cell(r, c);
+            if (number && !text.isEmpty())
+                text = QString::number(text.toDouble(), 'f', 4);
+            auto* item = new QTableWidgetItem(text);
+            if (number)
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            grid->setItem(r, c, item);
+        }
+        if (maxWidth > 0) {
+            grid->resizeColumnToContents(c);
+            if (grid->columnWidth(c) > maxWidth)
+                grid->setColumnWidth(c, maxWidth);
+        } else if (!number) {
+            grid->setColumnWidth(c, 80);
+        }
+    }
+}
+
+TMapGrid::TMapGrid(QWidget* parent) : QTableWidget(parent)
+{
+    setColumnCount(6);
+    setHorizontalHeaderLabels({QStringLiteral("指标名称"), QStringLiteral("字段名称"), QStringLiteral("指标类型"),
+                               QStringLiteral("唯一性关键字段"), QStringLiteral("必填字段"),
+                               QStringLiteral("对应Excel列")});
+    setColumnHidden(3, true);
+    setColumnHidden(4, true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    horizontalHeader()->setStretchLastSection(true);
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("PopMap"));
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->popup(viewport()->mapToGlobal(pos)); });
+}
+
+void TMapGrid::SetRows(const QList<TMapRow>& rows)
+{
+    m_rows = rows;
+    setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        const TMapRow& m = rows.at(r);
+        const QStringList cells = {m.caption, m.target, m.type, m.unique ? QStringLiteral("Y") : QStringLiteral("N"),
+                                   m.required ? QStringLiteral("Y") : QStringLiteral("N"), m.column};
+        for (int c = 0; c < cells.size(); ++c)
+            setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    }
+    if (rowCount() > 0 && currentRow() < 0)
+        setCurrentCell(0, 0);
+}
+
+void TMapGrid::SetColumn(int row, const QString& column)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows[row].column = column;
+    item(row, 5)->setText(column);
+}
+
+void TMapGrid::SetSheetColumns(const QStringList& columns)
+{
+    m_menu->clear();
+    for (const QString& name : columns)
+        m_menu->addAction(name, this, [this, name] { SetColumn(currentRow(), name); });
+}
+
+bool FinishLog(const TImportLog& log, QWidget* parent)
+{
+    if (log.isEmpty())
+        return true;
+    const QString file = ImportLogFile();
+    const Status written = log.Write(file);
+    if (!written) {
+        qWarning() << "import log not written" << written.error();
+        ShowError(Msg::TempFileError, parent);
+        return false;
+    }
+    ImportWindowHooks::OpenLog(file);
+    return true;
+}

@@ -1,0 +1,218 @@
+// The import windows on their main paths: a workbook chosen, shown and imported with the log
+// opened and the completion message; the refusals they show; the lot window's template picks and
+// mapping pop-up; and the lists' import buttons once the windows are installed.
+#include "fixedloadin.h"
+#include "gbktext.h"
+#include "importwindows.h"
+#include "mappedloadin.h"
+#include "notifier.h"
+#include "screentemplatewindows.h"
+#include "sharedstate.h"
+#include "testsupport.h"
+#include "uClientList.h"
+#include "uHP.h"
+#include "uProviderList.h"
+#include "workbookimports.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+const QString Fixtures = QStringLiteral(PM_IMPORT_FIXTURES);
+
+void Click(QWidget& window, const char* name)
+{
+    QPushButton* b = Child<QPushButton>(window, name);
+    QVERIFY2(b->isEnabled(), name);
+    b->click();
+}
+} // namespace
+
+class TestImportWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        m_app = std::make_unique<TestAppDir>();
+        QVERIFY(m_app->ok());
+        m_msgs = std::make_unique<MessageRecorder>();
+        m_opened.clear();
+        ImportWindowHooks::ChooseWorkbook = [this](QWidget*, const QString& folder) {
+            m_folders.append(folder);
+            return m_file;
+        };
+        ImportWindowHooks::OpenLog = [this](const QString& file) { m_opened.append(file); };
+    }
+    void cleanup()
+    {
+        m_msgs.reset();
+        m_app.reset();
+    }
+
+    void consignorWindow()
+    {
+        TfrmFixedLoadIn window(TFixedImport::Consignors);
+        QCOMPARE(window.windowTitle(), QStringLiteral("提供方/委托人信息导入"));
+        QCOMPARE(Child<QPushButton>(window, "Button6")->text(), QStringLiteral("选择委托人数据表"));
+        // Nothing chosen: the first caption is missing.
+        Click(window, "Button1");
+        QCOMPARE(m_msgs->last(), QStringLiteral("没有找到关键字段：委托人编码\r委托人编码"));
+
+        m_file = Fixtures + "/notes.xlsx";
+        Click(window, "Button6");
+        QCOMPARE(m_folders.last(), m_app->file("BasicExcel"));
+        QCOMPARE(m_msgs->last(), MsgXlsxRefused);
+        m_file = Fixtures + "/bidders.xls";
+        Click(window, "Button6");
+        QVERIFY(m_msgs->last().startsWith(
+            QStringLiteral("读取数据表 [委托人] 发生错误，请确认选择的文件是根据我方提供的模板编辑的！\r")));
+
+        m_file = Fixtures + "/consignors.xls";
+        Click(window, "Button6");
+        auto* grid = Child<QTableWidget>(window, "DBGridEh1");
+        QCOMPARE(grid->rowCount(), 4);
+        QCOMPARE(grid->columnCount(), 13);
+        m_msgs->clear();
+        Click(window, "Button1");
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("数据导入完成！")});
+        QCOMPARE(m_opened, QStringList{m_app->file("tmp.txt")});
+        QCOMPARE(m_app->count("TBuy", "UserType=1"), 3);
+        QVERIFY(!window.result());
+    }
+
+    void registrationWindow()
+    {
+        m_app->insert("Insert into TPubMain (PubCode) values ('GG2026-01')");
+        RegDataChanged = false;
+        TfrmFixedLoadIn window(TFixedImport::Registrations);
+        window.Now = [] { return QDateTime(QDate(2026, 12, 13), QTime(8, 0)); };
+        m_file = Fixtures + "/registrations-unknown-pub.xls";
+        Click(window, "Button6");
+        m_msgs->clear();
+        Click(window, "Button1");
+        // Sent back: the log is opened, nothing is reported as done and the window stays.
+        QCOMPARE(m_msgs->size(), 0);
+        QCOMPARE(m_opened.size(), 1);
+        QVERIFY(ReadAllBytes(m_app->file("tmp.txt")).endsWith(ToGbk("请将数据文件重新整理后再导入！\r\n")));
+        QCOMPARE(window.result(), 0);
+
+        m_file = Fixtures + "/registrations.xls";
+        Click(window, "Button6");
+        Click(window, "Button1");
+        QCOMPARE(m_msgs->last(), QStringLiteral("数据导入完成！"));
+        QCOMPARE(window.result(), int(QDialog::Accepted));
+        QVERIFY(RegDataChanged);
+        QCOMPARE(m_app->count("TRegisterMain"), 2);
+    }
+
+    void paddleWindow()
+    {
+        TfrmExcelLoadIn window;
+        QVERIFY(!Child<QPushButton>(window, "cmdImport")->isEnabled());
+        Click(window, "cmdMap");
+        QCOMPARE(m_msgs->last(), QStringLiteral("请首先选择源Excel数据文件，然后再指定列对应关系。"));
+        m_file = Fixtures + "/paddles.xls";
+        Click(window, "cmdOpen");
+        QCOMPARE(m_folders.last(), m_app->path());
+        auto* map = Child<QTableWidget>(window, "grdMap");
+        QCOMPARE(map->item(0, 5)->text(), QStringLiteral("广告牌编码"));
+        QVERIFY(map->isColumnHidden(3) && map->isColumnHidden(4));
+        // Mapped by hand to the notes column: every row is refused, nothing stored.
+        QMenu* popup = Child<QMenu>(window, "PopMap");
+        QCOMPARE(popup->actions().size(), 3);
+        popup->actions().at(1)->trigger();
+        QCOMPARE(map->item(0, 5)->text(), QStringLiteral("备注"));
+        popup->actions().at(0)->trigger();
+        Click(window, "cmdImport");
+        QCOMPARE(m_msgs->last(), QStringLiteral("导入数据结束，请在基本信息\\号牌管理中查看！"));
+        QCOMPARE(m_app->count("THP", "UseStu=1"), 3);
+        QVERIFY(!Child<QPushButton>(window, "cmdImport")->isEnabled());
+    }
+
+    void lotWindow()
+    {
+        const int pub = m_app->insert("Insert into TPubMain (PubCode) values ('P1')").toInt();
+        QList<int> picked;
+        SetScreenTemplateWindows({[&picked](int step, int& id, QString& name, QWidget*) {
+                                      picked.append(step);
+                                      id = 100 + step;
+                                      name = QStringLiteral("模板%1").arg(step);
+                                      return true;
+                                  },
+                                  nullptr});
+        TfrmPPLoadIn window(pub);
+        QCOMPARE(Child<QComboBox>(window, "cmbResType")->currentIndex(), 5);
+        Click(window, "Button1");
+        QCOMPARE(m_msgs->last(), QStringLiteral("请选择要导入的拍品数据表！"));
+        Click(window, "cmdMapAttr");
+        QCOMPARE(m_msgs->last(), QStringLiteral("请首先选择源Excel数据文件，然后再指定列对应关系。"));
+
+        m_file = Fixtures + "/lots.xls";
+        Click(window, "cmdOpen");
+        QCOMPARE(Child<QComboBox>(window, "cmbTables")->count(), 2);
+        auto* fields = Child<QTableWidget>(window, "grdFields");
+        QCOMPARE(fields->rowCount(), 11);
+        QCOMPARE(fields->item(7, 5)->text(), QStringLiteral("起拍价"));
+        Click(window, "Button1");
+        QCOMPARE(m_msgs->last(), QStringLiteral("请选择用于交易的竞价模板！"));
+        Click(window, "cmdJJModel");
+        Click(window, "cmdCJModel");
+        Click(window, "cmdLPModel");
+        QCOMPARE(picked, (QList<int>{5, 7, 6}));
+        QCOMPARE(Child<QLineEdit>(window, "edtCJModel")->text(), QStringLiteral("模板7"));
+
+        // The other sheet has none of the captions: the field grid is emptied and must be mapped.
+        auto* tables = Child<QComboBox>(window, "cmbTables");
+        tables->setCurrentIndex(1);
+        emit tables->activated(1);
+        QCOMPARE(fields->item(0, 5)->text(), QString());
+        Click(window, "Button1");
+        QVERIFY(m_msgs->last().startsWith(QStringLiteral("第1个关键数据 拍品编号 没有指定对应列！")));
+        tables->setCurrentIndex(0);
+        emit tables->activated(0);
+
+        m_msgs->clear();
+        Click(window, "Button1");
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("数据导入完成！")});
+        QVERIFY(m_opened.isEmpty());
+        QCOMPARE(m_app->count("TRes", "PubID=? and JJModelID=105 and CJModelID=107 and LPModelID=106", {pub}), 4);
+        QCOMPARE(m_app->count("TResFJ"), 3);
+        SetScreenTemplateWindows({});
+    }
+
+    void listButtons()
+    {
+        SetWorkbookImportWindows({});
+        QVERIFY(!Child<QPushButton>(TfrmHP(ListMode::Manage, -1), "cmdExcel")->isEnabled());
+        InstallImportWindows();
+        TfrmHP paddles(ListMode::Manage, -1);
+        TfrmCLientList bidders(TfrmCLientList::Use::Manage);
+        TfrmProviderList consignors;
+        for (QWidget* w : std::initializer_list<QWidget*>{&paddles, &bidders, &consignors})
+            QVERIFY(Child<QPushButton>(*w, w == &paddles ? "cmdExcel" : "Button1")->isEnabled());
+        // The paddle list's button opens the paddle import.
+        bool seen = false;
+        WhenModal<TfrmExcelLoadIn>([&seen](TfrmExcelLoadIn* dlg) {
+            seen = true;
+            dlg->reject();
+        });
+        Child<QPushButton>(paddles, "cmdExcel")->click();
+        QVERIFY(seen);
+        SetWorkbookImportWindows({});
+    }
+
+private:
+    std::unique_ptr<TestAppDir> m_app;
+    std::unique_ptr<MessageRecorder> m_msgs;
+    QString m_file;
+    QStringList m_folders;
+    QStringList m_opened;
+};
+
+QTEST_MAIN(TestImportWindows)
+#include "test_importwindows.moc"

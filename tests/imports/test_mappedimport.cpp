@@ -1,0 +1,253 @@
+// The mapped imports on committed workbooks and a fresh database: paddle numbers, and lots with
+// their money units, sale order, consignors, attribute types and pictures; the checks before a
+// lot import in their order.
+#include "coretestsupport.h"
+#include "mappedimport.h"
+#include "workbook.h"
+
+#include <QtTest>
+
+namespace {
+
+const QString Fixtures = QStringLiteral(PM_IMPORT_FIXTURES);
+
+TSheet Sheet(const QString& file, const QString& name)
+{
+    const Result<TWorkbook> book = TWorkbook::Open(Fixtures + "/" + file);
+    if (!book)
+        qFatal("%s", qPrintable(book.error()));
+    return book->Sheet(name).value();
+}
+
+struct TLotFixture {
+    int pub = -1;
+    TLotImportSettings settings;
+};
+
+// An announcement with one lot (PMSort 4), a lot "A2" in another announcement, the antiques
+// attribute template and the three templates; the lot sheet mapped automatically.
+TLotFixture MakeLotFixture(TestAppDir& app, const TSheet& sheet)
+{
+    TLotFixture f;
+    f.pub = app.insert("Insert into TPubMain (PubCode) values ('P1')").toInt();
+    const int other = app.insert("Insert into TPubMain (PubCode) values ('P0')").toInt();
+    app.insert("Insert into TRes (PubID, PMSort, ResCode) values (?, 4, 'OLD-1')", {f.pub});
+    app.insert("Insert into TRes (PubID, PMSort, ResCode) values (?, 1, 'A2')", {other});
+    const int tpl = app.insert("Insert into TExdPara (UseForType, Title) values (5, '字画')").toInt();
+    const QList<QPair<QString, int>> lines = {{"作者", 0}, {"重量", 1}, {"入库日期", 2}, {"尺寸", 1}, {"品相", 0}};
+    for (int i = 0; i < lines.size(); ++i)
+        app.insert("Insert into TExdParaDetail (MainID, SortIdx, PropertyName, PropertyType) values (?, ?, ?, ?)",
+                   {tpl, i, lines[i].first, lines[i].second});
+    TLotImportSettings& s = f.settings;
+    s.pubId = f.pub;
+    s.resType = 5;
+    s.biddingModel = app.insert("Insert into TFaceModel (ModelName, ModelType) values ('竞价', 5)").toInt();
+    s.dealModel = app.insert("Insert into TFaceModel (ModelName, ModelType) values ('成交', 7)").toInt();
+    s.noSaleModel = app.insert("Insert into TFaceModel (ModelName, ModelType) values ('流拍', 6)").toInt();
+    s.fields = LotMapRows();
+    AutoMap(s.fields, sheet);
+    s.attributes = LotImport::AttributeRows(app.dm(), 5).value();
+    AutoMap(s.attributes, sheet);
+    s.pictureFolder = Fixtures;
+    s.pictures = LotImport::PictureNames(Fixtures);
+    s.stamp = QDateTime(QDate(2026, 12, 13), QTime(9, 30));
+    return f;
+}
+
+} // namespace
+
+class TestMappedImport : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void paddles()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        app.exec("Insert into THP (HPCode, UseStu) values (101, 0)");
+        const TSheet sheet = Sheet("paddles.xls", "号牌");
+        QList<TMapRow> mapping = PaddleMapRows();
+        TImportLog log;
+        QCOMPARE(PaddleImport::Run(app.dm(), sheet, mapping, log).error(), QStringLiteral("请指定数据对应列！"));
+        AutoMap(mapping, sheet);
+        QCOMPARE(mapping.first().column, QStringLiteral("广告牌编码"));
+        const Result<int> stored = PaddleImport::Run(app.dm(), sheet, mapping, log);
+        QCOMPARE(stored.valueOr(-1), 2);
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第3行 号牌号码abc不是整数，该行已经跳过！"),
+                                          QStringLiteral("第4行 号牌号码为空，该行已经跳过！"),
+                                          QStringLiteral("第5行 号牌号码12.5不是整数，该行已经跳过！")}));
+        QCOMPARE(app.count("THP", "HPCode in (205, 206) and UseStu=1"), 2);
+        QCOMPARE(app.value("Select UseStu from THP where HPCode=101").toInt(), 0);   // not changed
+        QCOMPARE(PaddleImport::Run(app.dm(), sheet, mapping, log).valueOr(-1), 0);
+    }
+
+    void checksInOrder()
+    {
+        TLotImportSettings s;
+        s.fields = LotMapRows();
+        QCOMPARE(LotImport::Check(false, s), QStringLiteral("请选择要导入的拍品数据表！"));
+        QCOMPARE(LotImport::Check(true, s), QStringLiteral("请首先选择拍品类型，以便软件进行资料对应！"));
+        s.resType = 0;
+        QCOMPARE(LotImport::Check(true, s), QStringLiteral("请选择用于交易的竞价模板！"));
+        s.biddingModel = 3;
+        QCOMPARE(LotImport::Check(true, s), QStringLiteral("请选择用于成交的竞价模板！"));
+        s.dealModel = 4;
+        QCOMPARE(LotImport::Check(true, s), QStringLiteral("请选择用于流拍的竞价模板！"));
+        s.noSaleModel = 5;
+        QCOMPARE(LotImport::Check(true, s),
+                 QStringLiteral("第1个关键数据 拍品编号 没有指定对应列！\r关键数据必须指定对应列，即便是空列或0数值列！"));
+        for (TMapRow& row : s.fields)
+            row.column = "F1";
+        s.fields[7].column = "  ";
+        QVERIFY(LotImport::Check(true, s).startsWith(QStringLiteral("第8个关键数据 起拍价 没有指定对应列！")));
+        s.fields[7].column = "F2";
+        QCOMPARE(LotImport::Check(true, s), QString());
+    }
+
+    void pictureOfLot_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("belongs");
+        QTest::newRow("the code") << "A1.JPG" << "A1" << true;
+        QTest::newRow("numbered, other case") << "a1-2.jpg" << "A1" << true;
+        QTest::newRow("with a word") << "A1_back.JPG" << "A1" << true;
+        QTest::newRow("longer code") << "A10.JPG" << "A1" << false;
+        QTest::newRow("letter after") << "A1B.JPG" << "A1" << false;
+        QTest::newRow("other lot") << "B1.JPG" << "A1" << false;
+        QTest::newRow("empty code") << "A1.JPG" << "" << false;
+        QTest::newRow("code with a dot") << "12.5.JPG" << "12.5" << true;
+    }
+    void pictureOfLot()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, code);
+        QFETCH(bool, belongs);
+        QCOMPARE(LotImport::PictureOfLot(file, code), belongs);
+    }
+
+    void lots()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("lots.xls", "拍品");
+        TLotFixture f = MakeLotFixture(app, sheet);
+        for (const TMapRow& row : f.settings.fields)
+            QVERIFY2(!row.column.isEmpty(), qPrintable(row.caption));
+        QCOMPARE(f.settings.attributes.size(), 5);
+        QCOMPARE(f.settings.attributes[1].type, QStringLiteral("数值"));
+        QVERIFY(f.settings.attributes[4].column.isEmpty());   // "品相" is not in the sheet
+        QCOMPARE(f.settings.pictures, (QStringList{"A1.JPG", "A10.JPG", "a1-2.jpg"}));
+
+        TImportLog log;
+        int stored = 0;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        QCOMPARE(stored, 3);
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("编号为：A2的拍品已经存在，该拍品资料已经跳过！")});
+
+        auto lot = [&](const QString& code, const QString& column) {
+            return app.value("Select " + column + " from TRes where ResCode=?", {code});
+        };
+        // Sale order from the announcement's largest; the skipped row leaves its number unused.
+        QCOMPARE(lot("A1", "PMSort").toInt(), 5);
+        QCOMPARE(lot("A10", "PMSort").toInt(), 7);
+        QCOMPARE(lot("A11", "PMSort").toInt(), 8);
+        // 元 amounts are stored in 万元.
+        QCOMPARE(lot("A1", "MoneyUnit").toInt(), 1);
+        QCOMPARE(lot("A1", "MoneyStart").toDouble(), 5.0);
+        QCOMPARE(lot("A1", "MoneyStep").toDouble(), 0.5);
+        QCOMPARE(lot("A1", "ErnMoney").toDouble(), 1.0);
+        QCOMPARE(lot("A1", "MoneyLimit").toDouble(), 8.0);
+        QCOMPARE(lot("A10", "MoneyUnit").toInt(), 0);
+        QCOMPARE(lot("A10", "MoneyStart").toDouble(), 10.0);
+        QCOMPARE(lot("A1", "PriceStyle").toInt(), 0);
+        QCOMPARE(lot("A1", "Qty").toDouble(), 1.0);
+        QCOMPARE(lot("A1", "Unit").toString(), QStringLiteral("件"));
+        QCOMPARE(lot("A1", "ResName").toString(), QStringLiteral("青花瓷瓶"));
+        QCOMPARE(lot("A1", "ResType").toInt(), 5);
+        QCOMPARE(lot("A1", "PubID").toInt(), f.pub);
+        QCOMPARE(lot("A1", "JJModelID").toInt(), f.settings.biddingModel);
+        QCOMPARE(lot("A1", "CJModelID").toInt(), f.settings.dealModel);
+        QCOMPARE(lot("A1", "LPModelID").toInt(), f.settings.noSaleModel);
+        QCOMPARE(lot("A1", "SaleStu").toInt(), 0);
+        // One consignor for both of 张三's lots; none for an empty cell, none for a skipped row.
+        QCOMPARE(app.count("TBuy"), 1);
+        QCOMPARE(lot("A10", "ProvID"), lot("A1", "ProvID"));
+        QCOMPARE(app.value("Select Code from TBuy where Name='张三'").toString(), QStringLiteral("ZS"));
+        QCOMPARE(app.value("Select LinkName from TBuy where Name='张三'").toString(), QStringLiteral("张三"));
+        QCOMPARE(app.value("Select UserType from TBuy where Name='张三'").toInt(), 1);
+        QCOMPARE(lot("A11", "ProvID").toInt(), -1);
+
+        // Attributes typed by their column: a number attribute fed by a text column is text.
+        const int a1 = lot("A1", "ID").toInt();
+        struct Expected { const char* name; const char* value; const char* type; const char* format; };
+        const Expected expected[] = {{"作者", "佚名", "文本", ""},
+                                     {"重量", "1.25", "数值", "0.0000"},
+                                     {"入库日期", "2026-03-05", "日期", "yyyy年MM月dd日"},
+                                     {"尺寸", "30x20", "文本", ""}};
+        QCOMPARE(app.count("TResPara", "ResID=?", {a1}), 4);
+        for (const Expected& e : expected) {
+            const QString where = QStringLiteral(" from TResPara where ResID=? and ParaName=?");
+            QCOMPARE(app.value("Select ParaValue" + where, {a1, e.name}).toString(), QString::fromUtf8(e.value));
+            QCOMPARE(app.value("Select ParaType" + where, {a1, e.name}).toString(), QString::fromUtf8(e.type));
+            QCOMPARE(app.value("Select FormatStr" + where, {a1, e.name}).toString(), QString::fromUtf8(e.format));
+        }
+
+        // Pictures: A1 gets its own two, the first the main one; A10.JPG is A10's.
+        const Result<TRowSet> fj = app.dm().SelectRows(
+            "Select FJName, FileName, AsMainMap, FJType from TResFJ where MainID=? Order by ID", {a1});
+        QCOMPARE(fj->rows.size(), 2);
+        QCOMPARE(fj->value(0, "FJName").toString(), QStringLiteral("A1.JPG"));
+        QCOMPARE(fj->value(0, "AsMainMap").toInt(), 1);
+        QCOMPARE(fj->value(1, "FJName").toString(), QStringLiteral("a1-2.jpg"));
+        QCOMPARE(fj->value(1, "AsMainMap").toInt(), 0);
+        for (int i = 0; i < 2; ++i) {
+            const QString stored = app.file("DB/FJImage/" + fj->value(i, "FileName").toString());
+            QCOMPARE(ReadAllBytes(stored), ReadAllBytes(Fixtures + "/" + fj->value(i, "FJName").toString()));
+        }
+        QCOMPARE(app.value("Select FJName from TResFJ where MainID=?", {lot("A10", "ID")}).toString(),
+                 QStringLiteral("A10.JPG"));
+        QCOMPARE(app.count("TResFJ"), 3);
+
+        // A second run adds nothing and lists every lot.
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        QCOMPARE(stored, 0);
+        QCOMPARE(log.lines().size(), 4);
+    }
+
+    void refusedRowsAndPictures()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("lots.xls", "拍品");
+        TLotFixture f = MakeLotFixture(app, sheet);
+        // A picture that cannot be copied is logged and gets no attachment row.
+        f.settings.pictures.append("A1-9.JPG");
+        // "起拍价" fed by the text column "尺寸": every row but A2's ("45") is refused.
+        for (TMapRow& row : f.settings.fields)
+            if (row.target == "MoneyStart")
+                row.column = "尺寸";
+        TImportLog log;
+        int stored = 0;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        QCOMPARE(stored, 0);
+        QCOMPARE(log.lines().size(), 4);
+        QCOMPARE(log.lines()[0], QStringLiteral("第1行 数据保存失败，该拍品资料已经跳过：起拍价「30x20」不是数值"));
+        QCOMPARE(app.count("TRes", "PubID=?", {f.pub}), 1);
+        // A refused row leaves no consignor, attribute or picture behind.
+        QCOMPARE(app.count("TBuy"), 0);
+        QCOMPARE(app.count("TResPara") + app.count("TResFJ"), 0);
+
+        for (TMapRow& row : f.settings.fields)
+            if (row.target == "MoneyStart")
+                row.column = "起拍价";
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        QCOMPARE(stored, 3);
+        QCOMPARE(log.lines().size(), 2);
+        QVERIFY(log.lines()[0].startsWith(QStringLiteral("第1行 图片A1-9.JPG复制失败：")));
+        QCOMPARE(app.count("TResFJ"), 3);
+        QCOMPARE(app.count("TResPara"), 12);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestMappedImport)
+#include "test_mappedimport.moc"
