@@ -218,16 +218,14 @@ void TestConsole::topBarCaptionsAndEnabledButtons()
     QCOMPARE(Child<QToolButton>(console, "SpeedButton9")->toolTip(), QStringLiteral("最大化/还原"));
     QCOMPARE(Child<QToolButton>(console, "SpeedButton2")->toolTip(), QStringLiteral("关闭程序"));
 
-    // Announcements, lots and registrations can be worked on and imported; the registration
-    // list's print and the notice wait for their windows.
+    // Announcements, lots and registrations can be worked on, imported and printed.
     for (const char* name : {"cmdAddPub", "cmdEditAPub", "cmdDelAPub", "cmdAddRes", "cmdEditARes", "cmdDelARes",
                              "SpeedButton14", "SpeedButton15", "SpeedButton7", "cmdResToExcel"})
         QVERIFY2(Child<QPushButton>(console, name)->isEnabled(), name);
     for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdChgStu", "cmdTBZJ"})
         QVERIFY2(Child<QPushButton>(console, name)->isEnabled(), name);
-    QVERIFY(Child<QPushButton>(*Child<QWidget>(console, "Panel21"), "Button1")->isEnabled());
-    for (const char* name : {"Button4", "cmdPrintQR"})
-        QVERIFY2(!Child<QWidget>(console, "Panel21")->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+    for (const char* name : {"Button1", "Button4", "cmdPrintQR"})
+        QVERIFY2(Child<QWidget>(console, "Panel21")->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows_data()

@@ -424,8 +424,9 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
 
         // Registration page.
         {"Panel21", "Button1", "导入报名信息", S::None, E::Both, [](TfrmMainPM& c) { ShowRegisterLoadIn(&c); }},
-        {"Panel21", "Button4", "打印列表"},
-        {"Panel21", "cmdPrintQR", "打印竞买资格确认通知"},
+        {"Panel21", "Button4", "打印列表", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->PrintList(); }},
+        {"Panel21", "cmdPrintQR", "打印竞买资格确认通知", S::None, E::Both,
+         [](TfrmMainPM& c) { c.RegistrationPage->cmdPrintQRClick(); }},
         {"Panel21", "cmdAdd", "新增(&A)", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdAddClick(); }},
         {"Panel21", "cmdEdit", "修改(&E)", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdEditClick(); }},
         {"Panel21", "cmdDelete", "删除(&D)", S::None, E::Both,
