@@ -108,6 +108,8 @@ Status TCentralConnection::Connect(const TServerConfig& config, const QString& p
     if (!db.isValid())
         return Fail(QStringLiteral("QODBC driver not available"));
     db.setDatabaseName(BuildConnectionString(config, password));
+    // An unreachable server is reported after a while instead of freezing the wizard.
+    db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=15"));
     m_dialect = config.Dialect;
     if (!db.open()) {
         const QString error = db.lastError().text();
