@@ -102,7 +102,7 @@ Result<QSqlRecord> CentralShape(const QSqlDatabase& db, const QString& table)
     return q.record();
 }
 
-// The tables a download replaces: the Part's list in its order, then the local results.
+// The tables a download replaces, in this order: the working set, then the local results.
 const QStringList TablesEmptied = {
     QStringLiteral("TBuy"), QStringLiteral("TBuyLinker"), QStringLiteral("TCalcField"), QStringLiteral("TCastRate"),
     QStringLiteral("TExdPara"), QStringLiteral("TExdParaDetail"), QStringLiteral("TFaceModel"), QStringLiteral("THP"),
