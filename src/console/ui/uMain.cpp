@@ -30,6 +30,8 @@
 #include "uSaleCount.h"
 #include "uWHBL.h"
 #include "uWordModel.h"
+#include "uYiDiDownLoad.h"
+#include "uYiDiUpLoad.h"
 
 #include <QAction>
 #include <QApplication>
@@ -369,8 +371,8 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopSys", "N8", "数据还原", S::None, E::Standard},
         {"PopSys", "N14", "系统重建", S::LineStandard},
         {"PopSys", "N10", "修改管理密码", S::LineStandard, E::Standard},
-        {"PopSys", "N35", "异地拍卖数据获取", S::LineOffsite, E::Offsite},
-        {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite},
+        {"PopSys", "N35", "异地拍卖数据获取", S::LineOffsite, E::Offsite, [](TfrmMainPM& c) { ShowYiDiDownLoad(&c); }},
+        {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite, [](TfrmMainPM& c) { ShowYiDiUpLoad(&c); }},
 
         {"PopExd", "N51", "广告循环播放"},
         {"PopExd", "N20", "拍卖成果表", S::Line, E::Both, [](TfrmMainPM& c) { ShowPMCGList(&c); }},
