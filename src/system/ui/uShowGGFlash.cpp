@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QRandomGenerator>
+#include <QRegion>
 #include <QScreen>
 #include <QTimer>
 #include <QtDebug>
@@ -162,21 +163,24 @@ void TfrmShowGGFlash::renderFrame()
                       r.height() * size.height());
     };
     p.drawImage(toPixels(f.oldRect), m_old);
-    if (!f.clipAll) {
+    if (f.ellipse) {
         QPainterPath inside;
-        if (f.ellipse) {
-            if (!f.clip.isEmpty())
-                inside.addEllipse(toPixels(f.clip.first()));
-        } else {
-            for (const QRectF& r : f.clip)
-                inside.addRect(toPixels(r));
-        }
+        if (!f.clip.isEmpty())
+            inside.addEllipse(toPixels(f.clip.first()));
         if (f.invertClip) {
             QPainterPath all;
             all.addRect(QRectF(QPointF(0, 0), QSizeF(size)));
             inside = all.subtracted(inside);
         }
         p.setClipPath(inside);
+    } else if (!f.clipAll) {
+        // Whole pixels: a region of rectangles clips far faster than a path of hundreds.
+        QRegion inside;
+        for (const QRectF& r : f.clip)
+            inside += toPixels(r).toAlignedRect();
+        if (f.invertClip)
+            inside = QRegion(QRect(QPoint(0, 0), size)).subtracted(inside);
+        p.setClipRegion(inside);
     }
     p.setOpacity(f.opacity);
     p.drawImage(toPixels(f.newRect), m_new);
