@@ -126,8 +126,9 @@ void TestSystemMiscConsole::updateCheckOffersTheUpdaterAfterStart()
     clock.start();
     console.show();
     QVERIFY(finished.wait(10000));
-    // Three seconds after the console was shown, once.
-    QVERIFY(clock.elapsed() >= 2900);
+    // About three seconds after the console was shown, once.
+    // A coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= 2800, qPrintable(QString::number(clock.elapsed())));
     QCOMPARE(int(m_server.requests.size()), before + 1);
     QCOMPARE(m_messages->texts(), QStringList{MsgNewVersion});
     QCOMPARE(ReadAllBytes(m_app->file("UpdateCnt.txt")).left(10), QByteArray("2026010101"));
