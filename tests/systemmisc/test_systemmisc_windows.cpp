@@ -81,6 +81,7 @@ private Q_SLOTS:
     void settingsNeedAFolderAndPicturesToPlay();
     void bigScreenPlaysFromTheFirstPictureAndSkipsBadOnes();
     void oneScreenPlayAndClickCloses();
+    void playWindowTakesClicksWhileSettingsAreOpen();
     void conversionWindowConvertsTheListedFiles();
     void updateOffer_data();
     void updateOffer();
@@ -230,6 +231,30 @@ void TestSystemMiscWindows::oneScreenPlayAndClickCloses()
     QTest::mouseClick(play, Qt::LeftButton, {}, QPoint(500, 400));
     QTRY_VERIFY(play.isNull());
     QCOMPARE(PlayWindows().size(), 1);
+}
+
+void TestSystemMiscWindows::playWindowTakesClicksWhileSettingsAreOpen()
+{
+    QTemporaryDir pictures;
+    QVERIFY(WritePicture(pictures.filePath("a.jpg"), Qt::green, "JPG"));
+    QVERIFY(WriteBytes(m_app->file("Help/LastGGPath.Txt"), pictures.path().toUtf8() + "/\r\n"));
+    QWidget console;
+    console.resize(400, 300);
+    console.show();
+    bool closedByClick = false;
+    WhenModal<TfrmShowGG>([&closedByClick](TfrmShowGG* settings) {
+        QTest::mouseClick(Child<QPushButton>(*settings, "Button2"), Qt::LeftButton);
+        QPointer<TfrmShowGGFlash> play = PlayWindows().value(0);
+        if (play) {
+            // Through the window system, where a modal window would swallow the click.
+            QTest::qWaitForWindowExposed(play);
+            QTest::mouseClick(play->windowHandle(), Qt::LeftButton, {}, QPoint(300, 300));
+            closedByClick = QTest::qWaitFor([&play] { return play.isNull(); }, 1000);
+        }
+        settings->reject();
+    });
+    QVERIFY(SetupAdvertShow(&console));
+    QVERIFY(closedByClick);
 }
 
 void TestSystemMiscWindows::conversionWindowConvertsTheListedFiles()

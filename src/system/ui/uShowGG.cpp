@@ -140,6 +140,8 @@ void TfrmShowGG::PlayClick(int screenChoice)
 bool SetupAdvertShow(QWidget* owner)
 {
     TfrmShowGG dialog(owner);
+    // Modal for the console only: the play windows it opens must still take their closing click.
+    dialog.setWindowModality(Qt::WindowModal);
     dialog.exec();
     return true;
 }

@@ -52,6 +52,9 @@ TfrmShowGGFlash::TfrmShowGGFlash(int screenChoice, int seconds, const QString& f
     setWindowTitle(QStringLiteral("广告动画循环播放"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Like the audience display it never takes the keyboard from the operator's window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     setCursor(Qt::PointingHandCursor);
     m_files.removeAll(QString());
 
