@@ -93,6 +93,10 @@ public:
     void SpeedButton9Click();
     // "X": closes the console, which ends the program.
     void SpeedButton2Click();
+    // "在线升级": starts the updater program, when there is one.
+    void SpeedButton8Click();
+    // The theme items: makes theme 1 to 4 the active one and reloads the look.
+    void N46Click(int theme);
 
     // Hides the button bars the off-site edition has no use for; runs on every activation.
     void FormActivate();
@@ -120,6 +124,8 @@ Q_SIGNALS:
     void RegistrationListReloaded();
     // The console closed; the program ends.
     void ConsoleClosed();
+    // The start-up update check has ended, whatever its outcome.
+    void UpdateCheckFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
