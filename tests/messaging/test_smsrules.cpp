@@ -45,7 +45,7 @@ void TestSmsRules::removedNumbersFile()
     QVERIFY(app.ok());
     QVERIFY(WriteRemovedNumbers(RemovedNumbersFile(), {"19912345678", "1380013800"}));
     QStringList lines;
-    QVERIFY(ReadGbkLines(app.file("tmp.Txt"), lines));
+    QVERIFY(ReadGbkLines(app.file("tmp.txt"), lines));
     QCOMPARE(lines, (QStringList{"以下号码不正确，已经自动过滤！", "19912345678", "1380013800"}));
 }
 

@@ -24,7 +24,8 @@ QStringList CheckAllMobileCode(QStringList& list)
     return removed;
 }
 
-QString RemovedNumbersFile() { return AppFile(QStringLiteral("tmp.Txt")); }
+// The same file the number-list editor exchanges through, in its one spelling.
+QString RemovedNumbersFile() { return AppFile(QStringLiteral("tmp.txt")); }
 
 bool WriteRemovedNumbers(const QString& fileName, const QStringList& removed)
 {

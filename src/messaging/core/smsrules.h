@@ -14,7 +14,7 @@
 // Trims every line `IsMobileNo` accepts and removes the others, walking from the last line to the
 // first; returns the removed lines in that order (last line of the list first). Duplicates stay.
 QStringList CheckAllMobileCode(QStringList& list);
-// "tmp.Txt" in the program folder, as written after the check removed numbers.
+// "tmp.txt" in the program folder, also written after the check removed numbers.
 QString RemovedNumbersFile();
 // Writes the heading and the removed lines to `fileName`.
 bool WriteRemovedNumbers(const QString& fileName, const QStringList& removed);

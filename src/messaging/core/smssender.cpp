@@ -32,7 +32,7 @@ void TSmsSender::RemoveRows(QList<int> rows)
 
 void TSmsSender::RequestBalance()
 {
-    if (!m_account.complete())
+    if (!m_account.complete() || m_gateway.host.isEmpty())
         return;
     const QUrl url = SmsBalanceUrl(m_gateway, m_account);
     if (Sending()) {
