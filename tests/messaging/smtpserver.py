@@ -10,6 +10,9 @@ import email.policy
 import json
 import os
 import sys
+import warnings
+
+warnings.simplefilter("ignore")  # the plain-text login is meant for loopback tests
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 

@@ -3,6 +3,7 @@
 // addresses, and the refusals.
 #include "coretestsupport.h"
 #include "mailsender.h"
+#include "smtpfixture.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -13,60 +14,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-namespace {
-
-// One server process for the test program's life.
-class TSmtpServer {
-public:
-    bool start(const QStringList& credentials)
-    {
-        // The system interpreter, which has the Debian package's aiosmtpd.
-        m_process.setProgram(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
-                                                                               : QStringLiteral("python3"));
-        m_process.setArguments(QStringList{QStringLiteral(PM_SMTP_SERVER), m_dir.path()} + credentials);
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        if (!m_process.waitForStarted(5000) || !m_process.waitForReadyRead(10000))
-            return false;
-        m_port = m_process.readLine().trimmed().toInt();
-        return m_port > 0;
-    }
-    ~TSmtpServer()
-    {
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000))
-            m_process.kill();
-        m_process.waitForFinished(3000);
-    }
-    int port() const { return m_port; }
-    void clear()
-    {
-        for (const QString& f : QDir(m_dir.path()).entryList(QDir::Files))
-            QFile::remove(m_dir.filePath(f));
-    }
-    QList<QJsonObject> messages() const
-    {
-        QList<QJsonObject> list;
-        for (const QString& f : QDir(m_dir.path()).entryList({"*.json"}, QDir::Files, QDir::Name)) {
-            QFile file(m_dir.filePath(f));
-            file.open(QIODevice::ReadOnly);
-            list.append(QJsonDocument::fromJson(file.readAll()).object());
-        }
-        return list;
-    }
-    int connections() const
-    {
-        QFile f(m_dir.filePath("connections"));
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toInt() : 0;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
-    int m_port = 0;
-};
-
-}  // namespace
 
 class TestMailSmtp : public QObject {
     Q_OBJECT
