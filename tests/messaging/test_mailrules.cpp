@@ -144,10 +144,18 @@ void TestMailRules::settingsKeepPasswordInStore()
     GbkIniFile ini(app.file("comm.ini"));
     QVERIFY(ini.Load());
     ini.WriteString("comm", "pass", "old-pass");
+    ini.WriteString("comm", "relaxtls", "1");
+    ini.WriteString("other", "kept", "yes");
     QVERIFY(ini.Save());
-    QCOMPARE(LoadMailSettings()->pass, QString("old-pass"));
+    const Result<TMailSettings> moved = LoadMailSettings();
+    QCOMPARE(moved->pass, QString("old-pass"));
+    QCOMPARE(moved->smtp, QString("mail.local"));
+    QVERIFY(moved->relaxTls);
     QCOMPARE(store.Values().value(MailPasswordKey), QString("old-pass"));
-    QVERIFY(!ReadAllBytes(app.file("comm.ini")).contains("old-pass"));
+    const QByteArray rewritten = ReadAllBytes(app.file("comm.ini"));
+    QVERIFY(!rewritten.contains("old-pass"));
+    QVERIFY(rewritten.contains("kept=yes"));
+    QVERIFY(rewritten.contains("relaxtls=1"));
     SetSecretsForTesting(nullptr);
 }
 

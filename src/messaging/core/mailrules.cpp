@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "gbktext.h"
+#include "inicopy.h"
 #include "secretstore.h"
 
 #include <QLocale>
@@ -41,15 +42,17 @@ Result<TMailSettings> LoadMailSettings()
 
 Status SaveMailSettings(const TMailSettings& s)
 {
-    GbkIniFile ini(IniFile());
+    GbkIniFile old(IniFile());
+    old.Load();  // other keys stay; a damaged file is written anew
+    GbkIniFile ini = IniWithout(old, IniFile(), Comm, QStringLiteral("pass"));
     QString error;
     ini.WriteString(Comm, QStringLiteral("smtp"), s.smtp);
     ini.WriteString(Comm, QStringLiteral("port"), s.port);
     ini.WriteString(Comm, QStringLiteral("user"), s.user);
     ini.WriteString(Comm, QStringLiteral("email"), s.email);
     ini.WriteBool(Comm, QStringLiteral("pass1"), s.authentication);
-    if (s.relaxTls)
-        ini.WriteBool(Comm, QStringLiteral("relaxtls"), true);
+    if (s.relaxTls || !ini.ReadString(Comm, QStringLiteral("relaxtls")).isEmpty())
+        ini.WriteBool(Comm, QStringLiteral("relaxtls"), s.relaxTls);
     // The secret first: a file without the password must never stand for a lost one.
     Status stored = Secrets().Write(MailPasswordKey, s.pass);
     if (!stored)

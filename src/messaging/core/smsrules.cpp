@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "gbktext.h"
+#include "inicopy.h"
 #include "secretstore.h"
 #include "sharedroutines.h"
 
@@ -192,12 +193,7 @@ Result<TSmsAccount> LoadSmsAccount()
         Status moved = Secrets().Write(SmsPasswordKey, old);
         if (!moved)
             return Fail(moved.error());
-        GbkIniFile rewritten(IniFile());
-        rewritten.WriteString(Comm, QStringLiteral("EntID"), account.EntID);
-        rewritten.WriteString(Comm, QStringLiteral("Username"), account.Username);
-        for (const QString& key : ini.Keys(Comm))
-            if (key.compare(QStringLiteral("userPass"), Qt::CaseInsensitive) != 0)
-                rewritten.WriteString(Comm, key, ini.ReadString(Comm, key));
+        GbkIniFile rewritten = IniWithout(ini, IniFile(), Comm, QStringLiteral("userPass"));
         if (!rewritten.Save(&error))
             return Fail(error);
         account.userPass = old;
