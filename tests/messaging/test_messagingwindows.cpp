@@ -8,6 +8,7 @@
 #include "messaginghooks.h"
 #include "uMsgSend.h"
 #include "uSMSSend.h"
+#include "uTgtMobileEdit.h"
 #include "uUserCfg.h"
 
 #include <QCheckBox>
@@ -76,6 +77,7 @@ private Q_SLOTS:
     void smsChecksBeforeSending();
     void smsSendsAndKeepsUnsentOnClose();
     void smsAccountDialog();
+    void smsHandEditAndWindowSize();
     void mailSettingsSurviveReopening();
     void mailChecksBeforeSending();
     void mailRunLocksButtonsAndListsSkipped();
@@ -289,6 +291,39 @@ void TestMessagingWindows::smsAccountDialog()
 
     WhenModal<TfrmUserCfg>([](TfrmUserCfg* d) { QTest::mouseClick(Child<QPushButton>(*d, "cmdCancel"), Qt::LeftButton); });
     QVERIFY(!EditSMSAccount(ent, user, pass));
+}
+
+void TestMessagingWindows::smsHandEditAndWindowSize()
+{
+    TfrmSMSSend w;
+    Click(w, "Button4");
+    // The editor gets the list through tmp.txt and hands back what was typed, checked again.
+    WhenModal<TfrmTgtMobileEdit>([](TfrmTgtMobileEdit* d) {
+        auto* memo = Child<QPlainTextEdit>(*d, "Memo1");
+        QCOMPARE(memo->toPlainText(), QString("13900000001\n13900000002\n13900000001"));
+        memo->setPlainText("13700000001\n12345\n13700000002");
+        QTest::mouseClick(Child<QPushButton>(*d, "cmdSave"), Qt::LeftButton);
+    });
+    Click(w, "Button15");
+    QCOMPARE(Items(Child<QListWidget>(w, "ListBox1")), (QStringList{"13700000001", "13700000002"}));
+    WhenModal<TfrmTgtMobileEdit>([](TfrmTgtMobileEdit* d) {
+        Child<QPlainTextEdit>(*d, "Memo1")->setPlainText("13600000001");
+        QTest::mouseClick(Child<QPushButton>(*d, "cmdCancel"), Qt::LeftButton);
+    });
+    Click(w, "Button15");
+    QCOMPARE(Items(Child<QListWidget>(w, "ListBox1")), (QStringList{"13700000001", "13700000002"}));
+
+    auto* toggle = Child<QPushButton>(w, "Button2");
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    Click(w, "Button2");
+    QCOMPARE(w.size(), QSize(100, 60));
+    QCOMPARE(toggle->text(), QString("切换为大窗口"));
+    QVERIFY(toggle->isVisible());
+    QVERIFY(QRect(QPoint(), w.size()).contains(toggle->mapTo(&w, QPoint(5, 5))));  // still in view
+    Click(w, "Button2");
+    QCOMPARE(w.size(), QSize(900, 620));
+    QCOMPARE(toggle->text(), QString("切换为小窗口"));
 }
 
 void TestMessagingWindows::mailSettingsSurviveReopening()

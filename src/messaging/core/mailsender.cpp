@@ -38,6 +38,7 @@ TMailSender::~TMailSender()
 {
     Stop();
     Wait();
+    delete m_thread;
 }
 
 void TMailSender::Wait()

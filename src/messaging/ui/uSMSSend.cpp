@@ -170,7 +170,10 @@ TfrmSMSSend::TfrmSMSSend(QWidget* parent) : QWidget(parent, Qt::Dialog)
     PageControl1->addTab(sendPage, QStringLiteral("发送短信..."));
     PageControl1->addTab(accountPage, QStringLiteral("我的帐户使用详情(发送记录/冲值记录/修改密码)"));
 
-    auto* layout = new QHBoxLayout(this);
+    // The content is not held by a layout of the window: in the small size the window shows
+    // only its top left corner, the toggle button, while the content keeps its size.
+    m_content = new QWidget(this);
+    auto* layout = new QHBoxLayout(m_content);
     layout->addWidget(panel);
     layout->addWidget(PageControl1, 1);
 
@@ -306,14 +309,10 @@ void TfrmSMSSend::Button2Click()
 {
     const QRect area = screen() ? screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     if (height() <= 100) {
-        setMinimumSize(0, 0);
-        PageControl1->show();
         resize(900, 620);
         move(area.right() - 900 + 1, area.top());
         Button2->setText(QStringLiteral("切换为小窗口"));
     } else {
-        PageControl1->hide();
-        setMinimumSize(0, 0);
         resize(100, 60);
         move(area.right() - 100 + 1, area.top() + 30);
         Button2->setText(QStringLiteral("切换为大窗口"));
@@ -393,6 +392,13 @@ void TfrmSMSSend::DeleteSelected()
     for (const QModelIndex& i : ListBox1->selectionModel()->selectedRows())
         rows.append(i.row());
     m_sender.RemoveRows(rows);
+}
+
+void TfrmSMSSend::resizeEvent(QResizeEvent* e)
+{
+    const QSize least = m_content->minimumSizeHint();
+    m_content->setGeometry(0, 0, qMax(width(), least.width()), qMax(height(), least.height()));
+    QWidget::resizeEvent(e);
 }
 
 bool TfrmSMSSend::event(QEvent* e)

@@ -47,6 +47,7 @@ public:
 protected:
     bool event(QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     void ShowCount();
@@ -56,6 +57,7 @@ private:
     void RefreshList();
 
     TSmsSender m_sender;
+    QWidget* m_content = nullptr;
 
     QPushButton* Button1 = nullptr;
     QPushButton* Button2 = nullptr;
