@@ -103,7 +103,7 @@ void TestSmsGateway::init()
     gateway.port = server.port();
     sender->SetGateway(gateway);
     sender->SetAccount({"E1", "user", "pw"});
-    sender->SetInterval(5);
+    sender->SetInterval(1);
     sender->SetText("test");
     connect(sender.get(), &TSmsSender::StatusChanged, this, [this](const QString& t, TSmsSender::Tone tone) {
         lastStatus = t;
