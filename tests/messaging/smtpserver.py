@@ -8,11 +8,13 @@ import asyncio
 import email
 import email.policy
 import json
+import logging
 import os
 import sys
 import warnings
 
 warnings.simplefilter("ignore")  # the plain-text login is meant for loopback tests
+logging.disable(logging.WARNING)
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 

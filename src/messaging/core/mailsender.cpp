@@ -56,10 +56,12 @@ bool TMailSender::Start(const TMailRun& run)
         delete m_thread;
     }
     m_stop = false;
+    m_running = true;
     m_thread = QThread::create([this, run] {
         const TMailOutcome outcome = Send(run, m_stop, [this](int i, int last, const QString& a) {
             Q_EMIT Progress(i, last, a);
         });
+        m_running = false;
         Q_EMIT Finished(outcome);
     });
     m_thread->start();

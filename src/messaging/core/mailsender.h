@@ -33,7 +33,8 @@ public:
     // Starts a run on the worker thread; false when one is still going.
     bool Start(const TMailRun& run);
     void Stop() { m_stop = true; }
-    bool Running() const { return m_thread && m_thread->isRunning(); }
+    // From Start until the run's end, before Finished is emitted.
+    bool Running() const { return m_running; }
     // Waits for the end of the run (the finished signal may still be queued).
     void Wait();
 
@@ -49,4 +50,5 @@ Q_SIGNALS:
 private:
     QThread* m_thread = nullptr;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_running{false};
 };
