@@ -2,19 +2,22 @@
 """SMTP server on loopback for the mail tests: saves each message as JSON in a folder and counts
 connections. Prints its port on the first line of output.
 
-    smtpserver.py <folder> [user password]
+    smtpserver.py <folder> [user password [certificate key]]
+
+With a certificate it offers STARTTLS and accepts a login only after it.
 """
 import asyncio
 import email
 import email.policy
 import json
+import ssl
 import logging
 import os
 import sys
 import warnings
 
 warnings.simplefilter("ignore")  # the plain-text login is meant for loopback tests
-logging.disable(logging.WARNING)
+logging.disable(logging.CRITICAL)  # a refused handshake is what some tests expect
 
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
@@ -38,6 +41,7 @@ class Saver:
             "body": msg.get_content(),
             "charset": msg.get_content_charset(),
             "authenticated": bool(session.authenticated),
+            "tls": session.ssl is not None,
         }
         path = os.path.join(self.folder, "%04d.json" % self.count)
         with open(path + ".tmp", "w", encoding="utf-8") as f:
@@ -66,6 +70,10 @@ def main():
     kwargs = {}
     if credentials:
         kwargs = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+    if len(sys.argv) > 5:
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(sys.argv[4], sys.argv[5])
+        kwargs.update(tls_context=context, auth_require_tls=True)
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(

@@ -25,18 +25,21 @@ private Q_SLOTS:
     void stopAfterSecond();
     void invalidAddressesAreSkipped();
     void refusals();
+    void startTlsChecksCertificate();
 
 private:
     TMailRun run(bool withLogin, const QStringList& addresses) const;
 
     TSmtpServer plain;
     TSmtpServer login;
+    TSmtpServer tls;  // STARTTLS with a self-signed certificate, login after it only
 };
 
 void TestMailSmtp::initTestCase()
 {
     QVERIFY(plain.start({}));
     QVERIFY(login.start({"office", "pa ss=&"}));
+    QVERIFY(tls.start({"office", "pa ss=&", PM_TLS_DIR "/server.crt", PM_TLS_DIR "/server.key"}));
 }
 
 TMailRun TestMailSmtp::run(bool withLogin, const QStringList& addresses) const
@@ -172,6 +175,30 @@ void TestMailSmtp::refusals()
     outcome = TMailSender::Send(nowhere, stop, noProgress);
     QVERIFY(!outcome.completed);
     QVERIFY(!outcome.error.isEmpty());
+}
+
+void TestMailSmtp::startTlsChecksCertificate()
+{
+    std::atomic<bool> stop{false};
+    auto noProgress = [](int, int, const QString&) {};
+    TMailRun r = run(true, {"a@x.example"});
+    r.settings.port = QString::number(tls.port());
+
+    // Certificates are checked: one nobody vouches for ends the run before the login.
+    r.settings.relaxTls = false;
+    TMailOutcome outcome = TMailSender::Send(r, stop, noProgress);
+    QVERIFY(!outcome.completed);
+    QVERIFY(!outcome.error.isEmpty());
+    QCOMPARE(tls.messages().size(), 0);
+
+    // Relaxed for a local server: the offered STARTTLS is still used, and the login goes over it.
+    r.settings.relaxTls = true;
+    outcome = TMailSender::Send(r, stop, noProgress);
+    QVERIFY2(outcome.completed, qPrintable(outcome.error));
+    const QList<QJsonObject> messages = tls.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY(messages.first()["tls"].toBool());
+    QVERIFY(messages.first()["authenticated"].toBool());
 }
 
 QTEST_GUILESS_MAIN(TestMailSmtp)
