@@ -14,7 +14,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
   xvfb xauth poppler-utils
   pandoc cups-daemon cups-client printer-driver-cups-pdf
-  qtkeychain-qt6-dev
+  qtkeychain-qt6-dev libcurl4-openssl-dev python3-aiosmtpd
 )
 
 missing=()

@@ -25,10 +25,12 @@
 #include "uHP.h"
 #include "uJSQuery.h"
 #include "uLiveBid.h"
+#include "uMsgSend.h"
 #include "uPMCGList.h"
 #include "uProviderList.h"
 #include "uPara.h"
 #include "uRegisterEdit.h"
+#include "uSMSSend.h"
 #include "uSaleCount.h"
 #include "uShowGG.h"
 #include "uShowGGFlash.h"
@@ -388,8 +390,8 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopExd", "N51", "广告循环播放", S::None, E::Both, [](TfrmMainPM& c) { SetupAdvertShow(&c); }},
         {"PopExd", "N20", "拍卖成果表", S::Line, E::Both, [](TfrmMainPM& c) { ShowPMCGList(&c); }},
         {"PopExd", "N52", "成交分项统计", S::None, E::Both, [](TfrmMainPM& c) { ShowSaleCount(&c); }},
-        {"PopExd", "N22", "邮件群发", S::LineStandard, E::Standard},
-        {"PopExd", "N23", "短信群发", S::None, E::Standard},
+        {"PopExd", "N22", "邮件群发", S::LineStandard, E::Standard, [](TfrmMainPM& c) { ShowMsgSend(&c); }},
+        {"PopExd", "N23", "短信群发", S::None, E::Standard, [](TfrmMainPM& c) { ShowSMSSend(&c); }},
         {"PopExd", "BMPJPG1", "BMP批量转换JPG", S::Line, E::Both, [](TfrmMainPM& c) { ConvertBMPToJPG(&c); }},
 
         {"PopHelp", "N30", "系统功能介绍", S::None, E::Both,

@@ -1,0 +1,141 @@
+#include "mailsender.h"
+
+#include <curl/curl.h>
+
+#include <QDateTime>
+#include <cstring>
+
+namespace {
+
+struct Upload {
+    QByteArray data;
+    qsizetype pos = 0;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
+{
+    auto* up = static_cast<Upload*>(user);
+    const size_t room = size * count;
+    const size_t left = size_t(up->data.size() - up->pos);
+    const size_t n = qMin(room, left);
+    std::memcpy(buffer, up->data.constData() + up->pos, n);
+    up->pos += qsizetype(n);
+    return n;
+}
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+}  // namespace
+
+TMailSender::TMailSender(QObject* parent) : QObject(parent)
+{
+    qRegisterMetaType<TMailOutcome>();
+}
+
+TMailSender::~TMailSender()
+{
+    Stop();
+    Wait();
+    delete m_thread;
+}
+
+void TMailSender::Wait()
+{
+    if (m_thread)
+        m_thread->wait();
+}
+
+bool TMailSender::Start(const TMailRun& run)
+{
+    if (Running())
+        return false;
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+    m_stop = false;
+    m_running = true;
+    m_thread = QThread::create([this, run] {
+        const TMailOutcome outcome = Send(run, m_stop, [this](int i, int last, const QString& a) {
+            Q_EMIT Progress(i, last, a);
+        });
+        m_running = false;
+        Q_EMIT Finished(outcome);
+    });
+    m_thread->start();
+    return true;
+}
+
+TMailOutcome TMailSender::Send(const TMailRun& run, const std::atomic<bool>& stop,
+                               const std::function<void(int, int, const QString&)>& progress)
+{
+    static CurlGlobal global;
+    TMailOutcome outcome;
+    const TMailSettings& s = run.settings;
+    const int port = ParseSmtpPort(s.port);
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        outcome.error = QStringLiteral("cannot start the mail client");
+        return outcome;
+    }
+    // Port 465 speaks TLS from the start; elsewhere STARTTLS is used when the server offers it,
+    // and demanded before a login unless the settings allow a plain local server.
+    const QByteArray url = (port == 465 ? "smtps://" : "smtp://") + s.smtp.trimmed().toUtf8() + ':'
+                           + QByteArray::number(port);
+    const QByteArray user = s.user.toUtf8();
+    const QByteArray pass = s.pass.toUtf8();
+    const QByteArray from = '<' + s.email.trimmed().toUtf8() + '>';
+    char errbuf[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     long(s.authentication && !s.relaxTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, s.relaxTls ? 0L : 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, s.relaxTls ? 0L : 2L);
+    if (s.authentication) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, pass.constData());
+        curl_easy_setopt(curl, CURLOPT_LOGIN_OPTIONS, "AUTH=LOGIN");
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, from.constData());
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, ReadUpload);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+
+    const int n = int(run.addresses.size());
+    bool failed = false;
+    for (int i = 0; i < n; ++i) {
+        if (stop) {
+            outcome.stopped = true;
+            break;
+        }
+        const QString address = run.addresses.at(i).trimmed();
+        if (!IsMailAddress(address)) {
+            outcome.skipped.append(run.addresses.at(i));
+            continue;
+        }
+        Upload upload;
+        upload.data = BuildMailMessage({s.email.trimmed(), address, run.subject, run.body});
+        const QByteArray rcptText = '<' + address.toUtf8() + '>';
+        curl_slist* rcpt = curl_slist_append(nullptr, rcptText.constData());
+        curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
+        curl_easy_setopt(curl, CURLOPT_READDATA, &upload);
+        curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(upload.data.size()));
+        errbuf[0] = 0;
+        const CURLcode rc = curl_easy_perform(curl);
+        curl_slist_free_all(rcpt);
+        if (rc != CURLE_OK) {
+            outcome.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
+            failed = true;
+            break;
+        }
+        ++outcome.sent;
+        progress(i, n - 1, address);
+    }
+    outcome.completed = !failed && !outcome.stopped;
+    curl_easy_cleanup(curl);  // says QUIT on the connection kept between the messages
+    return outcome;
+}

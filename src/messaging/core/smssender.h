@@ -1,0 +1,77 @@
+#pragma once
+// The sending of one text to the target list through the gateway: a 500 ms timer that sends the
+// next batch whenever no request is in flight, the balance request (queued while sending), and
+// the handling of the gateway's replies. The window shows what it reports.
+
+#include "smsrules.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+class TSmsSender : public QObject {
+    Q_OBJECT
+public:
+    enum class Tone { Plain, Error, Good };
+
+    explicit TSmsSender(QObject* parent = nullptr);
+
+    void SetGateway(const TSmsGateway& gateway) { m_gateway = gateway; }
+    void SetAccount(const TSmsAccount& account) { m_account = account; }
+    const TSmsAccount& Account() const { return m_account; }
+    void SetText(const QString& text) { m_text = text; }
+
+    // The target list. `SetList` runs the number check (and sets the batch size from the count);
+    // it returns the removed lines, last line first.
+    const QStringList& List() const { return m_list; }
+    QStringList SetList(const QStringList& lines);
+    // Removes the given rows without a check (the pop-up delete).
+    void RemoveRows(QList<int> rows);
+
+    int BatchSize() const { return m_batchSize; }
+    bool Sending() const { return m_timer.isActive(); }
+    bool Pending() const { return m_pending; }
+    const QStringList& LastSend() const { return m_lastSend; }
+    // Time a request may take before it counts as unanswered.
+    void SetRequestTimeout(int ms) { m_timeoutMs = ms; }
+    void SetInterval(int ms) { m_timer.setInterval(ms); }
+
+    // "余额刷新": nothing without a complete account; while sending the request waits for the
+    // next free tick (only the latest waits).
+    void RequestBalance();
+    // Starts the timer over the current list.
+    void Start();
+    // "中断发送".
+    void Stop();
+
+Q_SIGNALS:
+    void StatusChanged(const QString& text, TSmsSender::Tone tone);
+    void BalanceChanged(int balance);
+    void ListChanged();
+    void SendingChanged(bool sending);
+
+private:
+    enum class Mode { Balance = 1, Send = 2 };
+    void Tick();
+    void Request(const QUrl& url, Mode mode);
+    void ReplyFinished(QNetworkReply* reply, Mode mode);
+    void RestoreLastMobile(Mode mode);
+
+    QNetworkAccessManager* m_net = nullptr;
+    QTimer m_timer;
+    TSmsGateway m_gateway;
+    TSmsAccount m_account;
+    QString m_text;
+    QStringList m_list;
+    QStringList m_lastSend;
+    QUrl m_listBuf;
+    int m_batchSize = 1;
+    bool m_pending = false;
+    int m_total = 0;
+    int m_progress = 0;
+    int m_timeoutMs = 30000;
+};
