@@ -9,7 +9,7 @@
 #include <QStringList>
 
 struct TMailSettings {
-    QString smtp = QStringLiteral("smtp.163.com");
+    QString smtp = QStringLiteral("smtp.example.com");
     QString port = QStringLiteral("25");
     QString user;
     QString pass;
