@@ -137,6 +137,12 @@ Q_DECLARE_METATYPE(QList<MadeEntry>)
 
 namespace {
 
+// The database's file name in this edition.
+QString DbName()
+{
+    return QFileInfo(DatabaseFileName()).fileName();
+}
+
 const QStringList BasicTables = {"THP", "TBuy", "TBuyLinker"};
 const QStringList BusinessTables = {"TPubMain", "TPubModel", "TRes", "TResFJ", "TResHP", "TResPara",
                                     "TSaleDetailed", "TSaleSuccess", "TRegisterMain", "TRegisterResDetail",
@@ -335,7 +341,7 @@ void TestSystemCore::backupHoldsEveryFileByRelativeName()
     QVERIFY(WriteFile(app.file(QStringLiteral("DB/拍品说明.txt")), "说明"));
     // Written after the open: it sits in the write-ahead log, which a copy of the file misses.
     QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('快照')")));
-    QVERIFY(QFileInfo::exists(app.file(QStringLiteral("DB/ZYDB.dat-wal"))));
+    QVERIFY(QFileInfo::exists(DatabaseFileName() + QStringLiteral("-wal")));
 
     const QString archive = app.file(QStringLiteral("Bak/20261213.Pmbk"));
     const Status written = Backup::WriteArchive(app.file(QStringLiteral("DB")), archive, &app.dm());
@@ -345,7 +351,7 @@ void TestSystemCore::backupHoldsEveryFileByRelativeName()
     QVERIFY2(UnzipTestPasses(archive, &unzipOut), qPrintable(unzipOut));
     const auto entries = ArchiveEntries(archive);
     QCOMPARE(QSet<QString>(entries.keyBegin(), entries.keyEnd()),
-             (QSet<QString>{"ZYDB.dat", "FJImage/12.JPG", "ModelFile/3/face.TXT", "拍品说明.txt"}));
+             (QSet<QString>{DbName(), "FJImage/12.JPG", "ModelFile/3/face.TXT", "拍品说明.txt"}));
     for (auto it = entries.begin(); it != entries.end(); ++it)
         QVERIFY2(it->method == ZIP_CM_DEFLATE, qPrintable(it.key()));
     QCOMPARE(entries.value(QStringLiteral("ModelFile/3/face.TXT")).data, QByteArray("deep"));
@@ -353,8 +359,8 @@ void TestSystemCore::backupHoldsEveryFileByRelativeName()
 
     // The stored database is whole and holds the row still in the log.
     QTemporaryDir out;
-    const QString copy = out.filePath(QStringLiteral("ZYDB.dat"));
-    QVERIFY(WriteFile(copy, entries.value(QStringLiteral("ZYDB.dat")).data));
+    const QString copy = out.filePath(DbName());
+    QVERIFY(WriteFile(copy, entries.value(DbName()).data));
     TDM check;
     QString error;
     QVERIFY2(check.OpenFile(copy, &error), qPrintable(error));
@@ -394,9 +400,9 @@ void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
     QCOMPARE(entries.value(QStringLiteral("FJImage/new.jpg")).data, QByteArray("new"));
     // The database is always the newest snapshot.
     QTemporaryDir out;
-    QVERIFY(WriteFile(out.filePath(QStringLiteral("ZYDB.dat")), entries.value(QStringLiteral("ZYDB.dat")).data));
+    QVERIFY(WriteFile(out.filePath(DbName()), entries.value(DbName()).data));
     TDM check;
-    QVERIFY(check.OpenFile(out.filePath(QStringLiteral("ZYDB.dat"))));
+    QVERIFY(check.OpenFile(out.filePath(DbName())));
     QCOMPARE(check.LookupValue(QStringLiteral("Select count(*) from TBuy where Name='second'")).value.toInt(), 1);
     check.Close();
 }
@@ -426,12 +432,13 @@ void TestSystemCore::restoreRefusesUnsafeArchives_data()
 {
     QTest::addColumn<QList<MadeEntry>>("entries");
     QTest::addColumn<QString>("outside");   // a path below the program folder that must not appear
-    const QByteArray db = ReadAllBytes(DatabaseFileName());
-    QTest::newRow("parent folder") << QList<MadeEntry>{{"ZYDB.dat", db}, {"../x.txt", "evil"}} << "x.txt";
-    QTest::newRow("parent inside a name") << QList<MadeEntry>{{"ZYDB.dat", db}, {"FJImage/../../y.txt", "evil"}} << "y.txt";
-    QTest::newRow("absolute") << QList<MadeEntry>{{"ZYDB.dat", db}, {"/tmp/pm-restore-absolute.txt", "evil"}} << "";
-    QTest::newRow("link") << QList<MadeEntry>{{"ZYDB.dat", db}, {"FJImage/l", "/etc", true}} << "";
-    QTest::newRow("not a database") << QList<MadeEntry>{{"ZYDB.dat", "plain text"}, {"FJImage/a.jpg", "a"}} << "";
+    // "@db" stands for the bytes of a sound database of the program.
+    const QByteArray db = "@db";
+    QTest::newRow("parent folder") << QList<MadeEntry>{{DbName(), db}, {"../x.txt", "evil"}} << "x.txt";
+    QTest::newRow("parent inside a name") << QList<MadeEntry>{{DbName(), db}, {"FJImage/../../y.txt", "evil"}} << "y.txt";
+    QTest::newRow("absolute") << QList<MadeEntry>{{DbName(), db}, {"/tmp/pm-restore-absolute.txt", "evil"}} << "";
+    QTest::newRow("link") << QList<MadeEntry>{{DbName(), db}, {"FJImage/l", "/etc", true}} << "";
+    QTest::newRow("not a database") << QList<MadeEntry>{{DbName(), "plain text"}, {"FJImage/a.jpg", "a"}} << "";
     QTest::newRow("no database") << QList<MadeEntry>{{"FJImage/a.jpg", "a"}} << "";
 }
 
@@ -441,6 +448,10 @@ void TestSystemCore::restoreRefusesUnsafeArchives()
     QFETCH(QString, outside);
     TestAppDir& app = *m_app;
     QVERIFY(WriteFile(app.file(QStringLiteral("DB/FJImage/old.jpg")), "old"));
+    QVERIFY(app.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
+    for (MadeEntry& e : entries)
+        if (e.data == "@db")
+            e.data = ReadAllBytes(DatabaseFileName());
     const QString archive = app.file(QStringLiteral("Bak/bad.Pmbk"));
     QVERIFY(MakeArchive(archive, entries));
     const auto before = FolderState(app.file(QStringLiteral("DB")));
@@ -511,7 +522,7 @@ void TestSystemCore::restoreKilledHalfWayLeavesDataAsItWas()
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
         entries.append({QStringLiteral("FJImage/big%1.bin").arg(i, 4, 10, QLatin1Char('0')), chunk});
     }
-    entries.append({QStringLiteral("ZYDB.dat"), ReadAllBytes(DatabaseFileName())});
+    entries.append({DbName(), ReadAllBytes(DatabaseFileName())});
     const QString archive = app.file(QStringLiteral("Bak/large.Pmbk"));
     QVERIFY(MakeArchive(archive, entries));
     entries.clear();
