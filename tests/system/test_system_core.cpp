@@ -180,6 +180,8 @@ private Q_SLOTS:
     void restoreRefusesUnsafeArchives();
     void restoreBringsBackABackupWhole();
     void restoreKilledHalfWayLeavesDataAsItWas();
+    void startAfterACutSwapPutsTheDataBack_data();
+    void startAfterACutSwapPutsTheDataBack();
 
 private:
     void fillEveryTable();
@@ -557,6 +559,43 @@ void TestSystemCore::restoreKilledHalfWayLeavesDataAsItWas()
     Restore::RecoverInterruptedRestore(app.path());
     QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
     QCOMPARE(FolderState(db, false), before);
+}
+
+void TestSystemCore::startAfterACutSwapPutsTheDataBack_data()
+{
+    // Where the two renames of a swap were cut: before the first, between them, after both.
+    QTest::addColumn<bool>("dbThere");
+    QTest::addColumn<bool>("previousThere");
+    QTest::addColumn<QByteArray>("expected");   // the marker file's content in DB afterwards
+    QTest::newRow("nothing moved yet") << true << false << QByteArray("old");
+    QTest::newRow("old data moved aside") << false << true << QByteArray("old");
+    QTest::newRow("new data in place") << true << true << QByteArray("new");
+}
+
+void TestSystemCore::startAfterACutSwapPutsTheDataBack()
+{
+    QFETCH(bool, dbThere);
+    QFETCH(bool, previousThere);
+    QFETCH(QByteArray, expected);
+    TestAppDir& app = *m_app;
+    app.dm().Close();
+    const QString db = app.file(QStringLiteral("DB"));
+    const QString staging = Restore::StagingFolder(app.path());
+    const QString previous = Restore::PreviousFolder(app.path());
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/marker"), "old"));
+    QVERIFY(WriteFile(staging + QStringLiteral("/FJImage/marker"), "new"));
+    if (previousThere) {
+        QVERIFY(QDir().rename(db, previous));
+        if (dbThere)
+            QVERIFY(QDir().rename(staging, db));
+    }
+
+    Restore::RecoverInterruptedRestore(app.path());
+    QCOMPARE(ReadAllBytes(db + QStringLiteral("/FJImage/marker")), expected);
+    QVERIFY(!QFileInfo::exists(staging));
+    QVERIFY(!QFileInfo::exists(previous));
+    if (expected == "old")
+        QVERIFY(app.dm().OpenFile(DatabaseFileName()));
 }
 
 QTEST_GUILESS_MAIN(TestSystemCore)

@@ -6,7 +6,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QtDebug>
 
 #include <zip.h>
@@ -165,7 +164,7 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     const QString dbName = QFileInfo(DatabaseFileName()).fileName();
 
     int zerr = 0;
-    std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &zerr));
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &zerr));
     if (!za) {
         zip_error_t e;
         zip_error_init_with_code(&e, zerr);
