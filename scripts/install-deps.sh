@@ -8,11 +8,13 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins
   qt6-charts-dev libqt6opengl6-dev libgl-dev libvulkan-dev libxkbcommon-dev
   libsqlite3-dev libxlsxwriter-dev libzip-dev libfreexl-dev
+  libqt6sql6-odbc unixodbc odbc-postgresql tdsodbc postgresql
   libx11-dev libxfixes-dev
   libsane-dev libsane1
   fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
   xvfb xauth poppler-utils unzip
   pandoc cups-daemon cups-client printer-driver-cups-pdf
+  qtkeychain-qt6-dev
 )
 
 missing=()

@@ -150,7 +150,7 @@ void TestConsole::menuMapPerEdition_data()
                               "服务费/保险费/代扣税费(其他费)比例", "外汇比例设置", "-",
                               "打印文档模板管理", "竞价显示模板", "-",
                               "拍品扩展指标设置", "计算参数管理", "-", "基本Excel模板文件"};
-    const QStringList themes = {"(界面风格)", "界面风格>(沙漠)", "界面风格>(夜色)", "界面风格>(蓝天)", "界面风格>(绿草)"};
+    const QStringList themes = {"界面风格", "界面风格>沙漠", "界面风格>夜色", "界面风格>蓝天", "界面风格>绿草"};
     const QStringList help = {"系统功能介绍", "-", "使用说明", "动画教程",
                               "动画教程>从录入拍品—>报名—>交易—>成交管理完整视频演示",
                               "动画教程>竞价现场双屏同步运行演示", "动画教程>报名选号双屏同步运行演示",
@@ -159,11 +159,11 @@ void TestConsole::menuMapPerEdition_data()
     QStringList sysStandard = QStringList{"系统参数设置", "-"} + themes +
                               QStringList{"-", "数据备份", "数据还原", "-", "系统重建", "-", "修改管理密码"};
     QStringList sysOffsite = QStringList{"系统参数设置", "-"} + themes +
-                             QStringList{"-", "系统重建", "-", "(异地拍卖数据获取)", "(异地拍卖数据上传)"};
-    const QStringList exdStandard = {"(广告循环播放)", "-", "拍卖成果表", "成交分项统计", "-",
-                                     "(邮件群发)", "(短信群发)", "-", "(BMP批量转换JPG)"};
-    const QStringList exdOffsite = {"(广告循环播放)", "-", "拍卖成果表", "成交分项统计", "-",
-                                    "(BMP批量转换JPG)"};
+                             QStringList{"-", "系统重建", "-", "异地拍卖数据获取", "异地拍卖数据上传"};
+    const QStringList exdStandard = {"广告循环播放", "-", "拍卖成果表", "成交分项统计", "-",
+                                     "(邮件群发)", "(短信群发)", "-", "BMP批量转换JPG"};
+    const QStringList exdOffsite = {"广告循环播放", "-", "拍卖成果表", "成交分项统计", "-",
+                                    "BMP批量转换JPG"};
 
     QTest::newRow("standard") << false << base << sysStandard << exdStandard << help;
     QTest::newRow("offsite") << true << base << sysOffsite << exdOffsite << help;
@@ -210,24 +210,21 @@ void TestConsole::topBarCaptionsAndEnabledButtons()
         QVERIFY2(button->x() > lastX, qPrintable(caption));
         lastX = button->x();
     }
-    // The updater has no window yet.
     QVERIFY(Child<QToolButton>(console, "SpeedButton10")->isEnabled());
     QVERIFY(Child<QToolButton>(console, "SpeedButton11")->isEnabled());
-    QVERIFY(!Child<QToolButton>(console, "SpeedButton8")->isEnabled());
+    QVERIFY(Child<QToolButton>(console, "SpeedButton8")->isEnabled());
     QCOMPARE(Child<QToolButton>(console, "SpeedButton1")->toolTip(), QStringLiteral("最小化"));
     QCOMPARE(Child<QToolButton>(console, "SpeedButton9")->toolTip(), QStringLiteral("最大化/还原"));
     QCOMPARE(Child<QToolButton>(console, "SpeedButton2")->toolTip(), QStringLiteral("关闭程序"));
 
-    // Announcements, lots and registrations can be worked on and imported; the registration
-    // list's print and the notice wait for their windows.
+    // Announcements, lots and registrations can be worked on, imported and printed.
     for (const char* name : {"cmdAddPub", "cmdEditAPub", "cmdDelAPub", "cmdAddRes", "cmdEditARes", "cmdDelARes",
                              "SpeedButton14", "SpeedButton15", "SpeedButton7", "cmdResToExcel"})
         QVERIFY2(Child<QPushButton>(console, name)->isEnabled(), name);
     for (const char* name : {"cmdAdd", "cmdEdit", "cmdDelete", "cmdChgStu", "cmdTBZJ"})
         QVERIFY2(Child<QPushButton>(console, name)->isEnabled(), name);
-    QVERIFY(Child<QPushButton>(*Child<QWidget>(console, "Panel21"), "Button1")->isEnabled());
-    for (const char* name : {"Button4", "cmdPrintQR"})
-        QVERIFY2(!Child<QWidget>(console, "Panel21")->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
+    for (const char* name : {"Button1", "Button4", "cmdPrintQR"})
+        QVERIFY2(Child<QWidget>(console, "Panel21")->findChild<QPushButton*>(QLatin1String(name))->isEnabled(), name);
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows_data()
@@ -244,6 +241,8 @@ void TestConsole::builtMenuItemsOpenTheirWindows_data()
     QTest::newRow("attribute templates") << "拍品扩展指标设置" << "TfrmExdPara";
     QTest::newRow("calculated values") << "计算参数管理" << "TfrmCalcField";
     QTest::newRow("screen templates") << "竞价显示模板" << "TfrmFaceModelList";
+    QTest::newRow("advert slideshow") << "广告循环播放" << "TfrmShowGG";
+    QTest::newRow("picture conversion") << "BMP批量转换JPG" << "TfrmBMPToJPG";
 }
 
 void TestConsole::builtMenuItemsOpenTheirWindows()

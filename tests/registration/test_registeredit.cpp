@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "uPubResSelect.h"
 #include "uRegisterEdit.h"
+#include "uRegZGEnsureEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,6 +71,7 @@ private Q_SLOTS:
 
     void saveChecksInOrderThenStoresEverything();
     void depositEqualToTheLotsSavesWithoutWarning();
+    void yesToTheNoticeQuestionOpensTheSavedRegistrationsNotice();
     void jointBidderEqualToMainBidderIsRefused();
     void failedSaveStaysOpenAndStoresNothing();
     void closingAsksOnlyForAnUnsavedNewRegistration();
@@ -110,6 +112,7 @@ void TestRegisterEdit::init()
     m_app = std::make_unique<TestAppDir>();
     QVERIFY(m_app->ok());
     m_messages = std::make_unique<MessageRecorder>();
+    m_messages->answerAlways(QStringLiteral("是否立即打印报名资格确认通知书？"), false);
     m_bidder = m_app->insert("Insert into TBuy (UserType, Name, Code) values (1, '张三', 'ZS')").toInt();
     m_other = m_app->insert("Insert into TBuy (UserType, Name, Code) values (1, '李四', 'LS')").toInt();
     m_pub = m_app->insert("Insert into TPubMain (PubCode, PubTitle) values ('G-01', '一号')").toInt();
@@ -253,8 +256,27 @@ void TestRegisterEdit::depositEqualToTheLotsSavesWithoutWarning()
     Child<NumberEdit>(*ed, "EditEarnestmoney")->setText(QStringLiteral("0.3"));
     Click(*ed, "SpeedButton2");
     Click(*ed, "cmdSave");
-    QVERIFY2(m_messages->size() == 0, qPrintable(m_messages->texts().join(u'|')));
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("是否立即打印报名资格确认通知书？")});
     QCOMPARE(m_app->count("TRegisterResDetail"), 1);
+}
+
+void TestRegisterEdit::yesToTheNoticeQuestionOpensTheSavedRegistrationsNotice()
+{
+    m_messages->answerAlways(QStringLiteral("是否立即打印报名资格确认通知书？"), true);
+    TfrmRegisterEdit* ed = Open(-1);
+    m_nextBidders = {m_bidder};
+    Click(*ed, "SpeedButton3");
+    Click(*ed, "SpeedButton1");
+    Click(*ed, "SpeedButton2");
+    QString shownFor;
+    WhenModal<TfrmRegZGEnsureEdit>([&shownFor](TfrmRegZGEnsureEdit* notice) {
+        shownFor = Child<QLineEdit>(*notice, "EditCode")->text();
+        notice->close();
+    });
+    Click(*ed, "cmdSave");
+    QTRY_COMPARE(shownFor, QStringLiteral("BM202612-0001"));
+    QCOMPARE(m_app->count("TRegisterMain"), 1);
+    QVERIFY(m_messages->contains(QStringLiteral("是否立即打印报名资格确认通知书？")));
 }
 
 void TestRegisterEdit::jointBidderEqualToMainBidderIsRefused()

@@ -44,6 +44,7 @@ void TestRegistrationLive::registeredPaddleBidsAndTheDealNamesTheBidder()
     const int bidder = app.insert("Insert into TBuy (UserType, Name, Code) values (0, '赵六', 'ZL')").toInt();
 
     MessageRecorder messages(true);
+    messages.answerAlways(QStringLiteral("是否立即打印报名资格确认通知书？"), false);
     TfrmMainPM console;
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
@@ -85,7 +86,8 @@ void TestRegistrationLive::registeredPaddleBidsAndTheDealNamesTheBidder()
     QSignalSpy listed(&console, &TfrmMainPM::RegistrationListReloaded);
     Child<QAbstractButton>(*ed, "cmdSave")->click();
     QVERIFY(listed.wait(1000));
-    QVERIFY2(messages.texts().isEmpty(), qPrintable(messages.texts().join(u'|')));
+    // Only the offer of the qualification notice, answered No.
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("是否立即打印报名资格确认通知书？")});
     QCOMPARE(Child<DataGrid>(console, "DBGridEh8")->rowCount(), 1);
 
     // Live: the listed lot takes the paddle, the other refuses it.

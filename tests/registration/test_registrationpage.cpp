@@ -10,6 +10,7 @@
 #include "registrationpage.h"
 #include "uMain.h"
 #include "uRegisterEdit.h"
+#include "uRegZGEnsureEdit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void biddingRightChangesBothWays();
     void refundIsOneWayAndStaysListedUntilReload();
     void saveInAnEditorReloadsTheList();
+    void noticePrintNeedsARowAndOpensTheCurrentOne();
 
 private:
     int reg(const QString& bill, int dvp, const QString& pubNo, int bzj, int printed, const QString& time);
@@ -73,6 +75,7 @@ void TestRegistrationPage::init()
     m_app = std::make_unique<TestAppDir>();
     QVERIFY(m_app->ok());
     m_messages = std::make_unique<MessageRecorder>();
+    m_messages->answerAlways(QStringLiteral("是否立即打印报名资格确认通知书？"), false);
     m_screen = RecordingScreenService();
     ScreenService::SetInstance(&m_screen);
     m_zs = m_app->insert("Insert into TBuy (UserType, Name, Code) values (1, '张三', 'ZS')").toInt();
@@ -248,6 +251,28 @@ void TestRegistrationPage::refundIsOneWayAndStaysListedUntilReload()
     Child<QPushButton>(*m_console, "Button3")->click();
     QCOMPARE(Shown(m_grid), QStringList{"BM202612-0003"});
     QVERIFY(Child<QPushButton>(*m_console, "cmdTBZJ")->isEnabled());
+}
+
+void TestRegistrationPage::noticePrintNeedsARowAndOpensTheCurrentOne()
+{
+    Child<QLineEdit>(*m_console, "EditCode")->setText(QStringLiteral("nothing"));
+    Child<QPushButton>(*m_console, "Button3")->click();
+    QCOMPARE(m_grid->rowCount(), 0);
+    clickBar("cmdPrintQR");
+    QCOMPARE(m_messages->last(), QStringLiteral("没有可打印的记录！"));
+
+    Child<QLineEdit>(*m_console, "EditCode")->setText(QStringLiteral("H-0"));
+    Child<QPushButton>(*m_console, "Button3")->click();
+    QCOMPARE(Shown(m_grid), QStringList{"BM202612-0003"});
+    QString shownFor;
+    WhenModal<TfrmRegZGEnsureEdit>([&shownFor](TfrmRegZGEnsureEdit* notice) {
+        shownFor = Child<QLineEdit>(*notice, "EditCode")->text();
+        notice->close();
+    });
+    QSignalSpy reloaded(m_console.get(), &TfrmMainPM::RegistrationListReloaded);
+    clickBar("cmdPrintQR");
+    QTRY_COMPARE(shownFor, QStringLiteral("BM202612-0003"));
+    QVERIFY(reloaded.wait(1000));
 }
 
 void TestRegistrationPage::saveInAnEditorReloadsTheList()

@@ -3,6 +3,7 @@
 
 #include "docpages.h"
 #include "gridprint.h"
+#include "stackedtitle.h"
 
 #include <QBuffer>
 #include <QPainter>
@@ -165,9 +166,9 @@ void TestDocPages::backgroundDrawnOnceAtTheTopLeft()
 
 void TestDocPages::gridTitles()
 {
-    QCOMPARE(GridTitlePieces(QStringLiteral("成交|号牌"), 3), QStringList({"成交", "号牌", "号牌"}));
-    QCOMPARE(GridTitlePieces(QStringLiteral("号牌"), 2), QStringList({"号牌", "号牌"}));
-    QCOMPARE(GridTitlePieces(QStringLiteral("a|b|c"), 2), QStringList({"a", "b"}));
+    QCOMPARE(SplitStackedTitle(QStringLiteral("成交|号牌"), 3), QStringList({"成交", "号牌", "号牌"}));
+    QCOMPARE(SplitStackedTitle(QStringLiteral("号牌"), 2), QStringList({"号牌", "号牌"}));
+    QCOMPARE(SplitStackedTitle(QStringLiteral("a|b|c"), 2), QStringList({"a", "b"}));
     GridPrintData d;
     d.setTitles({QStringLiteral("成交|竞买人"), QStringLiteral("号牌")});
     QCOMPARE(d.headerRowCount, 2);

@@ -19,6 +19,8 @@ MessageRecorder::MessageRecorder(bool defaultAnswer) : m_default(defaultAnswer)
         m_records.append({kind, text});
         if (kind != MsgKind::Question)
             return true;
+        if (const auto fixed = m_fixed.constFind(text); fixed != m_fixed.constEnd())
+            return *fixed;
         return m_answers.isEmpty() ? m_default : m_answers.takeFirst();
     });
 }

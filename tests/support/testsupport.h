@@ -5,6 +5,7 @@
 #include "coretestsupport.h"
 #include "messages.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QWidget>
@@ -16,6 +17,8 @@ public:
     explicit MessageRecorder(bool defaultAnswer = true);
     ~MessageRecorder();
     void answerNext(bool answer) { m_answers.append(answer); }
+    // Always answers the question `text` with `answer`, leaving the queue to the others.
+    void answerAlways(const QString& text, bool answer) { m_fixed.insert(text, answer); }
     QStringList texts() const;
     QString last() const { return m_records.isEmpty() ? QString() : m_records.last().second; }
     int size() const { return int(m_records.size()); }
@@ -27,6 +30,7 @@ private:
     MessageHook m_previous;
     QList<QPair<MsgKind, QString>> m_records;
     QList<bool> m_answers;
+    QHash<QString, bool> m_fixed;
     bool m_default;
 };
 

@@ -1,4 +1,5 @@
 #include "castratestore.h"
+#include "lottypes.h"
 
 #include "sharedroutines.h"
 #include "uDM.h"
@@ -7,11 +8,10 @@
 
 QStringList CastRateTypeNames()
 {
-    return {QStringLiteral("土地"),     QStringLiteral("探矿权"),   QStringLiteral("采矿权"),
-            QStringLiteral("房产"),     QStringLiteral("商铺"),     QStringLiteral("古玩字画"),
-            QStringLiteral("珠宝奇珍"), QStringLiteral("艺术品"),   QStringLiteral("生产资源"),
-            QStringLiteral("废旧物品"), QStringLiteral("机动车"),   QStringLiteral("企业产权"),
-            QStringLiteral("知识产权"), QStringLiteral("其它")};
+    // The fee-band window spells the last type "其它".
+    QStringList names = LotTypeShortNames();
+    names.last() = QStringLiteral("其它");
+    return names;
 }
 
 QString CastRateBoundText(qint64 bound)

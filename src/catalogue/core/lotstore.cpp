@@ -1,4 +1,5 @@
 #include "lotstore.h"
+#include "lottypes.h"
 
 #include "formats.h"
 #include "uDM.h"
@@ -11,12 +12,7 @@ bool TResParaRow::isEmpty() const
 
 const QStringList& LotTypeNames()
 {
-    static const QStringList names = {
-        QStringLiteral("国有建设用地使用权"), QStringLiteral("探矿权"), QStringLiteral("采矿权"), QStringLiteral("房产"),
-        QStringLiteral("商铺"), QStringLiteral("古玩字画"), QStringLiteral("珠宝奇珍"), QStringLiteral("艺术品"),
-        QStringLiteral("生产资源"), QStringLiteral("废旧物品"), QStringLiteral("机动车"), QStringLiteral("企业产权"),
-        QStringLiteral("知识产权"), QStringLiteral("其他")};
-    return names;
+    return LotTypeLongNames();
 }
 
 double AmountToStore(double typed, int moneyUnit)

@@ -8,6 +8,7 @@
 #include "sanescan.h"
 #include "sharedroutines.h"
 #include "sharedstate.h"
+#include "uRegZGEnsureEdit.h"
 #include "uClientList.h"
 #include "uDM.h"
 #include "uHP.h"
@@ -589,6 +590,8 @@ bool TfrmRegisterEdit::SaveData()
     if (!saved->pictureError.isEmpty())
         ShowWarning(saved->pictureError, this);
     Notifier().RegistrationsChanged();
+    if (AskYesNo(QStringLiteral("是否立即打印报名资格确认通知书？"), this))
+        EditRegZGEnsureDoc(saved->reg.ID, true, this);
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "cataloguepage.h"
+#include "lottypes.h"
 
 #include "cataloguestore.h"
 #include "datagrid.h"
@@ -60,11 +61,7 @@ TCataloguePage::TCataloguePage(QWidget* parent) : TConsolePage(QStringLiteral("�
     auto* rv = new QVBoxLayout(GroupBox3);
     auto* filters = new QHBoxLayout;
     cmbResType1 = new QComboBox(GroupBox3);
-    cmbResType1->addItems({QStringLiteral("土地"), QStringLiteral("探矿权"), QStringLiteral("采矿权"), QStringLiteral("房产"),
-                           QStringLiteral("商铺"), QStringLiteral("古玩字画"), QStringLiteral("珠宝奇珍"),
-                           QStringLiteral("艺术品"), QStringLiteral("生产资源"), QStringLiteral("废旧物品"),
-                           QStringLiteral("机动车"), QStringLiteral("企业产权"), QStringLiteral("知识产权"),
-                           QStringLiteral("其他"), QStringLiteral("全部")});
+    cmbResType1->addItems(LotTypeShortNames() + QStringList{QStringLiteral("全部")});
     cmbResType1->setCurrentIndex(cmbResType1->count() - 1);
     EditPPName = new QLineEdit(GroupBox3);
     EditWTR = new QLineEdit(GroupBox3);

@@ -1,9 +1,12 @@
 #include "registrationpage.h"
 
 #include "datagrid.h"
+#include "gridpreview.h"
 #include "messages.h"
+#include "notifier.h"
 #include "uClientList.h"
 #include "uDM.h"
+#include "uRegZGEnsureEdit.h"
 #include "uRegisterEdit.h"
 
 #include <QComboBox>
@@ -185,6 +188,23 @@ void TRegistrationPage::RowChanged()
 void TRegistrationPage::cmdAddClick()
 {
     EditARegister(-1, window());
+}
+
+void TRegistrationPage::cmdPrintQRClick()
+{
+    const int row = DBGridEh8->currentRow();
+    if (row < 0) {
+        ShowWarning(QStringLiteral("没有可打印的记录！"), this);
+        return;
+    }
+    EditRegZGEnsureDoc(DBGridEh8->value(row, QStringLiteral("ID")).toInt(), true, window());
+    // The notice may have marked the registration printed: the list reloads with its filters.
+    Notifier().RegistrationsChanged();
+}
+
+void TRegistrationPage::PrintList()
+{
+    PreviewDBGridEh(window(), QStringLiteral("报名信息"), DBGridEh8);
 }
 
 void TRegistrationPage::cmdEditClick()

@@ -31,6 +31,8 @@ public:
 
     void cmdAddClick();
     void cmdEditClick();
+    void cmdPrintQRClick();   // "打印竞买资格确认通知"
+    void PrintList();         // "打印列表"
     void cmdDeleteClick();
     void cmdChgStuClick();
     void cmdTBZJClick();

@@ -1,4 +1,5 @@
 #include "resultspage.h"
+#include "lottypes.h"
 
 #include "datagrid.h"
 #include "gridpreview.h"
@@ -33,10 +34,7 @@ const QString kTitle = QStringLiteral("成交结果查询统计");
 
 QStringList lotTypeNames()
 {
-    return {QStringLiteral("土地"), QStringLiteral("探矿权"), QStringLiteral("采矿权"), QStringLiteral("房产"),
-            QStringLiteral("商铺"), QStringLiteral("古玩字画"), QStringLiteral("珠宝奇珍"), QStringLiteral("艺术品"),
-            QStringLiteral("生产资源"), QStringLiteral("废旧物品"), QStringLiteral("机动车"), QStringLiteral("企业产权"),
-            QStringLiteral("知识产权"), QStringLiteral("其他")};
+    return LotTypeShortNames();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "uLiveBid.h"
+#include "lottypes.h"
 
 #include "notifier.h"
 #include "datagrid.h"
@@ -65,10 +66,7 @@ const QString HideCaption = QStringLiteral("隐藏拍卖现场");
 // Short forms of the lot types as the lists show them.
 QStringList lotTypeListNames()
 {
-    return {QStringLiteral("土地"), QStringLiteral("探矿权"), QStringLiteral("采矿权"), QStringLiteral("房产"),
-            QStringLiteral("商铺"), QStringLiteral("古玩字画"), QStringLiteral("珠宝奇珍"), QStringLiteral("艺术品"),
-            QStringLiteral("生产资源"), QStringLiteral("废旧物品"), QStringLiteral("机动车"), QStringLiteral("企业产权"),
-            QStringLiteral("知识产权"), QStringLiteral("其他")};
+    return LotTypeShortNames();
 }
 
 QComboBox* historyBox(QWidget* parent)

@@ -14,7 +14,9 @@
 #include "secondscreen.h"
 #include "sharedroutines.h"
 #include "sharedstate.h"
+#include "themes.h"
 #include "uAbout.h"
+#include "uBMPToJPG.h"
 #include "uCalcField.h"
 #include "uChangePass.h"
 #include "uCastRate.h"
@@ -32,8 +34,14 @@
 #include "uReBulid.h"
 #include "uRegisterEdit.h"
 #include "uSaleCount.h"
+#include "uShowGG.h"
+#include "uShowGGFlash.h"
 #include "uWHBL.h"
 #include "uWordModel.h"
+#include "updatecheck.h"
+#include "updateoffer.h"
+#include "uYiDiDownLoad.h"
+#include "uYiDiUpLoad.h"
 
 #include <QAction>
 #include <QApplication>
@@ -224,6 +232,11 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     reg.ReadySelectHP = [this] { ReadySelectHP(); };
     reg.ConfineToDual = [] { ConfineMouseToDual(); };
     reg.ConfineToPrimary = [] { ConfineMouseToPrimary(); };
+    // The advert slideshow's big screen is the audience display's screen.
+    AdvertSecondScreenRect() = [] {
+        QScreen* s = SecondScreen();
+        return s ? s->geometry() : QRect();
+    };
 
     // Key preview: the live page sees the keys before the focused control does.
     qApp->installEventFilter(this);
@@ -343,7 +356,7 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"TopBar", "cmsSys", "系统管理", S::None, E::Both, [](TfrmMainPM& c) { c.cmsSysClick(); }},
         {"TopBar", "cmdExd", "其他功能", S::None, E::Both, [](TfrmMainPM& c) { c.cmdExdClick(); }},
         {"TopBar", "cmdHelp", "使用教程", S::Line, E::Both, [](TfrmMainPM& c) { c.cmdHelpClick(); }},
-        {"TopBar", "SpeedButton8", "在线升级"},
+        {"TopBar", "SpeedButton8", "在线升级", S::None, E::Both, [](TfrmMainPM& c) { c.SpeedButton8Click(); }},
 
         {"PopBase", "N1", "号牌基本信息", S::None, E::Both, [](TfrmMainPM& c) { ManageHP(&c); }},
         {"PopBase", "N19", "拍品提供方信息", S::None, E::Both, [](TfrmMainPM& c) { ManageProviders(&c); }},
@@ -365,23 +378,23 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
              c.ReadyPara();
          }},
         {"PopSys", "N45", "界面风格", S::Line, E::Both, nullptr, true},
-        {"N45", "N46", "沙漠", S::None, E::Both, nullptr, false, false, 1},
-        {"N45", "N47", "夜色", S::None, E::Both, nullptr, false, false, 2},
-        {"N45", "N48", "蓝天", S::None, E::Both, nullptr, false, false, 3},
-        {"N45", "N49", "绿草", S::None, E::Both, nullptr, false, false, 4},
+        {"N45", "N46", "沙漠", S::None, E::Both, [](TfrmMainPM& c) { c.N46Click(1); }, false, false, 1},
+        {"N45", "N47", "夜色", S::None, E::Both, [](TfrmMainPM& c) { c.N46Click(2); }, false, false, 2},
+        {"N45", "N48", "蓝天", S::None, E::Both, [](TfrmMainPM& c) { c.N46Click(3); }, false, false, 3},
+        {"N45", "N49", "绿草", S::None, E::Both, [](TfrmMainPM& c) { c.N46Click(4); }, false, false, 4},
         {"PopSys", "N7", "数据备份", S::Line, E::Standard, [](TfrmMainPM& c) { c.N7Click(); }},
         {"PopSys", "N8", "数据还原", S::None, E::Standard, [](TfrmMainPM& c) { c.N8Click(); }},
         {"PopSys", "N14", "系统重建", S::LineStandard, E::Both, [](TfrmMainPM& c) { c.N14Click(); }},
         {"PopSys", "N10", "修改管理密码", S::LineStandard, E::Standard, [](TfrmMainPM& c) { ChangeManagerPass(&c); }},
-        {"PopSys", "N35", "异地拍卖数据获取", S::LineOffsite, E::Offsite},
-        {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite},
+        {"PopSys", "N35", "异地拍卖数据获取", S::LineOffsite, E::Offsite, [](TfrmMainPM& c) { ShowYiDiDownLoad(&c); }},
+        {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite, [](TfrmMainPM& c) { ShowYiDiUpLoad(&c); }},
 
-        {"PopExd", "N51", "广告循环播放"},
+        {"PopExd", "N51", "广告循环播放", S::None, E::Both, [](TfrmMainPM& c) { SetupAdvertShow(&c); }},
         {"PopExd", "N20", "拍卖成果表", S::Line, E::Both, [](TfrmMainPM& c) { ShowPMCGList(&c); }},
         {"PopExd", "N52", "成交分项统计", S::None, E::Both, [](TfrmMainPM& c) { ShowSaleCount(&c); }},
         {"PopExd", "N22", "邮件群发", S::LineStandard, E::Standard},
         {"PopExd", "N23", "短信群发", S::None, E::Standard},
-        {"PopExd", "BMPJPG1", "BMP批量转换JPG", S::Line},
+        {"PopExd", "BMPJPG1", "BMP批量转换JPG", S::Line, E::Both, [](TfrmMainPM& c) { ConvertBMPToJPG(&c); }},
 
         {"PopHelp", "N30", "系统功能介绍", S::None, E::Both,
          [](TfrmMainPM& c) { c.OpenDelivered(QStringLiteral("Help/Produce.doc"), false); }},
@@ -428,8 +441,9 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
 
         // Registration page.
         {"Panel21", "Button1", "导入报名信息", S::None, E::Both, [](TfrmMainPM& c) { ShowRegisterLoadIn(&c); }},
-        {"Panel21", "Button4", "打印列表"},
-        {"Panel21", "cmdPrintQR", "打印竞买资格确认通知"},
+        {"Panel21", "Button4", "打印列表", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->PrintList(); }},
+        {"Panel21", "cmdPrintQR", "打印竞买资格确认通知", S::None, E::Both,
+         [](TfrmMainPM& c) { c.RegistrationPage->cmdPrintQRClick(); }},
         {"Panel21", "cmdAdd", "新增(&A)", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdAddClick(); }},
         {"Panel21", "cmdEdit", "修改(&E)", S::None, E::Both, [](TfrmMainPM& c) { c.RegistrationPage->cmdEditClick(); }},
         {"Panel21", "cmdDelete", "删除(&D)", S::None, E::Both,
@@ -580,7 +594,7 @@ void TfrmMainPM::FormCreate()
     ResetSharedState();
     CurPubID = -1;
     SysPara.HPSelectGridColor = DefaultHPSelectGridColor;
-    UpdateBaseURL = MakerSiteURL;
+    UpdateBaseURL = ReadUpdateSettings(AppPath).BaseURL;
     UpdateFolder = OffsiteEdition ? QStringLiteral("PMUpdateFilesYD") : QStringLiteral("PMUpdateFiles");
     Notifier().PubShowCloseTaken();
     InstallScreenTemplateWindows();
@@ -671,7 +685,34 @@ void TfrmMainPM::FormActivate()
 
 void TfrmMainPM::TimerUpdateTimer()
 {
-    // The update check is run from here once it exists.
+    TimerUpdate->stop();
+    if (m_closed)
+        return;
+    // Runs in the background; the console stays usable and hears nothing when it fails.
+    auto* check = new TUpdateCheck(this);
+    check->setObjectName(QStringLiteral("UpdateCheck"));
+    connect(check, &TUpdateCheck::Finished, this, &TfrmMainPM::UpdateCheckFinished);
+    if (!check->Start(UpdateBaseURL, UpdateFolder, ReadUpdateSettings(AppPath))) {
+        check->deleteLater();
+        Q_EMIT UpdateCheckFinished();
+    }
+}
+
+void TfrmMainPM::SpeedButton8Click()
+{
+    StartUpdaterProgram(ReadUpdateSettings(AppPath));
+}
+
+void TfrmMainPM::N46Click(int theme)
+{
+    const Status copied = ActivateTheme(AppPath, theme);
+    if (!copied) {
+        qWarning() << "theme not changed:" << copied.error();
+        ShowError(QStringLiteral("复制文件发生错误！"), this);
+        return;
+    }
+    LoadSkin();
+    ShowInfo(QStringLiteral("部分色彩重新启动本软件后生效！"), this);
 }
 
 // ---------------------------------------------------------------------------------------------

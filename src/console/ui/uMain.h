@@ -94,6 +94,10 @@ public:
     // "X": closes the console, which ends the program; first the automatic backup when the
     // parameters ask for it (a failed one keeps the console open).
     void SpeedButton2Click();
+    // "在线升级": starts the updater program, when there is one.
+    void SpeedButton8Click();
+    // The theme items: makes theme 1 to 4 the active one and reloads the look.
+    void N46Click(int theme);
 
     void N7Click();    // "数据备份"
     void N8Click();    // "数据还原": behind the administrator password; ends the program
@@ -125,6 +129,8 @@ Q_SIGNALS:
     void RegistrationListReloaded();
     // The console closed; the program ends.
     void ConsoleClosed();
+    // The start-up update check has ended, whatever its outcome.
+    void UpdateCheckFinished();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,5 +1,7 @@
 #include "gridprint.h"
 
+#include "stackedtitle.h"
+
 #include <QFont>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -42,22 +44,6 @@ int GridTitleRowCount(const QString& title)
     return int(title.count(QLatin1Char('|'))) + 1;
 }
 
-QStringList GridTitlePieces(const QString& title, int rows)
-{
-    QStringList out;
-    QString rest = title;
-    for (int i = 0; i < rows; ++i) {
-        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-        if (bar < 0) {
-            out.append(rest);
-            continue;
-        }
-        out.append(rest.left(bar));
-        rest = rest.mid(bar + 1);
-    }
-    return out;
-}
-
 int GridAlignmentCode(int qtAlignment)
 {
     if (qtAlignment & Qt::AlignHCenter)
@@ -74,7 +60,7 @@ void GridPrintData::setTitles(const QStringList& columnTitles)
         headerRowCount = std::max(headerRowCount, GridTitleRowCount(t));
     titles.clear();
     for (const QString& t : columnTitles)
-        titles.append(GridTitlePieces(t, headerRowCount));
+        titles.append(SplitStackedTitle(t, headerRowCount));
 }
 
 GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperMm) : m_data(data)

@@ -27,7 +27,7 @@ struct GridPrintData {
     int dataRowCount() const { return int(rows.size()); }
 
     // Sets the columns' titles: the title rows are as many as the most "|"-separated pieces of
-    // any title, and each title is cut into that many pieces by GridTitlePieces.
+    // any title, and each title is cut into that many pieces by SplitStackedTitle.
     void setTitles(const QStringList& columnTitles);
 };
 
@@ -35,7 +35,6 @@ struct GridPrintData {
 int GridTitleRowCount(const QString& title);
 // The title's text per title row: the part before the first "|" for each row until no "|" is
 // left, then the rest for this and every further row ("成交|号牌" over 3 rows: 成交, 号牌, 号牌).
-QStringList GridTitlePieces(const QString& title, int rows);
 
 // Alignment code of a Qt alignment: left 0, centre 1, right 2.
 int GridAlignmentCode(int qtAlignment);

@@ -1,4 +1,5 @@
 #include "wordmodelstore.h"
+#include "lottypes.h"
 
 #include "uDM.h"
 
@@ -13,12 +14,7 @@ const QStringList& UseTypeNames()
 
 const QStringList& ResTypeShortNames()
 {
-    static const QStringList names = {
-        QStringLiteral("土地"), QStringLiteral("探矿权"), QStringLiteral("采矿权"), QStringLiteral("房产"),
-        QStringLiteral("商铺"), QStringLiteral("古玩字画"), QStringLiteral("珠宝奇珍"), QStringLiteral("艺术品"),
-        QStringLiteral("生产资源"), QStringLiteral("废旧物品"), QStringLiteral("机动车"), QStringLiteral("企业产权"),
-        QStringLiteral("知识产权"), QStringLiteral("其他")};
-    return names;
+    return LotTypeShortNames();
 }
 
 QString ResTypeLongName(int resType)

@@ -1,5 +1,7 @@
 #include "datagrid.h"
 
+#include "stackedtitle.h"
+
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
@@ -43,18 +45,7 @@ int StackedHeaderView::levelHeight() const
 
 QStringList StackedHeaderView::SplitTitle(const QString& title, int levels)
 {
-    QStringList out;
-    QString rest = title;
-    for (int i = 0; i < levels; ++i) {
-        const int bar = rest.indexOf(u'|');
-        if (bar < 0) {
-            out.append(rest);
-            continue;
-        }
-        out.append(rest.left(bar));
-        rest = rest.mid(bar + 1);
-    }
-    return out;
+    return SplitStackedTitle(title, levels);
 }
 
 void StackedHeaderView::setTitleColor(const QColor& color)

@@ -1,0 +1,688 @@
+#include "offsiteexchange.h"
+
+#include "apppaths.h"
+#include "uDM.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+QString Msg_SaveError() { return QStringLiteral("存储数据发生错误！"); }
+QString Store(const QString& table) { return QStringLiteral("存储数据") + table + QStringLiteral("发生错误！"); }
+QString ReadRemote(const QString& table) { return QStringLiteral("读取远端数据") + table + QStringLiteral("发生错误！"); }
+QString ReadData(const QString& table) { return QStringLiteral("读取数据") + table + QStringLiteral("发生错误！"); }
+
+// Values as the local database keeps them: dates as text in the program's one form.
+QVariant ToLocal(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    default:
+        return value;
+    }
+}
+
+// Values as the central column takes them: local date texts become dates, a Null keeps the
+// column's type so that every driver can bind it.
+QVariant ToCentral(const QVariant& value, QMetaType type)
+{
+    if (value.isNull())
+        return QVariant(type);
+    if (value.typeId() == QMetaType::QString
+        && (type.id() == QMetaType::QDateTime || type.id() == QMetaType::QDate)) {
+        const QString text = value.toString().trimmed();
+        QDateTime dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!dt.isValid())
+            dt = QDateTime::fromString(text, Qt::ISODate);
+        if (!dt.isValid()) {
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid())
+                dt = d.startOfDay();
+        }
+        if (dt.isValid())
+            return type.id() == QMetaType::QDate ? QVariant(dt.date()) : QVariant(dt);
+    }
+    return value;
+}
+
+int FieldIndex(const QStringList& fields, const QString& name)
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QString InsertSql(const QString& table, const QStringList& columns)
+{
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    return QStringLiteral("Insert into ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(','))
+        + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+}
+
+bool CentralExec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant& v : params)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+// The columns of a central table, as its empty selection reports them.
+Result<QSqlRecord> CentralShape(const QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("Select * from ") + table + QStringLiteral(" where ID=-1")))
+        return Fail(q.lastError().text());
+    return q.record();
+}
+
+// The tables a download replaces, in this order: the working set, then the local results.
+const QStringList TablesEmptied = {
+    QStringLiteral("TBuy"), QStringLiteral("TBuyLinker"), QStringLiteral("TCalcField"), QStringLiteral("TCastRate"),
+    QStringLiteral("TExdPara"), QStringLiteral("TExdParaDetail"), QStringLiteral("TFaceModel"), QStringLiteral("THP"),
+    QStringLiteral("TPubMain"), QStringLiteral("TPubModel"), QStringLiteral("TRegisterMain"),
+    QStringLiteral("TRegisterResDetail"), QStringLiteral("TRegisterUnionDetail"), QStringLiteral("TRes"),
+    QStringLiteral("TResFJ"), QStringLiteral("TResHP"), QStringLiteral("TResPara"), QStringLiteral("TWordModel"),
+    QStringLiteral("TSaleDetailed"), QStringLiteral("TSaleSuccess")};
+
+QStringList Cols(const char* list) { return QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts); }
+
+}   // namespace
+
+std::optional<qint64> CentralId(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 9.0e15)
+            return qint64(d);
+        return std::nullopt;
+    }
+    default: {
+        const QString text = value.toString();
+        bool ok = false;
+        const qint64 id = text.toLongLong(&ok);
+        // Digits only: "12abc", " 12", "1e3" or "../x" never name a file.
+        static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,18}$"));
+        if (ok && digits.match(text).hasMatch())
+            return id;
+        return std::nullopt;
+    }
+    }
+}
+
+Result<TRowSet> CentralRows(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(sql))
+        return Fail(q.lastError().text());
+    for (const QVariant& v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        return Fail(q.lastError().text());
+    TRowSet rows;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        rows.fields.append(rec.fieldName(i));
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row.append(q.value(i));
+        rows.rows.append(row);
+    }
+    if (q.lastError().isValid())
+        return Fail(q.lastError().text());
+    return rows;
+}
+
+// ---- download -------------------------------------------------------------------------------
+
+TOffsiteDownload::TOffsiteDownload(TDM& local, const QSqlDatabase& central, TCentralDialect dialect)
+    : m_local(local), m_central(central), m_dialect(dialect)
+{
+}
+
+TOffsiteDownload::~TOffsiteDownload()
+{
+    Cancel();
+}
+
+const QStringList& TOffsiteDownload::LocalTables()
+{
+    return TablesEmptied;
+}
+
+bool TOffsiteDownload::fail(const QString& message, const QString& detail)
+{
+    m_error = {message, detail};
+    qWarning().noquote() << "off-site download:" << message << detail;
+    return false;
+}
+
+bool TOffsiteDownload::InProgress() const
+{
+    return m_trans != nullptr;
+}
+
+void TOffsiteDownload::Cancel()
+{
+    m_trans.reset();
+    m_staging.reset();
+    m_files.clear();
+}
+
+Result<int> TOffsiteDownload::CountUnsentResults()
+{
+    int unsent = 0;
+    Result<TRowSet> deals = m_local.SelectRows(
+        QStringLiteral("Select PubID, ResID, SaleType from TSaleSuccess Order by ID"));
+    if (!deals)
+        return Fail(deals.error());
+    for (const QVariantList& row : deals->rows) {
+        Result<TRowSet> found = CentralRows(
+            m_central, QStringLiteral("Select Count(*) from TSaleSuccess where PubID=? and ResID=? and SaleType=?"),
+            {row.at(0), row.at(1), row.at(2)});
+        if (!found)
+            return Fail(found.error());
+        if (found->rows.isEmpty() || found->rows.first().value(0).toLongLong() == 0)
+            ++unsent;
+    }
+    Result<TRowSet> bids = m_local.SelectRows(
+        QStringLiteral("Select PubID, Count(*) from TSaleDetailed Group by PubID Order by PubID"));
+    if (!bids)
+        return Fail(bids.error());
+    for (const QVariantList& row : bids->rows) {
+        Result<TRowSet> sent = CentralRows(m_central, QStringLiteral("Select Count(*) from TSaleDetailed where PubID=?"),
+                                           {row.at(0)});
+        if (!sent)
+            return Fail(sent.error());
+        const qint64 central = sent->rows.isEmpty() ? 0 : sent->rows.first().value(0).toLongLong();
+        if (row.at(1).toLongLong() > central)
+            unsent += int(row.at(1).toLongLong() - central);
+    }
+    return unsent;
+}
+
+bool TOffsiteDownload::EmptyLocalTables(const TExchangeProgress& progress)
+{
+    Cancel();
+    m_trans = std::make_unique<DbTransaction>(m_local);
+    if (!m_trans->ok()) {
+        const QString error = m_trans->error();
+        m_trans.reset();
+        return fail(QStringLiteral("清除历史数据发生错误！"), error);
+    }
+    for (const QString& table : TablesEmptied) {
+        QString error;
+        if (!m_local.Exec(QStringLiteral("Delete from ") + table, {}, &error)) {
+            Cancel();
+            return fail(QStringLiteral("清除历史数据发生错误！"), error);
+        }
+        if (progress)
+            progress(QStringLiteral("正在清除客户端数据表：") + table);
+    }
+    return true;
+}
+
+Result<TRowSet> TOffsiteDownload::ReadAnnouncements()
+{
+    return CentralRows(m_central, LatestAnnouncementsSql(m_dialect));
+}
+
+bool TOffsiteDownload::copyRows(const QString& table, const TRowSet& rows, const QStringList& columns,
+                                const std::function<bool(int, QStringList&, QVariantList&)>& extra)
+{
+    QList<int> indexes;
+    QStringList present;
+    for (const QString& c : columns) {
+        const int i = FieldIndex(rows.fields, c);
+        if (i >= 0) {
+            indexes.append(i);
+            present.append(c);
+        }
+    }
+    const int idIndex = FieldIndex(rows.fields, QStringLiteral("ID"));
+    for (int r = 0; r < rows.rows.size(); ++r) {
+        const QVariantList& row = rows.rows.at(r);
+        if (idIndex < 0 || !CentralId(row.value(idIndex)))
+            return fail(Store(table), QStringLiteral("ID is not a whole number: %1").arg(row.value(idIndex).toString()));
+        QStringList cols;
+        QVariantList values;
+        for (int k = 0; k < indexes.size(); ++k) {
+            const QVariant v = row.value(indexes.at(k));
+            // A Null leaves the local column's default (the local columns are NOT NULL where the
+            // program relies on a value).
+            if (v.isNull())
+                continue;
+            cols.append(present.at(k));
+            values.append(present.at(k).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+                              ? QVariant(*CentralId(v)) : ToLocal(v));
+        }
+        if (extra && !extra(r, cols, values))
+            return false;
+        QString error;
+        if (!m_local.Exec(InsertSql(table, cols), values, &error))
+            return fail(Store(table), error);
+    }
+    return true;
+}
+
+bool TOffsiteDownload::copyQuery(const QString& table, const QString& sql, const QVariantList& params,
+                                 const QStringList& columns, const QString& readMessage)
+{
+    Result<TRowSet> rows = CentralRows(m_central, sql, params);
+    if (!rows)
+        return fail(readMessage, rows.error());
+    return copyRows(table, *rows, columns);
+}
+
+bool TOffsiteDownload::stageBlob(const QString& table, const QVariant& blob, const QString& folder, const QString& name)
+{
+    if (blob.isNull())
+        return true;
+    if (!m_staging) {
+        if (!EnsureFolder(AppFile(QStringLiteral("DB"))))
+            return fail(Store(table), QStringLiteral("cannot make the DB folder"));
+        // Beside the targets, so that putting a file in place is a rename.
+        m_staging = std::make_unique<QTemporaryDir>(AppFile(QStringLiteral("DB/.download-XXXXXX")));
+        if (!m_staging->isValid())
+            return fail(Store(table), m_staging->errorString());
+    }
+    const QString staged = m_staging->filePath(QString::number(m_files.size()));
+    QFile f(staged);
+    const QByteArray bytes = blob.toByteArray();
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+        return fail(Store(table), f.errorString());
+    f.close();
+    const QString target = PathInFolder(AppFile(folder), name);
+    if (target.isEmpty())
+        return fail(Store(table), QStringLiteral("not a plain file name: ") + name);
+    m_files.append({table, staged, target});
+    return true;
+}
+
+bool TOffsiteDownload::copyPara()
+{
+    Result<TRowSet> rows = CentralRows(m_central, QStringLiteral("Select * from TPara"));
+    if (!rows)
+        return fail(ReadData(QStringLiteral("TPara")), rows.error());
+    const QStringList columns = Cols("SetHPOnlyReg,EntName,EntAddress,SaleBillFormat,OrderCity,OrderCitySmp,"
+                                     "BankName,BankNo,HPSelectGridColor,ServerCustStyle,CheckZCRInfo");
+    for (const QVariantList& row : rows->rows) {
+        QStringList cols;
+        QVariantList values;
+        for (const QString& c : columns) {
+            const int i = FieldIndex(rows->fields, c);
+            if (i < 0 || row.value(i).isNull())
+                continue;
+            cols.append(c);
+            values.append(ToLocal(row.value(i)));
+        }
+        DbLookup local = m_local.LookupValue(QStringLiteral("Select ID from TPara Order by ID"));
+        if (!local.ok)
+            return fail(Store(QStringLiteral("TPara")), local.error);
+        QString error;
+        bool done = true;
+        if (!local.found) {
+            done = m_local.Exec(cols.isEmpty() ? QStringLiteral("Insert into TPara default values")
+                                               : InsertSql(QStringLiteral("TPara"), cols),
+                                values, &error);
+        } else if (!cols.isEmpty()) {
+            QStringList sets;
+            for (const QString& c : cols)
+                sets.append(c + QStringLiteral("=?"));
+            values.append(local.value);
+            done = m_local.Exec(QStringLiteral("Update TPara set ") + sets.join(QLatin1Char(',')) + QStringLiteral(" where ID=?"),
+                                values, &error);
+        }
+        if (!done)
+            return fail(Store(QStringLiteral("TPara")), error);
+    }
+    return true;
+}
+
+bool TOffsiteDownload::placeFiles()
+{
+    for (const TStagedFile& f : m_files) {
+        const QString folder = QFileInfo(f.target).absolutePath();
+        if (!EnsureFolder(folder))
+            return fail(Store(f.table), QStringLiteral("cannot make ") + folder);
+        std::error_code ec;
+        std::filesystem::rename(f.staged.toStdString(), f.target.toStdString(), ec);
+        if (ec)
+            return fail(Store(f.table), QString::fromStdString(ec.message()) + QStringLiteral(": ") + f.target);
+    }
+    m_files.clear();
+    m_staging.reset();
+    return true;
+}
+
+bool TOffsiteDownload::Download(const TRowSet& chosen, const TExchangeProgress& progress)
+{
+    if (!m_trans)
+        return fail(QStringLiteral("清除历史数据发生错误！"), QStringLiteral("the local tables were not emptied"));
+    auto say = [&](const char* text) {
+        if (progress)
+            progress(QString::fromUtf8(text));
+    };
+    auto stop = [this]() {
+        m_trans.reset();
+        m_staging.reset();
+        m_files.clear();
+        return false;
+    };
+
+    say("开始处理公告数据");
+    if (!copyRows(QStringLiteral("TPubMain"), chosen,
+                  Cols("ID,PubCode,PMHName,PubTitle,PubContent,PubDate,SaleDate,SaleAddress,FJFileName")))
+        return stop();
+    say("公告数据下载完毕");
+
+    Result<TRowSet> pubs = m_local.SelectRows(QStringLiteral("Select ID from TPubMain Order by ID Asc"));
+    if (!pubs)
+        return fail(QStringLiteral("打开本地数据表TPubMain发生错误"), pubs.error()), stop();
+
+    say("开始下载公告选择模板、拍品数据");
+    for (const QVariantList& pub : pubs->rows) {
+        const QVariantList id = {pub.at(0)};
+        if (!copyQuery(QStringLiteral("TPubModel"), QStringLiteral("Select * from TPubModel where MainID=?"), id,
+                       Cols("MainID,ID,UseStep,ModelID,ModelName"), ReadRemote(QStringLiteral("TPubModel")))
+            || !copyQuery(QStringLiteral("TRes"), QStringLiteral("Select * from TRes where PubID=?"), id,
+                          Cols("PubID,ID,PMSort,ResCode,ResName,ProvID,ResType,PriceStyle,Qty,Unit,MoneyStart,MoneyStep,"
+                               "ErnMoney,MoneyLimit,ServerCust,MoneyUnit,FaceStyle,SaleStu,JJModelID,CJModelID,LPModelID"),
+                          ReadRemote(QStringLiteral("TRes")))
+            || !copyQuery(QStringLiteral("TResPara"),
+                          QStringLiteral("Select * from TResPara where ResID in (Select ID from TRes where PubID=?)"), id,
+                          Cols("ResID,ID,ParaName,ParaType,ParaValue,FormatStr,Unit,DefaultSelect,HisSelect,CalcStr,NoNull"),
+                          ReadRemote(QStringLiteral("TResPara")))
+            || !copyQuery(QStringLiteral("TResHP"),
+                          QStringLiteral("Select * from TResHP where ResID in (Select ID from TRes where PubID=?)"), id,
+                          Cols("ResID,ID,HPCode,ClientName"), ReadRemote(QStringLiteral("TResHP"))))
+            return stop();
+
+        Result<TRowSet> fj = CentralRows(
+            m_central, QStringLiteral("Select * from TResFJ where MainID in (Select ID from TRes where PubID=?)"), id);
+        if (!fj)
+            return fail(ReadRemote(QStringLiteral("TResFJ")), fj.error()), stop();
+        const int typeIndex = FieldIndex(fj->fields, QStringLiteral("FJType"));
+        const int idIndex = FieldIndex(fj->fields, QStringLiteral("ID"));
+        const int blobIndex = FieldIndex(fj->fields, QStringLiteral("ResFJ"));
+        const TRowSet& fjRows = *fj;
+        auto fileOf = [&](int r, QStringList& cols, QVariantList& values) {
+            const QVariantList& row = fjRows.rows.at(r);
+            const bool document = row.value(typeIndex).toInt() != 0;
+            const QString name = QString::number(*CentralId(row.value(idIndex)))
+                + (document ? QStringLiteral(".rvf") : QStringLiteral(".JPG"));
+            cols.append(QStringLiteral("FileName"));
+            values.append(name);
+            return stageBlob(QStringLiteral("TResFJ"), row.value(blobIndex), QStringLiteral("DB/FJImage"), name);
+        };
+        if (!copyRows(QStringLiteral("TResFJ"), fjRows, Cols("MainID,ID,FJType,FJName,AsMainMap"), fileOf))
+            return stop();
+    }
+    say("公告数据下载完毕");
+
+    say("开始下载报名信息");
+    for (const QVariantList& pub : pubs->rows) {
+        const QVariantList id = {pub.at(0)};
+        if (!copyQuery(QStringLiteral("TRegisterMain"), QStringLiteral("Select * from TRegisterMain where PubID=?"), id,
+                       Cols("ID,BillID,DvpID,PubID,PubNo,RegTime,HPCode,EarnestMoney,BZJStu,ZGQRPrinted,CanBuy,AllPP"),
+                       ReadRemote(QStringLiteral("TRegisterMain")))
+            || !copyQuery(QStringLiteral("TRegisterResDetail"),
+                          QStringLiteral("Select * from TRegisterResDetail where MainID in "
+                                         "(Select ID from TRegisterMain where PubID=?)"),
+                          id, Cols("MainID,ID,ResID,ResCode,ResName,PMSort,EarnestMoney"),
+                          ReadRemote(QStringLiteral("TRegisterResDetail")))
+            || !copyQuery(QStringLiteral("TRegisterUnionDetail"),
+                          QStringLiteral("Select * from TRegisterUnionDetail where MainID in "
+                                         "(Select ID from TRegisterMain where PubID=?)"),
+                          id, Cols("MainID,ID,DvpID,DvpName"), ReadRemote(QStringLiteral("TRegisterUnionDetail"))))
+            return stop();
+    }
+    if (!copyQuery(QStringLiteral("TBuy"), QStringLiteral("Select * from TBuy"), {},
+                   Cols("ID,UserType,Name,Code,City,AreaClass,Address,PostCode,HomePage,LinkName,Tel,Mobile,Email,Bank,"
+                        "BankNo,SFCode"),
+                   ReadRemote(QStringLiteral("TBuy")))
+        || !copyQuery(QStringLiteral("TBuyLinker"), QStringLiteral("Select * from TBuyLinker Order by ID"), {},
+                      Cols("ID,MainID,Name,Duty,Email,WorkTel,Mobile,Fax,SFCode,Address,PostCode"),
+                      ReadRemote(QStringLiteral("TBuyLinker"))))
+        return stop();
+    say("报名数据下载完毕");
+
+    say("开始下载基本信息\\文档模板");
+    if (!copyQuery(QStringLiteral("TWordModel"), QStringLiteral("Select * from TWordModel Order by ID"), {},
+                   Cols("ID,ModelName,UseType,NowUse,ResType,ModelContent"), ReadRemote(QStringLiteral("TWordModel"))))
+        return stop();
+    say("基本信息\\文档模板下载完毕");
+
+    say("开始下载基本信息\\竞价显示模板");
+    {
+        Result<TRowSet> faces = CentralRows(m_central, QStringLiteral("Select * from TFaceModel Order by ID"));
+        if (!faces)
+            return fail(ReadData(QStringLiteral("TFaceModel")), faces.error()), stop();
+        const TRowSet& rows = *faces;
+        const int idIndex = FieldIndex(rows.fields, QStringLiteral("ID"));
+        const int backIndex = FieldIndex(rows.fields, QStringLiteral("BackImage"));
+        const int textIndex = FieldIndex(rows.fields, QStringLiteral("ModelTxt"));
+        auto files = [&](int r, QStringList&, QVariantList&) {
+            const QVariantList& row = rows.rows.at(r);
+            const QString id = QString::number(*CentralId(row.value(idIndex)));
+            return stageBlob(QStringLiteral("TFaceModel"), row.value(backIndex), QStringLiteral("DB/ModelFile"),
+                             id + QStringLiteral(".JPG"))
+                && stageBlob(QStringLiteral("TFaceModel"), row.value(textIndex), QStringLiteral("DB/ModelFile"),
+                             id + QStringLiteral(".TXT"));
+        };
+        if (!copyRows(QStringLiteral("TFaceModel"), rows,
+                      Cols("ID,ModelType,ModelName,IncludePIC,PICLeft,PICTop,PICWidth,PICHeight,UseStu"), files))
+            return stop();
+    }
+    say("基本信息\\竞价显示模板下载完毕");
+
+    say("开始下载基本信息\\拍品扩展指标");
+    if (!copyQuery(QStringLiteral("TExdPara"), QStringLiteral("Select * from TExdPara Order by ID"), {},
+                   Cols("ID,UseForType,Title"), ReadData(QStringLiteral("TExdPara")))
+        || !copyQuery(QStringLiteral("TExdParaDetail"), QStringLiteral("Select * from TExdParaDetail Order by ID"), {},
+                      Cols("ID,MainID,SortIdx,PropertyName,PropertyType,FormatStr,Unit,DefaultSelect,HisSelect,CalcStr,NoNull"),
+                      ReadData(QStringLiteral("TExdParaDetail"))))
+        return stop();
+    say("基本信息\\拍品扩展指标下载完毕");
+
+    say("开始下载基本信息\\计算参数");
+    if (!copyQuery(QStringLiteral("TCalcField"), QStringLiteral("Select * from TCalcField Order by ID"), {},
+                   Cols("ID,PropertyType,PropertyName,CalcStr,FormatStr,Unit"), ReadData(QStringLiteral("TCalcField"))))
+        return stop();
+    say("基本信息\\计算参数下载完毕");
+
+    say("开始下载基本信息\\服务费比例");
+    {
+        Result<TRowSet> rates = CentralRows(m_central, QStringLiteral("Select * from TCastRate Order by ID"));
+        if (!rates)
+            return fail(ReadData(QStringLiteral("TCastRate")), rates.error()), stop();
+        // The band limits are whole numbers of 10,000 yuan.
+        for (const char* name : {"MinMoney", "MaxMoney"}) {
+            const int i = FieldIndex(rates->fields, QLatin1String(name));
+            if (i >= 0)
+                for (QVariantList& row : rates->rows)
+                    if (!row.value(i).isNull())
+                        row[i] = qint64(std::llround(row.at(i).toDouble()));
+        }
+        if (!copyRows(QStringLiteral("TCastRate"), *rates,
+                      Cols("ID,ResType,MarketType,MinMoney,MaxMoney,Rate,RateZR,BXCust,OtherCust,TLCust")))
+            return stop();
+    }
+    say("基本信息\\服务费比例下载完毕");
+
+    say("开始下载基本信息\\号牌");
+    if (!copyQuery(QStringLiteral("THP"), QStringLiteral("Select * from THP Order by ID"), {}, Cols("ID,HPCode,UseStu"),
+                   ReadData(QStringLiteral("THP"))))
+        return stop();
+    say("基本信息\\号牌下载完毕");
+
+    say("开始下载基本信息\\基本参数");
+    if (!copyPara())
+        return stop();
+
+    if (!m_trans->Commit()) {
+        const QString error = m_trans->error();
+        return fail(Store(QStringLiteral("TPara")), error), stop();
+    }
+    m_trans.reset();
+    return placeFiles();
+}
+
+// ---- upload ---------------------------------------------------------------------------------
+
+TOffsiteUpload::TOffsiteUpload(TDM& local, const QSqlDatabase& central) : m_local(local), m_central(central) {}
+
+bool TOffsiteUpload::fail(const QString& message, const QString& detail)
+{
+    m_error = {message, detail};
+    qWarning().noquote() << "off-site upload:" << message << detail;
+    return false;
+}
+
+Result<QList<qint64>> TOffsiteUpload::LocalAnnouncements()
+{
+    Result<TRowSet> rows = m_local.SelectRows(QStringLiteral("Select ID from TPubMain Order by ID"));
+    if (!rows)
+        return Fail(rows.error());
+    QList<qint64> ids;
+    for (const QVariantList& row : rows->rows)
+        ids.append(row.at(0).toLongLong());
+    return ids;
+}
+
+Result<bool> TOffsiteUpload::CentralHasDeals(const QList<qint64>& pubIds)
+{
+    for (qint64 id : pubIds) {
+        Result<TRowSet> rows = CentralRows(m_central, QStringLiteral("Select Count(*) from TSaleSuccess where PubID=?"), {id});
+        if (!rows)
+            return Fail(rows.error());
+        if (!rows->rows.isEmpty() && rows->rows.first().value(0).toLongLong() > 0)
+            return true;
+    }
+    return false;
+}
+
+bool TOffsiteUpload::copyTable(const QString& table, const QString& fixedColumn)
+{
+    Result<TRowSet> local = m_local.SelectRows(QStringLiteral("Select * from ") + table + QStringLiteral(" Order by ID"));
+    if (!local)
+        return fail(QStringLiteral("读取本地拍卖交易详细记录发生错误！"), local.error());
+    Result<QSqlRecord> shape = CentralShape(m_central, table);
+    if (!shape)
+        return fail(QStringLiteral("读取远程拍卖交易详细记录表发生错误！"), shape.error());
+
+    // Every column both sides have; the central database gives the new ID.
+    QStringList cols;
+    QList<int> from;
+    QList<QMetaType> types;
+    for (int i = 0; i < local->fields.size(); ++i) {
+        const QString& name = local->fields.at(i);
+        const int c = shape->indexOf(name);
+        if (c < 0 || name.compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
+            || name.compare(fixedColumn, Qt::CaseInsensitive) == 0)
+            continue;
+        cols.append(name);
+        from.append(i);
+        types.append(shape->field(c).metaType());
+    }
+    const bool withFixed = !fixedColumn.isEmpty() && shape->indexOf(fixedColumn) >= 0;
+    if (!fixedColumn.isEmpty() && !withFixed)
+        return fail(QStringLiteral("读取远程拍卖交易详细记录表发生错误！"), table + QStringLiteral(" has no ") + fixedColumn);
+    if (withFixed)
+        cols.append(fixedColumn);
+    const QString sql = InsertSql(table, cols);
+    for (const QVariantList& row : local->rows) {
+        QVariantList values;
+        for (int k = 0; k < from.size(); ++k)
+            values.append(ToCentral(row.value(from.at(k)), types.at(k)));
+        if (withFixed)
+            values.append(0);
+        QString error;
+        if (!CentralExec(m_central, sql, values, &error))
+            return fail(Msg_SaveError(), error);
+    }
+    return true;
+}
+
+bool TOffsiteUpload::Upload(const QList<qint64>& pubIds, const TExchangeProgress& progress)
+{
+    auto say = [&](const char* text) {
+        if (progress)
+            progress(QString::fromUtf8(text));
+    };
+    if (!m_central.transaction())
+        return fail(Msg_SaveError(), m_central.lastError().text());
+    auto stop = [this]() {
+        m_central.rollback();
+        return false;
+    };
+    for (qint64 id : pubIds) {
+        QString error;
+        if (!CentralExec(m_central, QStringLiteral("Delete from TSaleDetailed where PubID=?"), {id}, &error)
+            || !CentralExec(m_central, QStringLiteral("Delete from TSaleSuccess where PubID=?"), {id}, &error))
+            return fail(Msg_SaveError(), error), stop();
+    }
+    if (!copyTable(QStringLiteral("TSaleDetailed"), QString()))
+        return stop();
+    say("上传交易明细数据完成！");
+    say("开始上传成交记录数据！");
+    if (!copyTable(QStringLiteral("TSaleSuccess"), QStringLiteral("EnsureStu")))
+        return stop();
+
+    // The central lot takes the local lot's status, for the lots that have local deal rows only.
+    Result<TRowSet> lots = m_local.SelectRows(QStringLiteral(
+        "Select s.ResID, r.SaleStu, s.SaleType from TSaleSuccess s left join TRes r on r.ID=s.ResID "
+        "Group by s.ResID Order by min(s.ID)"));
+    if (!lots)
+        return fail(QStringLiteral("读取本地拍卖交易详细记录发生错误！"), lots.error()), stop();
+    for (const QVariantList& lot : lots->rows) {
+        const QVariant status = lot.at(1).isNull() ? lot.at(2) : lot.at(1);
+        QString error;
+        if (!CentralExec(m_central, QStringLiteral("Update TRes Set SaleStu=? where ID=?"), {status, lot.at(0)}, &error))
+            return fail(Msg_SaveError(), error), stop();
+    }
+    if (!m_central.commit())
+        return fail(Msg_SaveError(), m_central.lastError().text()), stop();
+    return true;
+}

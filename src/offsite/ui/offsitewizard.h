@@ -1,0 +1,45 @@
+#pragma once
+// What the two off-site wizards share: the connection page's group, the settings of the central
+// database (file and secret store) and the end of the program after a finished exchange.
+
+#include "centralconfig.h"
+
+#include <QDialog>
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+
+// Ends the program after a finished exchange (the user starts it again). Tests replace it;
+// nullptr restores the real one, which leaves every event loop with `code`.
+void SetProgramEndForTesting(std::function<void(int code)> end);
+
+class TOffsiteWizard : public QDialog {
+    Q_OBJECT
+public:
+    explicit TOffsiteWizard(QWidget* parent = nullptr);
+
+    // Reads "ServerConfig.CFG" and the password into the edits.
+    void ReadyPara();
+    // Writes them back after a successful connection.
+    void SaveData();
+    // Connects with the edits; LinkTest1 also says so when it worked.
+    bool LinkTest1();
+    bool LinkTest2();
+
+protected:
+    bool connectCentral(bool announce);
+    QGroupBox* buildConnectionGroup(QPushButton** testButton);
+    QLabel* progressLabel(const QString& name);
+    void endProgram();
+
+    TCentralConnection m_central;
+    TServerConfig m_config;
+    QStackedWidget* PageControl1 = nullptr;
+    QLineEdit* EditServerNAME = nullptr;
+    QLineEdit* EditUserName = nullptr;
+    QLineEdit* EditPassWord = nullptr;
+};

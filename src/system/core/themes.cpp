@@ -1,0 +1,110 @@
+#include "themes.h"
+
+#include "apppaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cstdio>
+
+namespace {
+
+QString imgFolder(const QString& appPath)
+{
+    return QDir(appPath).filePath(QStringLiteral("Img"));
+}
+
+// Our own files have one spelling; a copy put there by hand may differ in case.
+QString existing(const QString& folder, const QString& name)
+{
+    const QString exact = QDir(folder).filePath(name);
+    if (QFileInfo(exact).isFile())
+        return exact;
+    return FindFileNoCase(folder, name);
+}
+
+// Copies `source` to a new temporary file beside `target`; its name in `temp`.
+bool copyToTemp(const QString& source, const QString& target, QString& temp, QString& error)
+{
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("%1: %2").arg(source, in.errorString());
+        return false;
+    }
+    QTemporaryFile out(target + QStringLiteral(".XXXXXX"));
+    out.setAutoRemove(false);
+    if (!out.open()) {
+        error = QStringLiteral("%1: %2").arg(target, out.errorString());
+        return false;
+    }
+    temp = out.fileName();
+    const QByteArray bytes = in.readAll();
+    if (in.error() != QFile::NoError || out.write(bytes) != bytes.size() || !out.flush()) {
+        error = QStringLiteral("%1: %2").arg(target, out.errorString());
+        out.close();
+        QFile::remove(temp);
+        return false;
+    }
+    // Temporary files are created private; the theme files are ordinary ones.
+    out.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    out.close();
+    return true;
+}
+
+} // namespace
+
+QString ThemeSkinFile(const QString& appPath, int theme)
+{
+    return QDir(imgFolder(appPath)).filePath(QStringLiteral("Skin%1.skn").arg(theme));
+}
+
+QString ThemeBackFile(const QString& appPath, int theme)
+{
+    return QDir(imgFolder(appPath)).filePath(QStringLiteral("MainBack%1.BMP").arg(theme));
+}
+
+QString ActiveSkinFile(const QString& appPath)
+{
+    return QDir(imgFolder(appPath)).filePath(QStringLiteral("Skin.Skn"));
+}
+
+QString ActiveBackFile(const QString& appPath)
+{
+    return QDir(imgFolder(appPath)).filePath(QStringLiteral("MainBack.bmp"));
+}
+
+Status ActivateTheme(const QString& appPath, int theme)
+{
+    if (theme < 1 || theme > ThemeCount)
+        return Fail(QStringLiteral("no theme %1").arg(theme));
+    const QString folder = imgFolder(appPath);
+    const QString skin = existing(folder, QFileInfo(ThemeSkinFile(appPath, theme)).fileName());
+    const QString back = existing(folder, QFileInfo(ThemeBackFile(appPath, theme)).fileName());
+    if (skin.isEmpty())
+        return Fail(QStringLiteral("missing %1").arg(ThemeSkinFile(appPath, theme)));
+    if (back.isEmpty())
+        return Fail(QStringLiteral("missing %1").arg(ThemeBackFile(appPath, theme)));
+
+    const QString skinTarget = ActiveSkinFile(appPath);
+    const QString backTarget = ActiveBackFile(appPath);
+    QString skinTemp, backTemp, error;
+    if (!copyToTemp(skin, skinTarget, skinTemp, error))
+        return Fail(error);
+    if (!copyToTemp(back, backTarget, backTemp, error)) {
+        QFile::remove(skinTemp);
+        return Fail(error);
+    }
+    // rename() replaces the target in one step.
+    if (std::rename(QFile::encodeName(skinTemp).constData(), QFile::encodeName(skinTarget).constData()) != 0) {
+        QFile::remove(skinTemp);
+        QFile::remove(backTemp);
+        return Fail(QStringLiteral("cannot replace %1").arg(skinTarget));
+    }
+    if (std::rename(QFile::encodeName(backTemp).constData(), QFile::encodeName(backTarget).constData()) != 0) {
+        QFile::remove(backTemp);
+        return Fail(QStringLiteral("cannot replace %1").arg(backTarget));
+    }
+    return {};
+}
