@@ -12,7 +12,7 @@ PACKAGES=(
   libx11-dev libxfixes-dev
   libsane-dev libsane1
   fonts-noto-cjk fonts-arphic-ukai qt6-translations-l10n
-  xvfb xauth poppler-utils
+  xvfb xauth poppler-utils unzip
   pandoc cups-daemon cups-client printer-driver-cups-pdf
   qtkeychain-qt6-dev libcurl4-openssl-dev python3-aiosmtpd
 )

@@ -1,6 +1,7 @@
 #include "uMain.h"
 
 #include "apppaths.h"
+#include "backupactions.h"
 #include "cataloguepage.h"
 #include "handoff.h"
 #include "importwindows.h"
@@ -17,6 +18,7 @@
 #include "uAbout.h"
 #include "uBMPToJPG.h"
 #include "uCalcField.h"
+#include "uChangePass.h"
 #include "uCastRate.h"
 #include "uClientList.h"
 #include "uDM.h"
@@ -29,6 +31,8 @@
 #include "uPMCGList.h"
 #include "uProviderList.h"
 #include "uPara.h"
+#include "uPassInput.h"
+#include "uReBulid.h"
 #include "uRegisterEdit.h"
 #include "uSMSSend.h"
 #include "uSaleCount.h"
@@ -380,10 +384,10 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"N45", "N47", "夜色", S::None, E::Both, [](TfrmMainPM& c) { c.N46Click(2); }, false, false, 2},
         {"N45", "N48", "蓝天", S::None, E::Both, [](TfrmMainPM& c) { c.N46Click(3); }, false, false, 3},
         {"N45", "N49", "绿草", S::None, E::Both, [](TfrmMainPM& c) { c.N46Click(4); }, false, false, 4},
-        {"PopSys", "N7", "数据备份", S::Line, E::Standard},
-        {"PopSys", "N8", "数据还原", S::None, E::Standard},
-        {"PopSys", "N14", "系统重建", S::LineStandard},
-        {"PopSys", "N10", "修改管理密码", S::LineStandard, E::Standard},
+        {"PopSys", "N7", "数据备份", S::Line, E::Standard, [](TfrmMainPM& c) { c.N7Click(); }},
+        {"PopSys", "N8", "数据还原", S::None, E::Standard, [](TfrmMainPM& c) { c.N8Click(); }},
+        {"PopSys", "N14", "系统重建", S::LineStandard, E::Both, [](TfrmMainPM& c) { c.N14Click(); }},
+        {"PopSys", "N10", "修改管理密码", S::LineStandard, E::Standard, [](TfrmMainPM& c) { ChangeManagerPass(&c); }},
         {"PopSys", "N35", "异地拍卖数据获取", S::LineOffsite, E::Offsite, [](TfrmMainPM& c) { ShowYiDiDownLoad(&c); }},
         {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite, [](TfrmMainPM& c) { ShowYiDiUpLoad(&c); }},
 
@@ -791,7 +795,29 @@ void TfrmMainPM::SpeedButton9Click()
 
 void TfrmMainPM::SpeedButton2Click()
 {
+    // A failed backup keeps the console open, so the data can be saved another way first.
+    if (!BackupOnClose(this))
+        return;
     close();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backup, restore, rebuild
+
+void TfrmMainPM::N7Click()
+{
+    BackupByHand(this);
+}
+
+void TfrmMainPM::N8Click()
+{
+    RestoreByHand(this);
+}
+
+void TfrmMainPM::N14Click()
+{
+    if (CheckManagerPassword(this))
+        RebuildSystem(this);
 }
 
 void TfrmMainPM::resizeEvent(QResizeEvent* event)

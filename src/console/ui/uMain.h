@@ -91,12 +91,17 @@ public:
 
     // "+": toggles between the whole screen (less 30 pixels) and 1007 x 690 centred.
     void SpeedButton9Click();
-    // "X": closes the console, which ends the program.
+    // "X": closes the console, which ends the program; first the automatic backup when the
+    // parameters ask for it (a failed one keeps the console open).
     void SpeedButton2Click();
     // "在线升级": starts the updater program, when there is one.
     void SpeedButton8Click();
     // The theme items: makes theme 1 to 4 the active one and reloads the look.
     void N46Click(int theme);
+
+    void N7Click();    // "数据备份"
+    void N8Click();    // "数据还原": behind the administrator password; ends the program
+    void N14Click();   // "系统重建": behind the administrator password; ends the program
 
     // Hides the button bars the off-site edition has no use for; runs on every activation.
     void FormActivate();

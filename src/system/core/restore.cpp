@@ -1,0 +1,269 @@
+#include "restore.h"
+
+#include "uDM.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QtDebug>
+
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Restore {
+
+namespace {
+
+QString withSlash(const QString& path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
+QString sysError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+struct ZipCloser {
+    void operator()(zip_t* z) const { zip_discard(z); }
+};
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const { zip_fclose(f); }
+};
+
+bool isLinkEntry(zip_t* za, zip_uint64_t index)
+{
+    zip_uint8_t opsys = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(za, index, 0, &opsys, &attributes) != 0)
+        return false;
+    if (opsys != ZIP_OPSYS_UNIX)
+        return false;
+    return ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target)
+{
+    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+        return Fail(QStringLiteral("cannot make the folder of %1").arg(target));
+    std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(za, index, 0));
+    if (!in)
+        return Fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(zip_strerror(za))));
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    QByteArray buffer(1 << 16, Qt::Uninitialized);
+    for (;;) {
+        const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
+        if (n < 0)
+            return Fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
+        if (n == 0)
+            break;
+        if (out.write(buffer.constData(), n) != n)
+            return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    return {};
+}
+
+// The files below `from` that `to` does not hold yet, hard-linked (copied where links cannot be
+// made) into `to`. The database's journal files are left out: they belong to the old database.
+Status keepOtherFiles(const QString& from, const QString& to, const QString& dbName)
+{
+    const QDir src(from);
+    QDirIterator it(src.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString rel = src.relativeFilePath(file);
+        if (rel == dbName + QLatin1String("-wal") || rel == dbName + QLatin1String("-shm")
+            || rel == dbName + QLatin1String("-journal"))
+            continue;
+        const QString target = withSlash(to) + rel;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+            continue;
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+            return Fail(QStringLiteral("cannot make the folder of %1").arg(target));
+        if (QFileInfo(file).isSymLink()) {
+            if (!QFile::link(QFileInfo(file).symLinkTarget(), target))
+                return Fail(QStringLiteral("cannot keep the link %1").arg(file));
+            continue;
+        }
+        if (::link(QFile::encodeName(file).constData(), QFile::encodeName(target).constData()) == 0)
+            continue;
+        if (!QFile::copy(file, target))
+            return Fail(QStringLiteral("cannot keep %1").arg(file));
+    }
+    // Empty folders stay too.
+    QDirIterator dirs(src.absolutePath(), QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext()) {
+        const QString d = dirs.next();
+        if (!QDir().mkpath(withSlash(to) + src.relativeFilePath(d)))
+            return Fail(QStringLiteral("cannot make the folder %1").arg(d));
+    }
+    return {};
+}
+
+// Exchanges the two folders in one step where the file system can.
+bool exchangeFolders(const QString& a, const QString& b)
+{
+    return ::renameat2(AT_FDCWD, QFile::encodeName(a).constData(), AT_FDCWD, QFile::encodeName(b).constData(),
+                       RENAME_EXCHANGE) == 0;
+}
+
+Status checkDatabase(const QString& fileName)
+{
+    TDM probe;
+    QString error;
+    if (!probe.OpenFile(fileName, &error))
+        return Fail(QStringLiteral("the archive's database does not open: %1").arg(error));
+    probe.Close();
+    return {};
+}
+
+} // namespace
+
+QString StagingFolder(const QString& appPath)
+{
+    return withSlash(appPath) + QStringLiteral("DB.restoring");
+}
+
+QString PreviousFolder(const QString& appPath)
+{
+    return withSlash(appPath) + QStringLiteral("DB.previous");
+}
+
+QString EntryNameProblem(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("an entry without a name");
+    if (name.contains(QChar(0)))
+        return QStringLiteral("a name with a NUL character");
+    if (name.startsWith(u'/') || name.startsWith(u'\\') || (name.size() >= 2 && name.at(1) == u':'))
+        return QStringLiteral("an absolute name: %1").arg(name);
+    const QStringList parts = QString(name).replace(u'\\', u'/').split(u'/');
+    for (const QString& part : parts)
+        if (part == QLatin1String(".."))
+            return QStringLiteral("a name that leaves the folder: %1").arg(name);
+    return {};
+}
+
+Status RestoreArchive(const QString& archive, const QString& appPath,
+                      const std::function<void()>& releaseDatabase)
+{
+    const QString dbFolder = withSlash(appPath) + QStringLiteral("DB");
+    const QString staging = StagingFolder(appPath);
+    const QString dbName = QFileInfo(DatabaseFileName()).fileName();
+
+    int zerr = 0;
+    std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &zerr));
+    if (!za) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, zerr);
+        const QString why = QString::fromLocal8Bit(zip_error_strerror(&e));
+        zip_error_fini(&e);
+        return Fail(QStringLiteral("%1: %2").arg(archive, why));
+    }
+
+    // Every name is checked before anything is written.
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    bool hasDatabase = false;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* raw = zip_get_name(za.get(), zip_uint64_t(i), 0);
+        if (!raw)
+            return Fail(QString::fromLocal8Bit(zip_strerror(za.get())));
+        const QString name = QString::fromUtf8(raw);
+        if (const QString problem = EntryNameProblem(name); !problem.isEmpty())
+            return Fail(problem);
+        if (isLinkEntry(za.get(), zip_uint64_t(i)))
+            return Fail(QStringLiteral("a link: %1").arg(name));
+        hasDatabase = hasDatabase || name == dbName;
+    }
+    if (!hasDatabase)
+        return Fail(QStringLiteral("the archive holds no %1").arg(dbName));
+
+    // Leftovers of a restore that was cut off.
+    if (QFileInfo::exists(staging) && !QDir(staging).removeRecursively())
+        return Fail(QStringLiteral("cannot remove %1").arg(staging));
+    auto discard = [&staging](const Status& why) {
+        QDir(staging).removeRecursively();
+        return why;
+    };
+    if (!QDir().mkpath(staging))
+        return Fail(QStringLiteral("cannot make %1").arg(staging));
+
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), 0));
+        const QString target = withSlash(staging) + name;
+        if (name.endsWith(u'/')) {
+            if (!QDir().mkpath(target))
+                return discard(Fail(QStringLiteral("cannot make %1").arg(target)));
+            continue;
+        }
+        if (Status s = extractEntry(za.get(), zip_uint64_t(i), target); !s)
+            return discard(s);
+    }
+    za.reset();
+
+    if (Status s = checkDatabase(withSlash(staging) + dbName); !s)
+        return discard(s);
+    // The database holds every record: readable by its owner only.
+    QFile::setPermissions(withSlash(staging) + dbName, QFile::ReadOwner | QFile::WriteOwner);
+    if (QFileInfo::exists(dbFolder)) {
+        if (Status s = keepOtherFiles(dbFolder, staging, dbName); !s)
+            return discard(s);
+    }
+
+    if (releaseDatabase)
+        releaseDatabase();
+
+    if (!QFileInfo::exists(dbFolder)) {
+        if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0)
+            return discard(Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, sysError())));
+        return {};
+    }
+    if (exchangeFolders(staging, dbFolder)) {
+        // The staging folder now holds the old data.
+        if (!QDir(staging).removeRecursively())
+            qWarning() << "cannot remove the old data folder" << staging;
+        return {};
+    }
+    // Two renames; a cut between them is put right by RecoverInterruptedRestore.
+    const QString previous = PreviousFolder(appPath);
+    if (QFileInfo::exists(previous))
+        QDir(previous).removeRecursively();
+    if (::rename(QFile::encodeName(dbFolder).constData(), QFile::encodeName(previous).constData()) != 0)
+        return discard(Fail(QStringLiteral("cannot move %1 aside: %2").arg(dbFolder, sysError())));
+    if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0) {
+        const QString why = sysError();
+        ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbFolder).constData());
+        return discard(Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, why)));
+    }
+    if (!QDir(previous).removeRecursively())
+        qWarning() << "cannot remove the old data folder" << previous;
+    return {};
+}
+
+void RecoverInterruptedRestore(const QString& appPath)
+{
+    const QString dbFolder = withSlash(appPath) + QStringLiteral("DB");
+    const QString previous = PreviousFolder(appPath);
+    const QString staging = StagingFolder(appPath);
+    if (!QFileInfo::exists(dbFolder) && QFileInfo::exists(previous)) {
+        if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbFolder).constData()) != 0)
+            qWarning() << "cannot put the data folder back from" << previous << sysError();
+    }
+    for (const QString& leftover : {staging, previous})
+        if (QFileInfo::exists(leftover) && QFileInfo::exists(dbFolder) && !QDir(leftover).removeRecursively())
+            qWarning() << "cannot remove" << leftover;
+}
+
+} // namespace Restore

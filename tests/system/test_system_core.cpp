@@ -1,0 +1,602 @@
+// Administration without windows: the rebuild, the password change, the backup archive and the
+// staged restore, down to a restore killed half-way.
+#include "adminpassword.h"
+#include "backup.h"
+#include "coretestsupport.h"
+#include "parastore.h"
+#include "password.h"
+#include "rebuild.h"
+#include "restore.h"
+#include "sharedstate.h"
+#include "uDM.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <zip.h>
+
+namespace {
+
+// Every file below `folder` by its relative name with its bytes; folders as "name/".
+QMap<QString, QByteArray> FolderState(const QString& folder, bool withJournals = true)
+{
+    QMap<QString, QByteArray> out;
+    const QDir root(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString rel = root.relativeFilePath(path);
+        if (!withJournals && (rel.endsWith(QLatin1String("-wal")) || rel.endsWith(QLatin1String("-shm"))))
+            continue;
+        if (QFileInfo(path).isDir())
+            out.insert(rel + u'/', {});
+        else
+            out.insert(rel, ReadAllBytes(path));
+    }
+    return out;
+}
+
+struct ZipEntry {
+    QByteArray data;
+    int method = -1;
+};
+
+// The entries of an archive by name; empty when it does not open.
+QMap<QString, ZipEntry> ArchiveEntries(const QString& archive)
+{
+    QMap<QString, ZipEntry> out;
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!za)
+        return out;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(za, 0); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        zip_stat_index(za, zip_uint64_t(i), 0, &st);
+        ZipEntry e;
+        e.method = st.comp_method;
+        e.data.resize(qsizetype(st.size));
+        if (zip_file_t* f = zip_fopen_index(za, zip_uint64_t(i), 0)) {
+            zip_fread(f, e.data.data(), st.size);
+            zip_fclose(f);
+        }
+        out.insert(QString::fromUtf8(st.name), e);
+    }
+    zip_discard(za);
+    return out;
+}
+
+// The system's own archive check, from outside this program's code.
+bool UnzipTestPasses(const QString& archive, QString* output = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-t"), archive});
+    if (!p.waitForFinished(60000))
+        return false;
+    if (output)
+        *output = QString::fromLocal8Bit(p.readAll());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+struct MadeEntry {
+    QString name;
+    QByteArray data;
+    bool link = false;
+};
+
+// Writes an archive with exactly the given entries (stored, not deflated, to keep tests quick).
+bool MakeArchive(const QString& archive, const QList<MadeEntry>& entries)
+{
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za)
+        return false;
+    for (const MadeEntry& e : entries) {
+        zip_source_t* src = zip_source_buffer(za, e.data.constData(), zip_uint64_t(e.data.size()), 0);
+        const zip_int64_t idx = zip_file_add(za, e.name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
+        if (e.link)
+            zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, (S_IFLNK | 0777u) << 16);
+    }
+    return zip_close(za) == 0;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+void SetModified(const QString& path, const QDateTime& when)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<MadeEntry>)
+
+namespace {
+
+// The database's file name in this edition.
+QString DbName()
+{
+    return QFileInfo(DatabaseFileName()).fileName();
+}
+
+const QStringList BasicTables = {"THP", "TBuy", "TBuyLinker"};
+const QStringList BusinessTables = {"TPubMain", "TPubModel", "TRes", "TResFJ", "TResHP", "TResPara",
+                                    "TSaleDetailed", "TSaleSuccess", "TRegisterMain", "TRegisterResDetail",
+                                    "TRegisterUnionDetail", "TShowContent"};
+const QStringList KeptTables = {"TPara", "TCastRate", "TExdPara", "TExdParaDetail", "TCalcField", "TWordModel",
+                                "TFaceModel", "TWHBL", "TCustprovince", "TCustcity", "TEmployee"};
+const QStringList ClearedFolders = {"DB/ServerCustDoc", "DB/RegisterEnDoc", "DB/SaleEnDoc", "DB/FJImage"};
+const QStringList KeptFolders = {"DB/HighPriceDoc", "DB/PubFJ", "DB/ModelFile", "DB/HPSelectBack"};
+
+} // namespace
+
+class TestSystemCore : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void rebuildClearsTheChosenTables_data();
+    void rebuildClearsTheChosenTables();
+    void failedRebuildChangesNothing_data();
+    void failedRebuildChangesNothing();
+
+    void passwordChecks_data();
+    void passwordChecks();
+    void changedPasswordSurvivesReload_data();
+    void changedPasswordSurvivesReload();
+    void passwordWithoutParameterRowIsNotChanged();
+
+    void backupHoldsEveryFileByRelativeName();
+    void backupOfTheSameDayUpdatesTheArchive();
+    void failedBackupLeavesTheOldArchive_data();
+    void failedBackupLeavesTheOldArchive();
+
+    void restoreRefusesUnsafeArchives_data();
+    void restoreRefusesUnsafeArchives();
+    void restoreBringsBackABackupWhole();
+    void restoreKilledHalfWayLeavesDataAsItWas();
+    void startAfterACutSwapPutsTheDataBack_data();
+    void startAfterACutSwapPutsTheDataBack();
+
+private:
+    void fillEveryTable();
+    std::unique_ptr<TestAppDir> m_app;
+};
+
+void TestSystemCore::init()
+{
+    m_app = std::make_unique<TestAppDir>();
+    QVERIFY(m_app->ok());
+}
+
+void TestSystemCore::cleanup()
+{
+    m_app.reset();
+}
+
+void TestSystemCore::fillEveryTable()
+{
+    TestAppDir& app = *m_app;
+    QVERIFY(app.exec(QStringLiteral("Insert into THP (HPCode) values (501)")));
+    for (const QString& t : BasicTables + BusinessTables + KeptTables)
+        if (t != QLatin1String("THP"))
+            QVERIFY2(app.exec(QStringLiteral("Insert into %1 default values").arg(t)), qPrintable(t));
+    for (const QString& folder : ClearedFolders + KeptFolders) {
+        QVERIFY(WriteFile(app.file(folder + QStringLiteral("/a.jpg")), "a"));
+        QVERIFY(WriteFile(app.file(folder + QStringLiteral("/sub/b.txt")), "b"));
+    }
+}
+
+void TestSystemCore::rebuildClearsTheChosenTables_data()
+{
+    QTest::addColumn<bool>("clearBasic");
+    QTest::newRow("business only") << false;
+    QTest::newRow("basic and business") << true;
+}
+
+void TestSystemCore::rebuildClearsTheChosenTables()
+{
+    QFETCH(bool, clearBasic);
+    TestAppDir& app = *m_app;
+    fillEveryTable();
+    QMap<QString, int> before;
+    for (const QString& t : BasicTables + KeptTables)
+        before.insert(t, app.count(t));
+
+    const Status done = Rebuild::ExecAllSQL(app.dm(), clearBasic, app.path());
+    QVERIFY2(done, qPrintable(done.error()));
+
+    for (const QString& t : BusinessTables)
+        QVERIFY2(app.count(t) == 0, qPrintable(t));
+    for (const QString& t : BasicTables)
+        QVERIFY2(app.count(t) == (clearBasic ? 0 : before.value(t)), qPrintable(t));
+    for (const QString& t : KeptTables)
+        QVERIFY2(app.count(t) == before.value(t) && before.value(t) > 0, qPrintable(t));
+
+    for (const QString& folder : ClearedFolders) {
+        QCOMPARE(FolderState(app.file(folder)), (QMap<QString, QByteArray>{{"sub/", {}}}));
+    }
+    for (const QString& folder : KeptFolders)
+        QCOMPARE(FolderState(app.file(folder)).size(), 3);
+}
+
+void TestSystemCore::failedRebuildChangesNothing_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::newRow("a late statement") << "Delete from TShowContent";
+    QTest::newRow("a basic statement") << "Delete from TBuyLinker";
+    QTest::newRow("the commit") << "COMMIT";
+}
+
+void TestSystemCore::failedRebuildChangesNothing()
+{
+    QFETCH(QString, failing);
+    TestAppDir& app = *m_app;
+    fillEveryTable();
+    QMap<QString, int> before;
+    for (const QString& t : BasicTables + BusinessTables + KeptTables)
+        before.insert(t, app.count(t));
+    const auto files = FolderState(app.file(QStringLiteral("DB")), false);
+
+    app.dm().SetFailPattern(failing);
+    const Status done = Rebuild::ExecAllSQL(app.dm(), true, app.path());
+    app.dm().SetFailPattern(QString());
+    QVERIFY(!done);
+    QVERIFY(!done.error().isEmpty());
+    QVERIFY(!app.dm().InTransaction());
+    for (const QString& t : BasicTables + BusinessTables + KeptTables)
+        QVERIFY2(app.count(t) == before.value(t), qPrintable(t));
+    QCOMPARE(FolderState(app.file(QStringLiteral("DB")), false), files);
+}
+
+void TestSystemCore::passwordChecks_data()
+{
+    QTest::addColumn<QString>("oldTyped");
+    QTest::addColumn<QString>("newTyped");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<int>("expected");
+    using R = AdminPassword::CheckResult;
+    QTest::newRow("right") << "Admin'1" << "new" << "new" << int(R::Ok);
+    QTest::newRow("empty new password") << "Admin'1" << "" << "" << int(R::Ok);
+    QTest::newRow("wrong old") << "admin'1" << "new" << "new" << int(R::WrongOld);
+    QTest::newRow("wrong old wins over mismatch") << "" << "new" << "other" << int(R::WrongOld);
+    QTest::newRow("mismatch") << "Admin'1" << "new" << "New" << int(R::Mismatch);
+}
+
+void TestSystemCore::passwordChecks()
+{
+    QFETCH(QString, oldTyped);
+    QFETCH(QString, newTyped);
+    QFETCH(QString, confirm);
+    QFETCH(int, expected);
+    const QString stored = HashAdminPassword(QStringLiteral("Admin'1"));
+    QCOMPARE(int(AdminPassword::CheckPass(stored, oldTyped, newTyped, confirm)), expected);
+}
+
+void TestSystemCore::changedPasswordSurvivesReload_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::newRow("plain") << "s3cret";
+    QTest::newRow("with quotes") << "it's \"mine\"";
+    QTest::newRow("chinese") << "管理员";
+    QTest::newRow("empty") << "";
+}
+
+void TestSystemCore::changedPasswordSurvivesReload()
+{
+    QFETCH(QString, password);
+    TestAppDir& app = *m_app;
+    const Status saved = AdminPassword::SavePass(app.dm(), password);
+    QVERIFY2(saved, qPrintable(saved.error()));
+    // Never kept in the clear.
+    const QString stored = app.value(QStringLiteral("Select ManagerPass from TPara")).toString();
+    QVERIFY(IsHashedAdminPassword(stored));
+    QVERIFY(password.isEmpty() || !stored.contains(password));
+
+    SysPara = TSysPara();
+    Result<TSysPara> loaded = ParaStore::Read(app.dm());
+    QVERIFY(loaded);
+    QVERIFY(VerifyAdminPassword(password, loaded->ManagerPass));
+    QVERIFY(!VerifyAdminPassword(password + u'x', loaded->ManagerPass));
+}
+
+void TestSystemCore::passwordWithoutParameterRowIsNotChanged()
+{
+    TestAppDir& app = *m_app;
+    QVERIFY(app.exec(QStringLiteral("Delete from TPara")));
+    SysPara.ManagerPass = HashAdminPassword(QStringLiteral("old"));
+    const QString before = SysPara.ManagerPass;
+    QVERIFY(!AdminPassword::SavePass(app.dm(), QStringLiteral("new")));
+    QCOMPARE(SysPara.ManagerPass, before);
+}
+
+void TestSystemCore::backupHoldsEveryFileByRelativeName()
+{
+    TestAppDir& app = *m_app;
+    QVERIFY(WriteFile(app.file(QStringLiteral("DB/FJImage/12.JPG")), "picture"));
+    QVERIFY(WriteFile(app.file(QStringLiteral("DB/ModelFile/3/face.TXT")), "deep"));
+    QVERIFY(WriteFile(app.file(QStringLiteral("DB/拍品说明.txt")), "说明"));
+    // Written after the open: it sits in the write-ahead log, which a copy of the file misses.
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('快照')")));
+    QVERIFY(QFileInfo::exists(DatabaseFileName() + QStringLiteral("-wal")));
+
+    const QString archive = app.file(QStringLiteral("Bak/20261213.Pmbk"));
+    const Status written = Backup::WriteArchive(app.file(QStringLiteral("DB")), archive, &app.dm());
+    QVERIFY2(written, qPrintable(written.error()));
+
+    QString unzipOut;
+    QVERIFY2(UnzipTestPasses(archive, &unzipOut), qPrintable(unzipOut));
+    const auto entries = ArchiveEntries(archive);
+    QCOMPARE(QSet<QString>(entries.keyBegin(), entries.keyEnd()),
+             (QSet<QString>{DbName(), "FJImage/12.JPG", "ModelFile/3/face.TXT", "拍品说明.txt"}));
+    for (auto it = entries.begin(); it != entries.end(); ++it)
+        QVERIFY2(it->method == ZIP_CM_DEFLATE, qPrintable(it.key()));
+    QCOMPARE(entries.value(QStringLiteral("ModelFile/3/face.TXT")).data, QByteArray("deep"));
+    QCOMPARE(QFile::permissions(archive) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // The stored database is whole and holds the row still in the log.
+    QTemporaryDir out;
+    const QString copy = out.filePath(DbName());
+    QVERIFY(WriteFile(copy, entries.value(DbName()).data));
+    TDM check;
+    QString error;
+    QVERIFY2(check.OpenFile(copy, &error), qPrintable(error));
+    QCOMPARE(check.LookupValue(QStringLiteral("Select count(*) from TBuy where Name='快照'")).value.toInt(), 1);
+    check.Close();
+}
+
+void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
+{
+    TestAppDir& app = *m_app;
+    const QString db = app.file(QStringLiteral("DB"));
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-600);
+    for (const char* name : {"FJImage/same.jpg", "FJImage/changed.jpg", "FJImage/deleted.jpg"}) {
+        QVERIFY(WriteFile(db + u'/' + QLatin1String(name), "first"));
+        SetModified(db + u'/' + QLatin1String(name), earlier);
+    }
+    const QString archive = Backup::AutoBackupFileName(app.path(), QDate(2026, 12, 13));
+    QCOMPARE(archive, app.file(QStringLiteral("Bak/20261213.Pmbk")));
+    QVERIFY(Backup::WriteArchive(db, archive, &app.dm()));
+
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/changed.jpg"), "second"));
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/same.jpg"), "touched but older"));
+    SetModified(db + QStringLiteral("/FJImage/same.jpg"), earlier.addSecs(-60));
+    QVERIFY(QFile::remove(db + QStringLiteral("/FJImage/deleted.jpg")));
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/new.jpg"), "new"));
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('second')")));
+    const Status written = Backup::WriteArchive(db, archive, &app.dm());
+    QVERIFY2(written, qPrintable(written.error()));
+
+    QCOMPARE(QDir(app.file(QStringLiteral("Bak"))).entryList(QDir::Files), QStringList{"20261213.Pmbk"});
+    QVERIFY(UnzipTestPasses(archive));
+    const auto entries = ArchiveEntries(archive);
+    QCOMPARE(entries.size(), 5);
+    QCOMPARE(entries.value(QStringLiteral("FJImage/changed.jpg")).data, QByteArray("second"));
+    QCOMPARE(entries.value(QStringLiteral("FJImage/same.jpg")).data, QByteArray("first"));
+    QCOMPARE(entries.value(QStringLiteral("FJImage/deleted.jpg")).data, QByteArray("first"));
+    QCOMPARE(entries.value(QStringLiteral("FJImage/new.jpg")).data, QByteArray("new"));
+    // The database is always the newest snapshot.
+    QTemporaryDir out;
+    QVERIFY(WriteFile(out.filePath(DbName()), entries.value(DbName()).data));
+    TDM check;
+    QVERIFY(check.OpenFile(out.filePath(DbName())));
+    QCOMPARE(check.LookupValue(QStringLiteral("Select count(*) from TBuy where Name='second'")).value.toInt(), 1);
+    check.Close();
+}
+
+void TestSystemCore::failedBackupLeavesTheOldArchive_data()
+{
+    QTest::addColumn<QString>("archive");
+    QTest::addColumn<QByteArray>("present");   // what lies there before, "" nothing
+    QTest::newRow("missing folder") << "NoSuchFolder/x.Pmbk" << QByteArray();
+    QTest::newRow("not an archive") << "Bak/20261213.Pmbk" << QByteArray("not a zip archive at all");
+}
+
+void TestSystemCore::failedBackupLeavesTheOldArchive()
+{
+    QFETCH(QString, archive);
+    QFETCH(QByteArray, present);
+    TestAppDir& app = *m_app;
+    const QString path = app.file(archive);
+    if (!present.isEmpty())
+        QVERIFY(WriteFile(path, present));
+    QVERIFY(!Backup::WriteArchive(app.file(QStringLiteral("DB")), path, &app.dm()));
+    QCOMPARE(ReadAllBytes(path), present);
+    QCOMPARE(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files).size(), present.isEmpty() ? 0 : 1);
+}
+
+void TestSystemCore::restoreRefusesUnsafeArchives_data()
+{
+    QTest::addColumn<QList<MadeEntry>>("entries");
+    QTest::addColumn<QString>("outside");   // a path below the program folder that must not appear
+    // "@db" stands for the bytes of a sound database of the program.
+    const QByteArray db = "@db";
+    QTest::newRow("parent folder") << QList<MadeEntry>{{DbName(), db}, {"../x.txt", "evil"}} << "x.txt";
+    QTest::newRow("parent inside a name") << QList<MadeEntry>{{DbName(), db}, {"FJImage/../../y.txt", "evil"}} << "y.txt";
+    QTest::newRow("absolute") << QList<MadeEntry>{{DbName(), db}, {"/tmp/pm-restore-absolute.txt", "evil"}} << "";
+    QTest::newRow("link") << QList<MadeEntry>{{DbName(), db}, {"FJImage/l", "/etc", true}} << "";
+    QTest::newRow("not a database") << QList<MadeEntry>{{DbName(), "plain text"}, {"FJImage/a.jpg", "a"}} << "";
+    QTest::newRow("no database") << QList<MadeEntry>{{"FJImage/a.jpg", "a"}} << "";
+}
+
+void TestSystemCore::restoreRefusesUnsafeArchives()
+{
+    QFETCH(QList<MadeEntry>, entries);
+    QFETCH(QString, outside);
+    TestAppDir& app = *m_app;
+    QVERIFY(WriteFile(app.file(QStringLiteral("DB/FJImage/old.jpg")), "old"));
+    QVERIFY(app.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
+    for (MadeEntry& e : entries)
+        if (e.data == "@db")
+            e.data = ReadAllBytes(DatabaseFileName());
+    const QString archive = app.file(QStringLiteral("Bak/bad.Pmbk"));
+    QVERIFY(MakeArchive(archive, entries));
+    const auto before = FolderState(app.file(QStringLiteral("DB")));
+
+    bool released = false;
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&released] { released = true; });
+    QVERIFY(!restored);
+    QVERIFY(!released);
+    QCOMPARE(FolderState(app.file(QStringLiteral("DB"))), before);
+    QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/tmp/pm-restore-absolute.txt")));
+    if (!outside.isEmpty())
+        QVERIFY(!QFileInfo::exists(app.file(outside)));
+    // The database is still the one that was open.
+    QVERIFY(app.dm().IsOpen());
+    QCOMPARE(app.count(QStringLiteral("TPara")), 1);
+}
+
+void TestSystemCore::restoreBringsBackABackupWhole()
+{
+    TestAppDir& app = *m_app;
+    const QString db = app.file(QStringLiteral("DB"));
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/1.jpg"), "original"));
+    QVERIFY(WriteFile(db + QStringLiteral("/ModelFile/2/face.TXT"), "face"));
+    const QString archive = app.file(QStringLiteral("Bak/20261213.Pmbk"));
+    QVERIFY(Backup::WriteArchive(db, archive, &app.dm()));
+
+    // Work after the backup: a row, a changed file, a lost file, a file the archive lacks.
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('after')")));
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/1.jpg"), "changed"));
+    QVERIFY(QFile::remove(db + QStringLiteral("/ModelFile/2/face.TXT")));
+    QVERIFY(WriteFile(db + QStringLiteral("/PubFJ/later.doc"), "later"));
+
+    bool released = false;
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] {
+        released = true;
+        app.dm().Close();
+    });
+    QVERIFY2(restored, qPrintable(restored.error()));
+    QVERIFY(released);
+    QCOMPARE(ReadAllBytes(db + QStringLiteral("/FJImage/1.jpg")), QByteArray("original"));
+    QCOMPARE(ReadAllBytes(db + QStringLiteral("/ModelFile/2/face.TXT")), QByteArray("face"));
+    QCOMPARE(ReadAllBytes(db + QStringLiteral("/PubFJ/later.doc")), QByteArray("later"));
+    QVERIFY(QDir(db + QStringLiteral("/SaleEnDoc")).exists());
+    QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
+    QVERIFY(!QFileInfo::exists(Restore::PreviousFolder(app.path())));
+
+    QString error;
+    QVERIFY2(app.dm().OpenFile(DatabaseFileName(), &error), qPrintable(error));
+    QCOMPARE(app.count(QStringLiteral("TBuy"), QStringLiteral("Name='backed up'")), 1);
+    QCOMPARE(app.count(QStringLiteral("TBuy"), QStringLiteral("Name='after'")), 0);
+}
+
+void TestSystemCore::restoreKilledHalfWayLeavesDataAsItWas()
+{
+    TestAppDir& app = *m_app;
+    const QString db = app.file(QStringLiteral("DB"));
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('before')")));
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/keep.jpg"), "keep"));
+    app.dm().Close();
+    const auto before = FolderState(db);
+
+    // Many pictures before the database: the kill lands while they are extracted.
+    QList<MadeEntry> entries;
+    QByteArray chunk(32 * 1024, Qt::Uninitialized);
+    for (int i = 0; i < 1500; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(chunk.data()), chunk.size() / 4);
+        entries.append({QStringLiteral("FJImage/big%1.bin").arg(i, 4, 10, QLatin1Char('0')), chunk});
+    }
+    entries.append({DbName(), ReadAllBytes(DatabaseFileName())});
+    const QString archive = app.file(QStringLiteral("Bak/large.Pmbk"));
+    QVERIFY(MakeArchive(archive, entries));
+    entries.clear();
+
+    const QString staged = Restore::StagingFolder(app.path()) + QStringLiteral("/FJImage");
+    QProcess helper;
+    helper.start(QStringLiteral(PM_RESTORE_HELPER), {archive, app.path()});
+    QVERIFY(helper.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    bool extracting = false;
+    while (helper.state() == QProcess::Running && clock.elapsed() < 30000) {
+        if (!QDir(staged).isEmpty(QDir::Files)) {
+            extracting = true;
+            break;
+        }
+        QThread::usleep(200);
+    }
+    helper.kill();
+    helper.waitForFinished();
+    QVERIFY2(extracting, "the restore ended before it could be killed");
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+
+    // The killed program had the database open: its empty journal files may stay beside it.
+    QCOMPARE(FolderState(db, false), before);
+    QString error;
+    QVERIFY2(app.dm().OpenFile(DatabaseFileName(), &error), qPrintable(error));
+    QCOMPARE(app.count(QStringLiteral("TBuy"), QStringLiteral("Name='before'")), 1);
+    app.dm().Close();
+
+    // The next start sweeps the half-made staging folder away.
+    Restore::RecoverInterruptedRestore(app.path());
+    QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
+    QCOMPARE(FolderState(db, false), before);
+}
+
+void TestSystemCore::startAfterACutSwapPutsTheDataBack_data()
+{
+    // Where the two renames of a swap were cut: before the first, between them, after both.
+    QTest::addColumn<bool>("dbThere");
+    QTest::addColumn<bool>("previousThere");
+    QTest::addColumn<QByteArray>("expected");   // the marker file's content in DB afterwards
+    QTest::newRow("nothing moved yet") << true << false << QByteArray("old");
+    QTest::newRow("old data moved aside") << false << true << QByteArray("old");
+    QTest::newRow("new data in place") << true << true << QByteArray("new");
+}
+
+void TestSystemCore::startAfterACutSwapPutsTheDataBack()
+{
+    QFETCH(bool, dbThere);
+    QFETCH(bool, previousThere);
+    QFETCH(QByteArray, expected);
+    TestAppDir& app = *m_app;
+    app.dm().Close();
+    const QString db = app.file(QStringLiteral("DB"));
+    const QString staging = Restore::StagingFolder(app.path());
+    const QString previous = Restore::PreviousFolder(app.path());
+    QVERIFY(WriteFile(db + QStringLiteral("/FJImage/marker"), "old"));
+    QVERIFY(WriteFile(staging + QStringLiteral("/FJImage/marker"), "new"));
+    if (previousThere) {
+        QVERIFY(QDir().rename(db, previous));
+        if (dbThere)
+            QVERIFY(QDir().rename(staging, db));
+    }
+
+    Restore::RecoverInterruptedRestore(app.path());
+    QCOMPARE(ReadAllBytes(db + QStringLiteral("/FJImage/marker")), expected);
+    QVERIFY(!QFileInfo::exists(staging));
+    QVERIFY(!QFileInfo::exists(previous));
+    if (expected == "old")
+        QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+}
+
+QTEST_GUILESS_MAIN(TestSystemCore)
+#include "test_system_core.moc"

@@ -1,0 +1,352 @@
+// The administration windows: the password change dialog, the password prompt in front of the
+// rebuild and the restore, the rebuild window, the backup on closing the console and the end of
+// the program after a restore.
+#include "backup.h"
+#include "backupactions.h"
+#include "endprogram.h"
+#include "password.h"
+#include "screenservice.h"
+#include "sharedstate.h"
+#include "testsupport.h"
+#include "uChangePass.h"
+#include "uDM.h"
+#include "uMain.h"
+#include "uPassInput.h"
+#include "uReBulid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+// Types `password` into the prompt once it is up and confirms it (or cancels it).
+void AnswerPrompt(const QString& password, bool confirm = true, QString* caption = nullptr)
+{
+    WhenModal<TfrmPassInput>([=](TfrmPassInput* dlg) {
+        if (caption)
+            *caption = dlg->windowTitle();
+        QTest::keyClicks(Child<QLineEdit>(*dlg, "EditPass"), password);
+        if (confirm)
+            QTest::keyClick(Child<QLineEdit>(*dlg, "EditPass"), Qt::Key_Return);
+        else
+            QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+}
+
+QAction* MenuItem(const TfrmMainPM& console, const char* name)
+{
+    return Child<QMenu>(console, "PopSys")->findChild<QAction*>(QLatin1String(name));
+}
+
+} // namespace
+
+class TestSystemWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void changePassword_data();
+    void changePassword();
+    void changedPasswordOpensTheGuardedCommands();
+    void promptGuardsRebuildAndRestore_data();
+    void promptGuardsRebuildAndRestore();
+    void rebuildBoxesAreCoupled();
+    void rebuildRunsAndEndsOrSaysItFailed_data();
+    void rebuildRunsAndEndsOrSaysItFailed();
+    void closingBacksUpWhenAsked_data();
+    void closingBacksUpWhenAsked();
+    void restoreEndsTheProgramWithItsMessage();
+
+private:
+    std::unique_ptr<TestAppDir> m_app;
+    std::unique_ptr<MessageRecorder> m_messages;
+    RecordingScreenService m_screen;
+    QList<int> m_ends;
+};
+
+void TestSystemWindows::init()
+{
+    m_app = std::make_unique<TestAppDir>();
+    QVERIFY(m_app->ok());
+    m_messages = std::make_unique<MessageRecorder>();
+    ScreenService::SetInstance(&m_screen);
+    m_ends.clear();
+    EndProgramHook = [this](int code) { m_ends.append(code); };
+    QVERIFY(SetAdminPassword(m_app->dm(), QStringLiteral("ad'min")));
+}
+
+void TestSystemWindows::cleanup()
+{
+    EndProgramHook = nullptr;
+    ScreenService::SetInstance(nullptr);
+    qApp->setStyleSheet(QString());
+    m_messages.reset();
+    m_app.reset();
+}
+
+void TestSystemWindows::changePassword_data()
+{
+    QTest::addColumn<QString>("oldTyped");
+    QTest::addColumn<QString>("newTyped");
+    QTest::addColumn<QString>("confirm");
+    QTest::addColumn<bool>("dropRow");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");   // the field that has the focus after a refusal
+    QTest::newRow("changed") << "ad'min" << "new'one" << "new'one" << false << "密码修改成功。" << "";
+    QTest::newRow("wrong old") << "admin" << "new" << "new" << false << "原密码输入错误！" << "EditSouPass";
+    QTest::newRow("mismatch") << "ad'min" << "new" << "neW" << false << "新密码与确认新密码不一致！" << "EditNewPass";
+    QTest::newRow("no row changed") << "ad'min" << "new" << "new" << true << "密码修改失败！" << "";
+}
+
+void TestSystemWindows::changePassword()
+{
+    QFETCH(QString, oldTyped);
+    QFETCH(QString, newTyped);
+    QFETCH(QString, confirm);
+    QFETCH(bool, dropRow);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    if (dropRow)
+        QVERIFY(m_app->exec(QStringLiteral("Delete from TPara")));
+    const QString storedBefore = SysPara.ManagerPass;
+
+    bool focusRight = true;
+    WhenModal<TfrmChangePass>([&](TfrmChangePass* dlg) {
+        auto steps = [&] {
+            // Enter moves from field to field; the button confirms.
+            QVERIFY(Child<QLineEdit>(*dlg, "EditSouPass")->hasFocus());
+            QTest::keyClicks(QApplication::focusWidget(), oldTyped);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(Child<QLineEdit>(*dlg, "EditNewPass")->hasFocus());
+            QTest::keyClicks(QApplication::focusWidget(), newTyped);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTRY_VERIFY(Child<QLineEdit>(*dlg, "EditNewPassEnsure")->hasFocus());
+            QTest::keyClicks(QApplication::focusWidget(), confirm);
+            QTest::mouseClick(Child<QPushButton>(*dlg, "cmdEnsure"), Qt::LeftButton);
+            if (!focus.isEmpty()) {
+                focusRight = QApplication::focusWidget() == Child<QLineEdit>(*dlg, focus.toLatin1().constData());
+                QVERIFY(dlg->isVisible());
+            }
+        };
+        steps();
+        if (dlg->isVisible())
+            QTest::mouseClick(Child<QPushButton>(*dlg, "cmdClose"), Qt::LeftButton);
+    });
+    const bool changed = ChangeManagerPass();
+    QCOMPARE(m_messages->texts(), QStringList{message});
+    QVERIFY(focusRight);
+    QCOMPARE(changed, message == QStringLiteral("密码修改成功。"));
+    if (changed) {
+        QVERIFY(VerifyAdminPassword(newTyped, SysPara.ManagerPass));
+        QCOMPARE(m_app->value(QStringLiteral("Select ManagerPass from TPara")).toString(), SysPara.ManagerPass);
+    } else {
+        QCOMPARE(SysPara.ManagerPass, storedBefore);
+    }
+}
+
+void TestSystemWindows::changedPasswordOpensTheGuardedCommands()
+{
+    TfrmMainPM console;
+    console.show();
+    WhenModal<TfrmChangePass>([](TfrmChangePass* dlg) {
+        QTest::keyClicks(Child<QLineEdit>(*dlg, "EditSouPass"), QStringLiteral("ad'min"));
+        QTest::keyClicks(Child<QLineEdit>(*dlg, "EditNewPass"), QStringLiteral("second' 2"));
+        QTest::keyClicks(Child<QLineEdit>(*dlg, "EditNewPassEnsure"), QStringLiteral("second' 2"));
+        QTest::mouseClick(Child<QPushButton>(*dlg, "cmdEnsure"), Qt::LeftButton);
+    });
+    MenuItem(console, "N10")->trigger();
+    QCOMPARE(m_messages->texts(), QStringList{"密码修改成功。"});
+
+    // As after a restart: the parameters are read again from the database.
+    SysPara = TSysPara();
+    QVERIFY(console.ReadyPara());
+    AnswerPrompt(QStringLiteral("second' 2"));
+    bool rebuildShown = false;
+    QTimer::singleShot(0, [&] {
+        WhenModal<TfrmReBulid>([&rebuildShown](TfrmReBulid* dlg) {
+            rebuildShown = true;
+            dlg->reject();
+        });
+    });
+    MenuItem(console, "N14")->trigger();
+    QVERIFY(rebuildShown);
+    QCOMPARE(m_messages->size(), 1);
+}
+
+void TestSystemWindows::promptGuardsRebuildAndRestore_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("confirm");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("rebuild, wrong") << "N14" << "ad'miN" << true << QStringList{"管理密码输入不正确！"};
+    QTest::newRow("restore, wrong") << "N8" << "" << true << QStringList{"管理密码输入不正确！"};
+    // Cancelled with the right text typed: nothing happens.
+    QTest::newRow("rebuild, cancelled") << "N14" << "ad'min" << false << QStringList{};
+    QTest::newRow("restore, cancelled") << "N8" << "ad'min" << false << QStringList{};
+}
+
+void TestSystemWindows::promptGuardsRebuildAndRestore()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, typed);
+    QFETCH(bool, confirm);
+    QFETCH(QStringList, messages);
+    TfrmMainPM console;
+    console.show();
+    QString caption;
+    AnswerPrompt(typed, confirm, &caption);
+    // Whatever opens after the prompt would show up here.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        WhenModalWidget([](QWidget* w) { return qobject_cast<TfrmPassInput*>(w) == nullptr; },
+                        [&opened](QWidget* w) {
+                            opened = QString::fromLatin1(w->metaObject()->className());
+                            w->close();
+                        },
+                        300);
+    });
+    MenuItem(console, item.toLatin1().constData())->trigger();
+    QCOMPARE(caption, QStringLiteral("请输入管理密码"));
+    QCOMPARE(m_messages->texts(), messages);
+    QCOMPARE(opened, QString());
+    QVERIFY(m_ends.isEmpty());
+}
+
+void TestSystemWindows::rebuildBoxesAreCoupled()
+{
+    TfrmReBulid frm;
+    frm.show();
+    auto* business = Child<QCheckBox>(frm, "cmkYW");
+    auto* basic = Child<QCheckBox>(frm, "chkJB");
+    QVERIFY(!business->isChecked() && !basic->isChecked());
+    QTest::mouseClick(basic, Qt::LeftButton);
+    QVERIFY(business->isChecked() && basic->isChecked());
+    QTest::mouseClick(business, Qt::LeftButton);
+    QVERIFY(!business->isChecked() && !basic->isChecked());
+    QTest::mouseClick(Child<QPushButton>(frm, "cmdSH"), Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{"至少需要选择一项清除项目！"});
+    QVERIFY(m_ends.isEmpty());
+}
+
+void TestSystemWindows::rebuildRunsAndEndsOrSaysItFailed_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<int>("lotsAfter");
+    QTest::addColumn<bool>("pictureKept");
+    QTest::addColumn<QStringList>("ends");
+    QTest::newRow("rebuilt") << true << "" << 0 << false << QStringList{"0"};
+    QTest::newRow("answered no") << false << "" << 1 << true << QStringList{};
+    QTest::newRow("failed") << true << "Delete from TRes" << 1 << true << QStringList{};
+}
+
+void TestSystemWindows::rebuildRunsAndEndsOrSaysItFailed()
+{
+    QFETCH(bool, yes);
+    QFETCH(QString, failing);
+    QFETCH(int, lotsAfter);
+    QFETCH(bool, pictureKept);
+    QFETCH(QStringList, ends);
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TRes default values")));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into THP (HPCode) values (8)")));
+    QFile picture(m_app->file(QStringLiteral("DB/FJImage/1.jpg")));
+    QVERIFY(picture.open(QIODevice::WriteOnly));
+    picture.close();
+    m_app->dm().SetFailPattern(failing);
+
+    TfrmReBulid frm;
+    frm.show();
+    QTest::mouseClick(Child<QCheckBox>(frm, "cmkYW"), Qt::LeftButton);
+    m_messages->answerNext(yes);
+    QTest::mouseClick(Child<QPushButton>(frm, "cmdSH"), Qt::LeftButton);
+    m_app->dm().SetFailPattern(QString());
+
+    QStringList expected{"系统重建将清除所有选定的数据，请确认您已经备份了数据库，是否继续？"};
+    if (yes)
+        expected << (failing.isEmpty() ? MsgRebuildDone : MsgRebuildFailed);
+    QCOMPARE(m_messages->texts(), expected);
+    QCOMPARE(m_app->count(QStringLiteral("TRes")), lotsAfter);
+    QCOMPARE(m_app->count(QStringLiteral("THP")), 1);
+    QCOMPARE(QFileInfo::exists(picture.fileName()), pictureKept);
+    QStringList ended;
+    for (int code : std::as_const(m_ends))
+        ended << QString::number(code);
+    QCOMPARE(ended, ends);
+}
+
+void TestSystemWindows::closingBacksUpWhenAsked_data()
+{
+    QTest::addColumn<int>("autoBackup");
+    QTest::addColumn<bool>("bakFolder");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("no backup asked") << 0 << true << true;
+    QTest::newRow("backed up") << 1 << true << true;
+    QTest::newRow("backup folder missing") << 1 << false << false;
+}
+
+void TestSystemWindows::closingBacksUpWhenAsked()
+{
+    QFETCH(int, autoBackup);
+    QFETCH(bool, bakFolder);
+    QFETCH(bool, closes);
+    QVERIFY(m_app->exec(QStringLiteral("Update TPara set HintAutoBakOnClose=?"), {autoBackup}));
+    if (!bakFolder)
+        QVERIFY(QDir(m_app->file(QStringLiteral("Bak"))).removeRecursively());
+    const QString archive = Backup::AutoBackupFileName(m_app->path(), QDate::currentDate());
+    QCOMPARE(archive, m_app->file(QStringLiteral("Bak/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Pmbk")));
+
+    // Closed twice the same day: one archive, updated.
+    for (int run = 0; run < 2; ++run) {
+        TfrmMainPM console;
+        QSignalSpy closed(&console, &TfrmMainPM::ConsoleClosed);
+        console.show();
+        QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values (?)"), {QString::number(run)}));
+        QTest::mouseClick(Child<QToolButton>(console, "SpeedButton2"), Qt::LeftButton);
+        QCOMPARE(closed.count(), closes ? 1 : 0);
+        QCOMPARE(console.isVisible(), !closes);
+    }
+    if (!bakFolder) {
+        QCOMPARE(m_messages->texts(), (QStringList{MsgBackupFailed, MsgBackupFailed}));
+        return;
+    }
+    QVERIFY(m_messages->texts().isEmpty());
+    QCOMPARE(QDir(m_app->file(QStringLiteral("Bak"))).entryList(QDir::Files),
+             autoBackup ? QStringList{QFileInfo(archive).fileName()} : QStringList{});
+}
+
+void TestSystemWindows::restoreEndsTheProgramWithItsMessage()
+{
+    const QString good = m_app->file(QStringLiteral("Bak/good.PMBK"));
+    QVERIFY(WriteBackup(good));
+    const QString bad = m_app->file(QStringLiteral("Bak/bad.PMBK"));
+    QFile junk(bad);
+    QVERIFY(junk.open(QIODevice::WriteOnly) && junk.write("junk") == 4);
+    junk.close();
+
+    RestoreAndEnd(bad, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreFailed});
+    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(m_app->dm().IsOpen());
+
+    m_messages->clear();
+    RestoreAndEnd(good, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QCOMPARE(m_ends, (QList<int>{0, 0}));
+    // The connection was let go before the folders were swapped.
+    QVERIFY(!m_app->dm().IsOpen());
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+}
+
+QTEST_MAIN(TestSystemWindows)
+#include "test_system_windows.moc"
