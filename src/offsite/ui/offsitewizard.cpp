@@ -36,6 +36,28 @@ TOffsiteWizard::TOffsiteWizard(QWidget* parent) : QDialog(parent)
     resize(560, 420);
 }
 
+TOffsiteWizard::TConnectionPage TOffsiteWizard::addConnectionPage(const QString& nextCaption)
+{
+    TConnectionPage page;
+    auto* connectPage = new QWidget;
+    connectPage->setObjectName(QStringLiteral("TabSheet1"));
+    connectPage->setWindowTitle(QStringLiteral("连接SQL Server数据库"));
+    auto* v = new QVBoxLayout(connectPage);
+    v->addWidget(buildConnectionGroup(&page.test));
+    v->addStretch();
+    page.next = new QPushButton(nextCaption);
+    page.next->setObjectName(QStringLiteral("Button2"));
+    page.cancel = new QPushButton(QStringLiteral("取消"));
+    page.cancel->setObjectName(QStringLiteral("Button3"));
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(page.next);
+    row->addWidget(page.cancel);
+    v->addLayout(row);
+    PageControl1->addWidget(connectPage);
+    return page;
+}
+
 QGroupBox* TOffsiteWizard::buildConnectionGroup(QPushButton** testButton)
 {
     auto* group = new QGroupBox(QStringLiteral("设置并测试数据库连接参数"));

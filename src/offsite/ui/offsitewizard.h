@@ -33,6 +33,13 @@ public:
 protected:
     bool connectCentral(bool announce);
     QGroupBox* buildConnectionGroup(QPushButton** testButton);
+    // The first page: the connection group over "`nextCaption`" and "取消".
+    struct TConnectionPage {
+        QPushButton* test = nullptr;
+        QPushButton* next = nullptr;
+        QPushButton* cancel = nullptr;
+    };
+    TConnectionPage addConnectionPage(const QString& nextCaption);
     QLabel* progressLabel(const QString& name);
     void endProgram();
 

@@ -42,17 +42,7 @@ TfrmYiDiDownLoad::TfrmYiDiDownLoad(QWidget* parent) : TOffsiteWizard(parent)
     setWindowTitle(QStringLiteral("异地拍卖数据下载"));
 
     // Page 1: the connection.
-    auto* connectPage = new QWidget;
-    connectPage->setObjectName(QStringLiteral("TabSheet1"));
-    connectPage->setWindowTitle(QStringLiteral("连接SQL Server数据库"));
-    auto* v1 = new QVBoxLayout(connectPage);
-    QPushButton* test = nullptr;
-    v1->addWidget(buildConnectionGroup(&test));
-    v1->addStretch();
-    QPushButton* next = Button(QStringLiteral("下一步(清除本地数据)"), "Button2");
-    QPushButton* cancel1 = Button(QStringLiteral("取消"), "Button3");
-    v1->addLayout(ButtonRow({next, cancel1}));
-    PageControl1->addWidget(connectPage);
+    const auto [test, next, cancel1] = addConnectionPage(QStringLiteral("下一步(清除本地数据)"));
 
     // Page 2: emptying and the choice of announcements.
     auto* choicePage = new QWidget;

@@ -15,23 +15,7 @@ TfrmYiDiUpLoad::TfrmYiDiUpLoad(QWidget* parent) : TOffsiteWizard(parent)
 {
     setWindowTitle(QStringLiteral("异地拍卖数据上传"));
 
-    auto* connectPage = new QWidget;
-    connectPage->setObjectName(QStringLiteral("TabSheet1"));
-    connectPage->setWindowTitle(QStringLiteral("连接SQL Server数据库"));
-    auto* v1 = new QVBoxLayout(connectPage);
-    QPushButton* test = nullptr;
-    v1->addWidget(buildConnectionGroup(&test));
-    v1->addStretch();
-    auto* next = new QPushButton(QStringLiteral("下一步(上传数据)"));
-    next->setObjectName(QStringLiteral("Button2"));
-    auto* cancel1 = new QPushButton(QStringLiteral("取消"));
-    cancel1->setObjectName(QStringLiteral("Button3"));
-    auto* row1 = new QHBoxLayout;
-    row1->addStretch();
-    row1->addWidget(next);
-    row1->addWidget(cancel1);
-    v1->addLayout(row1);
-    PageControl1->addWidget(connectPage);
+    const auto [test, next, cancel1] = addConnectionPage(QStringLiteral("下一步(上传数据)"));
 
     auto* upPage = new QWidget;
     upPage->setObjectName(QStringLiteral("TabSheet2"));

@@ -76,6 +76,15 @@ QString AutoBackupFileName(const QString& appPath, const QDate& day)
     return root + QStringLiteral("Bak/") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Pmbk");
 }
 
+QString OpenFailure(const QString& archive, int zipError)
+{
+    zip_error_t e;
+    zip_error_init_with_code(&e, zipError);
+    const QString why = QString::fromLocal8Bit(zip_error_strerror(&e));
+    zip_error_fini(&e);
+    return QStringLiteral("%1: %2").arg(archive, why);
+}
+
 Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm)
 {
     const QDir root(dbFolder);
@@ -99,11 +108,7 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm)
     int zerr = 0;
     zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &zerr);
     if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        const QString why = QString::fromLocal8Bit(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        return Fail(QStringLiteral("%1: %2").arg(archive, why));
+        return Fail(OpenFailure(archive, zerr));
     }
     auto abandon = [za](const Status& why) {
         zip_discard(za);

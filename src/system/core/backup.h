@@ -24,4 +24,7 @@ QString AutoBackupFileName(const QString& appPath, const QDate& day);
 // that folder (its file is taken as a snapshot, never copied live); nullptr when none is open.
 Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm);
 
+// "`archive`: why" for an archive that libzip could not open with error code `zipError`.
+QString OpenFailure(const QString& archive, int zipError);
+
 } // namespace Backup

@@ -1,5 +1,7 @@
 #include "restore.h"
 
+#include "backup.h"
+
 #include "uDM.h"
 
 #include <QDir>
@@ -166,11 +168,7 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &zerr));
     if (!za) {
-        zip_error_t e;
-        zip_error_init_with_code(&e, zerr);
-        const QString why = QString::fromLocal8Bit(zip_error_strerror(&e));
-        zip_error_fini(&e);
-        return Fail(QStringLiteral("%1: %2").arg(archive, why));
+        return Fail(Backup::OpenFailure(archive, zerr));
     }
 
     // Every name is checked before anything is written.
