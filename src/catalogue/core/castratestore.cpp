@@ -1,4 +1,5 @@
 #include "castratestore.h"
+#include "rowsave.h"
 #include "lottypes.h"
 
 #include "sharedroutines.h"
@@ -102,22 +103,12 @@ Result<int> Save(TDM& dm, const TCastRateRecord& band)
 {
     const SqlParams values = {band.ResType,  band.MarketType, band.MinMoney, band.MaxMoney,
                               band.Rate,     band.RateZR,     band.BXCust,   band.OtherCust};
-    QString error;
-    if (band.ID > 0) {
-        int affected = 0;
-        if (!dm.Exec(QStringLiteral("Update TCastRate set ResType=?, MarketType=?, MinMoney=?, MaxMoney=?, Rate=?, "
-                                    "RateZR=?, BXCust=?, OtherCust=? where ID=?"),
-                     SqlParams(values) << band.ID, &error, nullptr, &affected))
-            return Fail(error);
-        if (affected > 0)
-            return band.ID;
-    }
-    QVariant newId;
-    if (!dm.Exec(QStringLiteral("Insert into TCastRate (ResType, MarketType, MinMoney, MaxMoney, Rate, RateZR, "
-                                "BXCust, OtherCust) values (?, ?, ?, ?, ?, ?, ?, ?)"),
-                 values, &error, &newId))
-        return Fail(error);
-    return newId.toInt();
+    return UpdateOrInsert(dm,
+                          QStringLiteral("Update TCastRate set ResType=?, MarketType=?, MinMoney=?, MaxMoney=?, Rate=?, "
+                                         "RateZR=?, BXCust=?, OtherCust=? where ID=?"),
+                          QStringLiteral("Insert into TCastRate (ResType, MarketType, MinMoney, MaxMoney, Rate, RateZR, "
+                                         "BXCust, OtherCust) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                          values, band.ID);
 }
 
 Status Delete(TDM& dm, int id)

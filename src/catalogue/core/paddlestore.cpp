@@ -1,4 +1,5 @@
 #include "paddlestore.h"
+#include "rowsave.h"
 
 #include "sharedroutines.h"
 #include "uDM.h"
@@ -86,20 +87,9 @@ Result<THPRecord> Read(TDM& dm, int id)
 
 Result<int> Save(TDM& dm, const THPRecord& paddle)
 {
-    QString error;
-    if (paddle.ID > 0) {
-        int affected = 0;
-        if (!dm.Exec(QStringLiteral("Update THP set HPCode=?, UseStu=? where ID=?"),
-                     {paddle.HPCode, paddle.UseStu, paddle.ID}, &error, nullptr, &affected))
-            return Fail(error);
-        if (affected > 0)
-            return paddle.ID;
-    }
-    QVariant newId;
-    if (!dm.Exec(QStringLiteral("Insert into THP (HPCode, UseStu) values (?, ?)"), {paddle.HPCode, paddle.UseStu},
-                 &error, &newId))
-        return Fail(error);
-    return newId.toInt();
+    return UpdateOrInsert(dm, QStringLiteral("Update THP set HPCode=?, UseStu=? where ID=?"),
+                          QStringLiteral("Insert into THP (HPCode, UseStu) values (?, ?)"),
+                          {paddle.HPCode, paddle.UseStu}, paddle.ID);
 }
 
 TDeleteResult CheckDelete(TDM& dm, qint64 hpCode)

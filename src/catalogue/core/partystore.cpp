@@ -1,5 +1,6 @@
 #include "partystore.h"
 
+#include "rowsave.h"
 #include "likefilter.h"
 #include "uDM.h"
 
@@ -75,24 +76,18 @@ Result<TPartyRecord> Save(TDM& dm, const TPartyRecord& party)
                               party.Address,       party.PostCode, party.HomePage, party.LinkName, party.Tel,
                               party.Mobile,        party.Email,    party.Bank,   party.BankNo, party.SFCode};
     TPartyRecord stored = party;
-    QString error;
-    if (party.ID > 0) {
-        int affected = 0;
-        if (!dm.Exec(QStringLiteral("Update TBuy set UserType=?, Name=?, Code=?, City=?, AreaClass=?, Address=?, "
-                                    "PostCode=?, HomePage=?, LinkName=?, Tel=?, Mobile=?, Email=?, Bank=?, BankNo=?, "
-                                    "SFCode=? where ID=?"),
-                     SqlParams(values) << party.ID, &error, nullptr, &affected))
-            return Fail(error);
-        if (affected > 0)
-            return stored;
-    }
-    QVariant newId;
-    if (!dm.Exec(QStringLiteral("Insert into TBuy (UserType, Name, Code, City, AreaClass, Address, PostCode, HomePage, "
-                                "LinkName, Tel, Mobile, Email, Bank, BankNo, SFCode) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 values, &error, &newId))
-        return Fail(error);
-    stored.ID = newId.toInt();
+    const Result<int> saved = UpdateOrInsert(
+        dm,
+        QStringLiteral("Update TBuy set UserType=?, Name=?, Code=?, City=?, AreaClass=?, Address=?, "
+                       "PostCode=?, HomePage=?, LinkName=?, Tel=?, Mobile=?, Email=?, Bank=?, BankNo=?, "
+                       "SFCode=? where ID=?"),
+        QStringLiteral("Insert into TBuy (UserType, Name, Code, City, AreaClass, Address, PostCode, HomePage, "
+                       "LinkName, Tel, Mobile, Email, Bank, BankNo, SFCode) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        values, party.ID);
+    if (!saved)
+        return Fail(saved.error());
+    stored.ID = *saved;
     return stored;
 }
 

@@ -1,4 +1,5 @@
 #include "wordmodelstore.h"
+#include "rowsave.h"
 #include "lottypes.h"
 
 #include "uDM.h"
@@ -69,22 +70,12 @@ Result<TWordModelRow> Read(TDM& dm, int id)
 Result<int> Save(TDM& dm, const TWordModelRow& row)
 {
     const SqlParams values = {row.ModelName, row.UseType, row.ResType, row.NowUse, row.ModelContent};
-    QString error;
-    if (row.ID >= 0) {
-        int affected = 0;
-        if (!dm.Exec(QStringLiteral("update TWordModel set ModelName=?, UseType=?, ResType=?, NowUse=?, "
-                                    "ModelContent=? where ID=?"),
-                     values + SqlParams{row.ID}, &error, nullptr, &affected))
-            return Fail(error);
-        if (affected > 0)
-            return row.ID;
-    }
-    QVariant newId;
-    if (!dm.Exec(QStringLiteral("insert into TWordModel (ModelName, UseType, ResType, NowUse, ModelContent) "
-                                "values (?, ?, ?, ?, ?)"),
-                 values, &error, &newId))
-        return Fail(error);
-    return newId.toInt();
+    return UpdateOrInsert(dm,
+                          QStringLiteral("update TWordModel set ModelName=?, UseType=?, ResType=?, NowUse=?, "
+                                         "ModelContent=? where ID=?"),
+                          QStringLiteral("insert into TWordModel (ModelName, UseType, ResType, NowUse, ModelContent) "
+                                         "values (?, ?, ?, ?, ?)"),
+                          values, row.ID);
 }
 
 Status Delete(TDM& dm, int id)

@@ -1,5 +1,6 @@
 #include "calcfieldstore.h"
 
+#include "rowsave.h"
 #include "uDM.h"
 
 namespace CalcFieldStore {
@@ -29,22 +30,12 @@ Result<TCalcFieldRecord> Read(TDM& dm, int id)
 Result<int> Save(TDM& dm, const TCalcFieldRecord& rec)
 {
     const SqlParams values = {rec.PropertyName, rec.PropertyType, rec.FormatStr, rec.Unit, rec.CalcStr};
-    QString error;
-    if (rec.ID > 0) {
-        int affected = 0;
-        if (!dm.Exec(QStringLiteral("Update TCalcField set PropertyName=?, PropertyType=?, FormatStr=?, Unit=?, "
-                                    "CalcStr=? where ID=?"),
-                     SqlParams(values) << rec.ID, &error, nullptr, &affected))
-            return Fail(error);
-        if (affected > 0)
-            return rec.ID;
-    }
-    QVariant newId;
-    if (!dm.Exec(QStringLiteral("Insert into TCalcField (PropertyName, PropertyType, FormatStr, Unit, CalcStr) "
-                                "values (?, ?, ?, ?, ?)"),
-                 values, &error, &newId))
-        return Fail(error);
-    return newId.toInt();
+    return UpdateOrInsert(dm,
+                          QStringLiteral("Update TCalcField set PropertyName=?, PropertyType=?, FormatStr=?, Unit=?, "
+                                         "CalcStr=? where ID=?"),
+                          QStringLiteral("Insert into TCalcField (PropertyName, PropertyType, FormatStr, Unit, CalcStr) "
+                                         "values (?, ?, ?, ?, ?)"),
+                          values, rec.ID);
 }
 
 Status Delete(TDM& dm, int id)

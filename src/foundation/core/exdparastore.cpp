@@ -1,4 +1,5 @@
 #include "exdparastore.h"
+#include "rowsave.h"
 #include "lottypes.h"
 
 #include "uDM.h"
@@ -46,20 +47,10 @@ Result<TExdParaRecord> ReadType(TDM& dm, int id)
 
 Result<int> SaveType(TDM& dm, const TExdParaRecord& rec)
 {
-    QString error;
-    if (rec.ID > 0) {
-        int affected = 0;
-        if (!dm.Exec(QStringLiteral("Update TExdPara set UseForType=?, Title=? where ID=?"),
-                     {rec.UseForType, rec.Title, rec.ID}, &error, nullptr, &affected))
-            return Fail(error);
-        if (affected > 0)
-            return rec.ID;
-    }
-    QVariant newId;
-    if (!dm.Exec(QStringLiteral("Insert into TExdPara (UseForType, Title) values (?, ?)"), {rec.UseForType, rec.Title},
-                 &error, &newId))
-        return Fail(error);
-    return newId.toInt();
+    return UpdateOrInsert(dm,
+                          QStringLiteral("Update TExdPara set UseForType=?, Title=? where ID=?"),
+                          QStringLiteral("Insert into TExdPara (UseForType, Title) values (?, ?)"),
+                          {rec.UseForType, rec.Title}, rec.ID);
 }
 
 Result<bool> HasDetails(TDM& dm, int mainId)
@@ -135,22 +126,12 @@ Result<int> SaveDetail(TDM& dm, const TExdParaDetailRecord& rec)
     const SqlParams values = {rec.MainID,        rec.SortIdx,   rec.PropertyName, rec.PropertyType,
                               rec.FormatStr,     rec.Unit,      rec.DefaultSelect, rec.HisSelect,
                               rec.CalcStr,       rec.NoNull};
-    QString error;
-    if (rec.ID > 0) {
-        int affected = 0;
-        if (!dm.Exec(QStringLiteral("Update TExdParaDetail set MainID=?, SortIdx=?, PropertyName=?, PropertyType=?, "
-                                    "FormatStr=?, Unit=?, DefaultSelect=?, HisSelect=?, CalcStr=?, NoNull=? where ID=?"),
-                     SqlParams(values) << rec.ID, &error, nullptr, &affected))
-            return Fail(error);
-        if (affected > 0)
-            return rec.ID;
-    }
-    QVariant newId;
-    if (!dm.Exec(QStringLiteral("Insert into TExdParaDetail (MainID, SortIdx, PropertyName, PropertyType, FormatStr, "
-                                "Unit, DefaultSelect, HisSelect, CalcStr, NoNull) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 values, &error, &newId))
-        return Fail(error);
-    return newId.toInt();
+    return UpdateOrInsert(dm,
+                          QStringLiteral("Update TExdParaDetail set MainID=?, SortIdx=?, PropertyName=?, PropertyType=?, "
+                                         "FormatStr=?, Unit=?, DefaultSelect=?, HisSelect=?, CalcStr=?, NoNull=? where ID=?"),
+                          QStringLiteral("Insert into TExdParaDetail (MainID, SortIdx, PropertyName, PropertyType, FormatStr, "
+                                         "Unit, DefaultSelect, HisSelect, CalcStr, NoNull) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                          values, rec.ID);
 }
 
 Status DeleteDetail(TDM& dm, int id)
