@@ -18,6 +18,10 @@ TestAppDir::TestAppDir()
                           "DB/HighPriceDoc", "DB/SaleEnDoc", "DB/ServerCustDoc", "DisplayWork", "Img", "Help",
                           "BasicExcel", "BasicBackImg", "Bak"})
         QDir().mkpath(root + QString::fromLatin1(f));
+    // A console that lives long enough to check for updates asks a closed port on this machine,
+    // never a host outside it.
+    if (QFile ini(root + QStringLiteral("Update.ini")); ini.open(QIODevice::WriteOnly))
+        ini.write("[Update]\r\nBaseURL=https://127.0.0.1:9\r\n");
     m_previousAppPath = AppPath;
     AppPath = root;
     QString error;

@@ -150,9 +150,9 @@ void TestSystemMiscRules::updateSettings()
     QCOMPARE(s.Updater, DefaultUpdaterName);
 
     QVERIFY(WriteBytes(dir.filePath("Update.ini"),
-                       "[Update]\r\nBaseURL=http://10.0.0.5:8080\r\nAllowPlainHttp=1\r\nUpdater=tools/upd\r\n"));
+                       "[Update]\r\nBaseURL=http://127.0.0.1:8080\r\nAllowPlainHttp=1\r\nUpdater=tools/upd\r\n"));
     s = ReadUpdateSettings(dir.path());
-    QCOMPARE(s.BaseURL, QStringLiteral("http://10.0.0.5:8080"));
+    QCOMPARE(s.BaseURL, QStringLiteral("http://127.0.0.1:8080"));
     QVERIFY(s.AllowPlainHttp);
     QCOMPARE(UpdaterPath(dir.path(), s.Updater), QDir(dir.path()).filePath("tools/upd"));
 }
