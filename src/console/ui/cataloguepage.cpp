@@ -46,7 +46,7 @@ TCataloguePage::TCataloguePage(QWidget* parent) : TConsolePage(QStringLiteral("�
     pv->addWidget(chkIncludeHis);
     DBGridEh1 = new DataGrid(GroupBoxPub);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setColumns({DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告编号"), 90),
+    DBGridEh1->setColumns({DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告编号"), 90).elideMiddle(),
                            DataGridColumn(QStringLiteral("PMHName"), QStringLiteral("拍卖会名称"), 120)});
     pv->addWidget(DBGridEh1, 1);
     Panel2 = MakeButtonBar(GroupBoxPub, "Panel2");
@@ -89,7 +89,7 @@ TCataloguePage::TCataloguePage(QWidget* parent) : TConsolePage(QStringLiteral("�
     DBGridEh2->setTitleSort(DataGrid::TitleSort::Toggle);
     DBGridEh2->setColumns(
         {DataGridColumn(QStringLiteral("PMSort"), QStringLiteral("交易序号"), 60),
-         DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90).footerText(QStringLiteral("合计")),
+         DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90).elideMiddle().footerText(QStringLiteral("合计")),
          DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 140).footerCount(QStringLiteral("0条")),
          DataGridColumn(QStringLiteral("ResType"), QStringLiteral("拍品类型"), 110).codes(LotTypeNames()),
          DataGridColumn(QStringLiteral("PriceStyle"), QStringLiteral("竞价方式"), 60)

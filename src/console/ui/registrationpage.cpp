@@ -70,9 +70,9 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
     DBGridEh8->setObjectName(QStringLiteral("DBGridEh8"));
     DBGridEh8->setTitleSort(DataGrid::TitleSort::Toggle);
     DBGridEh8->setColumns({
-        DataGridColumn(QStringLiteral("BillID"), QStringLiteral("报名单号"), 110).footerText(QStringLiteral("合计")),
+        DataGridColumn(QStringLiteral("BillID"), QStringLiteral("报名单号"), 110).elideMiddle().footerText(QStringLiteral("合计")),
         DataGridColumn(QStringLiteral("DvpName"), QStringLiteral("报名人"), 120).footerCount(QStringLiteral("0 条")),
-        DataGridColumn(QStringLiteral("PubNo"), QStringLiteral("公告号"), 90),
+        DataGridColumn(QStringLiteral("PubNo"), QStringLiteral("公告号"), 90).elideMiddle(),
         DataGridColumn(QStringLiteral("Earnestmoney"), QStringLiteral("保证金(万)"), 90)
             .format(QStringLiteral("0.0000"))
             .footerSum(QStringLiteral("0.0000")),
@@ -94,7 +94,7 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
     auto* resLayout = new QVBoxLayout(GroupBoxRes);
     DBGridEh9 = new DataGrid(GroupBoxRes);
     DBGridEh9->setObjectName(QStringLiteral("DBGridEh9"));
-    DBGridEh9->setColumns({DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编号"), 100),
+    DBGridEh9->setColumns({DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编号"), 100).elideMiddle(),
                            DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 200),
                            DataGridColumn(QStringLiteral("EarnestMoney"), QStringLiteral("保证金(万)"), 90)
                                .format(QStringLiteral("0.0000"))});

@@ -113,11 +113,11 @@ void TResultsPage::BuildLayout()
     DBGridEh6 = new DataGrid(this);
     DBGridEh6->setTitleSort(DataGrid::TitleSort::Toggle);
     DBGridEh6->setColumns({
-        DataGridColumn(QStringLiteral("BillID"), QStringLiteral("成交单号"), 80).footerText(QStringLiteral("合计")),
-        DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告/批次"), 90),
+        DataGridColumn(QStringLiteral("BillID"), QStringLiteral("成交单号"), 80).elideMiddle().footerText(QStringLiteral("合计")),
+        DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告/批次"), 90).elideMiddle(),
         DataGridColumn(QStringLiteral("PMSort"), QStringLiteral("交易序号"), 60),
         DataGridColumn(QStringLiteral("ResTYpe"), QStringLiteral("拍品类型"), 70).codes(lotTypeNames()),
-        DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 80).footerCount(QStringLiteral("0条")),
+        DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 80).elideMiddle().footerCount(QStringLiteral("0条")),
         DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 120),
         DataGridColumn(QStringLiteral("Qty"), QStringLiteral("数量"), 70).format(QStringLiteral("0.0000")),
         DataGridColumn(QStringLiteral("Unit"), QStringLiteral("单位"), 40),

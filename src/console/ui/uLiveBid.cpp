@@ -159,7 +159,7 @@ void TLiveBidPage::BuildLayout()
     GridRes = new DataGrid(GroupBoxRes);
     GridRes->setColumns({
         DataGridColumn(QStringLiteral("PMSort"), QStringLiteral("交易序号"), 60),
-        DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90),
+        DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90).elideMiddle(),
         DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 140),
         DataGridColumn(QStringLiteral("ResType"), QStringLiteral("拍品类型"), 70).codes(lotTypeListNames()),
         DataGridColumn(QStringLiteral("PriceStyle"), QStringLiteral("竞价方式"), 60)

@@ -24,7 +24,7 @@ enum class FooterKind { None, Text, Sum, Count };
 struct DataGridColumn {
     QString Field;                 // result column, matched without regard to case
     QString Title;                 // may hold "|" for stacked titles
-    int Width = 80;                // pixels
+    int Width = 80;                // pixels as designed; the grid widens them for its real font
     Qt::Alignment Alignment;       // empty: numbers right, everything else left
     bool Visible = true;
     QStringList KeyList;           // codes as the field's text ("0", "1", ...)
@@ -33,6 +33,9 @@ struct DataGridColumn {
     FooterKind Footer = FooterKind::None;
     QString FooterText;            // Footer == Text
     QString FooterFormat;          // number pattern for Sum and Count ("0.00", "0条", "共0条")
+    // Where a text too long for the cell loses characters. Codes that share a long prefix
+    // ("HD2026018-001", "HD2026018-002") keep their differing tail with ElideMiddle.
+    Qt::TextElideMode Elide = Qt::ElideRight;
 
     DataGridColumn() = default;
     DataGridColumn(const QString& field, const QString& title, int width = 80)
@@ -41,6 +44,9 @@ struct DataGridColumn {
     DataGridColumn& width(int w) { Width = w; return *this; }
     DataGridColumn& align(Qt::Alignment a) { Alignment = a; return *this; }
     DataGridColumn& hidden(bool h = true) { Visible = !h; return *this; }
+    DataGridColumn& elide(Qt::TextElideMode mode) { Elide = mode; return *this; }
+    // For columns of record codes: cut in the middle, so the end that tells rows apart stays.
+    DataGridColumn& elideMiddle() { return elide(Qt::ElideMiddle); }
     // Code-to-text column; a code not in `keys` shows an empty cell.
     DataGridColumn& codes(const QStringList& keys, const QStringList& texts) { KeyList = keys; PickList = texts; return *this; }
     // Codes 0, 1, 2, ... in order.

@@ -1,23 +1,27 @@
 #include "aligngrid.h"
 
+#include "celltext.h"
 #include "datagrid.h"
+#include "designmetrics.h"
 
 #include <QHeaderView>
-#include <QStyledItemDelegate>
 
 namespace {
 
 constexpr int OwnAlignmentRole = Qt::UserRole + 1;
 
-class AlignGridDelegate : public QStyledItemDelegate {
+}
+
+class AlignGridDelegate : public CellTextDelegate {
 public:
-    explicit AlignGridDelegate(AlignGrid* grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    explicit AlignGridDelegate(AlignGrid* grid) : CellTextDelegate(grid), m_grid(grid) {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
-        QStyledItemDelegate::initStyleOption(option, index);
+        CellTextDelegate::initStyleOption(option, index);
         option->displayAlignment = m_grid->cellAlignment(index.row() + 1, index.column());
+        option->textElideMode = m_grid->columnElide(index.column());
         if (!index.data(Qt::BackgroundRole).isValid()) {
             const QColor c = m_grid->rowColor(index.row() + 1);
             if (c.isValid())
@@ -29,15 +33,15 @@ private:
     AlignGrid* m_grid;
 };
 
-} // namespace
-
 AlignGrid::AlignGrid(QWidget* parent) : QTableWidget(parent)
 {
     m_header = new StackedHeaderView(this);
     setHorizontalHeader(m_header);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    setItemDelegate(new AlignGridDelegate(this));
+    m_delegate = new AlignGridDelegate(this);
+    setItemDelegate(m_delegate);
+    m_header->setTitleWrap(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -48,7 +52,7 @@ AlignGrid::AlignGrid(QWidget* parent) : QTableWidget(parent)
 AlignGrid::~AlignGrid()
 {
     // The delegate reads this grid's alignments and colours; they die before the view's base.
-    delete itemDelegate();
+    delete m_delegate;
 }
 
 int AlignGrid::gridRowCount() const
@@ -207,14 +211,39 @@ void AlignGrid::setTitleColor(const QColor& color)
     m_header->setTitleColor(color);
 }
 
-void AlignGrid::setColumnWidths(const QList<int>& widths)
+void AlignGrid::setColumnWidths(const QList<int>& designWidths)
 {
-    for (int c = 0; c < widths.size() && c < columnCount(); ++c)
-        setColumnWidth(c, widths.at(c));
+    for (int c = 0; c < designWidths.size() && c < columnCount(); ++c)
+        setColumnWidth(c, DesignWidth(designWidths.at(c), font()));
 }
 
-void AlignGrid::setDefaultRowHeight(int pixels)
+void AlignGrid::setColumnElide(int column, Qt::TextElideMode mode)
 {
+    if (column < 0)
+        return;
+    while (m_columnElide.size() <= column)
+        m_columnElide.append(Qt::ElideRight);
+    m_columnElide[column] = mode;
+    viewport()->update();
+}
+
+Qt::TextElideMode AlignGrid::columnElide(int column) const
+{
+    return m_columnElide.value(column, Qt::ElideRight);
+}
+
+QString AlignGrid::shownText(int row, int column) const
+{
+    if (row < 1 || row >= gridRowCount() || column < 0 || column >= columnCount())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    return m_delegate->shownText(model()->index(row - 1, column), option);
+}
+
+void AlignGrid::setDefaultRowHeight(int designPixels)
+{
+    const int pixels = DesignHeight(designPixels, font());
     verticalHeader()->setMinimumSectionSize(std::min(pixels, verticalHeader()->minimumSectionSize()));
     verticalHeader()->setDefaultSectionSize(pixels);
 }

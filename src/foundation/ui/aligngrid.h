@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QTableWidget>
 
+class AlignGridDelegate;
 class StackedHeaderView;
 
 class AlignGrid : public QTableWidget {
@@ -42,9 +43,16 @@ public:
     QColor rowColor(int row) const;
 
     void setTitleColor(const QColor& color);
-    void setColumnWidths(const QList<int>& widths);
-    void setDefaultRowHeight(int pixels);
-    int defaultRowHeight() const;
+    // Widths and row height as designed for the forms' 宋体 face; the grid widens them by its
+    // real font's metrics (DesignWidth, DesignHeight). Cells and titles wrap.
+    void setColumnWidths(const QList<int>& designWidths);
+    void setDefaultRowHeight(int designPixels);
+    int defaultRowHeight() const;   // on screen
+    // Where a data cell too long for its lines loses characters (default: at the end).
+    void setColumnElide(int column, Qt::TextElideMode mode);
+    Qt::TextElideMode columnElide(int column) const;
+    // What a data cell shows at its current size, lines joined by "\n".
+    QString shownText(int row, int column) const;
 
     StackedHeaderView* titleHeader() const { return m_header; }
 
@@ -52,6 +60,8 @@ private:
     QTableWidgetItem* dataItem(int row, int column, bool create);
 
     StackedHeaderView* m_header = nullptr;
+    AlignGridDelegate* m_delegate = nullptr;
+    QList<Qt::TextElideMode> m_columnElide;
     Qt::Alignment m_defaultAlignment = Qt::AlignLeft;
     QList<Qt::Alignment> m_columnAlignment;
     QList<QColor> m_rowColors;   // by data row (grid row - 1)

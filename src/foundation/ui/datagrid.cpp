@@ -1,5 +1,7 @@
 #include "datagrid.h"
 
+#include "celltext.h"
+#include "designmetrics.h"
 #include "stackedtitle.h"
 
 #include <QDebug>
@@ -61,11 +63,59 @@ void StackedHeaderView::setSortMarker(int logicalIndex, Marker marker)
     viewport()->update();
 }
 
+void StackedHeaderView::setTitleWrap(bool on)
+{
+    m_wrap = on;
+    updateGeometry();
+    viewport()->update();
+}
+
+QString StackedHeaderView::fittedTitle(const QString& text, const QRect& textRect) const
+{
+    const int lines = m_wrap ? std::max(1, textRect.height() / fontMetrics().lineSpacing()) : 1;
+    return FitTextLines(text, font(), textRect.width(), lines, m_wrap, Qt::ElideRight).join(u'\n');
+}
+
+int StackedHeaderView::ownTitleHeight(int logicalIndex) const
+{
+    const QStringList parts = titleOf(logicalIndex).split(u'|');
+    const int levels = levelCount();
+    const QString own = parts.mid(std::min<int>(parts.size(), levels) - 1).join(u'|');
+    const int lines = int(FitTextLines(own, font(), sectionSize(logicalIndex) - 6, 0, true, Qt::ElideRight).size());
+    return lines * fontMetrics().lineSpacing() + 8;
+}
+
 QSize StackedHeaderView::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    s.setHeight(levelCount() * levelHeight());
+    int height = levelCount() * levelHeight();
+    if (m_wrap) {
+        // The bands keep one line each; the lowest level takes what its longest title needs.
+        // A title with fewer levels than the others spans the bands' rows too.
+        const int bands = (levelCount() - 1) * levelHeight();
+        for (int i = 0; i < count(); ++i)
+            if (!isSectionHidden(i)) {
+                const int own = ownTitleHeight(i);
+                const bool spans = titleOf(i).count(u'|') + 1 < levelCount();
+                height = std::max(height, spans ? own : bands + own);
+            }
+    }
+    s.setHeight(height);
     return s;
+}
+
+QString StackedHeaderView::shownTitle(int logicalIndex) const
+{
+    if (logicalIndex < 0 || logicalIndex >= count() || isSectionHidden(logicalIndex))
+        return {};
+    const QStringList parts = titleOf(logicalIndex).split(u'|');
+    const int levels = levelCount();
+    const int shown = std::min<int>(parts.size(), levels);
+    const int total = height() > 0 ? height() : sizeHint().height();
+    const int lh = std::min(levelHeight(), std::max(1, total / levels));
+    const int top = (shown - 1) * lh;
+    const QRect textRect(3, top, sectionSize(logicalIndex) - 6, total - top);
+    return fittedTitle(parts.mid(shown - 1).join(u'|'), textRect);
 }
 
 QSize StackedHeaderView::sectionSizeFromContents(int logicalIndex) const
@@ -109,7 +159,8 @@ void StackedHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
     painter->setClipRect(rect, Qt::IntersectClip);
 
     const int levels = levelCount();
-    const int lh = std::max(1, rect.height() / levels);
+    // A header grown for wrapped titles gives the extra room to the columns' own titles.
+    const int lh = std::min(levelHeight(), std::max(1, rect.height() / levels));
     const QStringList parts = titleOf(logicalIndex).split(u'|');
     const int shown = std::min<int>(parts.size(), levels);
     const QColor bg = m_titleColor.isValid() ? m_titleColor : palette().button().color();
@@ -147,8 +198,11 @@ void StackedHeaderView::paintSection(QPainter* painter, const QRect& rect, int l
             textRect.setRight(mx - 2);
         }
         painter->setPen(fg);
-        painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                          painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+        if (level == shown - 1)
+            painter->drawText(textRect, Qt::AlignCenter, fittedTitle(text, textRect));
+        else
+            painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                              painter->fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
     }
     painter->restore();
 }
@@ -161,6 +215,13 @@ namespace {
 class DataGridView : public QTableView {
 public:
     explicit DataGridView(DataGrid* grid) : QTableView(grid), m_grid(grid) {}
+
+    QStyleOptionViewItem itemOption() const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        return option;
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override
@@ -178,6 +239,23 @@ private:
 };
 
 } // namespace
+
+// Cuts each cell where its column says.
+class DataGridDelegate : public CellTextDelegate {
+public:
+    DataGridDelegate(QTableView* view, DataGrid* grid) : CellTextDelegate(view), m_grid(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        CellTextDelegate::initStyleOption(option, index);
+        if (index.column() >= 0 && index.column() < m_grid->columnCount())
+            option->textElideMode = m_grid->column(index.column()).Elide;
+    }
+
+private:
+    DataGrid* m_grid;
+};
 
 class DataGridFooter : public QWidget {
 public:
@@ -239,6 +317,8 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     m_view->setHorizontalHeader(m_header);
     m_view->setModel(m_sort);
     m_view->setFrameShape(QFrame::NoFrame);
+    m_delegate = new DataGridDelegate(m_view, this);
+    m_view->setItemDelegate(m_delegate);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -281,6 +361,7 @@ DataGrid::~DataGrid()
     m_footer = nullptr;
     delete m_view;
     m_view = nullptr;
+    m_delegate = nullptr;   // the view's child
     m_header = nullptr;
     delete m_sort;
     m_sort = nullptr;
@@ -371,7 +452,7 @@ void DataGrid::applyColumnLayout()
 {
     for (int i = 0; i < columnCount(); ++i) {
         m_view->setColumnHidden(i, !column(i).Visible);
-        m_header->resizeSection(i, column(i).Width);
+        m_header->resizeSection(i, DesignWidth(column(i).Width, m_view->font()));
     }
     m_header->updateGeometry();
     m_header->viewport()->update();
@@ -496,6 +577,13 @@ QVariant DataGrid::value(int row, int column) const
 QString DataGrid::displayText(int row, int column) const
 {
     return m_model->displayText(sourceRow(row), column);
+}
+
+QString DataGrid::shownText(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount() || m_view->isColumnHidden(column))
+        return {};
+    return m_delegate->shownText(m_sort->index(row, column), static_cast<DataGridView*>(m_view)->itemOption());
 }
 
 QString DataGrid::codeText(int column, const QVariant& code, bool* found) const
@@ -675,8 +763,9 @@ void DataGrid::setRowColorFunction(std::function<QColor(int row)> fn)
     m_view->viewport()->update();
 }
 
-void DataGrid::setRowHeight(int pixels)
+void DataGrid::setRowHeight(int designPixels)
 {
+    const int pixels = DesignHeight(designPixels, m_view->font());
     m_view->verticalHeader()->setMinimumSectionSize(std::min(pixels, m_view->verticalHeader()->minimumSectionSize()));
     m_view->verticalHeader()->setDefaultSectionSize(pixels);
     updateFooter();

@@ -28,6 +28,7 @@
 #include <QVariant>
 #include <functional>
 
+class DataGridDelegate;
 class DataGridFooter;
 
 // A horizontal header that draws titles containing "|" as stacked levels: the part before the
@@ -49,6 +50,13 @@ public:
     void setTitleColor(const QColor& color);   // invalid: the palette's button colour
     QColor titleColor() const { return m_titleColor; }
 
+    // Titles too long for their column go on over more lines, and the header grows to hold
+    // them, instead of being cut.
+    void setTitleWrap(bool on);
+    bool titleWrap() const { return m_wrap; }
+    // The column's own title (its lowest level) as drawn, lines joined by "\n".
+    QString shownTitle(int logicalIndex) const;
+
     enum class Marker { None, Down, Up };
     void setSortMarker(int logicalIndex, Marker marker);   // -1 / None clears it
     int sortMarkerSection() const { return m_markerSection; }
@@ -63,8 +71,12 @@ protected:
 private:
     QString titleOf(int logicalIndex) const;
     QRect bandRect(int logicalIndex, const QStringList& parts, int level) const;
+    // The lowest level's text fitted into its text area.
+    QString fittedTitle(const QString& text, const QRect& textRect) const;
+    int ownTitleHeight(int logicalIndex) const;   // what the lowest level needs
 
     QColor m_titleColor;
+    bool m_wrap = false;
     int m_markerSection = -1;
     Marker m_marker = Marker::None;
 };
@@ -100,7 +112,9 @@ public:
     int columnIndex(const QString& field) const;   // first column showing the field, -1 if none
     void setColumnVisible(int index, bool visible);
     void setColumnTitle(int index, const QString& title);
-    // Current width on screen (the user may have resized it); 0 for a hidden column.
+    // Current width on screen (the user may have resized it); 0 for a hidden column. A
+    // column's Width is as designed for the forms' 宋体 face and starts out widened by the
+    // real font's metrics (DesignWidth).
     int columnWidth(int index) const;
 
     // --- Loading. The sort of the previous rows is dropped. While loading, rowChanged is held
@@ -127,7 +141,10 @@ public:
     QVariant value(int row, const QString& field) const;   // Null when out of range or unknown
     QVariant value(int row, int column) const;              // the column's field
     bool setValue(int row, const QString& field, const QVariant& value);   // one shown cell
-    QString displayText(int row, int column) const;         // as the cell shows it
+    QString displayText(int row, int column) const;         // the cell's whole text
+    // What the cell shows at the column's current width: displayText, cut where the column
+    // says when it does not fit ("" for a hidden column).
+    QString shownText(int row, int column) const;
     // The footer cell's text ("" when the column has none or its value is empty).
     QString footerValueText(int column) const;
     bool hasFooter() const;                 // some column has a footer
@@ -161,7 +178,7 @@ public:
     // --- Look.
     // Background of a row that is not selected; an invalid colour leaves the grid's own.
     void setRowColorFunction(std::function<QColor(int row)> fn);
-    void setRowHeight(int pixels);
+    void setRowHeight(int designPixels);    // as designed; grown by the real line spacing
     int rowHeight() const;
     void setTitleColor(const QColor& color);
     void setFooterVisible(bool visible);    // shown automatically when a column has a footer
@@ -189,6 +206,7 @@ private:
     DataGridModel* m_model = nullptr;
     DataGridSortModel* m_sort = nullptr;
     QTableView* m_view = nullptr;
+    DataGridDelegate* m_delegate = nullptr;
     StackedHeaderView* m_header = nullptr;
     DataGridFooter* m_footer = nullptr;
     bool m_loading = false;

@@ -2,6 +2,7 @@
 
 #include "aligngrid.h"
 #include "datagrid.h"
+#include "designmetrics.h"
 #include "gridexport.h"
 #include "gridpreview.h"
 #include "messages.h"
@@ -19,13 +20,12 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("拍卖成果表"));
     setSizeGripEnabled(true);
-    resize(1037, 480);
 
     auto* pubBox = new QGroupBox(QStringLiteral("拍卖公告列表"), this);
     DBGridEh1 = new DataGrid(pubBox);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setTitleSort(DataGrid::TitleSort::Toggle);
-    DBGridEh1->setColumns({DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告号"), 90),
+    DBGridEh1->setColumns({DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告号"), 90).elideMiddle(),
                            DataGridColumn(QStringLiteral("PMHName"), QStringLiteral("公告主题"), 140)});
     (new QVBoxLayout(pubBox))->addWidget(DBGridEh1);
     connect(DBGridEh1, &DataGrid::rowChanged, this, [this](int row) {
@@ -54,6 +54,7 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     Grid->setWordWrap(true);
     // This window's own widths; the display's table has others.
     Grid->setColumnWidths({31, 73, 174, 74, 34, 74, 85, 74, 92, 30, 39, 90});
+    Grid->setColumnElide(1, Qt::ElideMiddle);
 
     auto* excel = new QPushButton(QStringLiteral("发送Excel"), this);
     excel->setObjectName(QStringLiteral("Button1"));
@@ -77,8 +78,10 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     buttons->addWidget(exit);
     right->addLayout(buttons);
     auto* h = new QHBoxLayout(this);
+    // The table gets the room its columns ask for; the announcement list keeps the rest.
     h->addWidget(pubBox, 1);
-    h->addLayout(right, 4);
+    h->addLayout(right, 5);
+    ResizeToDesign(this, 1037, 480);
 }
 
 bool TfrmPMCGList::ReadyData()

@@ -1,0 +1,221 @@
+// What the grids show of a text in the program's real face: columns widened from their designed
+// widths so that codes fit whole, codes cut in the middle when a column is dragged narrow, and
+// the string grid's cells and titles wrapped instead of cut.
+
+#include "aligngrid.h"
+#include "celltext.h"
+#include "chinesedesktop.h"
+#include "datagrid.h"
+#include "designmetrics.h"
+#include "sharedstate.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString Ellipsis = QString(QChar(0x2026));
+
+QString OneLine(QString s)
+{
+    return s.remove(u'\n');
+}
+
+} // namespace
+
+class TestGridFit : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init();
+
+    void fitTextLines_data();
+    void fitTextLines();
+
+    void designedWidthsHoldCodesInTheRealFace();
+    void narrowColumnsCutWhereTheColumnSays_data();
+    void narrowColumnsCutWhereTheColumnSays();
+
+    void stringGridWrapsCellsAndTitles();
+};
+
+void TestGridFit::init()
+{
+    ResetSharedState();
+}
+
+void TestGridFit::fitTextLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("widthInEm");   // of the form font
+    QTest::addColumn<int>("maxLines");
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("lines");   // "…" in a line: it must start and end like this
+
+    const int right = Qt::ElideRight, middle = Qt::ElideMiddle;
+    QTest::newRow("Chinese title over two lines") << "拍卖序号" << 2.5 << 0 << true << right << QStringList{"拍卖", "序号"};
+    QTest::newRow("code breaks after its hyphen") << "HD2026018-001" << 7.0 << 0 << true << right
+                                                   << QStringList{"HD2026018-", "001"};
+    QTest::newRow("fits on one line") << "成交" << 4.0 << 0 << true << right << QStringList{"成交"};
+    QTest::newRow("last line kept is cut") << "一二三四五六七八九十" << 3.2 << 2 << true << right
+                                           << QStringList{"一二三", "四…"};
+    QTest::newRow("one line cut in the middle") << "HDPM-2026-018" << 4.0 << 1 << false << middle
+                                                << QStringList{"HD…18"};
+    QTest::newRow("one line cut at the end") << "HDPM-2026-018" << 4.0 << 1 << false << right
+                                             << QStringList{"HDP…"};
+    QTest::newRow("line breaks of the text stay") << "起始\n单价" << 6.0 << 0 << true << right
+                                                 << QStringList{"起始", "单价"};
+    QTest::newRow("empty") << "" << 3.0 << 0 << true << right << QStringList{""};
+}
+
+void TestGridFit::fitTextLines()
+{
+    QFETCH(QString, text);
+    QFETCH(double, widthInEm);
+    QFETCH(int, maxLines);
+    QFETCH(bool, wrap);
+    QFETCH(int, mode);
+    QFETCH(QStringList, lines);
+
+    const QFont font = QApplication::font();
+    const int width = int(widthInEm * QFontInfo(font).pixelSize());
+    const QStringList got = FitTextLines(text, font, width, maxLines, wrap, Qt::TextElideMode(mode));
+    QCOMPARE(got.size(), lines.size());
+    const QFontMetrics fm(font);
+    for (int i = 0; i < got.size(); ++i) {
+        QVERIFY2(fm.horizontalAdvance(got.at(i)) <= width, qPrintable(got.at(i)));
+        const int cut = int(lines.at(i).indexOf(Ellipsis));
+        if (cut < 0) {
+            QCOMPARE(got.at(i), lines.at(i));
+        } else {
+            // Exactly how many characters stay depends on the face; where they are cut does not.
+            QVERIFY2(got.at(i).contains(Ellipsis), qPrintable(got.at(i)));
+            QVERIFY2(got.at(i).startsWith(lines.at(i).left(cut)), qPrintable(got.at(i)));
+            QVERIFY2(got.at(i).endsWith(lines.at(i).mid(cut + 1)), qPrintable(got.at(i)));
+        }
+    }
+}
+
+void TestGridFit::designedWidthsHoldCodesInTheRealFace()
+{
+    // The announcement list's code column is designed 90 pixels wide for a face whose digits and
+    // letters are 6 pixels; the form font here sets the code wider than that.
+    const QFont font = QApplication::font();
+    QVERIFY(DesignWidthFactor(font) > 1.0);
+    QVERIFY2(QFontMetrics(font).horizontalAdvance(QStringLiteral("HDPM-2026-018")) > 90 - 6,
+             "the form font should not fit the code in the designed width, or this test finds nothing");
+
+    DataGrid g;
+    g.setColumns({DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告编号"), 90).elideMiddle(),
+                  DataGridColumn(QStringLiteral("PMHName"), QStringLiteral("拍卖会名称"), 120)});
+    g.LoadRows({QStringLiteral("ID"), QStringLiteral("PubCode"), QStringLiteral("PMHName")},
+               {{1, QStringLiteral("HDPM-2026-017"), QStringLiteral("春季拍卖会")},
+                {2, QStringLiteral("HDPM-2026-018"), QStringLiteral("秋季拍卖会")}});
+    g.resize(400, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCOMPARE(g.columnWidth(0), DesignWidth(90, g.view()->font()));
+    QCOMPARE(g.shownText(0, 0), QStringLiteral("HDPM-2026-017"));
+    QCOMPARE(g.shownText(1, 0), QStringLiteral("HDPM-2026-018"));
+    QCOMPARE(g.shownText(1, 1), QStringLiteral("秋季拍卖会"));
+    // Rows hold a line of the real face.
+    QVERIFY(g.rowHeight() >= QFontMetrics(g.view()->font()).lineSpacing());
+
+    // A width the user dragged stays through a reload, and what shows follows it.
+    g.header()->resizeSection(0, 50);
+    g.LoadRows({QStringLiteral("ID"), QStringLiteral("PubCode"), QStringLiteral("PMHName")},
+               {{1, QStringLiteral("HDPM-2026-017"), QStringLiteral("春季拍卖会")}});
+    QCOMPARE(g.columnWidth(0), 50);
+    QVERIFY(g.shownText(0, 0).endsWith(QStringLiteral("7")));
+    QVERIFY(g.shownText(0, 0).contains(Ellipsis));
+    g.setColumnVisible(1, false);
+    QCOMPARE(g.shownText(0, 1), QString());
+}
+
+void TestGridFit::narrowColumnsCutWhereTheColumnSays_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("code column keeps its end") << int(Qt::ElideMiddle) << "H" << "003";
+    QTest::newRow("other columns keep their start") << int(Qt::ElideRight) << "HD2026" << Ellipsis;
+}
+
+void TestGridFit::narrowColumnsCutWhereTheColumnSays()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, head);
+    QFETCH(QString, tail);
+    // Codes that share their first ten characters, in a column dragged too narrow for them.
+    DataGrid g;
+    g.setColumns({DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90)
+                      .elide(Qt::TextElideMode(mode))});
+    QList<QVariantList> rows;
+    for (int i = 1; i <= 3; ++i)
+        rows.append({i, QStringLiteral("HD2026018-00%1").arg(i)});
+    g.LoadRows({QStringLiteral("ID"), QStringLiteral("ResCode")}, rows);
+    g.header()->resizeSection(0, QFontMetrics(g.view()->font()).horizontalAdvance(QStringLiteral("HD2026018")));
+    g.resize(300, 200);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    const QString shown = g.shownText(2, 0);
+    QVERIFY2(shown.contains(Ellipsis), qPrintable(shown));
+    QVERIFY2(shown.startsWith(head), qPrintable(shown));
+    QVERIFY2(shown.endsWith(tail), qPrintable(shown));
+    QVERIFY(QFontMetrics(g.view()->font()).horizontalAdvance(shown) < g.columnWidth(0));
+}
+
+void TestGridFit::stringGridWrapsCellsAndTitles()
+{
+    // The results table's narrowest columns: titles of four characters over 30 to 39 pixels.
+    AlignGrid g;
+    g.setGridColumnCount(4);
+    g.setGridRowCount(3);
+    const QStringList titles{QStringLiteral("拍卖序号"), QStringLiteral("拍品编码"), QStringLiteral("成交|总价"),
+                             QStringLiteral("竞价次数")};
+    for (int c = 0; c < 4; ++c)
+        g.setCell(0, c, titles.at(c));
+    g.setDefaultRowHeight(36);
+    g.setColumnWidths({31, 73, 92, 30});
+    g.setColumnElide(1, Qt::ElideMiddle);
+    g.setCell(1, 1, QStringLiteral("HD2026018-001"));
+    g.setCell(2, 1, QStringLiteral("HD2026018-002"));
+    g.setCell(1, 0, QStringLiteral("12"));
+    g.resize(500, 300);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCoreApplication::processEvents();
+
+    const int line = g.fontMetrics().lineSpacing();
+    QVERIFY(g.defaultRowHeight() >= 2 * line);
+    for (int c = 0; c < 4; ++c) {
+        const QString shown = g.titleHeader()->shownTitle(c);
+        QVERIFY2(!shown.contains(Ellipsis), qPrintable(shown));
+        QCOMPARE(OneLine(shown), titles.at(c).split(u'|').last());
+    }
+    // The four-character titles need two lines, and the header grew to give them room.
+    QVERIFY(g.titleHeader()->shownTitle(0).contains(u'\n'));
+    QVERIFY(g.horizontalHeader()->height() >= 2 * line);
+    for (int r = 1; r <= 2; ++r) {
+        const QString shown = g.shownText(r, 1);
+        QVERIFY2(!shown.contains(Ellipsis), qPrintable(shown));
+        QCOMPARE(OneLine(shown), g.cell(r, 1));
+    }
+    QCOMPARE(g.shownText(1, 0), QStringLiteral("12"));
+    QCOMPARE(g.shownText(0, 0), QString());   // the title row is not a data cell
+}
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    // The faces and the form font the program itself uses.
+    InstallChineseDesktop();
+    TestGridFit tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_gridfit.moc"
