@@ -2,6 +2,7 @@
 // is closed.
 #include "chinesedesktop.h"
 #include "startup.h"
+#include "windowlook.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
     // Qt's own texts in Chinese, the font stand-ins and the default font, before the first
     // window draws any text, the splash included.
     InstallChineseDesktop();
+    InstallWindowLook();
 
     ProgramSession session;
     if (!session.Start())

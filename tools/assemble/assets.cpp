@@ -114,7 +114,7 @@ QString SkinText(const Theme& t, const QString& themeName)
     QString s;
     s += QStringLiteral("/* Tavorin skin: %1. A Qt style sheet applied to every window. */\n").arg(themeName);
     s += QStringLiteral(
-             "QDialog, QStackedWidget > QWidget { background: %1; color: %2; }\n"
+             "QDialog, QStackedWidget > QWidget, QWidget[pmWindow=\"true\"] { background: %1; color: %2; }\n"
              "QTabWidget::pane { border: 1px solid %3; background: %1; }\n"
              "QGroupBox { border: 1px solid %3; border-radius: 3px; margin-top: 10px; padding-top: 4px; }\n"
              "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; color: %4; }\n"

@@ -35,6 +35,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include <cmath>
 
@@ -394,15 +395,20 @@ void TfrmSHowModel::layoutLayers()
 {
     const QRect all(0, 0, width(), height());
     // The designer's paper begins below its toolbar; item boxes are relative to the paper.
-    Paper->setGeometry(isDisplay() ? all : all.adjusted(0, DesignerBarHeight, 0, 0));
+    Paper->setGeometry(isDisplay() ? all : all.adjusted(0, designerBarHeight(), 0, 0));
     PanelCG->setGeometry(all);
     PanelFJDoc->setGeometry(all);
-    Panel1->setGeometry(0, 0, width(), isDisplay() ? Panel1->sizeHint().height() : DesignerBarHeight);
+    Panel1->setGeometry(0, 0, width(), isDisplay() ? Panel1->sizeHint().height() : designerBarHeight());
     Paper->lower();
     PanelPIC->raise();
     PanelCG->raise();
     PanelFJDoc->raise();
     Panel1->raise();
+}
+
+int TfrmSHowModel::designerBarHeight() const
+{
+    return std::max(DesignerBarHeight, Panel1->sizeHint().height());
 }
 
 void TfrmSHowModel::resizeEvent(QResizeEvent* e)

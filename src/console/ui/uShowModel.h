@@ -61,7 +61,8 @@ bool ViewFaceModel(int modelId, QWidget* parent = nullptr);
 
 enum class TShowMode { Designer, Small, Screen2 };
 
-// Height of the designer's toolbar; the paper begins below it.
+// Height of the designer's toolbar as designed; it grows to what its controls need (a skinned
+// button is taller), and the paper begins below it.
 constexpr int DesignerBarHeight = 25;
 
 class TfrmSHowModel;
@@ -235,6 +236,7 @@ private:
     void setTextColorOfSelected();
     void clearAllItems();
     void layoutLayers();
+    int designerBarHeight() const;
     // The poll waits while an update is applied, and the update may show its own error box.
     void beginUpdate();
     // beginUpdate() for an attachment, which takes the template's place: the picture area and any

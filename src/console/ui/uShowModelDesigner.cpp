@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
 
 namespace {
 
@@ -153,6 +154,8 @@ void TfrmSHowModel::buildPictureButtons()
         b->setToolTip(QString::fromUtf8(n.hint));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRepeat(true);
+        // The skin's padding is for captions in words; these arrows need all of their square.
+        b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; min-width: 0px; min-height: 0px; }"));
         connect(b, &QPushButton::clicked, this, [this, n] { nudgePicture(n.dx, n.dy, n.dw, n.dh); });
         m_picControls.append(b);
     }
@@ -180,12 +183,19 @@ void TfrmSHowModel::layoutPictureButtons()
     if (m_picControls.isEmpty())
         return;
     // Two rows of four nudge buttons at the top left, the two picture buttons below them, the
-    // hint along the bottom edge.
-    const int size = 24;
+    // hint along the bottom edge. The squares are 24 pixels as designed, or what the widest
+    // caption needs; the picture buttons as wide as their captions.
+    int size = 24;
+    for (int i = 0; i < 8; ++i)
+        size = std::max({size, m_picControls.at(i)->sizeHint().width(), m_picControls.at(i)->sizeHint().height()});
     for (int i = 0; i < 8; ++i)
         m_picControls.at(i)->setGeometry(4 + (i % 4) * size, 4 + (i / 4) * size, size, size);
-    m_picControls.at(8)->setGeometry(4, 4 + 2 * size + 4, 2 * size + 24, size);
-    m_picControls.at(9)->setGeometry(4 + 2 * size + 28, 4 + 2 * size + 4, 2 * size + 24, size);
+    const int buttonTop = 4 + 2 * size + 4;
+    const int buttonHeight = std::max({size, m_picControls.at(8)->sizeHint().height(), m_picControls.at(9)->sizeHint().height()});
+    const int testWidth = std::max(2 * size + 24, m_picControls.at(8)->sizeHint().width());
+    const int simulateWidth = std::max(2 * size + 24, m_picControls.at(9)->sizeHint().width());
+    m_picControls.at(8)->setGeometry(4, buttonTop, testWidth, buttonHeight);
+    m_picControls.at(9)->setGeometry(4 + testWidth + 4, buttonTop, simulateWidth, buttonHeight);
     const int hintHeight = 36;
     lblHint->setGeometry(4, std::max(0, PanelPIC->height() - hintHeight), std::max(0, PanelPIC->width() - 8), hintHeight);
     for (QWidget* w : std::as_const(m_picControls))

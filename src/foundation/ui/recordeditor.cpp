@@ -1,9 +1,11 @@
 #include "recordeditor.h"
 
 #include "entertonext.h"
+#include "windowlook.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <utility>
 
 TRecordEditor::TRecordEditor(int id, QWidget* parent) : QDialog(parent), m_id(id), m_new(id < 0)
 {
@@ -64,6 +66,13 @@ QPushButton* TRecordEditor::addCancelButton(const QString& objectName, const QSt
     QPushButton* button = addBarButton(objectName, caption);
     connect(button, &QPushButton::clicked, this, &QDialog::reject);
     return button;
+}
+
+void TRecordEditor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!std::exchange(m_widened, true))
+        WidenToShowFields(this);
 }
 
 bool RunEditor(TRecordEditor& editor)

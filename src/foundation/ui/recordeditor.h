@@ -64,12 +64,16 @@ protected:
     // Marks a save done without closing (for "save and stay" commands).
     void markSaved() { m_saved = true; }
 
+    // The first showing, filled: the editor opens wide enough to show its boxes whole.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyCaption();
 
     int m_id;
     bool m_new = true;
     bool m_saved = false;
+    bool m_widened = false;
     QString m_newCaption;
     QString m_editCaption;
     QHBoxLayout* m_buttonBar = nullptr;
