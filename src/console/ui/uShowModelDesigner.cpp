@@ -186,8 +186,11 @@ void TfrmSHowModel::layoutPictureButtons()
     // hint along the bottom edge. The squares are 24 pixels as designed, or what the widest
     // caption needs; the picture buttons as wide as their captions.
     int size = 24;
-    for (int i = 0; i < 8; ++i)
-        size = std::max({size, m_picControls.at(i)->sizeHint().width(), m_picControls.at(i)->sizeHint().height()});
+    for (int i = 0; i < 8; ++i) {
+        const auto* b = static_cast<const QPushButton*>(m_picControls.at(i));
+        const QFontMetrics fm(b->font());
+        size = std::max({size, fm.horizontalAdvance(b->text()) + 10, fm.height() + 6});
+    }
     for (int i = 0; i < 8; ++i)
         m_picControls.at(i)->setGeometry(4 + (i % 4) * size, 4 + (i / 4) * size, size, size);
     const int buttonTop = 4 + 2 * size + 4;

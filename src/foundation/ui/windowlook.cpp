@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
@@ -24,9 +25,10 @@ bool IsPartOfAnotherControl(const QLineEdit* e)
     return qobject_cast<const QAbstractSpinBox*>(e->parent()) || qobject_cast<const QComboBox*>(e->parent());
 }
 
-void ShowStart(QLineEdit* e)
+// A box the user is typing in keeps its cursor where the user put it.
+void ShowStart(QLineEdit* e, bool evenWithFocus)
 {
-    if (QApplication::focusWidget() != e && !IsPartOfAnotherControl(e))
+    if ((evenWithFocus || QApplication::focusWidget() != e) && !IsPartOfAnotherControl(e))
         e->setCursorPosition(0);
 }
 
@@ -78,12 +80,26 @@ protected:
             }
             if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->property("pmShowsStart").toBool()) {
                 e->setProperty("pmShowsStart", true);
-                connect(e, &QLineEdit::textChanged, e, [e] { ShowStart(e); });
+                connect(e, &QLineEdit::textChanged, e, [e] { ShowStart(e, false); });
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            // Tabbing into a box selects all of it with the cursor at the end, which shows the
+            // tail; once the box has done so, the same selection runs backwards to the start.
+            if (auto* e = qobject_cast<QLineEdit*>(w); e && !IsPartOfAnotherControl(e)) {
+                QPointer<QLineEdit> box(e);
+                QMetaObject::invokeMethod(
+                    e,
+                    [box] {
+                        if (box && box->hasSelectedText() && box->selectedText() == box->text())
+                            box->setSelection(int(box->text().size()), -int(box->text().size()));
+                    },
+                    Qt::QueuedConnection);
             }
         } else if (event->type() == QEvent::Show) {
             // Sent before the window is mapped, after its size and place are settled.
+            // A box that is only now shown has not been typed in yet.
             if (auto* e = qobject_cast<QLineEdit*>(w))
-                ShowStart(e);
+                ShowStart(e, true);
             else if (qobject_cast<QDialog*>(w))
                 WidenToShowTitle(w);
         }
