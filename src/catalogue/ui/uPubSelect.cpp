@@ -16,7 +16,7 @@ TfrmPubSelect::TfrmPubSelect(QWidget* parent) : QDialog(parent)
 
     DBGridEh1 = new DataGrid(this);
     DBGridEh1->setColumns({DataGridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden(),
-                           DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告编号"), 130),
+                           DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告编号"), 130).elideMiddle(),
                            DataGridColumn(QStringLiteral("PubTitle"), QStringLiteral("公告主题"), 330)});
     connect(DBGridEh1, &DataGrid::chosen, this, [this](int) { cmdSelectClick(); });
 

@@ -156,7 +156,7 @@ TfrmJSQuery::TfrmJSQuery(SettleSide side, QWidget* parent) : QDialog(parent), m_
         DataGridColumn(QStringLiteral("DvpName"), QStringLiteral("买受人"), 100)
             .hidden(!buyer)
             .footerCount(QStringLiteral("共0条")),
-        DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90),
+        DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90).elideMiddle(),
         buyer ? DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 160)
               : DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 160).footerCount(QStringLiteral("共0条")),
         DataGridColumn(QStringLiteral("TotalB"), QStringLiteral("成交价"), 100).format(money).footerSum(money),
