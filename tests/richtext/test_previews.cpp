@@ -228,7 +228,7 @@ void TestPreviews::gridPrintDataFromAStringGrid()
     const GridPrintData d = GridPrintFromAlignGrid(QStringLiteral("拍卖成果表"), grid);
     QCOMPARE(d.headerRowCount, 2);
     QCOMPARE(d.titles.at(1), QStringList({"起始", "单价"}));
-    QCOMPARE(d.widths, QList<int>({40, 80, 0}));
+    QCOMPARE(d.widths, QList<int>({grid.columnWidth(0), grid.columnWidth(1), 0}));
     QCOMPARE(d.alignments, QList<int>({1, 2, 1}));
     QCOMPARE(d.rows, QList<QStringList>({{"1", "5.00", ""}, {"2", "", ""}}));
     QVERIFY(d.footer.isEmpty());

@@ -406,8 +406,8 @@ void TestDataGrid::stackedTitlesMergeSharedBand()
     // A different band starts with its own cell.
     const int bandEdge = h->sectionViewportPosition(3) - 1;
     QVERIFY(isLine(bandEdge, lh / 2));
-    // A plain title runs the whole height: no level line inside it.
-    QVERIFY(!isLine(30, lh - 1) && !isLine(30, lh));
+    // A plain title runs the whole height: no level line inside it (looked for beside its text).
+    QVERIFY(!isLine(2, lh - 1) && !isLine(2, lh));
 }
 
 void TestDataGrid::chooseByDoubleClickAndEnter()
