@@ -4,6 +4,7 @@
 #include "testsupport.h"
 #include "uProvider.h"
 #include "uProviderList.h"
+#include "windowlook.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +22,7 @@ private Q_SLOTS:
     void savedConsignorsMayShareInitials();
     void listSearchEditAndDelete();
     void pickModeGivesTheChoiceBack();
+    void editorShowsALongRecordWhole();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -38,6 +40,28 @@ void TestConsignors::cleanup()
 {
     m_msgs.reset();
     m_app.reset();
+}
+
+void TestConsignors::editorShowsALongRecordWhole()
+{
+    InstallWindowLook();
+    const int id = m_app->insert(
+        "Insert into TBuy (UserType, Name, LinkName, SFCode, Address, Tel, Email, Bank, BankNo) values "
+        "(1, '北京华辰国际艺术品拍卖有限责任公司第三分公司', '欧阳明月', '110105198001012345', "
+        "'北京市朝阳区建国路八十八号现代城五号楼', '010-65881234', "
+        "'paimai@huachen-auction.example.com', '中国工商银行北京朝阳支行营业部', "
+        "'6222020200112233445566')").toInt();
+    // Values that a window on this 800-pixel test screen can show whole in both columns.
+    TfrmProvider dlg(id);
+    QVERIFY(dlg.ReadyData());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
+        const int room = e->contentsRect().width() - 4;
+        QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) < room, qPrintable(e->objectName()));
+        QTRY_COMPARE(e->cursorPosition(), 0);
+    }
+    QVERIFY(dlg.width() <= dlg.screen()->availableGeometry().width());
 }
 
 void TestConsignors::codeFollowsTheName()
