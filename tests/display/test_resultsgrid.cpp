@@ -1,6 +1,9 @@
 // The results summary in the display's grid: headings in a fixed header row, columns the user
 // can size, data rows below.
 
+#include "celltext.h"
+#include "datagrid.h"
+#include "designmetrics.h"
 #include "resultsgrid.h"
 #include "testsupport.h"
 
@@ -16,6 +19,7 @@ private slots:
     void rowsBelowTheHeading();
     void columnWidthsSurviveTheNextTable();
     void headingStaysWhenRowsScroll();
+    void codesAndHeadingsWrapWhole();
 };
 
 namespace {
@@ -59,7 +63,7 @@ void TestResultsGrid::gridShape()
     QVERIFY(m);
     QCOMPARE(m->columnCount(), 12);
     QCOMPARE(m->rowCount(), 0);
-    QCOMPARE(grid.columnWidth(2), 174);
+    QCOMPARE(grid.columnWidth(2), DesignWidth(174, grid.font()));
     QVERIFY(!grid.horizontalHeader()->isHidden());
     QCOMPARE(m->headerData(5, Qt::Horizontal, Qt::UserRole).toString(), QStringLiteral("起始|单价"));
     QCOMPARE(m->headerData(5, Qt::Horizontal).toString(), QStringLiteral("起始\n单价"));
@@ -99,11 +103,11 @@ void TestResultsGrid::columnWidthsSurviveTheNextTable()
     // The operator widened a column for a long name: the next table keeps it.
     QTableView grid;
     ResultsTable::FillGrid(&grid, data(3, true));
-    QCOMPARE(grid.columnWidth(2), 174);
+    QCOMPARE(grid.columnWidth(2), DesignWidth(174, grid.font()));
     grid.horizontalHeader()->resizeSection(2, 260);
     ResultsTable::FillGrid(&grid, data(7, true));
     QCOMPARE(grid.columnWidth(2), 260);
-    QCOMPARE(grid.columnWidth(3), 74);
+    QCOMPARE(grid.columnWidth(3), DesignWidth(74, grid.font()));
     QCOMPARE(grid.model()->rowCount(), 8);
 }
 
@@ -120,6 +124,44 @@ void TestResultsGrid::headingStaysWhenRowsScroll()
     QVERIFY(grid.rowAt(0) > 100);   // the first visible row is far down the list
     QVERIFY(grid.horizontalHeader()->isVisible());
     QCOMPARE(grid.horizontalHeader()->mapTo(&grid, QPoint(0, 0)), headingPos);
+}
+
+namespace {
+
+// The view's own item option, as its delegate gets it when painting.
+class ShownGrid : public QTableView {
+public:
+    QString shown(int row, int column) const
+    {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        auto* delegate = qobject_cast<CellTextDelegate*>(itemDelegate());
+        return delegate ? delegate->shownText(model()->index(row, column), option) : QString();
+    }
+};
+
+} // namespace
+
+void TestResultsGrid::codesAndHeadingsWrapWhole()
+{
+    ShownGrid grid;
+    ResultsTable::Data d = data(2, true);
+    d.rows[0][1] = QStringLiteral("HD2026018-001");
+    d.rows[1][1] = QStringLiteral("HD2026018-002");
+    ResultsTable::FillGrid(&grid, d);
+    grid.resize(1024, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QCoreApplication::processEvents();
+    for (int r = 0; r < 2; ++r)
+        QCOMPARE(grid.shown(r, 1).remove(u'\n'), d.rows[r][1]);
+    auto* header = qobject_cast<StackedHeaderView*>(grid.horizontalHeader());
+    QVERIFY(header);
+    for (int c = 0; c < ResultsTable::ColumnCount; ++c) {
+        const QString shown = header->shownTitle(c);
+        QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(QString(shown).remove(u'\n'), ResultsTable::Headings().at(c).split(u'|').join(QString()));
+    }
 }
 
 QTEST_MAIN(TestResultsGrid)

@@ -1,5 +1,9 @@
 #include "resultsgrid.h"
 
+#include "celltext.h"
+#include "datagrid.h"
+#include "designmetrics.h"
+
 #include <QBrush>
 #include <QHeaderView>
 #include <QTableView>
@@ -85,21 +89,29 @@ void SetupGrid(QTableView* grid)
     grid->setSelectionMode(QAbstractItemView::NoSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setFocusPolicy(Qt::NoFocus);
-    grid->verticalHeader()->setDefaultSectionSize(36);
+    // Rows, widths and the headings' room as designed, grown for the real face; cells and
+    // headings wrap instead of losing characters.
+    grid->verticalHeader()->setDefaultSectionSize(DesignHeight(36, grid->font()));
     grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    if (!qobject_cast<CellTextDelegate*>(grid->itemDelegate()))
+        grid->setItemDelegate(new CellTextDelegate(grid));
     // The headings are the grid's header, not its first row: they stay in view while a long
     // announcement scrolls, and the room's operator can drag the columns wider.
-    QHeaderView* header = grid->horizontalHeader();
+    auto* header = qobject_cast<StackedHeaderView*>(grid->horizontalHeader());
+    if (!header) {
+        header = new StackedHeaderView(grid);
+        grid->setHorizontalHeader(header);
+    }
     header->show();
+    header->setTitleWrap(true);
+    header->setTitleColor(HeadingColor);
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setSectionsClickable(false);
     header->setHighlightSections(false);
-    header->setFixedHeight(2 * 36);
-    header->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(227, 255, 221); "
-                                         "border: 1px solid #a0a0a0; }"));
+    header->setMinimumHeight(DesignHeight(36, grid->font()));
     const QList<int>& widths = ColumnWidths();
     for (int c = 0; c < ColumnCount; ++c)
-        grid->setColumnWidth(c, widths.at(c));
+        grid->setColumnWidth(c, DesignWidth(widths.at(c), grid->font()));
 }
 
 void FillGrid(QTableView* grid, const Data& data)
