@@ -10,11 +10,8 @@
 #include "sharedstate.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QFontInfo>
-#include <QLineEdit>
 #include <QTest>
-#include <QVBoxLayout>
 
 namespace {
 
