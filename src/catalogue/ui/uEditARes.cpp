@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "calcexpr.h"
 #include "datagrid.h"
+#include "designmetrics.h"
 #include "screentemplatewindows.h"
 #include "uExdPara.h"
 #include "formats.h"
@@ -226,7 +227,7 @@ void TfrmEditARes::BuildControls()
         if (widths[c] == 0)
             Grid->setColumnHidden(c, true);
         else
-            Grid->setColumnWidth(c, widths[c]);
+            Grid->setColumnWidth(c, DesignWidth(widths[c], Grid->font()));
     }
     EditCell = new NumberEdit(Grid->viewport());
     cmbCell = new QComboBox(Grid->viewport());
