@@ -1,12 +1,16 @@
-// RTF out and in, checked against a real peer: pandoc reads what we write, and we read what
-// pandoc wrote (fixtures made by tests/data/rtf/make-fixtures.sh).
+// RTF out and in, checked against real peers: pandoc reads what we write, and we read what
+// pandoc and LibreOffice Writer wrote (fixtures made by tests/data/rtf/make-fixtures.sh and
+// make-writer-fixtures.sh).
 
 #include "coretestsupport.h"
 #include "gbktext.h"
+#include "richdoccheck.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -162,6 +166,13 @@ private Q_SLOTS:
     void readsPandocFixtures_data();
     void readsPandocFixtures();
     void readsGbkAndUnicodeText();
+    void readsWriterFormatsOfChineseText();
+    void associatedFormatsFollowTheirScript_data();
+    void associatedFormatsFollowTheirScript();
+    void refusesPicturesBeyondThePixelBudget();
+    void wideTableRowsStayBounded();
+    void refusesWhatNoDocumentHolds_data();
+    void refusesWhatNoDocumentHolds();
     void readsMergedCellsAndSkipsUnknownGroups();
     void refusesWhatIsNotRtf();
     void textFileImport();
@@ -311,6 +322,183 @@ void TestRtf::readsGbkAndUnicodeText()
     // \u25104 is 成; under \uc2 its GBK fallback \'b3\'c9 is skipped, the blank after it is text.
     QCOMPARE(doc.toPlainText(), QStringLiteral("号牌成 x"));
     QCOMPARE(formatOf(doc, QStringLiteral("号牌")).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+}
+
+void TestRtf::readsWriterFormatsOfChineseText()
+{
+    // Writer keeps the formats of Chinese text apart and writes them as associated properties:
+    // the title is {\dbch\afs36\ab\dbch ...}, a bold Chinese run {\dbch\ab\dbch ...}.
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::ReadFile(fixture(QStringLiteral("writer-formats.rtf")), doc, &error), qPrintable(error));
+
+    const QTextCharFormat title = formatOf(doc, QStringLiteral("拍卖成交确认书"));
+    QCOMPARE(title.fontWeight(), int(QFont::Bold));
+    QCOMPARE(title.fontPointSize(), 18.0);
+    QVERIFY(doc.find(QStringLiteral("拍卖成交确认书")).block().blockFormat().alignment() & Qt::AlignHCenter);
+
+    QVERIFY(formatOf(doc, QStringLiteral("买受人")).fontWeight() < QFont::Bold);
+    QCOMPARE(formatOf(doc, QStringLiteral("张三丰")).fontWeight(), int(QFont::Bold));
+    QVERIFY(formatOf(doc, QStringLiteral("壹万元")).fontItalic());
+    QVERIFY(!formatOf(doc, QStringLiteral("竞得")).fontItalic());
+    QVERIFY(formatOf(doc, QStringLiteral("第一号拍品")).fontUnderline());
+    QCOMPARE(formatOf(doc, QStringLiteral("红色提示")).foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(formatOf(doc, QStringLiteral("bold")).fontWeight(), int(QFont::Bold));
+    QVERIFY(formatOf(doc, QStringLiteral("Latin")).fontWeight() < QFont::Bold);
+    QCOMPARE(formatOf(doc, QStringLiteral("张三丰")).fontPointSize(), 12.0);
+
+    QVERIFY(doc.find(QStringLiteral("右对齐落款")).block().blockFormat().alignment() & Qt::AlignRight);
+    QTextTable* t = firstTable(doc);
+    QVERIFY(t);
+    QCOMPARE(cellTexts(t), QStringList({"号牌", "竞买人", "八号", "李四"}));
+    QVERIFY(doc.find(QStringLiteral("第二页正文")).block().blockFormat().pageBreakPolicy()
+            & QTextFormat::PageBreak_AlwaysBefore);
+}
+
+void TestRtf::associatedFormatsFollowTheirScript_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<QString>("family");
+    // Word: \ab after \rtlch is for right-to-left text only; Chinese takes \b and the \dbch font.
+    const QByteArray word = "{\\rtlch\\ab\\af1\\afs40 \\ltrch\\b\\f1\\fs24\\hich\\af1\\dbch\\af2\\loch\\f1 粗体Bold}";
+    QTest::newRow("word chinese") << word << "粗体" << true << 12.0 << "宋体";
+    QTest::newRow("word latin") << word << "Bold" << true << 12.0 << "Latin Face";
+    const QByteArray rtlOnly = "{\\rtlch\\ab \\ltrch\\loch 普通}";
+    QTest::newRow("right-to-left bold only") << rtlOnly << "普通" << false << 12.0 << "";
+    // Writer: the Chinese text is bold and larger, the Latin text and the blank before it are not.
+    const QByteArray writer = "{\\loch\\dbch\\afs36\\ab 中文 Latin}";
+    QTest::newRow("writer chinese") << writer << "中文" << true << 18.0 << "";
+    QTest::newRow("writer latin") << writer << "Latin" << false << 12.0 << "";
+    // Chinese set back to normal inside bold Latin text; digits go with the text around them.
+    const QByteArray notBold = "{\\b\\dbch\\ab0 第1号abc}";
+    QTest::newRow("chinese not bold") << notBold << "第1号" << false << 12.0 << "";
+    QTest::newRow("latin bold") << notBold << "abc" << true << 12.0 << "";
+    // \plain drops the associated formats with the others.
+    QTest::newRow("plain") << QByteArray("{\\dbch\\ab\\plain 平}") << "平" << false << 12.0 << "";
+}
+
+void TestRtf::associatedFormatsFollowTheirScript()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    QFETCH(qreal, points);
+    QFETCH(QString, family);
+    // \u escapes as word processors write them, so the test needs no code page.
+    QByteArray escaped;
+    for (const QChar c : QString::fromUtf8(body))
+        escaped += c.unicode() < 128 ? QByteArray(1, char(c.unicode())) : "\\u" + QByteArray::number(c.unicode()) + "?";
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Default Face;}{\\f1 Latin Face;}{\\f2\\fcharset134 \\u23435?\\u20307?;}}"
+                           + escaped + "\\par}";
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
+    const QTextCharFormat f = formatOf(doc, text);
+    QVERIFY2(f.isValid(), qPrintable(doc.toPlainText()));
+    QCOMPARE(f.fontWeight() >= QFont::Bold, bold);
+    QCOMPARE(f.fontPointSize(), points);
+    if (!family.isEmpty())
+        QCOMPARE(f.fontFamilies().toStringList(), QStringList{family});
+}
+
+void TestRtf::refusesPicturesBeyondThePixelBudget()
+{
+    // Blank pictures compress to almost nothing and decode to 64 MB each: forty of them in a few
+    // megabytes of RTF. The file is refused before they are decoded, and the document stays empty.
+    QImage blank(4000, 4000, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    QVERIFY(blank.save(&buf, "PNG"));
+    const QByteArray pict = "{\\pict\\pngblip\\picw4000\\pich4000 " + png.toHex() + "}";
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 40; ++i)
+        rtf += pict + "\\par ";
+    rtf += "}";
+    QTextDocument doc;
+    QString error;
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!Rtf::Read(rtf, doc, &error));
+    QVERIFY2(error.contains(QStringLiteral("pixels")), qPrintable(error));
+    QVERIFY(doc.isEmpty());
+    qInfo("picture bomb refused after %lld ms", timer.elapsed());
+
+    // Within the budget the pictures are read.
+    QByteArray few = "{\\rtf1\\ansi " + pict + pict + "\\par}";
+    QVERIFY2(Rtf::Read(few, doc, &error), qPrintable(error));
+    int pictures = 0;
+    for (const QTextFormat& f : doc.allFormats())
+        pictures += f.isImageFormat();
+    QVERIFY(pictures >= 1);
+
+    // Pasted RTF takes the same way in, with the same size limit as a file.
+    QVERIFY(!Rtf::Read("{\\rtf1 " + QByteArray(Rtf::MaxFileBytes, 'x') + "}", doc, &error));
+}
+
+void TestRtf::wideTableRowsStayBounded()
+{
+    // 400,000 distinct cell edges in one row, and a table whose rows never share an edge: the
+    // columns stay within the cap, and the text of every cell is kept.
+    QByteArray rtf = "{\\rtf1\\ansi\\trowd";
+    for (int i = 1; i <= 400000; ++i)
+        rtf += "\\cellx" + QByteArray::number(i * 3);
+    rtf += "\\pard\\intbl A\\cell B\\cell\\row";
+    for (int r = 0; r < 300; ++r) {
+        rtf += "\\trowd";
+        for (int c = 1; c <= 3; ++c)
+            rtf += "\\cellx" + QByteArray::number(r * 10 + c);
+        rtf += "\\pard\\intbl x\\cell y\\cell z\\cell\\row";
+    }
+    for (int c = 0; c < Rtf::MaxRowCells + 10; ++c)
+        rtf += "\\pard\\intbl c" + QByteArray::number(c) + "\\cell";
+    rtf += "\\row\\pard after\\par}";
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
+    QTextTable* t = firstTable(doc);
+    QVERIFY(t);
+    QVERIFY(t->columns() <= Rtf::MaxRowCells);
+    QCOMPARE(t->rows(), 302);
+    const QString text = doc.toPlainText();
+    QVERIFY(text.contains(QLatin1Char('A')) && text.contains(QLatin1Char('B')));
+    // Cells past the cap join the last cell, in order.
+    QVERIFY2(!doc.find(QStringLiteral("c%1").arg(Rtf::MaxRowCells + 9)).isNull(), "last cell's text lost");
+    QVERIFY(text.contains(QStringLiteral("after")));
+}
+
+void TestRtf::refusesWhatNoDocumentHolds_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("reason");
+    const int pieces = int(Rtf::MaxPieces);
+    QTest::newRow("unbroken word") << QByteArray(RichDocLimits::MaxWordLength + 1, 'x') << "word";
+    QTest::newRow("unbroken word of \\u") << QByteArray("\\uc0").append(QByteArray("\\u233 ").repeated(RichDocLimits::MaxWordLength + 1))
+                                         << "word";
+    QTest::newRow("paragraphs") << QByteArray("\\par ").repeated(pieces + 1) << "paragraphs";
+    QTest::newRow("runs") << QByteArray("{\\b x}{\\i y}").repeated(pieces / 2 + 1) << "runs";
+    QTest::newRow("cells") << QByteArray("\\intbl x\\cell\\row").repeated(pieces / 2 + 1) << "cells";
+    QTest::newRow("characters") << QByteArray("ab ").repeated(Rtf::MaxTextChars / 3 + 1) << "characters";
+}
+
+void TestRtf::refusesWhatNoDocumentHolds()
+{
+    // Each would freeze the window that lays it out, and none could be kept as a document.
+    QFETCH(QByteArray, body);
+    QFETCH(QString, reason);
+    QTextDocument doc;
+    QString error;
+    QVERIFY(!Rtf::Read("{\\rtf1\\ansi " + body + "}", doc, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(doc.isEmpty());
+    // Just within the limits is read.
+    if (reason == u"paragraphs")
+        QVERIFY2(Rtf::Read("{\\rtf1\\ansi " + QByteArray("\\par ").repeated(int(Rtf::MaxPieces) - 10) + "}", doc, &error),
+                 qPrintable(error));
 }
 
 void TestRtf::readsMergedCellsAndSkipsUnknownGroups()

@@ -331,16 +331,8 @@ private:
     {
         if (m_inStyle)
             checkCss(m_style);   // an unclosed <style> still applies
-        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, m_flat);
-        qsizetype from = 0;
-        for (qsizetype at = lines.toNextBoundary(); at >= 0 && m_problem.isEmpty(); at = lines.toNextBoundary()) {
-            qsizetype end = at;
-            while (end > from && m_flat.at(end - 1).isSpace())
-                --end;
-            if (end - from > RichDocLimits::MaxWordLength)
-                fail(QStringLiteral("a word longer than %1 characters").arg(RichDocLimits::MaxWordLength));
-            from = at;
-        }
+        if (m_problem.isEmpty())
+            m_problem = RichDocWordProblem(m_flat);
     }
 
     QStringView s;
@@ -355,6 +347,21 @@ private:
 };
 
 } // namespace
+
+QString RichDocWordProblem(QStringView text)
+{
+    QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text.data(), text.size());
+    qsizetype from = 0;
+    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
+        qsizetype end = at;
+        while (end > from && text.at(end - 1).isSpace())
+            --end;
+        if (end - from > RichDocLimits::MaxWordLength)
+            return QStringLiteral("a word longer than %1 characters").arg(RichDocLimits::MaxWordLength);
+        from = at;
+    }
+    return {};
+}
 
 QString RichDocHtmlProblem(QStringView html, const QSet<QString>& entries)
 {

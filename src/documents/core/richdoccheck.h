@@ -18,6 +18,10 @@ constexpr qint64 MaxContentBytes = 4LL * 1024 * 1024;
 constexpr int MaxWordLength = 10000;
 } // namespace RichDocLimits
 
+// Empty when no word of `text` (characters between two places where a line may break) is longer
+// than MaxWordLength.
+QString RichDocWordProblem(QStringView text);
+
 // Empty when `html` keeps within the limits and every picture, background and style sheet it
 // refers to is one of `entries` (the pictures of its own archive); otherwise which limit it breaks.
 QString RichDocHtmlProblem(QStringView html, const QSet<QString>& entries);

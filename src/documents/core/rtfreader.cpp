@@ -1,11 +1,15 @@
 #include "rtfreader.h"
 
 #include "gbktext.h"
+#include "richdoccheck.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMap>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -27,8 +31,12 @@ constexpr int TwipsPerPixel = 15;
 struct Run {
     QString text;
     QTextCharFormat format;
-    QImage image;   // a picture instead of text when not null
+    // A picture instead of text when not empty: its encoded bytes, decoded only once the whole
+    // file has kept within the limits.
+    QByteArray picture;
+    const char* pictureFormat = nullptr;
     QSizeF imageSize;
+    bool isPicture() const { return !picture.isEmpty(); }
 };
 
 struct Para {
@@ -56,12 +64,42 @@ struct Item {
 
 enum class Dest { Text, Skip, FontTable, ColorTable, Picture };
 
+// Word processors keep separate formats for Latin, East Asian and right-to-left text. The plain
+// control words (\f, \fs, \b, \i, \ul) give the Latin ones; the associated ones (\af, \afs,
+// \ab, \ai, \aul) give those of the script that the last \loch, \hich, \dbch, \rtlch or \ltrch
+// named. Text takes the formats of its own script; where a script has none of its own, the
+// Latin ones hold.
+enum class Script { Latin, EastAsian, Complex };
+
+struct ScriptFormat {
+    int font = -1;
+    std::optional<int> halfPoints;
+    std::optional<bool> bold, italic, underline;
+};
+
 struct CharState {
     int font = -1;
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false;
     int color = 0;
+    Script associated = Script::Latin;   // what \af and its kin apply to
+    ScriptFormat eastAsian, complex;
 };
+
+// The script a character is written in; nothing for spaces, digits and punctuation, which go
+// with the text around them.
+std::optional<Script> scriptOf(char16_t c)
+{
+    if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0xA4CF) || (c >= 0xAC00 && c <= 0xD7AF)
+        || (c >= 0xD840 && c <= 0xD8BF)   // lead surrogates of the supplementary ideographs
+        || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF))
+        return Script::EastAsian;
+    if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF))
+        return Script::Complex;
+    if (QChar(c).isLetter())
+        return Script::Latin;
+    return std::nullopt;
+}
 
 struct ParaState {
     Qt::Alignment align = Qt::AlignLeft;
@@ -98,7 +136,7 @@ public:
         }
         m_groups.append(Group());
         const qsizetype n = m_in.size();
-        while (m_pos < n) {
+        while (m_pos < n && m_error.isEmpty()) {
             const char ch = m_in.at(m_pos);
             if (ch == '{') {
                 ++m_pos;
@@ -133,7 +171,17 @@ public:
         if (!m_groups.isEmpty() && !m_para.empty())
             endParagraph(false);
         closeTable();
+        if (!m_error.isEmpty()) {
+            setError(error, m_error);
+            return false;
+        }
         build();
+        // Laying out an unbroken word takes time that grows with the square of its length.
+        const QString problem = RichDocWordProblem(m_out.toPlainText());
+        if (!problem.isEmpty()) {
+            setError(error, problem);
+            return false;
+        }
         return true;
     }
 
@@ -193,11 +241,35 @@ private:
         }
         if (g().dest != Dest::Text)
             return;
-        const QTextCharFormat f = charFormat();
-        if (!m_para.runs.isEmpty() && m_para.runs.last().image.isNull() && m_para.runs.last().format == f)
+        // Spaces and punctuation at the start go with the script the writer announced, later
+        // ones with the text before them.
+        Script script = g().chars.associated;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const std::optional<Script> s = scriptOf(text.at(i).unicode());
+            if (!s || *s == script)
+                continue;
+            appendRun(text.mid(start, i - start), script);
+            start = i;
+            script = *s;
+        }
+        appendRun(text.mid(start), script);
+    }
+
+    void appendRun(const QString& text, Script script)
+    {
+        if (text.isEmpty())
+            return;
+        m_chars += text.size();
+        if (m_chars > MaxTextChars)
+            fail(QStringLiteral("more than %1 characters").arg(MaxTextChars));
+        const QTextCharFormat f = charFormat(script);
+        if (!m_para.runs.isEmpty() && !m_para.runs.last().isPicture() && m_para.runs.last().format == f) {
             m_para.runs.last().text += text;
-        else
-            m_para.runs.append({text, f, {}, {}});
+        } else {
+            countPiece();
+            m_para.runs.append({text, f, {}, nullptr, {}});
+        }
     }
 
     int codePage() const
@@ -230,13 +302,30 @@ private:
         }
     }
 
+    // Text arrives a byte or a \u at a time; it is gathered and stored a run at a time.
     void flushBytes()
+    {
+        stageBytes();
+        if (m_text.isEmpty())
+            return;
+        const QString text = m_text;
+        m_text.clear();
+        appendText(text);
+    }
+
+    void stageBytes()
     {
         if (m_bytes.isEmpty())
             return;
-        const QByteArray bytes = m_bytes;
+        m_text += decode(m_bytes);
         m_bytes.clear();
-        appendText(decode(bytes));
+        checkStaged();
+    }
+
+    void checkStaged()
+    {
+        if (m_chars + m_text.size() > MaxTextChars)
+            fail(QStringLiteral("more than %1 characters").arg(MaxTextChars));
     }
 
     // --- Control words.
@@ -339,10 +428,15 @@ private:
     {
         const int p = param.value_or(1);
         Group& gr = g();
+        // The most frequent word of Chinese text first.
+        if (w == "u" && (gr.dest == Dest::Text || gr.dest == Dest::FontTable)) {
+            unicode(p);
+            return;
+        }
         CharState& cs = gr.chars;
         ParaState& ps = gr.para;
         // Destinations.
-        static const QList<QByteArray> skipped = {
+        static const QSet<QByteArray> skipped = {
             "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
             "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
             "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl",
@@ -421,6 +515,13 @@ private:
 
         // Characters.
         if (w == "plain") { cs = CharState(); return; }
+        if (w == "loch" || w == "hich" || w == "ltrch") { cs.associated = Script::Latin; return; }
+        if (w == "dbch") { cs.associated = Script::EastAsian; return; }
+        if (w == "rtlch") { cs.associated = Script::Complex; return; }
+        if (w == "af" || w == "afs" || w == "ab" || w == "ai" || w == "aul" || w == "aulnone") {
+            associated(cs, w, p);
+            return;
+        }
         if (w == "f") { cs.font = p; return; }
         if (w == "fs") { cs.halfPoints = p > 0 ? p : 24; return; }
         if (w == "b") { cs.bold = p != 0; return; }
@@ -470,7 +571,8 @@ private:
         if (w == "clvmrg") { m_def.vCont = true; return; }
         if (w == "cellx") {
             m_def.right = p;
-            m_defs.append(m_def);
+            if (m_defs.size() < MaxRowCells)
+                m_defs.append(m_def);
             m_def = CellDef();
             return;
         }
@@ -478,12 +580,43 @@ private:
         if (w == "row" || w == "nestrow") { endRow(); return; }
     }
 
+    void fail(const QString& reason)
+    {
+        if (m_error.isEmpty())
+            m_error = reason;
+    }
+
+    void countPiece()
+    {
+        if (++m_pieces > MaxPieces)
+            fail(QStringLiteral("more than %1 paragraphs, cells and runs of text").arg(MaxPieces));
+    }
+
+    void associated(CharState& cs, const QByteArray& w, int p)
+    {
+        if (cs.associated == Script::Latin) {
+            // Associated with Latin text they are the plain formats.
+            if (w == "af") cs.font = p;
+            else if (w == "afs") cs.halfPoints = p > 0 ? p : 24;
+            else if (w == "ab") cs.bold = p != 0;
+            else if (w == "ai") cs.italic = p != 0;
+            else cs.underline = w == "aul" && p != 0;
+            return;
+        }
+        ScriptFormat& sf = cs.associated == Script::EastAsian ? cs.eastAsian : cs.complex;
+        if (w == "af") sf.font = p;
+        else if (w == "afs") sf.halfPoints = p > 0 ? p : 24;
+        else if (w == "ab") sf.bold = p != 0;
+        else if (w == "ai") sf.italic = p != 0;
+        else sf.underline = w == "aul" && p != 0;
+    }
+
     void unicode(int value)
     {
-        flushBytes();
-        const ushort u = ushort(value < 0 ? value + 65536 : value);
-        appendText(QString(QChar(u)));
+        stageBytes();
+        m_text += QChar(ushort(value < 0 ? value + 65536 : value));
         m_skipChars = g().uc;
+        checkStaged();
     }
 
     void readBinary(int count)
@@ -512,38 +645,53 @@ private:
     {
         if (m_pictKind != PictKind::Png && m_pictKind != PictKind::Jpeg)
             return;
-        const QByteArray data = m_pictBinary.isEmpty() ? QByteArray::fromHex(m_pictHex) : m_pictBinary;
+        QByteArray data = m_pictBinary.isEmpty() ? QByteArray::fromHex(m_pictHex) : m_pictBinary;
         m_pictHex.clear();
         m_pictBinary.clear();
-        QImage img;
-        if (!img.loadFromData(data, m_pictKind == PictKind::Png ? "PNG" : "JPEG"))
+        // The size in the picture's header is what decoding allocates: count it before decoding.
+        const char* format = m_pictKind == PictKind::Png ? "PNG" : "JPEG";
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, format);
+        const QSize declared = reader.size();
+        if (!declared.isValid())
             return;
-        QSizeF size(img.width(), img.height());
+        m_pixels += qint64(declared.width()) * declared.height();
+        if (m_pixels > MaxPicturePixels) {
+            fail(QStringLiteral("pictures larger than %1 pixels together").arg(MaxPicturePixels));
+            return;
+        }
+        countPiece();
+        QSizeF size(declared);
         if (m_pictGoalW > 0 && m_pictGoalH > 0)
             size = QSizeF(m_pictGoalW * m_pictScaleX / 100.0 / TwipsPerPixel,
                           m_pictGoalH * m_pictScaleY / 100.0 / TwipsPerPixel);
         Run run;
-        run.image = img;
+        run.picture = data;
+        run.pictureFormat = format;
         run.imageSize = size;
         run.format = charFormat();
         m_para.runs.append(run);
     }
 
     // --- Formats from the state.
-    QTextCharFormat charFormat() const
+    QTextCharFormat charFormat(std::optional<Script> script = std::nullopt) const
     {
-        const CharState& cs = m_groups.isEmpty() ? CharState() : m_groups.last().chars;
+        const CharState cs = m_groups.isEmpty() ? CharState() : m_groups.last().chars;
+        const ScriptFormat none;
+        const Script s = script.value_or(cs.associated);
+        const ScriptFormat& own = s == Script::EastAsian ? cs.eastAsian : s == Script::Complex ? cs.complex : none;
         QTextCharFormat f;
-        const int font = cs.font >= 0 ? cs.font : m_defaultFont;
+        const int font = own.font >= 0 ? own.font : cs.font >= 0 ? cs.font : m_defaultFont;
         const QString name = m_fonts.value(font).name;
         if (!name.isEmpty())
             f.setFontFamilies({name});
-        f.setFontPointSize(cs.halfPoints / 2.0);
-        if (cs.bold)
+        f.setFontPointSize(own.halfPoints.value_or(cs.halfPoints) / 2.0);
+        if (own.bold.value_or(cs.bold))
             f.setFontWeight(QFont::Bold);
-        if (cs.italic)
+        if (own.italic.value_or(cs.italic))
             f.setFontItalic(true);
-        if (cs.underline)
+        if (own.underline.value_or(cs.underline))
             f.setFontUnderline(true);
         if (cs.strike)
             f.setFontStrikeOut(true);
@@ -578,6 +726,7 @@ private:
     {
         if (m_groups.isEmpty())
             return;
+        countPiece();
         const ParaState& ps = g().para;
         m_para.format = blockFormat(ps);
         m_para.mark = charFormat();
@@ -599,13 +748,17 @@ private:
 
     void endCell()
     {
+        countPiece();
         if (!m_para.empty() || m_cellParas.isEmpty()) {
             m_para.format = blockFormat(g().para);
             m_para.mark = charFormat();
             m_cellParas.append(m_para);
         }
         m_para = Para();
-        m_rowCells.append(m_cellParas);
+        if (m_rowCells.size() < MaxRowCells)
+            m_rowCells.append(m_cellParas);
+        else
+            m_rowCells.last().append(m_cellParas);
         m_cellParas.clear();
     }
 
@@ -644,12 +797,15 @@ private:
             c.insertBlock(p.format, p.mark);
         }
         for (const Run& r : p.runs) {
-            if (r.image.isNull()) {
+            if (!r.isPicture()) {
                 c.insertText(r.text, r.format);
                 continue;
             }
+            QImage image;
+            if (!image.loadFromData(r.picture, r.pictureFormat))
+                continue;
             const QString name = QStringLiteral("rtf/image%1.png").arg(++m_imageCount);
-            m_out.addResource(QTextDocument::ImageResource, QUrl(name), r.image);
+            m_out.addResource(QTextDocument::ImageResource, QUrl(name), image);
             QTextImageFormat f;
             f.merge(r.format);
             f.setName(name);
@@ -665,9 +821,13 @@ private:
         QList<int> edges;
         for (const Row& row : item.rows)
             for (const CellDef& d : row.defs)
-                if (!edges.contains(d.right))
-                    edges.append(d.right);
+                edges.append(d.right);
         std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        // Rows whose edges never line up would make a column of every edge: lay such a table out
+        // by cell order instead.
+        if (edges.size() > MaxRowCells)
+            edges.clear();
         int columns = int(edges.size());
         for (const Row& row : item.rows)
             columns = std::max(columns, int(row.cells.size()));
@@ -748,7 +908,12 @@ private:
     void build()
     {
         m_out.clear();
+        // One edit block: outside one every insertion lays out its whole paragraph again to place
+        // the cursor, which makes a paragraph of many runs take time with the square of its runs.
+        const bool undo = m_out.isUndoRedoEnabled();
+        m_out.setUndoRedoEnabled(false);
         QTextCursor c(&m_out);
+        c.beginEditBlock();
         bool first = true;
         bool afterTable = false;
         for (const Item& item : std::as_const(m_items)) {
@@ -762,6 +927,8 @@ private:
             first = false;
             afterTable = false;
         }
+        c.endEditBlock();
+        m_out.setUndoRedoEnabled(undo);
     }
 
     enum class PictKind { None, Png, Jpeg, Unsupported };
@@ -771,6 +938,7 @@ private:
     qsizetype m_pos = 0;
     QList<Group> m_groups;
     QByteArray m_bytes;
+    QString m_text;   // decoded, not yet stored
     int m_skipChars = 0;
     int m_codePage = 1252;
     int m_defaultFont = 0;
@@ -787,6 +955,10 @@ private:
     int m_imageCount = 0;
 
     Para m_para;
+    qint64 m_pixels = 0;                  // of the pictures read so far
+    qint64 m_chars = 0;
+    qint64 m_pieces = 0;
+    QString m_error;                      // a limit broken: the reading stops
     bool m_breakNext = false;
     QList<Para> m_cellParas;
     QList<QList<Para>> m_rowCells;
@@ -823,6 +995,11 @@ bool readLimited(const QString& fileName, QByteArray& bytes, QString* error)
 bool Read(const QByteArray& rtf, QTextDocument& out, QString* error)
 {
     out.clear();
+    if (rtf.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("file too large");
+        return false;
+    }
     Reader reader(rtf, out);
     if (!reader.run(error)) {
         out.clear();

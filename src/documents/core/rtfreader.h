@@ -15,9 +15,20 @@ namespace Rtf {
 constexpr qint64 MaxFileBytes = 32LL * 1024 * 1024;
 // Nested groups deeper than this end the reading: no word processor goes near it.
 constexpr int MaxGroupDepth = 200;
+// Pixels of all pictures of one document together (a quarter of a gigabyte decoded): a handful
+// of camera photographs fit, a file of blown-up blank pictures does not.
+constexpr qint64 MaxPicturePixels = 64LL * 1024 * 1024;
+// What one document holds: characters, and runs of one format, paragraphs and cells together.
+// A million characters is some five hundred pages, far more than any document of ours holds; a
+// file beyond these would only freeze the window that lays it out.
+constexpr qint64 MaxTextChars = 1024 * 1024;
+constexpr qint64 MaxPieces = 200000;
+// Cells of one table row; word processors stop far below. Further cells join the last one.
+constexpr int MaxRowCells = 256;
 
 // Reads `rtf` into `out` (emptied first). False, with the reason in `error`, when the bytes
-// are not RTF; `out` is then empty. Pictures become resources of `out`.
+// are not RTF or go beyond the limits above (pasted RTF included); `out` is then empty.
+// Pictures become resources of `out`.
 bool Read(const QByteArray& rtf, QTextDocument& out, QString* error = nullptr);
 bool ReadFile(const QString& fileName, QTextDocument& out, QString* error = nullptr);
 // A plain text file (UTF-8, or GBK when it is not valid UTF-8), one paragraph per line.

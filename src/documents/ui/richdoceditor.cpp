@@ -410,7 +410,10 @@ void RichDocEditor::paste(const QMimeData* source)
             if (!source->hasFormat(type))
                 continue;
             QTextDocument parsed;
-            if (Rtf::Read(source->data(type), parsed)) {
+            QString error;
+            if (!Rtf::Read(source->data(type), parsed, &error)) {
+                qWarning("Pasted RTF not taken: %s", qPrintable(error));
+            } else {
                 const RichDoc pasted = RichDocIO::FromTextDocument(parsed);
                 for (auto it = pasted.images.cbegin(); it != pasted.images.cend(); ++it)
                     rve->document()->addResource(QTextDocument::ImageResource, QUrl(it.key()),
