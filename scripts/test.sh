@@ -17,7 +17,7 @@ cmake --build build-offsite -j "$jobs"
 user_settings() {
   local config="${XDG_CONFIG_HOME:-$HOME/.config}" data="${XDG_DATA_HOME:-$HOME/.local/share}"
   find "$config/QtProject.conf" "$config/QtProject" "$config/tavorin-pm" "$config/TavorinPM" \
-       "$data/QtProject" "$data/tavorin-pm" -type f -print0 2>/dev/null | sort -z | xargs -0 -r sha256sum
+       "$data/QtProject" "$data/tavorin-pm" -type f -print0 2>/dev/null | sort -z | xargs -0 -r sha256sum || true
 }
 settings_before=$(user_settings)
 
