@@ -62,10 +62,14 @@ bool displayTookUpdate()
     });
 }
 
+// A control the road needs; a window that lost it ends the run with its name, not a crash.
 template <class T>
 T* child(QWidget* window, const char* name)
 {
-    return window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    T* found = window ? window->findChild<T*>(QLatin1String(name)) : nullptr;
+    if (!found)
+        qFatal("%s has no %s", window ? window->metaObject()->className() : "(no window)", name);
+    return found;
 }
 
 } // namespace
@@ -202,7 +206,7 @@ bool TSaleRoad::Run(TfrmMainPM& console)
     auto* page = console.findChild<TLiveBidPage*>();
     if (!page || !page->ChoosePub(PubID))
         return fail(QStringLiteral("announcement not chosen on the live page"));
-    page->findChild<QAction*>(QStringLiteral("N11"))->trigger();
+    child<QAction>(page, "N11")->trigger();
     if (!display() || !displayTookUpdate())
         return fail(QStringLiteral("display did not open"));
     DisplayTexts.insert(QStringLiteral("opening"), display()->ItemTexts());
