@@ -37,6 +37,14 @@ function(pm_add_subsystem name)
   endif()
 endfunction()
 
+# The home, settings and data folders a test sees: its own below the build folder, so that file
+# dialogs' recent places, Qt's settings and the secrets file of a test never reach the user's.
+function(pm_test_home_environment name out)
+  set(home "${CMAKE_BINARY_DIR}/testhome/${name}")
+  file(MAKE_DIRECTORY "${home}/config" "${home}/data" "${home}/cache" "${home}/state")
+  set(${out} "HOME=${home};XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;XDG_CACHE_HOME=${home}/cache;XDG_STATE_HOME=${home}/state" PARENT_SCOPE)
+endfunction()
+
 # pm_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # Every test runs headless; a test that needs two screens sets its own platform string. Rule and
 # store tests list core libraries and pm_testsupport_core only; window tests add pm_testsupport.
@@ -45,8 +53,9 @@ function(pm_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test pm_testsupport_core ${ARG_LIBS})
   add_test(NAME ${name} COMMAND ${name})
+  pm_test_home_environment(${name} home_env)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PM_SCHEMA=${CMAKE_SOURCE_DIR}/src/foundation/core/schema.sql"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;PM_SCHEMA=${CMAKE_SOURCE_DIR}/src/foundation/core/schema.sql;${home_env}"
     TIMEOUT 600)
 endfunction()
 

@@ -12,7 +12,22 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-offsite -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOFFSITE_EDITION=ON -DPM_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-offsite -j "$jobs"
 
+# Every test has its own home and settings folders (set by ctest); the user's own Qt settings
+# must come out of the run as they went in.
+user_settings() {
+  local config="${XDG_CONFIG_HOME:-$HOME/.config}" data="${XDG_DATA_HOME:-$HOME/.local/share}"
+  find "$config/QtProject.conf" "$config/QtProject" "$config/tavorin-pm" "$config/TavorinPM" \
+       "$data/QtProject" "$data/tavorin-pm" -type f -print0 2>/dev/null | sort -z | xargs -0 -r sha256sum || true
+}
+settings_before=$(user_settings)
+
 status=0
 (cd build && ctest --output-on-failure -j "$jobs") || status=1
 (cd build-offsite && ctest --output-on-failure -j "$jobs") || status=1
+
+if [ "$(user_settings)" != "$settings_before" ]; then
+  echo "The tests changed the user's own Qt settings files:" >&2
+  diff <(echo "$settings_before") <(user_settings) >&2 || true
+  status=1
+fi
 exit $status

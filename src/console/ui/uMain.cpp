@@ -572,7 +572,12 @@ void TfrmMainPM::OpenDelivered(const QString& relative, bool inBrowser)
 
 void TfrmMainPM::OpenMakerPage(const QString& page)
 {
-    QString base = MakerSiteURL;
+    // The demonstration pages live on the update server; a folder without its address has none.
+    QString base = UpdateBaseURL.trimmed();
+    if (base.isEmpty()) {
+        ShowWarning(NoMakerSiteText, this);
+        return;
+    }
     if (!base.endsWith(u'/'))
         base += u'/';
     OpenAddress(base + page, true);

@@ -20,9 +20,8 @@ class TLiveBidPage;
 class TRegistrationPage;
 class TResultsPage;
 
-// Default base address of the maker's web server: the update list and the online help pages
-// live below it. A neutral placeholder until the real server is known.
-inline const QString DefaultMakerSiteURL = QStringLiteral("http://www.example.com/");
+// Shown by the demonstration pages of "动画教程" when Update.ini names no update server.
+inline const QString NoMakerSiteText = QStringLiteral("没有设置升级网站地址，无法打开演示网页。");
 // Address of "提出意见".
 inline const QString DefaultSupportMail = QStringLiteral("support@example.com");
 
@@ -117,7 +116,6 @@ public:
 
     int ActivePage() const;
     int CurPubID = -1;
-    QString MakerSiteURL = DefaultMakerSiteURL;
     QString SupportMail = DefaultSupportMail;
 
     // Hands a file, folder or address to the desktop (`inBrowser`: a page for the web browser);
