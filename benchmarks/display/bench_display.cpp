@@ -438,7 +438,7 @@ int main(int argc, char** argv)
     ctx.PubCode = QStringLiteral("GG-2025-018");
     ctx.PubTitle = QStringLiteral("2025年春季艺术品拍卖公告");
     ctx.MeetingName = QStringLiteral("2025春季艺术品拍卖会");
-    ctx.Increment = Handoff::IncrementText(false, 1);
+    ctx.Increment = Handoff::IncrementText(false, 1, lot.MoneyUnit);
     ctx.Lot = lot;
     const Handoff::TRates rates{680, 88, 780};
     if (!Handoff::WriteUpdate(Handoff::StartLines(ctx), model, lotId) || !waitForPaint(display, consumed)

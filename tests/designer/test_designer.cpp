@@ -417,11 +417,11 @@ void TestDesigner::designedTemplateReadsBackByteForByte()
     QCOMPARE(items.at(2).Left, items.at(0).Left + 20);
     QCOMPARE(linesOf(items), stored);
 
-    // The display shows what was designed.
+    // The display shows what was designed, its unfilled values empty before any update.
     QVERIFY(ShowFaceModelSmall(id));
     QPointer<TfrmSHowModel> display = TfrmSHowModel::DisplayWindow();
     QVERIFY(display);
-    QCOMPARE(display->ItemTexts(), (QStringList{items.at(0).Text, items.at(1).Text, items.at(2).Text}));
+    QCOMPARE(display->ItemTexts(), (QStringList{QString(), items.at(1).Text, QString()}));
     display->close();
     QTRY_VERIFY(!display);
     QCOMPARE(ReadAllBytes(file), stored);

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -136,6 +137,9 @@ private slots:
     void garbageIsIgnored_data();
     void garbageIsIgnored();
     void oneErrorPerUpdate();
+    void templateErrorOnTheConsoleScreen();
+    void unfilledPlaceholdersShowEmpty_data();
+    void unfilledPlaceholdersShowEmpty();
     void partialRepaintsShowWhatAWholePaintShows_data();
     void partialRepaintsShowWhatAWholePaintShows();
     void drawingCentresAndShadows();
@@ -150,6 +154,9 @@ private:
     int m_lot = 0;
     int m_bidTemplate = 0;
     TfrmSHowModel* openLarge();
+    // The display at template `m_bidTemplate`, small or on the second screen; null when it did not open.
+    TfrmSHowModel* openBySize(bool small);
+    static void bothDisplaySizes();
 };
 
 void TestDisplay::init()
@@ -288,12 +295,13 @@ void TestDisplay::placeholderSourcesInOrder()
                                   QStringLiteral("号牌：18"),
                                   QStringLiteral("当前价：15.0000"),
                                   // the console's value takes the first, the lot's own the second
-                                  QStringLiteral("2、5、8  / 1万元"),
+                                  QStringLiteral("2、5、8  / 1.0000万元"),
                                   QStringLiteral("起始价 12.5000万元"),
                                   QStringLiteral("面积：120平方米"),
                                   QStringLiteral("单价估算：1250.00元"),
-                                  QStringLiteral("[<未提供>]"),
-                                  QStringLiteral("18[<号牌>]")};
+                                  // what no source supplied is not shown to the room
+                                  QString(),
+                                  QStringLiteral("18")};
     QCOMPARE(d->ItemTexts(), expected);
 }
 
@@ -303,7 +311,7 @@ void TestDisplay::noLotGivesZeroStartPrice()
     QVERIFY(d);
     QVERIFY(Handoff::WriteUpdate({line("当前日期", QStringLiteral("2025年01月2日"))}, m_bidTemplate, 0));
     QTRY_VERIFY(handoffGone());
-    QCOMPARE(d->ItemTexts().at(3), QStringLiteral("0万元 / [<增价幅度>]"));
+    QCOMPARE(d->ItemTexts().at(3), QStringLiteral("0.0000万元 / "));
     QCOMPARE(d->ItemTexts().at(4), QStringLiteral("起始价 0.0000万元"));
     // A calculated value without its inputs evaluates with zeros: 0/0 is NULL in SQLite, shown as 0.
     QCOMPARE(d->ItemTexts().at(6), QStringLiteral("单价估算：0.00元"));
@@ -603,13 +611,107 @@ void TestDisplay::oneErrorPerUpdate()
     QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("读取数据库发生错误！")});
     // The update went on with what was loaded.
     QCOMPARE(d->ItemTexts(), QStringList{QStringLiteral("好的 3")});
+
+    // Told once per template: the next bids on it show their values without another box.
+    for (const QString paddle : {QStringLiteral("4"), QStringLiteral("5")}) {
+        QVERIFY(Handoff::WriteUpdate({line("号牌", paddle)}, broken, m_lot));
+        QTRY_VERIFY(handoffGone());
+        QCOMPARE(d->ItemTexts(), QStringList{QStringLiteral("好的 ") + paddle});
+    }
+    QCOMPARE(m_messages->size(), 1);
+    // A good template in between does not make the broken one new again.
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("6"))}, m_bidTemplate, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("7"))}, broken, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(m_messages->size(), 1);
 }
 
-void TestDisplay::partialRepaintsShowWhatAWholePaintShows_data()
+// The box goes where the operator works: on the console's screen, not on the projector where
+// the confined mouse cannot reach its button.
+void TestDisplay::templateErrorOnTheConsoleScreen()
+{
+    QWidget console;
+    console.setGeometry(100, 100, 400, 300);
+    console.show();
+    console.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console));
+    TfrmSHowModel* d = openLarge();
+    QVERIFY(d);
+    QCOMPARE(d->screen()->name(), QStringLiteral("B"));
+    const int broken = m_app->insert(QStringLiteral("insert into TFaceModel (ModelName) values ('坏')")).toInt();
+    QVERIFY(WriteGbkLines(FaceModelFile::ItemFileName(broken), {QStringLiteral("Top=x\t")}));
+
+    m_messages.reset();   // the real box
+    QString boxScreen, boxText;
+    WhenModal<QMessageBox>([&](QMessageBox* box) {
+        boxScreen = box->screen()->name();
+        boxText = box->text();
+        box->accept();
+    });
+    QVERIFY(Handoff::WriteUpdate({line("号牌", QStringLiteral("3"))}, broken, m_lot));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(boxText, QStringLiteral("读取数据库发生错误！"));
+    QCOMPARE(boxScreen, QStringLiteral("A"));
+    m_messages = std::make_unique<MessageRecorder>();
+}
+
+// Before the bidding starts the display shows the first template with the opening's few values;
+// after a pass the no-sale template gets two. Neither may show its markup to the room, on either
+// display; the designer keeps it for the template's author.
+void TestDisplay::unfilledPlaceholdersShowEmpty_data()
+{
+    bothDisplaySizes();
+}
+
+void TestDisplay::unfilledPlaceholdersShowEmpty()
+{
+    QFETCH(bool, small);
+    TfrmSHowModel* d = openBySize(small);
+    QVERIFY(d);
+    // Not even before the first update arrives.
+    for (const QString& text : d->ItemTexts())
+        QVERIFY2(!text.contains(QStringLiteral("[<")), qPrintable(text));
+
+    const QList<TDisplayText> bare = {item(QStringLiteral("号牌："), 100, 100), item(QStringLiteral("当前价："), 100, 160)};
+    QList<TDisplayText> marked = bare;
+    marked[0].Text += QStringLiteral("[<号牌>]");
+    marked[1].Text += QStringLiteral("[<总价>]");
+    const int markedId = makeTemplate(*m_app, marked, solid(1024, 768, QColor(0, 0, 90)));
+    const int bareId = makeTemplate(*m_app, bare, solid(1024, 768, QColor(0, 0, 90)));
+
+    QVERIFY(Handoff::WriteUpdate(Handoff::OpeningLines(QDateTime::currentDateTime(), {}, QStringLiteral("春季拍卖会")),
+                                 markedId, 0));
+    QTRY_VERIFY(handoffGone());
+    QCOMPARE(d->ItemTexts(), (QStringList{QStringLiteral("号牌："), QStringLiteral("当前价：")}));
+    QCoreApplication::processEvents();
+    const QImage shown = onScreen(d);
+    // What the room sees is what a template without the markup paints.
+    QVERIFY(Handoff::WriteUpdate(Handoff::NoSaleLines(QDateTime::currentDateTime(), 5), bareId, 0));
+    QTRY_VERIFY(handoffGone());
+    QCoreApplication::processEvents();
+    QCOMPARE(onScreen(d), shown);
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void TestDisplay::bothDisplaySizes()
 {
     QTest::addColumn<bool>("small");
     QTest::newRow("second screen") << false;
     QTest::newRow("small window") << true;
+}
+
+TfrmSHowModel* TestDisplay::openBySize(bool small)
+{
+    if (!(small ? ShowFaceModelSmall(m_bidTemplate) : ShowFaceModelScreen2(m_bidTemplate)))
+        return nullptr;
+    TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
+    return d && QTest::qWaitForWindowExposed(d) ? d : nullptr;
+}
+
+void TestDisplay::partialRepaintsShowWhatAWholePaintShows_data()
+{
+    bothDisplaySizes();
 }
 
 // A bid paints only the texts that changed: what is left on screen must be what a paint of the
@@ -617,10 +719,8 @@ void TestDisplay::partialRepaintsShowWhatAWholePaintShows_data()
 void TestDisplay::partialRepaintsShowWhatAWholePaintShows()
 {
     QFETCH(bool, small);
-    QVERIFY(small ? ShowFaceModelSmall(m_bidTemplate) : ShowFaceModelScreen2(m_bidTemplate));
-    TfrmSHowModel* d = TfrmSHowModel::DisplayWindow();
+    TfrmSHowModel* d = openBySize(small);
     QVERIFY(d);
-    QVERIFY(QTest::qWaitForWindowExposed(d));
     const Controls c(d);
     QVERIFY(c.ok());
     const QRegion wholePaper(c.Paper->rect());

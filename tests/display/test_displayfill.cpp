@@ -65,13 +65,13 @@ void TestDisplayFill::sourcesInOrder_data()
     QTest::newRow("console increment first, the lot's second")
         << QStringList{QStringLiteral("[<增价幅度>]|[<增价幅度>]|[<起始价>]")}
         << QStringList{QStringLiteral("[<增价幅度>]=2、5、8 ")} << 0
-        << QStringList{QStringLiteral("2、5、8 |5万元|100.0000万元")};
+        << QStringList{QStringLiteral("2、5、8 |0.5000万元|100.0000万元")};
     QTest::newRow("lot in yuan")
         << QStringList{QStringLiteral("[<起始价>] [<增价幅度>]")} << QStringList{} << 1
-        << QStringList{QStringLiteral("1000000.00元 50000元")};
+        << QStringList{QStringLiteral("1000000.00元 5000.00元")};
     QTest::newRow("no lot: zero in 万元")
         << QStringList{QStringLiteral("[<起始价>] [<增价幅度>]")} << QStringList{} << -1
-        << QStringList{QStringLiteral("0.0000万元 0万元")};
+        << QStringList{QStringLiteral("0.0000万元 0.0000万元")};
     QTest::newRow("attribute with unit; console line wins")
         << QStringList{QStringLiteral("[<面积>] [<面积>] [<面积>]")} << QStringList{QStringLiteral("[<面积>]=1")} << 0
         << QStringList{QStringLiteral("1 300平方米 [<面积>]")};
@@ -97,7 +97,7 @@ void TestDisplayFill::sourcesInOrder()
         money.Found = true;
         money.MoneyUnit = moneyUnit;
         money.MoneyStart = 100;
-        money.MoneyStep = 5;
+        money.MoneyStep = 0.5;   // a whole-number increment would hide its decimals
     }
     DisplayFill::ApplyStartAndStep(items, money);
     QCOMPARE(textsOf(items), expected);
@@ -174,6 +174,15 @@ void TestDisplayFill::keptUntilTemplateOrLotChanges()
     QCOMPARE(show(lot2, QStringLiteral("21")), QStringList{QStringLiteral("21 [<面积>] 20.0000万元")});
     QCOMPARE(c.LotReads(), 2);
     QCOMPARE(c.TemplateReads(), 1);
+
+    // A start price changed during the lot reaches the room at the next update; a price row that
+    // cannot be read then keeps the last one shown.
+    QVERIFY(app.exec(QStringLiteral("update TRes set MoneyStart=18 where ID=?"), {lot2}));
+    QCOMPARE(show(lot2, QStringLiteral("21")), QStringList{QStringLiteral("21 [<面积>] 18.0000万元")});
+    app.dm().SetFailPattern(QStringLiteral("from TRes"));
+    QCOMPARE(show(lot2, QStringLiteral("21")), QStringList{QStringLiteral("21 [<面积>] 18.0000万元")});
+    app.dm().SetFailPattern(QString());
+    QCOMPARE(c.LotReads(), 2);
 
     price.Text = QStringLiteral("新 [<总价>]");
     QVERIFY(FaceModelFile::Save(FaceModelFile::ItemFileName(model), {price, price}));

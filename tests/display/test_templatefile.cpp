@@ -320,6 +320,20 @@ void TestTemplateFile::keptTemplateFollowsItsFiles()
     QVERIFY(!FaceModelStore::StillCurrent(t));
     t = FaceModelStore::Load(app.dm(), id);
     QCOMPARE(t.Row.IncludePIC, 1);
+
+    // A broken item file reads the same until it changes, so its copy is kept (no reload and
+    // no new error at every bid); a row that could not be read is tried again.
+    QVERIFY(WriteGbkLines(FaceModelFile::ItemFileName(id), {QStringLiteral("Top=x\t")}));
+    t = FaceModelStore::Load(app.dm(), id);
+    QVERIFY(!t.ok());
+    QVERIFY(FaceModelStore::StillCurrent(t));
+    QVERIFY(FaceModelFile::Save(FaceModelFile::ItemFileName(id), {TDisplayText::NewItem(3, 3)}));
+    QVERIFY(!FaceModelStore::StillCurrent(t));
+    app.dm().SetFailPattern(QStringLiteral("TFaceModel"));
+    t = FaceModelStore::Load(app.dm(), id);
+    app.dm().SetFailPattern(QString());
+    QVERIFY(!t.RowRead);
+    QVERIFY(!FaceModelStore::StillCurrent(t));
 }
 
 QTEST_MAIN(TestTemplateFile)

@@ -126,6 +126,7 @@ private Q_SLOTS:
     void lotBidByTotalWithoutQuantityCannotStart();
     void announcementWithoutLotsClearsThePanel();
     void bidByGridClickAndTypedPaddle();
+    void typedPriceReplacesTheProposedOne();
     void invalidBidIsRefusedAndStoresNothing_data();
     void invalidBidIsRefusedAndStoresNothing();
     void poolPaddleWithoutRegistrationWhenAllowed();
@@ -410,6 +411,73 @@ void TestLiveBidPage::announcementWithoutLotsClearsThePanel()
     QVERIFY(m_ui->Panel11->isHidden());
 }
 
+// The auctioneer clicks a paddle, the box proposes the next price with its four decimals, and
+// the price actually called is typed over it: by the keys alone, after a click into the box, or
+// after coming back to it from another control.
+void TestLiveBidPage::typedPriceReplacesTheProposedOne()
+{
+    const PageControls& ui = *m_ui;
+    startLot(0);
+    auto clickPaddle = [&](int column) {
+        QTest::mouseClick(ui.GridHP->viewport(), Qt::LeftButton, {},
+                          ui.GridHP->visualItemRect(ui.GridHP->item(0, column)).center());
+    };
+    auto storedTotal = [&] { return m_app->value("Select Total from TSaleDetailed Order by OcrOrder Desc").toDouble(); };
+
+    clickPaddle(1);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("110.0000"));
+    QCOMPARE(QApplication::focusWidget(), ui.EditPrice);
+    QTest::keyClicks(ui.EditPrice, "125");
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("125"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QVERIFY(m_msgs->texts().isEmpty());
+    QCOMPARE(bidCount(), 1);
+    QCOMPARE(storedTotal(), 125.0);
+
+    // Proposed again, then a click into the box where the caret would land behind the decimals.
+    clickPaddle(2);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("155.0000"));
+    QTest::mouseClick(ui.EditPrice, Qt::LeftButton, {}, QPoint(ui.EditPrice->width() - 4, ui.EditPrice->height() / 2));
+    QTest::keyClicks(ui.EditPrice, "160");
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("160"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QCOMPARE(bidCount(), 2);
+    QCOMPARE(storedTotal(), 160.0);
+
+    // Back to the box from the paddle box, by click and by Tab: what it holds is replaced.
+    for (const bool byTab : {false, true}) {
+        ui.EditPrice->setText("170.0000");
+        ui.cmbHP->setFocus();
+        ui.cmbHP->setEditText("4");
+        if (byTab) {
+            ui.EditPrice->setFocus(Qt::TabFocusReason);
+        } else {
+            QTest::mouseClick(ui.EditPrice, Qt::LeftButton, {}, QPoint(ui.EditPrice->width() - 4, 4));
+        }
+        QCOMPARE(QApplication::focusWidget(), ui.EditPrice);
+        QTest::keyClicks(ui.EditPrice, byTab ? "190" : "180");
+        QCOMPARE(ui.EditPrice->text(), QString::fromLatin1(byTab ? "190" : "180"));
+        QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+        QCOMPARE(storedTotal(), byTab ? 190.0 : 180.0);
+    }
+    QCOMPARE(bidCount(), 4);
+
+    // A key the box refuses leaves the old text: Enter then stores nothing and says why, and
+    // the next typing replaces the whole text.
+    ui.EditPrice->setText("200.0000");
+    ui.EditPrice->setFocus();
+    ui.EditPrice->end(false);
+    QTest::keyClick(ui.EditPrice, Qt::Key_5);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("200.0000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{TLiveBidPage::MsgPriceRefused});
+    QCOMPARE(bidCount(), 4);
+    QTest::keyClicks(ui.EditPrice, "205");
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QCOMPARE(bidCount(), 5);
+    QCOMPARE(storedTotal(), 205.0);
+}
+
 void TestLiveBidPage::bidByGridClickAndTypedPaddle()
 {
     TLiveBidPage& p = *m_page;
@@ -623,6 +691,12 @@ void TestLiveBidPage::stepButtonsAndPriceCut()
     QCOMPARE(FromGbk(cut).split("\r\n", Qt::SkipEmptyParts).size(), 22);
     QCOMPARE(m_app->value("Select MoneyStart from TRes where ID=?", {m_lot1}).toDouble(), 100.0);
 
+    // An emptied box is no price to cut from: the room is never sent a start price of 0.
+    ui.EditPrice->clear();
+    QTest::mouseClick(ui.cmdDec, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QString());
+    QCOMPARE(paras(), cut);
+
     // A stepped cut that would fall below the latest bid changes nothing and writes nothing.
     bid("1", "110");
     ui.EditPrice->setText("120.0000");
@@ -707,13 +781,15 @@ void TestLiveBidPage::yuanLotBidsInWholeYuan()
     QCOMPARE(ui.EditPrice->text(), QStringLiteral("50000.00"));
     QCOMPARE(ui.EditStep->text(), QStringLiteral("1000.00"));
     QCOMPARE(ui.cmb2580Unit->currentText(), QStringLiteral("千"));
+    // The next price keeps the unit's format whether the lot opens, takes a bid or loses one.
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("51000.00"));
     bid("11", "52000");
     QVERIFY(m_msgs->texts().isEmpty());
     const double total = m_app->value("Select Total from TSaleDetailed").toDouble();
     QCOMPARE(WanToUnits(total), qint64(52000));
     QCOMPARE(CompareWan(total, 5.2), 0);
     QCOMPARE(m_app->value("Select Price from TSaleDetailed").toDouble(), total / 4);
-    QCOMPARE(ui.EditNext->text(), QStringLiteral("55000.0000"));
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("55000.00"));
     const QString text = FromGbk(paras());
     QVERIFY(text.contains("[<总价>]=52000.00\r\n[<单价>]=13000.00\r\n"));
     QVERIFY(text.contains("[<美圆总价>]=7,647\r\n[<港币总价>]=52,000\r\n[<欧圆总价>]=6,500\r\n[<号牌>]=11\r\n"));

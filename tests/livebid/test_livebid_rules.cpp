@@ -144,6 +144,10 @@ void TestLiveBidRules::lowerAndCutBounds()
     QCOMPARE(*PriceStep::Cut(5200, 100, 0, false, false, unit), 5100.0);
     QVERIFY(!PriceStep::Cut(100, 100, 0, false, false, unit));
     QVERIFY(!PriceStep::Cut(5200, 100, 5150, false, false, unit));
+    // An empty price box (0) cannot be cut in either mode, in either unit.
+    QVERIFY(!PriceStep::Cut(0, 100, 0, true, false, unit));
+    QVERIFY(!PriceStep::Cut(0, 1000, 0, true, true, unit));
+    QVERIFY(!PriceStep::Cut(0, 100, 0, false, false, unit));
     // Amounts of a 元 lot compare as whole yuan: 52000 元 is exactly 5.2 万元.
     QCOMPARE(PriceStep::Units(52000, true), PriceStep::Units(5.2, false));
     QCOMPARE(PriceStep::Raised(5200, 100, false, unit), 5300.0);
@@ -290,7 +294,7 @@ Handoff::TLiveContext sampleContext(int moneyUnit)
     c.PubCode = QStringLiteral("GG-2026-01");
     c.PubTitle = QStringLiteral("春季公告\r\n第二行");
     c.MeetingName = QStringLiteral("春季拍卖会");
-    c.Increment = Handoff::IncrementText(true, 0);
+    c.Increment = Handoff::IncrementText(true, 0, moneyUnit);
     c.Lot.ID = 7;
     c.Lot.PMSort = 3;
     c.Lot.ResType = 5;
@@ -372,15 +376,19 @@ void TestLiveBidRules::refreshForeignTotals()
 void TestLiveBidRules::priceCutHammerNoSaleOpeningLines()
 {
     Handoff::TLiveContext c = sampleContext(1);
-    c.Increment = Handoff::IncrementText(false, 500);
+    c.Increment = Handoff::IncrementText(false, 500, 1);
     const QStringList cut = {
         "[<MainMapFile>]=/app/DB/FJImage/a.JPG", "[<当前日期>]=2026年04月5日", "[<主办单位名称>]=华辰拍卖",
         "[<主办单位地址>]=北京路1号", "[<开户银行>]=工商银行", "[<银行帐号>]=6222", "[<所属地市>]=北京市",
         "[<地市简称>]=京", "[<公告号>]=GG-2026-01", "[<公告标题>]=春季公告第二行", "[<拍卖会名称>]=春季拍卖会",
         "[<交易序号>]=3", "[<拍品类型>]=古玩字画", "[<起始价>]=51500.00", "[<起拍价>]=51500.00",
-        "[<增价幅度>]=500", "[<号牌>]=  ", "[<总价>]=  ", "[<单价>]=  ", "[<单位>]=幅", "[<拍品编码>]=L-003",
+        "[<增价幅度>]=500.00", "[<号牌>]=  ", "[<总价>]=  ", "[<单价>]=  ", "[<单位>]=幅", "[<拍品编码>]=L-003",
         "[<拍品名称>]=山水画"};
     QCOMPARE(Handoff::PriceCutLines(c, 51500), cut);
+    // A fixed increment keeps its decimals in the lot's unit: 0.5 万元 is not "1", 0.2 not "0".
+    QCOMPARE(Handoff::IncrementText(false, 0.5, 0), QStringLiteral("0.5000"));
+    QCOMPARE(Handoff::IncrementText(false, 0.2, 0), QStringLiteral("0.2000"));
+    QCOMPARE(Handoff::IncrementText(false, 2500.5, 1), QStringLiteral("2500.50"));
 
     const QDateTime now(QDate(2026, 12, 25), QTime(15, 0));
     QCOMPARE(Handoff::HammerLines(now, 18, 5.2, 1, 2600.5),

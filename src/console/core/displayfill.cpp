@@ -2,9 +2,11 @@
 
 #include "calcexpr.h"
 #include "formats.h"
+#include "handoff.h"
 #include "uDM.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -66,16 +68,18 @@ void ApplyLotAttributes(QList<TDisplayText>& items, const QList<TLotAttribute>& 
 
 void ApplyStartAndStep(QList<TDisplayText>& items, const TLotMoney& m)
 {
-    if (m.MoneyUnit != 0) {
-        ResetData(items, QStringLiteral("[<起始价>]"),
-                  FormatFloat(QStringLiteral("0.00"), m.MoneyStart * 10000.0) + QStringLiteral("元"));
-        ResetData(items, QStringLiteral("[<增价幅度>]"),
-                  FormatFloat(QStringLiteral("0"), m.MoneyStep * 10000.0) + QStringLiteral("元"));
-    } else {
-        ResetData(items, QStringLiteral("[<起始价>]"),
-                  FormatFloat(QStringLiteral("0.0000"), m.MoneyStart) + QStringLiteral("万元"));
-        ResetData(items, QStringLiteral("[<增价幅度>]"),
-                  FormatFloat(QStringLiteral("0"), m.MoneyStep) + QStringLiteral("万元"));
+    // The increment keeps its decimals like the start price: 0.5 万元 is not "1".
+    const QString unit = m.MoneyUnit != 0 ? QStringLiteral("元") : QStringLiteral("万元");
+    ResetData(items, QStringLiteral("[<起始价>]"), Handoff::MoneyText(m.MoneyStart, m.MoneyUnit) + unit);
+    ResetData(items, QStringLiteral("[<增价幅度>]"), Handoff::MoneyText(m.MoneyStep, m.MoneyUnit) + unit);
+}
+
+void BlankUnfilled(QList<TDisplayText>& items)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\[<.*?>\\]"));
+    for (TDisplayText& t : items) {
+        if (t.Text.contains(QStringLiteral("[<")))
+            t.Text.remove(placeholder);
     }
 }
 
@@ -149,12 +153,19 @@ TDisplayContent::Filled TDisplayContent::Fill(TDM& dm, int lotId, const QStringL
         else
             qWarning() << "display:" << what << "not read:" << r.error();
     };
-    const int readsBefore = bool(m_attributes) + bool(m_money) + bool(m_calc);
+    const int readsBefore = bool(m_attributes) + bool(m_calc);
     readAgain(m_attributes, [&] { return DisplayStore::LotAttributes(dm, lotId); }, "lot attributes");
-    readAgain(m_money, [&] { return DisplayStore::LotMoney(dm, lotId); }, "lot prices");
     readAgain(m_calc, [&] { return DisplayStore::CalcFields(dm); }, "calculated values");
-    if (readsBefore < 3)
+    if (readsBefore < 2)
         ++m_lotReads;
+    // The start price and increment change during a lot ("修改起拍价格", a price cut stored as
+    // the start), so their one row is read at every update; a failed read keeps what this lot
+    // showed last rather than a start price of nothing.
+    const Result<TLotMoney> money = DisplayStore::LotMoney(dm, lotId);
+    if (money)
+        m_money = *money;
+    else
+        qWarning() << "display: lot prices not read:" << money.error();
 
     Filled f;
     f.Items = m_haveTemplate ? m_template.Items : QList<TDisplayText>();

@@ -35,8 +35,13 @@ std::optional<QString> ApplyConsoleValues(QList<TDisplayText>& items, const QStr
 void ApplyLotAttributes(QList<TDisplayText>& items, const QList<TLotAttribute>& attributes,
                         QStringList& listPara);
 
-// "[<起始价>]" and "[<增价幅度>]" from the lot row, in yuan or in 万元 (no row: 0 in 万元).
+// "[<起始价>]" and "[<增价幅度>]" from the lot row, both as money in the lot's unit (no row: 0
+// in 万元).
 void ApplyStartAndStep(QList<TDisplayText>& items, const TLotMoney& money);
+
+// Every placeholder still in the items becomes empty: what the room must not see once every
+// source of an update has been applied. The designer keeps them, so authors see what is unfilled.
+void BlankUnfilled(QList<TDisplayText>& items);
 
 // The value of the first line of `listPara` whose text before its first "=" is `placeholder`.
 std::optional<QString> ParaValue(const QStringList& listPara, const QString& placeholder);
@@ -54,12 +59,12 @@ void ApplyCalcValues(QList<TDisplayText>& items, const QList<TCalcFieldRow>& row
 } // namespace DisplayFill
 
 // The template and lot values of the display, kept until the template or the lot changes, so
-// that a bid costs the reading of the two hand-off files and the evaluation of the calculated
-// values, not a reload of the template and the lot.
+// that a bid costs the reading of the two hand-off files, the lot's one price row and the
+// evaluation of the calculated values, not a reload of the template and the lot.
 class TDisplayContent {
 public:
     // The template, read again only when another one is asked for, its files changed or this
-    // program stored it. A template that did not load completely is read again next time.
+    // program stored it. A template whose row could not be read is read again next time.
     const TFaceTemplate& Template(TDM& dm, int modelId);
 
     // What a lot update shows.
@@ -69,14 +74,15 @@ public:
         QStringList ListPara;             // the console's lines followed by the lot's attributes
     };
     // Fills a copy of the current template's items for lot `lotId` with the console's `paras`.
-    // The lot's values are read when the lot changes; a source that cannot be read is skipped
-    // and read again at the next update.
+    // The lot's attributes and the calculated values are read when the lot changes, its start
+    // price and increment at every update; a source that cannot be read is skipped and read
+    // again at the next update.
     Filled Fill(TDM& dm, int lotId, const QStringList& paras);
 
     // Forget everything kept (the next update reads the template and the lot again).
     void Forget();
 
-    // How often the template and the lot values were read (for tests of the keeping).
+    // How often the template and the lot's kept values were read (for tests of the keeping).
     int TemplateReads() const { return m_templateReads; }
     int LotReads() const { return m_lotReads; }
 

@@ -138,7 +138,9 @@ quint64 Generation()
 
 bool StillCurrent(const TFaceTemplate& tpl)
 {
-    if (!tpl.ok() || tpl.Generation != g_generation)
+    // A row that could not be read may read at the next try; a broken item file reads the same
+    // way until it changes, so reading it again at every bid only repeats the failure.
+    if (!tpl.RowRead || tpl.Generation != g_generation)
         return false;
     // Without a file the name it would be written under is watched, so a new file is noticed.
     auto unchanged = [](const TFileStamp& kept, const QString& written) {

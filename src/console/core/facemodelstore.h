@@ -57,8 +57,8 @@ TFaceTemplate Load(TDM& dm, int modelId);
 // stored it even when the file system's clock did not move.
 quint64 Generation();
 
-// True when `tpl` was loaded without error and neither the row (by this program's saves) nor its
-// two files changed since.
+// True when `tpl`'s row was read and neither the row (by this program's saves) nor its two files
+// changed since; a template whose files did not parse stays current until they change.
 bool StillCurrent(const TFaceTemplate& tpl);
 
 } // namespace FaceModelStore

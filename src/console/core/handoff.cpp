@@ -6,6 +6,7 @@
 #include "gbktext.h"
 
 #include "notifier.h"
+#include "pricestep.h"
 
 #include <QDebug>
 #include <QDir>
@@ -58,9 +59,11 @@ QString MoneyText(double wan, int moneyUnit)
                           : FormatFloat(QStringLiteral("0.0000"), wan);
 }
 
-QString IncrementText(bool use2580, double incrementBox)
+QString IncrementText(bool use2580, double incrementBox, int moneyUnit)
 {
-    return use2580 ? QStringLiteral("2、5、8 ") : FormatFloat(QStringLiteral("0"), incrementBox);
+    if (use2580)
+        return QStringLiteral("2、5、8 ");
+    return PriceStep::FormatForUnit(incrementBox, moneyUnit == 1);
 }
 
 namespace {

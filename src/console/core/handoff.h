@@ -47,8 +47,9 @@ QString LotTypeName(int resType);
 QString DateText(const QDateTime& now);
 // A stored 万元 amount in the lot's display unit: "0.00" of the yuan value, or "0.0000".
 QString MoneyText(double wan, int moneyUnit);
-// "2、5、8 " while 2-5-8 stepping is on, else the increment box as a whole number.
-QString IncrementText(bool use2580, double incrementBox);
+// "2、5、8 " while 2-5-8 stepping is on, else the increment box (in the lot's display unit) with
+// the decimals of that unit, as the start price shows.
+QString IncrementText(bool use2580, double incrementBox, int moneyUnit);
 
 // What the live-page writers share.
 struct TLiveContext {

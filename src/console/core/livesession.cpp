@@ -84,11 +84,11 @@ Status TLiveSession::PrepareLot(int lotId)
 
     const TLotInfo& lot = m_lot;
     if (lot.InYuan()) {
-        NextText = FormatFloat(QStringLiteral("0.00"), (lot.MoneyStart + lot.MoneyStep) * 10000.0);
+        NextText = formatForUnit((lot.MoneyStart + lot.MoneyStep) * 10000.0);
         StepText = FormatFloat(QStringLiteral("0.00"), lot.MoneyStep * 10000.0);
         MoneyStartText = FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart * 10000.0);
     } else {
-        NextText = FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart + lot.MoneyStep);
+        NextText = formatForUnit(lot.MoneyStart + lot.MoneyStep);
         StepText = FormatFloat(QStringLiteral("0.00"), lot.MoneyStep);
         MoneyStartText = FormatFloat(QStringLiteral("0.0000"), lot.MoneyStart);
     }
@@ -192,7 +192,7 @@ TLiveSession::StartRefusal TLiveSession::CheckStart(bool officersRequired) const
 void TLiveSession::Start()
 {
     const double start = m_lot.ToDisplay(m_lot.MoneyStart);
-    PriceText = FormatFloat(m_lot.InYuan() ? QStringLiteral("0.00") : QStringLiteral("0.0000"), start);
+    PriceText = formatForUnit(start);
     Started = true;
     PricePrefilled = false;
     Unit = PriceStep::New2580Unit(start);
@@ -264,7 +264,7 @@ Result<TBidRow> TLiveSession::ConfirmBid(const QDateTime& when)
     m_bids.prepend(*stored);
     PricePrefilled = false;
     const double next = Use2580 ? PriceStep::Next2580(a, Unit) : a + value(StepText);
-    NextText = FormatFloat(QStringLiteral("0.0000"), next);
+    NextText = formatForUnit(next);
     PriceText.clear();
     return stored;
 }
@@ -282,7 +282,7 @@ Status TLiveSession::DeleteLatest()
     }
     CurTopPrice = m_bids.isEmpty() ? m_lot.ToDisplay(m_lot.MoneyStart) : topFromLatest();
     // The fixed increment in both stepping modes.
-    NextText = FormatFloat(QStringLiteral("0.0000"), CurTopPrice + value(StepText));
+    NextText = formatForUnit(CurTopPrice + value(StepText));
     return deleted;
 }
 
@@ -305,7 +305,7 @@ void TLiveSession::LatestEdited(const TBidRow& edited)
         return;
     m_bids.first() = edited;
     CurTopPrice = topFromLatest();
-    NextText = FormatFloat(QStringLiteral("0.0000"), CurTopPrice + value(StepText));
+    NextText = formatForUnit(CurTopPrice + value(StepText));
 }
 
 void TLiveSession::Raise()
@@ -413,7 +413,7 @@ Handoff::TLiveContext TLiveSession::Context(const QDateTime& now) const
         qWarning() << "live session: meeting name not read:" << meeting.error();
         c.MeetingName = m_pub.PMHName;
     }
-    c.Increment = Handoff::IncrementText(Use2580, value(StepText));
+    c.Increment = Handoff::IncrementText(Use2580, value(StepText), m_lot.MoneyUnit);
     c.Lot = m_lot;
     return c;
 }

@@ -142,9 +142,9 @@ std::optional<double> Cut(double price, double increment, double topPrice, bool 
 {
     int u = unit;
     const double b = use2580 ? Prev2580(price, u) : price - increment;
-    if (Units(b, yuanUnit) < Units(topPrice, yuanUnit))
-        return std::nullopt;
-    if (!use2580 && Units(b, yuanUnit) <= 0)
+    // A cut never reaches the room as a start price of nothing, whichever way it steps (an
+    // emptied price box steps down to 0 in 2-5-8 mode as well).
+    if (Units(b, yuanUnit) < Units(topPrice, yuanUnit) || Units(b, yuanUnit) <= 0)
         return std::nullopt;
     unit = u;
     return b;

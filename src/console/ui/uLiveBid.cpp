@@ -22,9 +22,11 @@
 #include "uModelShowForPub.h"
 #include "uSaleEnsureEdit.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -38,6 +40,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <QtDebug>
 
@@ -51,6 +54,7 @@ const QString TLiveBidPage::MsgNotAdmitted =
     QStringLiteral("请输入正确的竞价牌号，输入的牌号不在对应拍品报名人之列！");
 const QString TLiveBidPage::MsgNotInPool = QStringLiteral("请输入正确的竞价牌号，输入的牌号未在基本信息中登记！");
 const QString TLiveBidPage::MsgStoreBidFailed = QStringLiteral("存储数据到服务器失败，可能与服务器的连接已断开！");
+const QString TLiveBidPage::MsgPriceRefused = QStringLiteral("输入的举牌价不正确，请重新输入！");
 const QString TLiveBidPage::MsgPrepareFailed =
     QStringLiteral("读取用于存储的数据发生，可能与服务器的连接已经端开！");
 
@@ -277,6 +281,7 @@ void TLiveBidPage::BuildLayout()
     input->addWidget(SpeedButton16, 0, 3);
     input->addWidget(new QLabel(QStringLiteral("举牌价"), Panel11), 1, 0);
     EditPrice = new NumberEdit(QStringLiteral("99999999.9999"), Panel11);
+    EditPrice->installEventFilter(this);
     input->addWidget(EditPrice, 1, 1);
     lblUnit = new QLabel(QStringLiteral("万元"), Panel11);
     input->addWidget(lblUnit, 1, 2);
@@ -331,6 +336,15 @@ void TLiveBidPage::BuildLayout()
     connect(GridHP, &QTableWidget::cellClicked, this, [this](int r, int c) { GridHPClick(r, c); });
     connect(cmbHP->lineEdit(), &QLineEdit::returnPressed, this, [this] { EditPrice->setFocus(); });
     connect(EditPrice, &QLineEdit::returnPressed, this, [this] { sbPubClick(); });
+    connect(EditPrice, &QLineEdit::textEdited, this, [this] {
+        m_priceProposed = false;
+        m_priceRefused = false;
+    });
+    connect(EditPrice, &QLineEdit::inputRejected, this, [this] {
+        m_priceRefused = true;
+        QApplication::beep();
+        QToolTip::showText(EditPrice->mapToGlobal(QPoint(0, EditPrice->height())), MsgPriceRefused, EditPrice);
+    });
     connect(sbPub, &QPushButton::clicked, this, [this] { sbPubClick(); });
     connect(sbAdd, &QToolButton::clicked, this, [this] { sbAddClick(); });
     connect(sbSEPARATOR, &QToolButton::clicked, this, [this] { sbSEPARATORClick(); });
@@ -377,6 +391,26 @@ void TLiveBidPage::BuildLayout()
 
 bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
 {
+    // A price the program put in the box (the proposed next price, a step) is replaced by what
+    // the auctioneer types: the box selects it all when it gets the focus, and a click into it
+    // selects it again rather than leaving the caret behind its decimals, where every digit
+    // would be refused.
+    if (watched == EditPrice) {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            m_selectPriceOnRelease = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason;
+            if (!m_selectPriceOnRelease)
+                EditPrice->selectAll();
+            break;
+        case QEvent::MouseButtonRelease:
+            if ((m_selectPriceOnRelease || m_priceProposed) && !EditPrice->hasSelectedText())
+                EditPrice->selectAll();
+            m_selectPriceOnRelease = false;
+            break;
+        default:
+            break;
+        }
+    }
     if (watched == EditPubNo && event->type() == QEvent::MouseButtonDblClick) {
         sbSelectPubClick();
         return true;
@@ -414,7 +448,13 @@ void TLiveBidPage::ShowBoxes()
             cmbHP->setCurrentIndex(index);
         cmbHP->setEditText(m_session.Paddle);
     }
-    show(EditPrice, m_session.PriceText);
+    if (EditPrice->text() != m_session.PriceText) {
+        EditPrice->setText(m_session.PriceText);
+        m_priceProposed = !m_session.PriceText.isEmpty();
+        m_priceRefused = false;
+        if (EditPrice->hasFocus())
+            EditPrice->selectAll();
+    }
     show(EditNext, m_session.NextText);
     show(EditStep, m_session.StepText);
     show(EditMoneyStart, m_session.MoneyStartText);
@@ -534,6 +574,8 @@ void TLiveBidPage::ClearLot()
     cmdLPHCP->setEnabled(false);
     cmdEditStartPrice->setEnabled(false);
     EditPrice->clear();
+    m_priceProposed = false;
+    m_priceRefused = false;
     EditNext->clear();
     EditStep->clear();
     EditMoneyStart->clear();
@@ -558,6 +600,8 @@ void TLiveBidPage::ReadyResSale(int lotId)
     cmdStart->show();
     Panel10->hide();
     Panel11->hide();
+    // A key refused on the previous lot says nothing about this one's empty box.
+    m_priceRefused = false;
 
     const QString unit = lot.InYuan() ? QStringLiteral("元") : QStringLiteral("万元");
     lblUnit->setText(unit);
@@ -765,6 +809,13 @@ bool TLiveBidPage::PaddleAcceptable(TLiveSession::BidCheck check)
 
 void TLiveBidPage::sbPubClick()
 {
+    // The box still holds the price from before the refused key: never a bid nobody called.
+    if (m_priceRefused) {
+        ShowMessage(MsgPriceRefused, this);
+        EditPrice->setFocus();
+        EditPrice->selectAll();
+        return;
+    }
     TakeBoxes();
     const TLiveSession::BidCheck check = m_session.CheckBid(SysPara.JJHPNoReg);
     if (!PaddleAcceptable(check))

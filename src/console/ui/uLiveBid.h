@@ -113,6 +113,7 @@ public:
     static const QString MsgNotInPool;
     static const QString MsgStoreBidFailed;
     static const QString MsgPrepareFailed;
+    static const QString MsgPriceRefused;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -194,4 +195,9 @@ private:
     TRowSet m_lotRows;               // the lot list as shown, for the refresh of one row
     int m_gridN = 1;
     bool m_quietLotChange = false;
+    // The price box holds a price the program proposed, not yet touched by the auctioneer.
+    bool m_priceProposed = false;
+    // The box refused a key since it was last edited: its text is not what was typed.
+    bool m_priceRefused = false;
+    bool m_selectPriceOnRelease = false;
 };

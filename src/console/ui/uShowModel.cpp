@@ -16,6 +16,7 @@
 #include "uDM.h"
 
 #include <QBuffer>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -518,7 +519,7 @@ bool TfrmSHowModel::ReadyData()
 {
     auto fail = [this](const QString& why) {
         qWarning() << "template" << CurModelID << "cannot be loaded:" << why;
-        ShowError(Msg::ReadDbError, this);
+        ShowError(Msg::ReadDbError, isDisplay() ? messageParent() : this);
         return false;
     };
     if (!DM)
@@ -540,6 +541,9 @@ bool TfrmSHowModel::ReadyData()
     Items = tpl.Items;
     CurItem = -1;
     ListSave = tpl.Lines;
+    // The display shows its first template before any update filled it.
+    if (isDisplay())
+        DisplayFill::BlankUnfilled(Items);
     DrawPaper();
     return true;
 }
@@ -669,7 +673,28 @@ void TfrmSHowModel::reportError(const QString& text)
     if (m_errorShown)
         return;
     m_errorShown = true;
-    ShowError(text, this);
+    ShowError(text, messageParent());
+}
+
+QWidget* TfrmSHowModel::messageParent() const
+{
+    // The display never takes the focus, so the active window is the console (or one of its
+    // dialogs). A box on the display's own screen would sit where the confined mouse cannot go.
+    QWidget* active = QApplication::activeWindow();
+    return active && active != this ? active : nullptr;
+}
+
+void TfrmSHowModel::reportTemplateError(bool failed)
+{
+    if (!failed) {
+        // Mended: a later breakage of the same template is told again.
+        m_templateErrorsTold.remove(CurModelID);
+        return;
+    }
+    if (m_templateErrorsTold.contains(CurModelID))
+        return;
+    m_templateErrorsTold.insert(CurModelID);
+    reportError(Msg::ReadDbError);
 }
 
 void TfrmSHowModel::TimerReadyParaTimer()
@@ -821,9 +846,10 @@ void TfrmSHowModel::ReadyBasicModel()
     }
     // Kept between updates: a bid on the same template reads neither its row nor its files.
     const TFaceTemplate& tpl = m_content.Template(*DM, CurModelID);
+    bool failed = false;
     if (!tpl.RowRead) {
         qWarning() << "template row unreadable:" << tpl.Error;
-        reportError(Msg::ReadDbError);
+        failed = true;
     } else {
         applyRow(tpl.Row);
         if (!chkIncludePIC->isChecked()) {
@@ -841,15 +867,16 @@ void TfrmSHowModel::ReadyBasicModel()
     QString error;
     if (!tpl.BackFile.isEmpty() && !loadBackground(tpl.BackFile, &error)) {
         qWarning() << "template background unreadable:" << error;
-        reportError(Msg::ReadDbError);
+        failed = true;
     }
     Items = tpl.Items;
     CurItem = -1;
     if (tpl.RowRead && !tpl.ok()) {
         // The items before a bad line stay, as the load went that far.
         qWarning() << "template items unreadable:" << tpl.Error;
-        reportError(Msg::ReadDbError);
+        failed = true;
     }
+    reportTemplateError(failed);
 }
 
 QString TfrmSHowModel::mainPicturePath(const QString& value) const
@@ -880,6 +907,9 @@ void TfrmSHowModel::ReadyAllPara()
     TDisplayContent::Filled filled = m_content.Fill(*DM, CurResID, ListPara);
     Items = std::move(filled.Items);
     ListPara = std::move(filled.ListPara);
+    // A template's markup is for its author, not the room: what no source supplied shows empty.
+    if (isDisplay())
+        DisplayFill::BlankUnfilled(Items);
     if (!filled.MainMap || !ReloadPicture)
         return;
     ReloadPicture = false;

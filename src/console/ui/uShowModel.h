@@ -26,6 +26,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRegion>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 #include <optional>
@@ -250,6 +251,10 @@ private:
     void suspendPoll();
     void resumePoll();
     void reportError(const QString& text);
+    // A template that does not load is told once, not at every bid that shows it again.
+    void reportTemplateError(bool failed);
+    // Where the display's messages go: the console's window, never the room's screen.
+    QWidget* messageParent() const;
     void kickPoll();
     bool loadBackground(const QString& fileName, QString* error);
     // The template's row into the toolbar's boxes.
@@ -278,6 +283,7 @@ private:
     bool m_busy = false;
     bool m_kickPending = false;
     bool m_errorShown = false;
+    QSet<int> m_templateErrorsTold;
     bool m_closing = false;
     quint64 m_paintCount = 0;
 
