@@ -76,6 +76,14 @@ QString AutoBackupFileName(const QString& appPath, const QDate& day)
     return root + QStringLiteral("Bak/") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Pmbk");
 }
 
+QString BeforeRestoreFileName(const QString& appPath, const QDateTime& when)
+{
+    QString root = appPath;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root + QStringLiteral("Bak/还原前-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".PMBK");
+}
+
 QString OpenFailure(const QString& archive, int zipError)
 {
     zip_error_t e;

@@ -9,6 +9,7 @@
 #include "result.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 class TDM;
@@ -19,6 +20,9 @@ inline constexpr int CompressionLevel = 6;
 
 // "Bak/" + the day as "yyyyMMdd" + ".Pmbk" below `appPath`: the backup made on closing.
 QString AutoBackupFileName(const QString& appPath, const QDate& day);
+
+// "Bak/还原前-" + `when` as "yyyyMMdd-HHmmss" + ".PMBK" below `appPath`: the data a restore replaced.
+QString BeforeRestoreFileName(const QString& appPath, const QDateTime& when);
 
 // Writes or updates `archive` from the files below `dbFolder`. `dm` is the open database kept in
 // that folder (its file is taken as a snapshot, never copied live); nullptr when none is open.

@@ -10,6 +10,8 @@
 #include "uPassInput.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QtDebug>
@@ -51,15 +53,25 @@ void BackupByHand(QWidget* parent)
 
 void RestoreAndEnd(const QString& archive, QWidget* parent)
 {
+    Restore::Options options;
+    // The data about to be replaced becomes an ordinary archive, so another restore undoes this one.
+    options.beforeSwap = []() -> Status {
+        const QString copy = Backup::BeforeRestoreFileName(AppPath, QDateTime::currentDateTime());
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        const Status written = Backup::WriteArchive(AppFile(QStringLiteral("DB")), copy, DM);
+        if (!written)
+            return Fail(QStringLiteral("the current data could not be kept as %1: %2").arg(copy, written.error()));
+        return {};
+    };
     const Status restored = Restore::RestoreArchive(archive, AppPath, [] {
         if (DM)
             DM->Close();
-    });
+    }, options);
     if (restored) {
         ShowInfo(MsgRestoreDone, parent);
     } else {
         qWarning() << "restore failed:" << restored.error();
-        ShowError(MsgRestoreFailed, parent);
+        ShowMessageDetailed(MsgKind::Error, MsgRestoreFailed, restored.error(), parent);
     }
     EndProgram(0);
 }
@@ -72,6 +84,8 @@ void RestoreByHand(QWidget* parent)
                                                          AppFile(QStringLiteral("Bak")),
                                                          QStringLiteral("现场拍卖系统备份(*.PMBK)"));
     if (archive.isEmpty())
+        return;
+    if (!AskYesNoWarning(MsgRestoreQuestion, parent, true))
         return;
     RestoreAndEnd(archive, parent);
 }
