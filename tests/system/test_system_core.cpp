@@ -348,7 +348,7 @@ void TestSystemCore::backupHoldsEveryFileByRelativeName()
     QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('快照')")));
     QVERIFY(QFileInfo::exists(DatabaseFileName() + QStringLiteral("-wal")));
 
-    const QString archive = app.file(QStringLiteral("Bak/20261213.Pmbk"));
+    const QString archive = app.file(QStringLiteral("Bak/20261213.PMBK"));
     const Status written = Backup::WriteArchive(app.file(QStringLiteral("DB")), archive, &app.dm());
     QVERIFY2(written, qPrintable(written.error()));
 
@@ -383,7 +383,7 @@ void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
         SetModified(db + u'/' + QLatin1String(name), earlier);
     }
     const QString archive = Backup::AutoBackupFileName(app.path(), QDate(2026, 12, 13));
-    QCOMPARE(archive, app.file(QStringLiteral("Bak/20261213.Pmbk")));
+    QCOMPARE(archive, app.file(QStringLiteral("Bak/20261213.PMBK")));
     QVERIFY(Backup::WriteArchive(db, archive, &app.dm()));
 
     QVERIFY(WriteFile(db + QStringLiteral("/FJImage/changed.jpg"), "second"));
@@ -395,7 +395,7 @@ void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
     const Status written = Backup::WriteArchive(db, archive, &app.dm());
     QVERIFY2(written, qPrintable(written.error()));
 
-    QCOMPARE(QDir(app.file(QStringLiteral("Bak"))).entryList(QDir::Files), QStringList{"20261213.Pmbk"});
+    QCOMPARE(QDir(app.file(QStringLiteral("Bak"))).entryList(QDir::Files), QStringList{"20261213.PMBK"});
     QVERIFY(UnzipTestPasses(archive));
     const auto entries = ArchiveEntries(archive);
     QCOMPARE(entries.size(), 5);
@@ -417,7 +417,7 @@ void TestSystemCore::failedBackupLeavesTheOldArchive_data()
     QTest::addColumn<QString>("archive");
     QTest::addColumn<QByteArray>("present");   // what lies there before, "" nothing
     QTest::newRow("missing folder") << "NoSuchFolder/x.Pmbk" << QByteArray();
-    QTest::newRow("not an archive") << "Bak/20261213.Pmbk" << QByteArray("not a zip archive at all");
+    QTest::newRow("not an archive") << "Bak/20261213.PMBK" << QByteArray("not a zip archive at all");
 }
 
 void TestSystemCore::failedBackupLeavesTheOldArchive()
@@ -599,7 +599,7 @@ void TestSystemCore::restoreBringsBackABackupWhole()
     QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
     QVERIFY(WriteFile(db + QStringLiteral("/FJImage/1.jpg"), "original"));
     QVERIFY(WriteFile(db + QStringLiteral("/ModelFile/2/face.TXT"), "face"));
-    const QString archive = app.file(QStringLiteral("Bak/20261213.Pmbk"));
+    const QString archive = app.file(QStringLiteral("Bak/20261213.PMBK"));
     QVERIFY(Backup::WriteArchive(db, archive, &app.dm()));
 
     // Work after the backup: a row, a changed file, a lost file, a file the archive lacks.

@@ -317,6 +317,8 @@ void TestSystemWindows::promptGuardsRebuildAndRestore()
                         300);
     });
     MenuItem(console, item.toLatin1().constData())->trigger();
+    // The watch ends here, so it cannot take a dialog of a later test for its own.
+    QTest::qWait(400);
     QCOMPARE(caption, QStringLiteral("请输入管理密码"));
     QCOMPARE(m_messages->texts(), messages);
     QCOMPARE(opened, QString());
@@ -404,7 +406,7 @@ void TestSystemWindows::closingBacksUpWhenAsked()
     if (!bakFolder)
         QVERIFY(QDir(m_app->file(QStringLiteral("Bak"))).removeRecursively());
     const QString archive = Backup::AutoBackupFileName(m_app->path(), QDate::currentDate());
-    QCOMPARE(archive, m_app->file(QStringLiteral("Bak/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Pmbk")));
+    QCOMPARE(archive, m_app->file(QStringLiteral("Bak/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".PMBK")));
 
     // Closed twice the same day: one archive, updated.
     for (int run = 0; run < 2; ++run) {

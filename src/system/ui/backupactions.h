@@ -2,6 +2,8 @@
 // The console's backup and restore commands: the file dialogs, the messages and the end of the
 // program after a restore. The archive work itself is in backup.h and restore.h.
 
+#include "result.h"
+
 #include <QString>
 
 class QWidget;
@@ -15,12 +17,17 @@ void BackupByHand(QWidget* parent);
 // program ends whatever the outcome.
 void RestoreByHand(QWidget* parent);
 
-// Writes the archive of the data folder under `archive` (the work of both backups).
+// Writes the archive of the data folder under `archive` (the work of every backup) on a thread of
+// its own, showing "正在备份数据…" with a bar by bytes; the window's events keep being handled
+// meanwhile, and the call returns when the archive is written or has failed.
+Status RunBackup(const QString& archive, QWidget* parent);
+// RunBackup without a parent window; true when written.
 bool WriteBackup(const QString& archive);
 // Restores `archive`, keeping the data it replaces as an archive in "Bak/" (see
 // Backup::BeforeRestoreFileName); tells the outcome and ends the program.
 void RestoreAndEnd(const QString& archive, QWidget* parent);
 
+inline const QString MsgBackingUp = QStringLiteral("正在备份数据…");
 inline const QString MsgBackupFailed = QStringLiteral("备份文件发生错误，确认目标位置可写入！");
 inline const QString MsgBackupDone = QStringLiteral("数据文件备份成功！");
 inline const QString MsgRestoreQuestion =
