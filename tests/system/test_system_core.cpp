@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -174,6 +175,8 @@ private Q_SLOTS:
 
     void backupHoldsEveryFileByRelativeName();
     void backupOfTheSameDayUpdatesTheArchive();
+    void killedBackupIsClearedAtTheNextStart_data();
+    void killedBackupIsClearedAtTheNextStart();
     void failedBackupLeavesTheOldArchive_data();
     void failedBackupLeavesTheOldArchive();
 
@@ -410,6 +413,71 @@ void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
     QVERIFY(check.OpenFile(out.filePath(DbName())));
     QCOMPARE(check.LookupValue(QStringLiteral("Select count(*) from TBuy where Name='second'")).value.toInt(), 1);
     check.Close();
+}
+
+void TestSystemCore::killedBackupIsClearedAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("killWhen");   // what must be there when the backup is killed
+    QTest::newRow("while the database is copied") << "snapshot";
+    QTest::newRow("while the archive is written") << "partial";
+}
+
+void TestSystemCore::killedBackupIsClearedAtTheNextStart()
+{
+    QFETCH(QString, killWhen);
+    TestAppDir& app = *m_app;
+    // Enough data that the backup is still running when it is killed.
+    QVERIFY(app.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48) "
+                                    "Insert into TShowContent (Content) SELECT randomblob(1048576) FROM n")));
+    const QString bak = app.file(QStringLiteral("Bak"));
+    QVERIFY(WriteFile(bak + QStringLiteral("/20261212.PMBK"), "an archive of yesterday"));
+    QVERIFY(WriteFile(bak + QStringLiteral("/notes.PMBK.txt"), "not ours"));
+    const auto keptBefore = FolderState(bak);
+    const auto dataBefore = FolderState(app.file(QStringLiteral("DB")), false);
+
+    const QString archive = bak + QStringLiteral("/20261213.PMBK");
+    const QRegularExpression partialName(QStringLiteral("^20261213\\.PMBK\\.\\w{6}$"));
+    auto leftovers = [&] {
+        QStringList found;
+        for (const QString& d : QDir(app.path()).entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs))
+            found << d;
+        for (const QString& f : QDir(bak).entryList(QDir::Files | QDir::Hidden))
+            if (partialName.match(f).hasMatch() || f == QLatin1String("20261213.PMBK"))
+                found << f;
+        return found;
+    };
+
+    QProcess helper;
+    helper.start(QStringLiteral(PM_RESTORE_HELPER), {QStringLiteral("--backup"), archive, app.path()});
+    QVERIFY(helper.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    QString partial;
+    bool reached = false;
+    while (helper.state() == QProcess::Running && clock.elapsed() < 60000 && !reached) {
+        const QStringList found = leftovers();
+        for (const QString& f : found)
+            if (partialName.match(f).hasMatch())
+                partial = f;
+        reached = killWhen == QLatin1String("partial") ? !partial.isEmpty()
+                                                        : found.filter(QStringLiteral("DB.snapshot-")).size() == 1;
+        if (!reached)
+            QThread::usleep(500);
+    }
+    helper.kill();
+    helper.waitForFinished();
+    QVERIFY2(reached, "the backup ended before it could be killed");
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!leftovers().isEmpty());
+    if (!partial.isEmpty()) {
+        // Owner-only from its first byte.
+        QCOMPARE(QFile::permissions(bak + u'/' + partial) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
+    Backup::RemoveLeftovers(app.path());
+    QCOMPARE(leftovers(), QStringList{});
+    QCOMPARE(FolderState(bak), keptBefore);
+    QCOMPARE(FolderState(app.file(QStringLiteral("DB")), false), dataBefore);
 }
 
 void TestSystemCore::failedBackupLeavesTheOldArchive_data()

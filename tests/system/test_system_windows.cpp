@@ -24,6 +24,7 @@
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -71,6 +72,7 @@ private Q_SLOTS:
     void rebuildRunsAndEndsOrSaysItFailed();
     void closingBacksUpWhenAsked_data();
     void closingBacksUpWhenAsked();
+    void closingWaitsForALargeBackupWithTheWindowAlive();
     void restoreEndsTheProgramWithItsMessage();
     void restoreAsksAndKeepsTheReplacedData_data();
     void restoreAsksAndKeepsTheReplacedData();
@@ -425,6 +427,55 @@ void TestSystemWindows::closingBacksUpWhenAsked()
     QVERIFY(m_messages->texts().isEmpty());
     QCOMPARE(QDir(m_app->file(QStringLiteral("Bak"))).entryList(QDir::Files),
              autoBackup ? QStringList{QFileInfo(archive).fileName()} : QStringList{});
+}
+
+void TestSystemWindows::closingWaitsForALargeBackupWithTheWindowAlive()
+{
+    // Over 100 MB of data, a quarter of it hardly compressible.
+    QVERIFY(m_app->exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 104) "
+        "Insert into TShowContent (Content) SELECT CASE WHEN i % 4 = 0 THEN hex(randomblob(524288)) "
+        "ELSE printf('%.1048576c', char(65 + i % 26)) END FROM n")));
+    QVERIFY(m_app->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    QVERIFY(QFileInfo(DatabaseFileName()).size() > 100LL * 1024 * 1024);
+    QVERIFY(m_app->exec(QStringLiteral("Update TPara set HintAutoBakOnClose=1")));
+    SysPara.HintAutoBakOnClose = 1;
+
+    TfrmMainPM console;
+    QSignalSpy closed(&console, &TfrmMainPM::ConsoleClosed);
+    console.show();
+
+    // Timers of the window's thread, and what the progress dialog shows, while the backup runs.
+    int ticks = 0;
+    QString label;
+    QList<int> values;
+    int maximum = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (auto* dlg = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            label = dlg->labelText();
+            maximum = dlg->maximum();
+            if (values.isEmpty() || values.last() != dlg->value())
+                values << dlg->value();
+        }
+    });
+    watch.start(5);
+    QTest::mouseClick(Child<QToolButton>(console, "SpeedButton2"), Qt::LeftButton);
+    watch.stop();
+
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(m_messages->texts().isEmpty());
+    QCOMPARE(label, MsgBackingUp);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    // The bar moves by bytes: up to about the size of the data, in KiB.
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QVERIFY(maximum >= 100 * 1024);
+    const QString archive = Backup::AutoBackupFileName(m_app->path(), QDate::currentDate());
+    QVERIFY(QFileInfo(archive).size() > 0);
+    QCOMPARE(QFile::permissions(archive) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(QDir(m_app->path()).entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs), QStringList{});
 }
 
 void TestSystemWindows::restoreEndsTheProgramWithItsMessage()
