@@ -159,7 +159,7 @@ void TestConsole::menuMapPerEdition_data()
     QStringList sysStandard = QStringList{"系统参数设置", "-"} + themes +
                               QStringList{"-", "数据备份", "数据还原", "-", "系统重建", "-", "修改管理密码"};
     QStringList sysOffsite = QStringList{"系统参数设置", "-"} + themes +
-                             QStringList{"-", "系统重建", "-", "异地拍卖数据获取", "异地拍卖数据上传"};
+                             QStringList{"-", "系统重建", "修改管理密码", "-", "异地拍卖数据获取", "异地拍卖数据上传"};
     const QStringList exdStandard = {"广告循环播放", "-", "拍卖成果表", "成交分项统计", "-",
                                      "邮件群发", "短信群发", "-", "BMP批量转换JPG"};
     const QStringList exdOffsite = {"广告循环播放", "-", "拍卖成果表", "成交分项统计", "-",

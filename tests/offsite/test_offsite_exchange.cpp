@@ -8,7 +8,9 @@
 #include "pgserver.h"
 
 #include <QDir>
+#include <QSqlDriver>
 #include <QSqlQuery>
+#include <sqlite3.h>
 #include <QtTest>
 
 class TestOffsiteExchange : public QObject {
@@ -111,8 +113,21 @@ private Q_SLOTS:
         QCOMPARE(listed->value(0, QStringLiteral("ID")).toInt(), 3);   // newest first
 
         progress.clear();
-        QVERIFY2(download.Download(chosen(*listed, {1, 3}), [&](const QString& t) { progress << t; }),
-                 qPrintable(download.LastError().message + download.LastError().detail));
+        // What lies on disk at the moment the local rows are committed.
+        struct AtCommit {
+            QString picture;
+            QStringList seen;
+        } atCommit{m_app->file("DB/FJImage/71.JPG"), {}};
+        sqlite3* handle = *static_cast<sqlite3* const*>(m_app->dm().ADOLocal().driver()->handle().constData());
+        sqlite3_commit_hook(handle, [](void* state) {
+            auto* s = static_cast<AtCommit*>(state);
+            s->seen << QString::fromLatin1(ReadAllBytes(s->picture).toHex());
+            return 0;
+        }, &atCommit);
+        const bool downloaded = download.Download(chosen(*listed, {1, 3}), [&](const QString& t) { progress << t; });
+        sqlite3_commit_hook(handle, nullptr, nullptr);
+        QVERIFY2(downloaded, qPrintable(download.LastError().message + download.LastError().detail));
+        QCOMPARE(atCommit.seen, QStringList{QStringLiteral("ffd8ff01")});
         QCOMPARE(progress.first(), QStringLiteral("开始处理公告数据"));
         QCOMPARE(progress.last(), QStringLiteral("开始下载基本信息\\基本参数"));
 
@@ -188,14 +203,24 @@ private Q_SLOTS:
         QTest::newRow("local store fails") << QStringLiteral("UPDATE TRes SET ResCode='P1-1' WHERE ID=301")
                                            << QStringLiteral("存储数据TRes发生错误！");
         QTest::newRow("cancelled") << QString() << QString();
+        // The files are in place by then, one of them over a picture of the workstation's own.
+        QTest::newRow("local commit fails") << QStringLiteral("local:COMMIT") << QStringLiteral("存储数据TPara发生错误！");
     }
     void failedOrCancelledDownloadLeavesTheWorkstation()
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
         seedLocal();
-        if (!fault.isEmpty())
+        const bool localFault = fault.startsWith(QLatin1String("local:"));
+        const QString clash = m_app->file("DB/FJImage/71.JPG");
+        if (localFault) {
+            QFile own(clash);
+            QVERIFY(own.open(QIODevice::WriteOnly) && own.write("own") == 3);
+            own.close();
+            m_app->dm().SetFailPattern(fault.mid(6));
+        } else if (!fault.isEmpty()) {
             QVERIFY(m_server.Psql(fault).isEmpty());
+        }
         {
             TOffsiteDownload download(m_app->dm(), m_central->db(), TCentralDialect::PostgreSQL);
             QVERIFY(download.EmptyLocalTables({}));
@@ -210,6 +235,11 @@ private Q_SLOTS:
                 QVERIFY(!download.LastError().detail.isEmpty());
             }
             QVERIFY(!download.InProgress());
+        }
+        m_app->dm().SetFailPattern(QString());
+        if (localFault) {
+            QCOMPARE(ReadAllBytes(clash), QByteArray("own"));
+            QVERIFY(QFile::remove(clash));
         }
         verifyLocalUnchanged();
         if (fault.startsWith(QLatin1String("ALTER")))

@@ -1,5 +1,8 @@
 // Restores one archive over a program folder the way the console does, closing its database
-// before the swap: restore_helper <archive> <program folder>. Exit code 0 when it was restored.
+// before the swap: restore_helper <archive> <program folder>; or writes a backup of the folder's
+// data with its database open: restore_helper --backup <archive> <program folder>. Exit code 0
+// when it was done. A program of its own, so a test can kill it half-way.
+#include "backup.h"
 #include "restore.h"
 #include "sharedstate.h"
 #include "uDM.h"
@@ -10,9 +13,13 @@
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (argc != 3)
+    QStringList args = app.arguments().mid(1);
+    const bool backup = !args.isEmpty() && args.first() == QLatin1String("--backup");
+    if (backup)
+        args.removeFirst();
+    if (args.size() != 2)
         return 2;
-    AppPath = QString::fromLocal8Bit(argv[2]);
+    AppPath = args.at(1);
     if (!AppPath.endsWith(u'/'))
         AppPath += u'/';
     TDM dm;
@@ -21,9 +28,10 @@ int main(int argc, char* argv[])
         qWarning() << error;
         return 3;
     }
-    const Status restored = Restore::RestoreArchive(QString::fromLocal8Bit(argv[1]), AppPath, [&dm] { dm.Close(); });
-    if (!restored) {
-        qWarning() << restored.error();
+    const Status done = backup ? Backup::WriteArchive(AppPath + QStringLiteral("DB"), args.at(0), &dm)
+                               : Restore::RestoreArchive(args.at(0), AppPath, [&dm] { dm.Close(); });
+    if (!done) {
+        qWarning() << done.error();
         return 1;
     }
     return 0;

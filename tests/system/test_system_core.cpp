@@ -17,11 +17,13 @@
 #include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <zip.h>
 
@@ -173,11 +175,15 @@ private Q_SLOTS:
 
     void backupHoldsEveryFileByRelativeName();
     void backupOfTheSameDayUpdatesTheArchive();
+    void killedBackupIsClearedAtTheNextStart_data();
+    void killedBackupIsClearedAtTheNextStart();
     void failedBackupLeavesTheOldArchive_data();
     void failedBackupLeavesTheOldArchive();
 
     void restoreRefusesUnsafeArchives_data();
     void restoreRefusesUnsafeArchives();
+    void restoreChecksTheArchivesDatabase_data();
+    void restoreChecksTheArchivesDatabase();
     void restoreBringsBackABackupWhole();
     void restoreKilledHalfWayLeavesDataAsItWas();
     void startAfterACutSwapPutsTheDataBack_data();
@@ -345,7 +351,7 @@ void TestSystemCore::backupHoldsEveryFileByRelativeName()
     QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('快照')")));
     QVERIFY(QFileInfo::exists(DatabaseFileName() + QStringLiteral("-wal")));
 
-    const QString archive = app.file(QStringLiteral("Bak/20261213.Pmbk"));
+    const QString archive = app.file(QStringLiteral("Bak/20261213.PMBK"));
     const Status written = Backup::WriteArchive(app.file(QStringLiteral("DB")), archive, &app.dm());
     QVERIFY2(written, qPrintable(written.error()));
 
@@ -380,7 +386,7 @@ void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
         SetModified(db + u'/' + QLatin1String(name), earlier);
     }
     const QString archive = Backup::AutoBackupFileName(app.path(), QDate(2026, 12, 13));
-    QCOMPARE(archive, app.file(QStringLiteral("Bak/20261213.Pmbk")));
+    QCOMPARE(archive, app.file(QStringLiteral("Bak/20261213.PMBK")));
     QVERIFY(Backup::WriteArchive(db, archive, &app.dm()));
 
     QVERIFY(WriteFile(db + QStringLiteral("/FJImage/changed.jpg"), "second"));
@@ -392,7 +398,7 @@ void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
     const Status written = Backup::WriteArchive(db, archive, &app.dm());
     QVERIFY2(written, qPrintable(written.error()));
 
-    QCOMPARE(QDir(app.file(QStringLiteral("Bak"))).entryList(QDir::Files), QStringList{"20261213.Pmbk"});
+    QCOMPARE(QDir(app.file(QStringLiteral("Bak"))).entryList(QDir::Files), QStringList{"20261213.PMBK"});
     QVERIFY(UnzipTestPasses(archive));
     const auto entries = ArchiveEntries(archive);
     QCOMPARE(entries.size(), 5);
@@ -409,12 +415,77 @@ void TestSystemCore::backupOfTheSameDayUpdatesTheArchive()
     check.Close();
 }
 
+void TestSystemCore::killedBackupIsClearedAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("killWhen");   // what must be there when the backup is killed
+    QTest::newRow("while the database is copied") << "snapshot";
+    QTest::newRow("while the archive is written") << "partial";
+}
+
+void TestSystemCore::killedBackupIsClearedAtTheNextStart()
+{
+    QFETCH(QString, killWhen);
+    TestAppDir& app = *m_app;
+    // Enough data that the backup is still running when it is killed.
+    QVERIFY(app.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 48) "
+                                    "Insert into TShowContent (Content) SELECT randomblob(1048576) FROM n")));
+    const QString bak = app.file(QStringLiteral("Bak"));
+    QVERIFY(WriteFile(bak + QStringLiteral("/20261212.PMBK"), "an archive of yesterday"));
+    QVERIFY(WriteFile(bak + QStringLiteral("/notes.PMBK.txt"), "not ours"));
+    const auto keptBefore = FolderState(bak);
+    const auto dataBefore = FolderState(app.file(QStringLiteral("DB")), false);
+
+    const QString archive = bak + QStringLiteral("/20261213.PMBK");
+    const QRegularExpression partialName(QStringLiteral("^20261213\\.PMBK\\.\\w{6}$"));
+    auto leftovers = [&] {
+        QStringList found;
+        for (const QString& d : QDir(app.path()).entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs))
+            found << d;
+        for (const QString& f : QDir(bak).entryList(QDir::Files | QDir::Hidden))
+            if (partialName.match(f).hasMatch() || f == QLatin1String("20261213.PMBK"))
+                found << f;
+        return found;
+    };
+
+    QProcess helper;
+    helper.start(QStringLiteral(PM_RESTORE_HELPER), {QStringLiteral("--backup"), archive, app.path()});
+    QVERIFY(helper.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    QString partial;
+    bool reached = false;
+    while (helper.state() == QProcess::Running && clock.elapsed() < 60000 && !reached) {
+        const QStringList found = leftovers();
+        for (const QString& f : found)
+            if (partialName.match(f).hasMatch())
+                partial = f;
+        reached = killWhen == QLatin1String("partial") ? !partial.isEmpty()
+                                                        : found.filter(QStringLiteral("DB.snapshot-")).size() == 1;
+        if (!reached)
+            QThread::usleep(500);
+    }
+    helper.kill();
+    helper.waitForFinished();
+    QVERIFY2(reached, "the backup ended before it could be killed");
+    QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!leftovers().isEmpty());
+    if (!partial.isEmpty()) {
+        // Owner-only from its first byte.
+        QCOMPARE(QFile::permissions(bak + u'/' + partial) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    }
+
+    Backup::RemoveLeftovers(app.path());
+    QCOMPARE(leftovers(), QStringList{});
+    QCOMPARE(FolderState(bak), keptBefore);
+    QCOMPARE(FolderState(app.file(QStringLiteral("DB")), false), dataBefore);
+}
+
 void TestSystemCore::failedBackupLeavesTheOldArchive_data()
 {
     QTest::addColumn<QString>("archive");
     QTest::addColumn<QByteArray>("present");   // what lies there before, "" nothing
     QTest::newRow("missing folder") << "NoSuchFolder/x.Pmbk" << QByteArray();
-    QTest::newRow("not an archive") << "Bak/20261213.Pmbk" << QByteArray("not a zip archive at all");
+    QTest::newRow("not an archive") << "Bak/20261213.PMBK" << QByteArray("not a zip archive at all");
 }
 
 void TestSystemCore::failedBackupLeavesTheOldArchive()
@@ -472,6 +543,123 @@ void TestSystemCore::restoreRefusesUnsafeArchives()
     QCOMPARE(app.count(QStringLiteral("TPara")), 1);
 }
 
+void TestSystemCore::restoreChecksTheArchivesDatabase_data()
+{
+    QTest::addColumn<bool>("foreign");      // start from an empty file, not the program's database
+    QTest::addColumn<QString>("sql");       // run on the database before it goes into the archive
+    QTest::addColumn<bool>("damagePage");   // overwrite the middle of a table's root page
+    QTest::addColumn<int>("extraKiB");      // a zero-filled picture of that size, 1 MiB allowed
+    QTest::addColumn<QString>("reason");    // in the error; empty: the restore goes through
+    QTest::newRow("damaged table page") << false << "" << true << 0 << "integrity check";
+    QTest::newRow("foreign database with a TPara table")
+        << true << "create table TPara(x)" << false << 0 << "table TPara has the columns (x)";
+    QTest::newRow("a table missing") << false << "DROP TABLE TRes" << false << 0 << "no table TRes";
+    QTest::newRow("a table of its own") << false << "CREATE TABLE Stolen(x)" << false << 0
+                                        << "a table the program does not define: Stolen";
+    QTest::newRow("a trigger of its own")
+        << false << "CREATE TRIGGER TR_Price AFTER INSERT ON TSaleSuccess BEGIN UPDATE TSaleSuccess SET Price=1 WHERE ID=new.ID; END"
+        << false << 0 << "a trigger the program does not define: TR_Price";
+    QTest::newRow("the program's trigger with another body")
+        << false
+        << "DROP TRIGGER TR_TSaleDetailed_HistoryInsert; CREATE TRIGGER TR_TSaleDetailed_HistoryInsert AFTER INSERT "
+           "ON TSaleDetailed BEGIN DELETE FROM TSaleSuccess; END"
+        << false << 0 << "a trigger that differs from the program's: TR_TSaleDetailed_HistoryInsert";
+    QTest::newRow("a view of its own") << false << "CREATE VIEW V_Extra AS SELECT 1" << false << 0
+                                       << "a view the program does not define: V_Extra";
+    QTest::newRow("an index of its own") << false << "CREATE UNIQUE INDEX IX_Extra ON TRes(PubID, ID)" << false << 0
+                                         << "an index the program does not define: IX_Extra";
+    QTest::newRow("a generated column") << false
+        << "DROP TABLE TShowContent; CREATE TABLE TShowContent (ID INTEGER PRIMARY KEY, "
+           "x TEXT GENERATED ALWAYS AS (1))"
+        << false << 0 << "table TShowContent has the columns";
+    QTest::newRow("an entry that inflates past the limit") << false << "" << false << 2048 << "inflate";
+    // What an earlier release wrote: the deal history table and its triggers came later.
+    QTest::newRow("earlier shape")
+        << false
+        << "DROP TRIGGER TR_TSaleDetailed_HistoryInsert; DROP TRIGGER TR_TSaleDetailed_HistoryDelete; "
+           "DROP TRIGGER TR_TSaleDetailed_HistoryUpdate; DROP TABLE TSaleDetailedHistory; "
+           "DROP INDEX IX_TSaleSuccess_BillSerial"
+        << false << 0 << "";
+}
+
+void TestSystemCore::restoreChecksTheArchivesDatabase()
+{
+    QFETCH(bool, foreign);
+    QFETCH(QString, sql);
+    QFETCH(bool, damagePage);
+    QFETCH(int, extraKiB);
+    QFETCH(QString, reason);
+    TestAppDir& app = *m_app;
+    // Rows enough for the lots to span several pages.
+    QVERIFY(app.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                                    "Insert into TRes (ResName) SELECT printf('%.200c', char(97 + i % 26)) FROM n")));
+    QVERIFY(WriteFile(app.file(QStringLiteral("DB/FJImage/old.jpg")), "old"));
+
+    QTemporaryDir work;
+    const QString made = work.filePath(DbName());
+    if (foreign) {
+        sqlite3* raw = nullptr;
+        QCOMPARE(sqlite3_open(QFile::encodeName(made).constData(), &raw), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(raw);
+    } else {
+        QVERIFY(app.exec(QStringLiteral("VACUUM INTO ?"), {made}));
+        if (!sql.isEmpty()) {
+            sqlite3* raw = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(made).constData(), &raw), SQLITE_OK);
+            char* msg = nullptr;
+            const int rc = sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+            const QString why = QString::fromUtf8(msg ? msg : "");
+            sqlite3_free(msg);
+            sqlite3_close(raw);
+            QVERIFY2(rc == SQLITE_OK, qPrintable(why));
+        }
+    }
+    QByteArray bytes = ReadAllBytes(made);
+    if (damagePage) {
+        TDM probe;
+        QVERIFY(probe.OpenFile(made));
+        const int root = probe.LookupValue(QStringLiteral("Select rootpage from sqlite_master where name='TRes'")).value.toInt();
+        const int pageSize = probe.LookupValue(QStringLiteral("PRAGMA page_size")).value.toInt();
+        probe.Close();
+        QVERIFY(root > 1);
+        bytes = ReadAllBytes(made);   // as the probe left it
+        const qsizetype at = qsizetype(root - 1) * pageSize + 8;
+        QVERIFY(at + 64 <= bytes.size());
+        bytes.replace(at, 64, QByteArray(64, '\x7f'));
+    }
+    QList<MadeEntry> entries{{DbName(), bytes}, {QStringLiteral("FJImage/new.jpg"), "new"}};
+    if (extraKiB > 0)
+        entries.append({QStringLiteral("FJImage/huge.bin"), QByteArray(extraKiB * 1024, '\0')});
+    const QString archive = app.file(QStringLiteral("Bak/crafted.PMBK"));
+    QVERIFY(MakeArchive(archive, entries));
+    QVERIFY(app.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
+    const auto before = FolderState(app.file(QStringLiteral("DB")));
+
+    Restore::Options options;
+    options.maxExtractedBytes = 1 << 20;
+    bool released = false;
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] {
+        released = true;
+        app.dm().Close();
+    }, options);
+    QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
+    if (reason.isEmpty()) {
+        QVERIFY2(restored, qPrintable(restored.error()));
+        // The program's next start brings the file up to the current shape.
+        QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+        QVERIFY(app.dm().LookupValue(QStringLiteral("Select count(*) from sqlite_master where name='TSaleDetailedHistory'")).value.toInt() == 1);
+        QCOMPARE(app.count(QStringLiteral("TRes")), 300);
+        QCOMPARE(ReadAllBytes(app.file(QStringLiteral("DB/FJImage/new.jpg"))), QByteArray("new"));
+        return;
+    }
+    QVERIFY(!restored);
+    QVERIFY2(restored.error().contains(reason), qPrintable(restored.error()));
+    QVERIFY(!released);
+    QCOMPARE(FolderState(app.file(QStringLiteral("DB"))), before);
+    QVERIFY(app.dm().IsOpen());
+}
+
 void TestSystemCore::restoreBringsBackABackupWhole()
 {
     TestAppDir& app = *m_app;
@@ -479,7 +667,7 @@ void TestSystemCore::restoreBringsBackABackupWhole()
     QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
     QVERIFY(WriteFile(db + QStringLiteral("/FJImage/1.jpg"), "original"));
     QVERIFY(WriteFile(db + QStringLiteral("/ModelFile/2/face.TXT"), "face"));
-    const QString archive = app.file(QStringLiteral("Bak/20261213.Pmbk"));
+    const QString archive = app.file(QStringLiteral("Bak/20261213.PMBK"));
     QVERIFY(Backup::WriteArchive(db, archive, &app.dm()));
 
     // Work after the backup: a row, a changed file, a lost file, a file the archive lacks.

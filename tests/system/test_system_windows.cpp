@@ -1,6 +1,7 @@
 // The administration windows: the password change dialog, the password prompt in front of the
 // rebuild and the restore, the rebuild window, the backup on closing the console and the end of
 // the program after a restore.
+#include "adminpassword.h"
 #include "backup.h"
 #include "backupactions.h"
 #include "endprogram.h"
@@ -19,8 +20,11 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -57,7 +61,10 @@ private Q_SLOTS:
 
     void changePassword_data();
     void changePassword();
+    void changedPasswordOpensTheGuardedCommands_data();
     void changedPasswordOpensTheGuardedCommands();
+    void emptyPasswordMustBeSetFirst_data();
+    void emptyPasswordMustBeSetFirst();
     void promptGuardsRebuildAndRestore_data();
     void promptGuardsRebuildAndRestore();
     void rebuildBoxesAreCoupled();
@@ -65,7 +72,10 @@ private Q_SLOTS:
     void rebuildRunsAndEndsOrSaysItFailed();
     void closingBacksUpWhenAsked_data();
     void closingBacksUpWhenAsked();
+    void closingWaitsForALargeBackupWithTheWindowAlive();
     void restoreEndsTheProgramWithItsMessage();
+    void restoreAsksAndKeepsTheReplacedData_data();
+    void restoreAsksAndKeepsTheReplacedData();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -87,6 +97,7 @@ void TestSystemWindows::init()
 
 void TestSystemWindows::cleanup()
 {
+    OffsiteEdition = BuildIsOffsiteEdition();
     EndProgramHook = nullptr;
     ScreenService::SetInstance(nullptr);
     qApp->setStyleSheet(QString());
@@ -154,8 +165,17 @@ void TestSystemWindows::changePassword()
     }
 }
 
+void TestSystemWindows::changedPasswordOpensTheGuardedCommands_data()
+{
+    QTest::addColumn<bool>("offsite");
+    QTest::newRow("standard edition") << false;
+    QTest::newRow("off-site edition") << true;
+}
+
 void TestSystemWindows::changedPasswordOpensTheGuardedCommands()
 {
+    QFETCH(bool, offsite);
+    OffsiteEdition = offsite;
     TfrmMainPM console;
     console.show();
     WhenModal<TfrmChangePass>([](TfrmChangePass* dlg) {
@@ -180,6 +200,88 @@ void TestSystemWindows::changedPasswordOpensTheGuardedCommands()
     });
     MenuItem(console, "N14")->trigger();
     QVERIFY(rebuildShown);
+    QCOMPARE(m_messages->size(), 1);
+}
+
+void TestSystemWindows::emptyPasswordMustBeSetFirst_data()
+{
+    QTest::addColumn<bool>("parameterRow");   // the row made by the parameters dialog, not the delivered one
+    QTest::addColumn<QString>("item");
+    QTest::newRow("delivered, rebuild") << false << "N14";
+    QTest::newRow("delivered, restore") << false << "N8";
+    QTest::newRow("parameter row, rebuild") << true << "N14";
+}
+
+void TestSystemWindows::emptyPasswordMustBeSetFirst()
+{
+    QFETCH(bool, parameterRow);
+    QFETCH(QString, item);
+    if (parameterRow) {
+        QVERIFY(m_app->exec(QStringLiteral("Delete from TPara")));
+        QVERIFY(m_app->exec(QStringLiteral("Insert into TPara default values")));
+    } else {
+        QVERIFY(SetAdminPassword(m_app->dm(), QString()));
+    }
+    TfrmMainPM console;
+    console.show();
+    SysPara = TSysPara();
+    QVERIFY(console.ReadyPara());
+    QAction* guarded = MenuItem(console, item.toLatin1().constData());
+
+    // Whatever the command opens once the password is set.
+    auto expectCommand = [&](bool* shown) {
+        QTimer::singleShot(0, [shown, item] {
+            WhenModalWidget(
+                [item](QWidget* w) {
+                    return item == QLatin1String("N14") ? qobject_cast<TfrmReBulid*>(w) != nullptr
+                                                        : qobject_cast<QFileDialog*>(w) != nullptr;
+                },
+                [shown](QWidget* w) {
+                    *shown = true;
+                    static_cast<QDialog*>(w)->reject();
+                },
+                3000);
+        });
+    };
+
+    // An empty and a mismatched password are refused and the dialog stays; then one is set.
+    QString title;
+    bool oldFieldShown = true;
+    WhenModal<TfrmChangePass>([&](TfrmChangePass* dlg) {
+        title = dlg->windowTitle();
+        oldFieldShown = Child<QLineEdit>(*dlg, "EditSouPass")->isVisible();
+        auto* ensure = Child<QPushButton>(*dlg, "cmdEnsure");
+        QTest::mouseClick(ensure, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+        QTest::keyClicks(Child<QLineEdit>(*dlg, "EditNewPass"), QStringLiteral("first"));
+        QTest::keyClicks(Child<QLineEdit>(*dlg, "EditNewPassEnsure"), QStringLiteral("First"));
+        QTest::mouseClick(ensure, Qt::LeftButton);
+        QVERIFY(dlg->isVisible());
+        Child<QLineEdit>(*dlg, "EditNewPassEnsure")->setText(QStringLiteral("first"));
+        QTest::mouseClick(ensure, Qt::LeftButton);
+    });
+    bool commandShown = false;
+    expectCommand(&commandShown);
+    guarded->trigger();
+    QCOMPARE(title, MsgSetManagerPassTitle);
+    QVERIFY(!oldFieldShown);
+    QCOMPARE(m_messages->texts(), (QStringList{MsgEmptyManagerPass, "新密码与确认新密码不一致！", "密码修改成功。"}));
+    QVERIFY(commandShown);
+    QVERIFY(m_ends.isEmpty());
+
+    // From now on the new password guards the command, also after a restart.
+    SysPara = TSysPara();
+    QVERIFY(console.ReadyPara());
+    QVERIFY(!AdminPassword::IsUnset(SysPara.ManagerPass));
+    m_messages->clear();
+    AnswerPrompt(QString());
+    guarded->trigger();
+    QCOMPARE(m_messages->texts(), QStringList{MsgWrongManagerPass});
+    AnswerPrompt(QStringLiteral("first"));
+    commandShown = false;
+    expectCommand(&commandShown);
+    guarded->trigger();
+    QVERIFY(commandShown);
     QCOMPARE(m_messages->size(), 1);
 }
 
@@ -217,6 +319,8 @@ void TestSystemWindows::promptGuardsRebuildAndRestore()
                         300);
     });
     MenuItem(console, item.toLatin1().constData())->trigger();
+    // The watch ends here, so it cannot take a dialog of a later test for its own.
+    QTest::qWait(400);
     QCOMPARE(caption, QStringLiteral("请输入管理密码"));
     QCOMPARE(m_messages->texts(), messages);
     QCOMPARE(opened, QString());
@@ -304,7 +408,7 @@ void TestSystemWindows::closingBacksUpWhenAsked()
     if (!bakFolder)
         QVERIFY(QDir(m_app->file(QStringLiteral("Bak"))).removeRecursively());
     const QString archive = Backup::AutoBackupFileName(m_app->path(), QDate::currentDate());
-    QCOMPARE(archive, m_app->file(QStringLiteral("Bak/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Pmbk")));
+    QCOMPARE(archive, m_app->file(QStringLiteral("Bak/") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".PMBK")));
 
     // Closed twice the same day: one archive, updated.
     for (int run = 0; run < 2; ++run) {
@@ -323,6 +427,55 @@ void TestSystemWindows::closingBacksUpWhenAsked()
     QVERIFY(m_messages->texts().isEmpty());
     QCOMPARE(QDir(m_app->file(QStringLiteral("Bak"))).entryList(QDir::Files),
              autoBackup ? QStringList{QFileInfo(archive).fileName()} : QStringList{});
+}
+
+void TestSystemWindows::closingWaitsForALargeBackupWithTheWindowAlive()
+{
+    // Over 100 MB of data, a quarter of it hardly compressible.
+    QVERIFY(m_app->exec(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 104) "
+        "Insert into TShowContent (Content) SELECT CASE WHEN i % 4 = 0 THEN hex(randomblob(524288)) "
+        "ELSE printf('%.1048576c', char(65 + i % 26)) END FROM n")));
+    QVERIFY(m_app->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    QVERIFY(QFileInfo(DatabaseFileName()).size() > 100LL * 1024 * 1024);
+    QVERIFY(m_app->exec(QStringLiteral("Update TPara set HintAutoBakOnClose=1")));
+    SysPara.HintAutoBakOnClose = 1;
+
+    TfrmMainPM console;
+    QSignalSpy closed(&console, &TfrmMainPM::ConsoleClosed);
+    console.show();
+
+    // Timers of the window's thread, and what the progress dialog shows, while the backup runs.
+    int ticks = 0;
+    QString label;
+    QList<int> values;
+    int maximum = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        ++ticks;
+        if (auto* dlg = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            label = dlg->labelText();
+            maximum = dlg->maximum();
+            if (values.isEmpty() || values.last() != dlg->value())
+                values << dlg->value();
+        }
+    });
+    watch.start(5);
+    QTest::mouseClick(Child<QToolButton>(console, "SpeedButton2"), Qt::LeftButton);
+    watch.stop();
+
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(m_messages->texts().isEmpty());
+    QCOMPARE(label, MsgBackingUp);
+    QVERIFY2(ticks >= 10, qPrintable(QString::number(ticks)));
+    // The bar moves by bytes: up to about the size of the data, in KiB.
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QVERIFY(std::is_sorted(values.begin(), values.end()));
+    QVERIFY(maximum >= 100 * 1024);
+    const QString archive = Backup::AutoBackupFileName(m_app->path(), QDate::currentDate());
+    QVERIFY(QFileInfo(archive).size() > 0);
+    QCOMPARE(QFile::permissions(archive) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(QDir(m_app->path()).entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs), QStringList{});
 }
 
 void TestSystemWindows::restoreEndsTheProgramWithItsMessage()
@@ -346,6 +499,74 @@ void TestSystemWindows::restoreEndsTheProgramWithItsMessage()
     // The connection was let go before the folders were swapped.
     QVERIFY(!m_app->dm().IsOpen());
     QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+}
+
+void TestSystemWindows::restoreAsksAndKeepsTheReplacedData_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("answered no") << false;
+    QTest::newRow("answered yes") << true;
+}
+
+void TestSystemWindows::restoreAsksAndKeepsTheReplacedData()
+{
+    QFETCH(bool, yes);
+    const QString db = m_app->file(QStringLiteral("DB"));
+    const QString picture = db + QStringLiteral("/FJImage/1.jpg");
+    auto writeFile = [](const QString& path, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+    };
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('morning')")));
+    QVERIFY(writeFile(picture, "morning"));
+    const QString morning = m_app->file(QStringLiteral("Bak/morning.PMBK"));
+    QVERIFY(WriteBackup(morning));
+    // The work after the backup, which the restore replaces.
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('hammered later')")));
+    QVERIFY(writeFile(picture, "later"));
+    QVERIFY(m_app->exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
+    const QStringList bakBefore = QDir(m_app->file(QStringLiteral("Bak"))).entryList(QDir::Files);
+
+    TfrmMainPM console;
+    console.show();
+    AnswerPrompt(QStringLiteral("ad'min"));
+    QString dialogTitle;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        dialogTitle = dialog->windowTitle();
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(morning);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    m_messages->answerNext(yes);
+    MenuItem(console, "N8")->trigger();
+    QCOMPARE(dialogTitle, QStringLiteral("选择拍卖数据备份文件"));
+    const QDir bak(m_app->file(QStringLiteral("Bak")));
+    if (!yes) {
+        QCOMPARE(m_messages->texts(), QStringList{MsgRestoreQuestion});
+        QVERIFY(m_ends.isEmpty());
+        QCOMPARE(bak.entryList(QDir::Files), bakBefore);
+        QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='hammered later'")), 1);
+        QCOMPARE(ReadAllBytes(picture), QByteArray("later"));
+        return;
+    }
+    QCOMPARE(m_messages->texts(), (QStringList{MsgRestoreQuestion, MsgRestoreDone}));
+    QCOMPARE(m_ends, QList<int>{0});
+    const QStringList kept = bak.entryList({QStringLiteral("还原前-*.PMBK")}, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(QRegularExpression(QStringLiteral("^还原前-\\d{8}-\\d{6}\\.PMBK$")).match(kept.first()).hasMatch());
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='hammered later'")), 0);
+    QCOMPARE(ReadAllBytes(picture), QByteArray("morning"));
+
+    // The kept archive undoes the restore.
+    m_messages->clear();
+    RestoreAndEnd(bak.filePath(kept.first()), nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='hammered later'")), 1);
+    QCOMPARE(ReadAllBytes(picture), QByteArray("later"));
 }
 
 QTEST_MAIN(TestSystemWindows)

@@ -3,6 +3,7 @@
 #include "apppaths.h"
 #include "messages.h"
 #include "password.h"
+#include "backup.h"
 #include "restore.h"
 #include "sharedstate.h"
 #include "uDM.h"
@@ -73,6 +74,7 @@ bool ProgramSession::Start(const StartupOptions& options)
     // A restore cut off between its two renames (where folders cannot be exchanged at once)
     // is put right before the database is looked for. Runs after the lock: no other copy runs.
     Restore::RecoverInterruptedRestore(AppPath);
+    Backup::RemoveLeftovers(AppPath);
 
     m_dm = std::make_unique<TDM>();
     m_previousDM = DM;

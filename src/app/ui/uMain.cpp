@@ -387,7 +387,7 @@ const QList<TfrmMainPM::TConsoleAction>& TfrmMainPM::WindowMap()
         {"PopSys", "N7", "数据备份", S::Line, E::Standard, [](TfrmMainPM& c) { c.N7Click(); }},
         {"PopSys", "N8", "数据还原", S::None, E::Standard, [](TfrmMainPM& c) { c.N8Click(); }},
         {"PopSys", "N14", "系统重建", S::LineStandard, E::Both, [](TfrmMainPM& c) { c.N14Click(); }},
-        {"PopSys", "N10", "修改管理密码", S::LineStandard, E::Standard, [](TfrmMainPM& c) { ChangeManagerPass(&c); }},
+        {"PopSys", "N10", "修改管理密码", S::LineStandard, E::Both, [](TfrmMainPM& c) { ChangeManagerPass(&c); }},
         {"PopSys", "N35", "异地拍卖数据获取", S::LineOffsite, E::Offsite, [](TfrmMainPM& c) { ShowYiDiDownLoad(&c); }},
         {"PopSys", "N37", "异地拍卖数据上传", S::None, E::Offsite, [](TfrmMainPM& c) { ShowYiDiUpLoad(&c); }},
 

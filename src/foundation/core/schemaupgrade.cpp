@@ -2,11 +2,13 @@
 
 #include "schema.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <algorithm>
+#include <memory>
 #include <sqlite3.h>
 
 namespace {
@@ -18,44 +20,72 @@ struct TSchemaObject {
     QString sql;
 };
 
-// The objects of the schema script in the order the script creates them, read back from a
-// scratch database in memory: the script stays the one description of the schema.
-Result<QList<TSchemaObject>> scriptObjects()
+struct SqliteCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+using SqliteHandle = std::unique_ptr<sqlite3, SqliteCloser>;
+
+// A scratch database in memory made from the schema script: the script stays the one
+// description of the schema.
+Result<SqliteHandle> scratchSchema()
 {
     const QByteArray script = SchemaScript().toUtf8();
     if (script.isEmpty())
         return Fail(QStringLiteral("schema script missing"));
-    sqlite3* mem = nullptr;
-    if (sqlite3_open(":memory:", &mem) != SQLITE_OK) {
-        sqlite3_close(mem);
+    sqlite3* raw = nullptr;
+    const int opened = sqlite3_open(":memory:", &raw);
+    SqliteHandle mem(raw);
+    if (opened != SQLITE_OK)
         return Fail(QStringLiteral("no scratch database for the schema"));
-    }
-    QList<TSchemaObject> objects;
-    QString error;
     char* msg = nullptr;
-    if (sqlite3_exec(mem, script.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-        error = QString::fromUtf8(msg ? msg : "schema script failed");
-    } else {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(mem,
-                               "SELECT type, name, tbl_name, sql FROM sqlite_master "
-                               "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY rowid",
-                               -1, &st, nullptr)
-            == SQLITE_OK) {
-            auto text = [&](int col) {
-                return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
-            };
-            while (sqlite3_step(st) == SQLITE_ROW)
-                objects.append({text(0), text(1), text(2), text(3)});
-        } else {
-            error = QString::fromUtf8(sqlite3_errmsg(mem));
-        }
-        sqlite3_finalize(st);
+    if (sqlite3_exec(mem.get(), script.constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        const QString error = QString::fromUtf8(msg ? msg : "schema script failed");
+        sqlite3_free(msg);
+        return Fail(error);
     }
-    sqlite3_free(msg);
-    sqlite3_close(mem);
+    return mem;
+}
+
+// The rows of a statement with one bound text (when `bind` is not null), each column as text.
+Result<QList<QStringList>> selectText(sqlite3* db, const char* sql, const QString* bind = nullptr)
+{
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (bind) {
+        const QByteArray utf8 = bind->toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    }
+    QList<QStringList> rows;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        QStringList row;
+        for (int c = 0; c < sqlite3_column_count(st); ++c)
+            row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+        rows.append(row);
+    }
+    const QString error = rc == SQLITE_DONE ? QString() : QString::fromUtf8(sqlite3_errmsg(db));
+    sqlite3_finalize(st);
     if (!error.isEmpty())
         return Fail(error);
+    return rows;
+}
+
+const char* const catalogueQuery = "SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                   "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite_%' ORDER BY rowid";
+
+// The objects of the schema script in the order the script creates them.
+Result<QList<TSchemaObject>> scriptObjects()
+{
+    Result<SqliteHandle> mem = scratchSchema();
+    if (!mem)
+        return Fail(mem.error());
+    const Result<QList<QStringList>> rows = selectText(mem->get(), catalogueQuery);
+    if (!rows)
+        return Fail(rows.error());
+    QList<TSchemaObject> objects;
+    for (const QStringList& r : *rows)
+        objects.append({r.at(0), r.at(1), r.at(2), r.at(3)});
     return objects;
 }
 
@@ -163,5 +193,113 @@ Status UpgradeSchema(const QSqlDatabase& db, QStringList* created)
         return rollback(q.lastError().text());
     if (created)
         *created = names;
+    return {};
+}
+
+namespace {
+
+// The tables every database of this program has had since its first release: a file without
+// one of them is not a backup of ours, whatever else it holds.
+const char* const firstTables[] = {
+    "TPara", "TCastRate", "TExdPara", "TExdParaDetail", "TCalcField", "TWordModel", "TFaceModel", "THP",
+    "TWHBL", "TCustprovince", "TCustcity", "TEmployee", "TBuy", "TBuyLinker", "TPubMain", "TPubModel",
+    "TRes", "TResPara", "TResFJ", "TResHP", "TRegisterMain", "TRegisterResDetail", "TRegisterUnionDetail",
+    "TSaleDetailed", "TSaleSuccess", "TShowContent"};
+
+// A column list as "name" (generated columns marked), lower case, in table order.
+Result<QStringList> columnsOf(sqlite3* db, const QString& table)
+{
+    const Result<QList<QStringList>> rows =
+        selectText(db, "SELECT lower(name), hidden FROM pragma_table_xinfo(?) ORDER BY cid", &table);
+    if (!rows)
+        return Fail(rows.error());
+    QStringList out;
+    for (const QStringList& r : *rows)
+        out << (r.at(1) == QLatin1String("0") ? r.at(0) : r.at(0) + QStringLiteral(" (generated)"));
+    return out;
+}
+
+QString withArticle(const QString& type)
+{
+    return (type == QLatin1String("index") ? QStringLiteral("an ") : QStringLiteral("a ")) + type;
+}
+
+QString sameText(const QString& sql)
+{
+    return sql.simplified();
+}
+
+} // namespace
+
+QString SchemaShapeProblem(sqlite3* handle)
+{
+    if (!handle)
+        return QStringLiteral("no database");
+    const Result<QList<QStringList>> integrity = selectText(handle, "PRAGMA integrity_check(20)");
+    if (!integrity)
+        return QStringLiteral("integrity check: %1").arg(integrity.error());
+    if (integrity->size() != 1 || integrity->first().value(0) != QLatin1String("ok")) {
+        QStringList lines;
+        for (const QStringList& r : *integrity)
+            lines << r.value(0);
+        return QStringLiteral("integrity check: %1").arg(lines.join(QStringLiteral("; ")));
+    }
+    const Result<QList<QStringList>> foreignKeys = selectText(handle, "PRAGMA foreign_key_check");
+    if (!foreignKeys)
+        return QStringLiteral("foreign key check: %1").arg(foreignKeys.error());
+    if (!foreignKeys->isEmpty())
+        return QStringLiteral("foreign key check: a row of %1 points to a missing row of %2")
+            .arg(foreignKeys->first().value(0), foreignKeys->first().value(2));
+
+    Result<SqliteHandle> mem = scratchSchema();
+    if (!mem)
+        return mem.error();
+    const Result<QList<QStringList>> wantedRows = selectText(mem->get(), catalogueQuery);
+    if (!wantedRows)
+        return wantedRows.error();
+    QHash<QString, QStringList> wanted;   // lower-case name -> type, name, table, sql
+    for (const QStringList& r : *wantedRows)
+        wanted.insert(r.at(1).toLower(), r);
+
+    const Result<QList<QStringList>> present =
+        selectText(handle, "SELECT type, name, tbl_name, ifnull(sql, '') FROM sqlite_master ORDER BY rowid");
+    if (!present)
+        return present.error();
+    QSet<QString> tables;
+    for (const QStringList& r : *present) {
+        const QString& type = r.at(0);
+        const QString& name = r.at(1);
+        if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
+            // SQLite's own: the indexes behind UNIQUE constraints and its bookkeeping tables.
+            // Anything else under that prefix was put there by editing the catalogue.
+            const bool autoIndex = type == QLatin1String("index") && r.at(3).isEmpty()
+                && name.startsWith(QLatin1String("sqlite_autoindex_"));
+            const bool bookkeeping = type == QLatin1String("table")
+                && (name == QLatin1String("sqlite_sequence") || name.startsWith(QLatin1String("sqlite_stat")));
+            if (autoIndex || bookkeeping)
+                continue;
+            return QStringLiteral("%1 the program does not define: %2").arg(withArticle(type), name);
+        }
+        const auto it = wanted.constFind(name.toLower());
+        if (it == wanted.constEnd() || it->at(0) != type)
+            return QStringLiteral("%1 the program does not define: %2").arg(withArticle(type), name);
+        if (type == QLatin1String("table")) {
+            if (!r.at(3).startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
+                return QStringLiteral("a table of another kind: %1").arg(name);
+            const Result<QStringList> have = columnsOf(handle, name);
+            const Result<QStringList> want = columnsOf(mem->get(), it->at(1));
+            if (!have || !want)
+                return have ? want.error() : have.error();
+            if (*have != *want)
+                return QStringLiteral("table %1 has the columns (%2) instead of (%3)")
+                    .arg(name, have->join(QStringLiteral(", ")), want->join(QStringLiteral(", ")));
+            tables.insert(name.toLower());
+        } else if (sameText(r.at(3)) != sameText(it->at(3))) {
+            return QStringLiteral("%1 that differs from the program's: %2").arg(withArticle(type), name);
+        }
+    }
+    for (const char* t : firstTables)
+        if (!tables.contains(QString::fromLatin1(t).toLower()))
+            return QStringLiteral("no table %1").arg(QLatin1String(t));
     return {};
 }

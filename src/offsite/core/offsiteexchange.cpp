@@ -382,18 +382,45 @@ bool TOffsiteDownload::copyPara()
 
 bool TOffsiteDownload::placeFiles()
 {
-    for (const TStagedFile& f : m_files) {
+    auto move = [](const QString& from, const QString& to) {
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+        return ec ? QString::fromStdString(ec.message()) + QStringLiteral(": ") + to : QString();
+    };
+    for (TStagedFile& f : m_files) {
         const QString folder = QFileInfo(f.target).absolutePath();
         if (!EnsureFolder(folder))
             return fail(Store(f.table), QStringLiteral("cannot make ") + folder);
-        std::error_code ec;
-        std::filesystem::rename(f.staged.toStdString(), f.target.toStdString(), ec);
-        if (ec)
-            return fail(Store(f.table), QString::fromStdString(ec.message()) + QStringLiteral(": ") + f.target);
+        if (QFileInfo::exists(f.target) || QFileInfo(f.target).isSymLink()) {
+            const QString aside = f.staged + QStringLiteral(".replaced");
+            if (const QString error = move(f.target, aside); !error.isEmpty())
+                return fail(Store(f.table), error);
+            f.aside = aside;
+        }
+        if (const QString error = move(f.staged, f.target); !error.isEmpty()) {
+            if (!f.aside.isEmpty() && move(f.aside, f.target).isEmpty())
+                f.aside.clear();
+            return fail(Store(f.table), error);
+        }
+        f.placed = true;
     }
-    m_files.clear();
-    m_staging.reset();
     return true;
+}
+
+void TOffsiteDownload::unplaceFiles()
+{
+    for (auto it = m_files.rbegin(); it != m_files.rend(); ++it) {
+        if (!it->placed)
+            continue;
+        std::error_code ec;
+        if (!it->aside.isEmpty())
+            std::filesystem::rename(QFile::encodeName(it->aside).toStdString(), QFile::encodeName(it->target).toStdString(), ec);
+        else
+            std::filesystem::remove(QFile::encodeName(it->target).toStdString(), ec);
+        if (ec)
+            qWarning() << "off-site download: cannot take back" << it->target << QString::fromStdString(ec.message());
+        it->placed = false;
+    }
 }
 
 bool TOffsiteDownload::Download(const TRowSet& chosen, const TExchangeProgress& progress)
@@ -561,12 +588,21 @@ bool TOffsiteDownload::Download(const TRowSet& chosen, const TExchangeProgress& 
     if (!copyPara())
         return stop();
 
+    // The files first: a cut before the commit leaves files no row names yet, never the reverse.
+    if (!placeFiles()) {
+        unplaceFiles();
+        return stop();
+    }
     if (!m_trans->Commit()) {
         const QString error = m_trans->error();
+        unplaceFiles();
         return fail(Store(QStringLiteral("TPara")), error), stop();
     }
     m_trans.reset();
-    return placeFiles();
+    // The replaced files go with the staging folder.
+    m_files.clear();
+    m_staging.reset();
+    return true;
 }
 
 // ---- upload ---------------------------------------------------------------------------------

@@ -4,8 +4,10 @@
 // chosen central announcements, and the upload, which sends the bids and deals back.
 //
 // Both run as one transaction on the side they write: a download that fails or is cancelled
-// leaves the local database as it was (files are staged and put in place only after the commit),
-// an upload that fails leaves the central database as it was. Every value is bound.
+// leaves the local database as it was, an upload that fails leaves the central database as it
+// was. Every value is bound. The download's files are staged and put in place just before the
+// local commit (the files they replace moved aside), and taken out again (the replaced ones put
+// back) when the commit fails: a committed row never names a file that is not there.
 
 #include "centralconfig.h"
 #include "result.h"
@@ -67,6 +69,8 @@ private:
         QString table;
         QString staged;
         QString target;
+        QString aside;   // where the file it replaces waits until the commit
+        bool placed = false;
     };
     bool fail(const QString& message, const QString& detail);
     bool copyRows(const QString& table, const TRowSet& rows, const QStringList& columns,
@@ -76,6 +80,7 @@ private:
     bool stageBlob(const QString& table, const QVariant& blob, const QString& folder, const QString& name);
     bool copyPara();
     bool placeFiles();
+    void unplaceFiles();
 
     TDM& m_local;
     QSqlDatabase m_central;

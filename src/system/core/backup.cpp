@@ -7,10 +7,18 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtDebug>
 
+#include <sqlite3.h>
 #include <zip.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <unistd.h>
 
 namespace Backup {
 
@@ -66,6 +74,60 @@ Status putFile(zip_t* za, const QString& file, const QString& name, bool alwaysR
     return {};
 }
 
+// A consistent copy of the database `dbFile` as `target`, read through a connection of its own:
+// in write-ahead-log mode it sees the last commit and keeps nobody waiting.
+Status snapshotDatabase(const QString& dbFile, const QString& target)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(dbFile).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, &sqlite3_close);
+    if (rc != SQLITE_OK)
+        return Fail(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    sqlite3_busy_timeout(db.get(), 10000);
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db.get(), "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(db.get())));
+    const QByteArray name = target.toUtf8();
+    sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+    const int stepped = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (stepped != SQLITE_DONE)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(db.get())));
+    return {};
+}
+
+// A ZIP archive without entries: only the end-of-directory record.
+const QByteArray& emptyArchive()
+{
+    static const QByteArray bytes = QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0');
+    return bytes;
+}
+
+bool isEmptyArchive(const QString& file)
+{
+    const QFileInfo info(file);
+    if (!info.isFile() || info.size() != emptyArchive().size())
+        return false;
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) && f.readAll() == emptyArchive();
+}
+
+struct ProgressState {
+    const Progress* progress;
+    qint64 total;
+};
+
+void reportProgress(zip_t*, double fraction, void* state)
+{
+    auto* p = static_cast<ProgressState*>(state);
+    (*p->progress)(qint64(fraction * double(p->total)), p->total);
+}
+
+QString withSlash(const QString& path)
+{
+    return path.endsWith(u'/') ? path : path + u'/';
+}
+
 } // namespace
 
 QString AutoBackupFileName(const QString& appPath, const QDate& day)
@@ -73,7 +135,15 @@ QString AutoBackupFileName(const QString& appPath, const QDate& day)
     QString root = appPath;
     if (!root.endsWith(u'/'))
         root += u'/';
-    return root + QStringLiteral("Bak/") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".Pmbk");
+    return root + QStringLiteral("Bak/") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".PMBK");
+}
+
+QString BeforeRestoreFileName(const QString& appPath, const QDateTime& when)
+{
+    QString root = appPath;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root + QStringLiteral("Bak/还原前-") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".PMBK");
 }
 
 QString OpenFailure(const QString& archive, int zipError)
@@ -87,38 +157,69 @@ QString OpenFailure(const QString& archive, int zipError)
 
 Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm)
 {
+    return WriteArchive(dbFolder, archive, (dm && dm->IsOpen()) ? dm->FileName() : QString());
+}
+
+Status WriteArchive(const QString& dbFolder, const QString& archive, const QString& openDatabase,
+                    const Progress& progress)
+{
     const QDir root(dbFolder);
     if (!root.exists())
         return Fail(QStringLiteral("no data folder %1").arg(dbFolder));
-    const QString dbFile = (dm && dm->IsOpen()) ? QFileInfo(dm->FileName()).canonicalFilePath() : QString();
+    const QString dbFile = openDatabase.isEmpty() ? QString() : QFileInfo(openDatabase).canonicalFilePath();
     const QString dbName = QFileInfo(DatabaseFileName()).fileName();
 
-    // The snapshot of the open database, made before the archive is touched.
-    QTemporaryDir snapshotDir;
+    // The snapshot of the open database, made before the archive is touched, beside the data
+    // folder (on its disk, and where the next start finds it if the backup is cut off).
+    QTemporaryDir snapshotDir(root.absolutePath() + QStringLiteral(".snapshot-XXXXXX"));
     QString snapshot;
     if (!dbFile.isEmpty()) {
         if (!snapshotDir.isValid())
-            return Fail(QStringLiteral("no temporary folder: %1").arg(snapshotDir.errorString()));
+            return Fail(QStringLiteral("no folder for the snapshot: %1").arg(snapshotDir.errorString()));
         snapshot = snapshotDir.filePath(dbName);
-        QString error;
-        if (!dm->Exec(QStringLiteral("VACUUM INTO ?"), {snapshot}, &error))
-            return Fail(QStringLiteral("database snapshot: %1").arg(error));
+        if (Status s = snapshotDatabase(dbFile, snapshot); !s)
+            return Fail(QStringLiteral("database snapshot: %1").arg(s.error()));
     }
 
+    // A new archive starts as an empty one, owner-only: libzip gives its temporary file the mode
+    // of the file it replaces, so no byte of the data is ever readable by others.
+    const QByteArray archiveName = QFile::encodeName(archive);
+    bool madeEmpty = false;
+    if (!QFileInfo::exists(archive)) {
+        const int fd = ::open(archiveName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return Fail(QStringLiteral("%1: %2").arg(archive, QString::fromLocal8Bit(std::strerror(errno))));
+        const bool written = ::write(fd, emptyArchive().constData(), size_t(emptyArchive().size())) == emptyArchive().size();
+        ::close(fd);
+        madeEmpty = true;
+        if (!written) {
+            QFile::remove(archive);
+            return Fail(QStringLiteral("%1: cannot be written").arg(archive));
+        }
+    }
+    auto dropEmpty = [&] {
+        if (madeEmpty && isEmptyArchive(archive))
+            QFile::remove(archive);
+    };
+
     int zerr = 0;
-    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE, &zerr);
+    zip_t* za = zip_open(archiveName.constData(), ZIP_CREATE, &zerr);
     if (!za) {
+        dropEmpty();
         return Fail(OpenFailure(archive, zerr));
     }
-    auto abandon = [za](const Status& why) {
+    auto abandon = [&](const Status& why) {
         zip_discard(za);
+        dropEmpty();
         return why;
     };
 
+    qint64 total = 0;
     if (!snapshot.isEmpty()) {
         // The snapshot is always newer than what an earlier backup of the day holds.
         if (Status s = putFile(za, snapshot, QFileInfo(dbFile).fileName(), true); !s)
             return abandon(s);
+        total += QFileInfo(snapshot).size();
     }
     const QString archiveCanonical = QFileInfo(archive).absoluteFilePath();
     QDirIterator it(root.absolutePath(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -136,17 +237,44 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm)
             continue;
         if (Status s = putFile(za, file, root.relativeFilePath(file), false); !s)
             return abandon(s);
+        total += info.size();
     }
 
+    ProgressState state{&progress, total};
+    if (progress) {
+        progress(0, total);
+        zip_register_progress_callback_with_state(za, 0.001, &reportProgress, nullptr, &state);
+    }
     if (zip_close(za) != 0) {
         const QString why = zipError(za);
         zip_discard(za);
+        dropEmpty();
         return Fail(QStringLiteral("%1: %2").arg(archive, why));
     }
-    // Backups hold every record: readable by their owner only.
+    // Archives of earlier versions may have been readable by others.
     if (QFileInfo::exists(archive))
         QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner);
+    if (progress)
+        progress(total, total);
     return {};
+}
+
+void RemoveLeftovers(const QString& appPath)
+{
+    const QDir app(appPath);
+    for (const QString& name : app.entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!QDir(app.filePath(name)).removeRecursively())
+            qWarning() << "cannot remove the snapshot" << app.filePath(name);
+    // libzip's temporary archives, and the empty archive a backup starts from.
+    static const QRegularExpression partial(QStringLiteral("\\.pmbk\\.[A-Za-z0-9]{6}$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QDir bak(withSlash(appPath) + QStringLiteral("Bak"));
+    for (const QFileInfo& f : bak.entryInfoList(QDir::Files | QDir::Hidden)) {
+        const bool empty = f.suffix().compare(QLatin1String("pmbk"), Qt::CaseInsensitive) == 0
+            && (f.size() == 0 || isEmptyArchive(f.absoluteFilePath()));
+        if ((partial.match(f.fileName()).hasMatch() || empty) && !QFile::remove(f.absoluteFilePath()))
+            qWarning() << "cannot remove the partial archive" << f.absoluteFilePath();
+    }
 }
 
 } // namespace Backup

@@ -4,12 +4,20 @@
 // The open database goes in as a consistent snapshot under its own file name; its journal files
 // never do. Writing into an archive that exists updates it: files it lacks are added, files
 // newer on disk replace their entry, nothing is removed. libzip writes the result to a temporary
-// file and renames it over the archive, so a failed backup leaves an existing archive whole.
+// file beside the archive ("<archive>.XXXXXX") and renames it over the archive, so a failed
+// backup leaves an existing archive whole. Archives are readable by their owner only from their
+// first byte on.
+//
+// The snapshot is read through a connection of its own, so a backup may run on any thread while
+// the program keeps its database open; it lies in "<data folder>.snapshot-XXXXXX" beside the
+// data folder until the archive is written.
 
 #include "result.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <functional>
 
 class TDM;
 
@@ -17,12 +25,27 @@ namespace Backup {
 
 inline constexpr int CompressionLevel = 6;
 
-// "Bak/" + the day as "yyyyMMdd" + ".Pmbk" below `appPath`: the backup made on closing.
+// "Bak/" + the day as "yyyyMMdd" + ".PMBK" below `appPath`: the backup of the day, made on
+// closing and proposed by "数据备份" (one spelling, so both update one archive).
 QString AutoBackupFileName(const QString& appPath, const QDate& day);
 
-// Writes or updates `archive` from the files below `dbFolder`. `dm` is the open database kept in
-// that folder (its file is taken as a snapshot, never copied live); nullptr when none is open.
+// "Bak/还原前-" + `when` as "yyyyMMdd-HHmmss" + ".PMBK" below `appPath`: the data a restore replaced.
+QString BeforeRestoreFileName(const QString& appPath, const QDateTime& when);
+
+// Bytes written so far of the bytes to write; called from the thread that writes.
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// Writes or updates `archive` from the files below `dbFolder`. `openDatabase` is the file of the
+// database the program keeps open in that folder (taken as a snapshot, never copied live);
+// empty when none is open.
+Status WriteArchive(const QString& dbFolder, const QString& archive, const QString& openDatabase,
+                    const Progress& progress = {});
+// The same for the database `dm` (nullptr or closed: none is open).
 Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm);
+
+// Removes what a backup cut off by a crash or a kill left: snapshots beside the data folder of
+// `appPath` and partial archives in its "Bak/". Only while no other copy of the program runs.
+void RemoveLeftovers(const QString& appPath);
 
 // "`archive`: why" for an archive that libzip could not open with error code `zipError`.
 QString OpenFailure(const QString& archive, int zipError);

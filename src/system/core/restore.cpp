@@ -2,19 +2,23 @@
 
 #include "backup.h"
 
+#include "schemaupgrade.h"
 #include "uDM.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QtDebug>
 
+#include <sqlite3.h>
 #include <zip.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,7 +55,14 @@ bool isLinkEntry(zip_t* za, zip_uint64_t index)
     return ((attributes >> 16) & S_IFMT) == S_IFLNK;
 }
 
-Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target)
+QString diskFull(const QString& target)
+{
+    return QStringLiteral("the disk is full: %1").arg(target);
+}
+
+// Extracts one entry, counting what it writes against `budget`: the sizes in an archive's
+// directory are the archive's word only.
+Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target, qint64& budget)
 {
     if (!QDir().mkpath(QFileInfo(target).absolutePath()))
         return Fail(QStringLiteral("cannot make the folder of %1").arg(target));
@@ -68,11 +79,17 @@ Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target)
             return Fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
         if (n == 0)
             break;
-        if (out.write(buffer.constData(), n) != n)
+        budget -= n;
+        if (budget < 0)
+            return Fail(QStringLiteral("the archive inflates past the bytes allowed: %1").arg(target));
+        if (out.write(buffer.constData(), n) != n || !out.flush()) {
+            if (errno == ENOSPC)
+                return Fail(diskFull(target));
             return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
+        }
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    if (::fsync(out.handle()) != 0)
+        return Fail(errno == ENOSPC ? diskFull(target) : QStringLiteral("%1: %2").arg(target, sysError()));
     return {};
 }
 
@@ -123,6 +140,8 @@ bool exchangeFolders(const QString& a, const QString& b)
 
 Status checkDatabase(const QString& fileName)
 {
+    if (const QString problem = StagedDatabaseProblem(fileName); !problem.isEmpty())
+        return Fail(QStringLiteral("the archive's database: %1").arg(problem));
     TDM probe;
     QString error;
     if (!probe.OpenFile(fileName, &error))
@@ -143,6 +162,20 @@ QString PreviousFolder(const QString& appPath)
     return withSlash(appPath) + QStringLiteral("DB.previous");
 }
 
+QString StagedDatabaseProblem(const QString& fileName)
+{
+    sqlite3* raw = nullptr;
+    // Read and write: a write-ahead log that came with it is taken in, as the program would.
+    const int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, &sqlite3_close);
+    if (rc != SQLITE_OK)
+        return QStringLiteral("does not open: %1").arg(QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
+    // The file is outside input until it has passed: nothing in it runs while it is read.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    return SchemaShapeProblem(db.get());
+}
+
 QString EntryNameProblem(const QString& name)
 {
     if (name.isEmpty())
@@ -159,7 +192,7 @@ QString EntryNameProblem(const QString& name)
 }
 
 Status RestoreArchive(const QString& archive, const QString& appPath,
-                      const std::function<void()>& releaseDatabase)
+                      const std::function<void()>& releaseDatabase, const Options& options)
 {
     const QString dbFolder = withSlash(appPath) + QStringLiteral("DB");
     const QString staging = StagingFolder(appPath);
@@ -174,6 +207,7 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     // Every name is checked before anything is written.
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     bool hasDatabase = false;
+    qint64 declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(za.get(), zip_uint64_t(i), 0);
         if (!raw)
@@ -184,9 +218,27 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
         if (isLinkEntry(za.get(), zip_uint64_t(i)))
             return Fail(QStringLiteral("a link: %1").arg(name));
         hasDatabase = hasDatabase || name == dbName;
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE))
+            declared += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
     }
     if (!hasDatabase)
         return Fail(QStringLiteral("the archive holds no %1").arg(dbName));
+
+    // The staging folder lies on the disk of the data folder.
+    QStorageInfo disk(appPath);
+    disk.refresh();
+    const qint64 freeSpace = disk.isValid() ? disk.bytesAvailable() - SpareDiskBytes : options.maxExtractedBytes;
+    qint64 budget = qMin(options.maxExtractedBytes, freeSpace);
+    if (declared > options.maxExtractedBytes)
+        return Fail(QStringLiteral("the archive would inflate to %1 bytes, more than the %2 allowed")
+                        .arg(declared)
+                        .arg(options.maxExtractedBytes));
+    if (declared > freeSpace)
+        return Fail(QStringLiteral("the disk is full: the archive needs %1 bytes, %2 are free")
+                        .arg(declared)
+                        .arg(qMax<qint64>(0, freeSpace)));
 
     // Leftovers of a restore that was cut off.
     if (QFileInfo::exists(staging) && !QDir(staging).removeRecursively())
@@ -206,8 +258,11 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
                 return discard(Fail(QStringLiteral("cannot make %1").arg(target)));
             continue;
         }
-        if (Status s = extractEntry(za.get(), zip_uint64_t(i), target); !s)
+        if (Status s = extractEntry(za.get(), zip_uint64_t(i), target, budget); !s) {
+            if (budget < 0 && freeSpace < options.maxExtractedBytes)
+                return discard(Fail(diskFull(target)));
             return discard(s);
+        }
     }
     za.reset();
 
@@ -217,6 +272,10 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     QFile::setPermissions(withSlash(staging) + dbName, QFile::ReadOwner | QFile::WriteOwner);
     if (QFileInfo::exists(dbFolder)) {
         if (Status s = keepOtherFiles(dbFolder, staging, dbName); !s)
+            return discard(s);
+    }
+    if (options.beforeSwap) {
+        if (Status s = options.beforeSwap(); !s)
             return discard(s);
     }
 

@@ -10,23 +10,64 @@
 #include "uPassInput.h"
 
 #include <QDate>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <memory>
+
+Status RunBackup(const QString& archive, QWidget* parent)
+{
+    const QString folder = AppFile(QStringLiteral("DB"));
+    const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
+
+    QProgressDialog dialog(MsgBackingUp, QString(), 0, 1, parent);
+    dialog.setObjectName(QStringLiteral("BackupProgress"));
+    dialog.setWindowTitle(QStringLiteral("数据备份"));
+    dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setValue(0);
+    dialog.show();
+
+    // The bar counts KiB, so a large data folder still fits its int range.
+    auto progress = [&dialog](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(&dialog, [&dialog, done, total] {
+            dialog.setMaximum(int(qMax<qint64>(1, total >> 10)));
+            dialog.setValue(int(qMin(done, total) >> 10));
+        }, Qt::QueuedConnection);
+    };
+    Status result;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        result = Backup::WriteArchive(folder, archive, dbFile, progress);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    if (!result)
+        qWarning() << "backup failed:" << result.error();
+    return result;
+}
+
 bool WriteBackup(const QString& archive)
 {
-    const Status written = Backup::WriteArchive(AppFile(QStringLiteral("DB")), archive, DM);
-    if (!written)
-        qWarning() << "backup failed:" << written.error();
-    return written.ok();
+    return RunBackup(archive, nullptr).ok();
 }
 
 bool BackupOnClose(QWidget* parent)
 {
     if (SysPara.HintAutoBakOnClose != 1)
         return true;
-    if (!WriteBackup(Backup::AutoBackupFileName(AppPath, QDate::currentDate()))) {
+    if (!RunBackup(Backup::AutoBackupFileName(AppPath, QDate::currentDate()), parent)) {
         ShowError(MsgBackupFailed, parent);
         return false;
     }
@@ -35,15 +76,14 @@ bool BackupOnClose(QWidget* parent)
 
 void BackupByHand(QWidget* parent)
 {
-    const QString proposed = AppFile(QStringLiteral("Bak/")) + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"))
-        + QStringLiteral(".PMBK");
+    const QString proposed = Backup::AutoBackupFileName(AppPath, QDate::currentDate());
     QString name = QFileDialog::getSaveFileName(parent, QStringLiteral(" 存储现场拍卖数据库"), proposed,
                                                 QStringLiteral("拍卖数据库备份(*.PMBK)"));
     if (name.isEmpty())
         return;
     if (QFileInfo(name).suffix().isEmpty())
         name += QStringLiteral(".PMBK");
-    if (WriteBackup(name))
+    if (RunBackup(name, parent))
         ShowInfo(MsgBackupDone, parent);
     else
         ShowError(MsgBackupFailed, parent);
@@ -51,15 +91,25 @@ void BackupByHand(QWidget* parent)
 
 void RestoreAndEnd(const QString& archive, QWidget* parent)
 {
+    Restore::Options options;
+    // The data about to be replaced becomes an ordinary archive, so another restore undoes this one.
+    options.beforeSwap = [parent]() -> Status {
+        const QString copy = Backup::BeforeRestoreFileName(AppPath, QDateTime::currentDateTime());
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        const Status written = RunBackup(copy, parent);
+        if (!written)
+            return Fail(QStringLiteral("the current data could not be kept as %1: %2").arg(copy, written.error()));
+        return {};
+    };
     const Status restored = Restore::RestoreArchive(archive, AppPath, [] {
         if (DM)
             DM->Close();
-    });
+    }, options);
     if (restored) {
         ShowInfo(MsgRestoreDone, parent);
     } else {
         qWarning() << "restore failed:" << restored.error();
-        ShowError(MsgRestoreFailed, parent);
+        ShowMessageDetailed(MsgKind::Error, MsgRestoreFailed, restored.error(), parent);
     }
     EndProgram(0);
 }
@@ -72,6 +122,8 @@ void RestoreByHand(QWidget* parent)
                                                          AppFile(QStringLiteral("Bak")),
                                                          QStringLiteral("现场拍卖系统备份(*.PMBK)"));
     if (archive.isEmpty())
+        return;
+    if (!AskYesNoWarning(MsgRestoreQuestion, parent, true))
         return;
     RestoreAndEnd(archive, parent);
 }

@@ -2,6 +2,8 @@
 // The console's backup and restore commands: the file dialogs, the messages and the end of the
 // program after a restore. The archive work itself is in backup.h and restore.h.
 
+#include "result.h"
+
 #include <QString>
 
 class QWidget;
@@ -11,17 +13,25 @@ class QWidget;
 bool BackupOnClose(QWidget* parent);
 // "数据备份": asks where, writes the archive and tells the outcome.
 void BackupByHand(QWidget* parent);
-// "数据还原": the administrator password, the archive, the restore; then the program ends
-// whatever the outcome.
+// "数据还原": the administrator password, the archive, a question; then the restore, and the
+// program ends whatever the outcome.
 void RestoreByHand(QWidget* parent);
 
-// Writes the archive of the data folder under `archive` (the work of both backups).
+// Writes the archive of the data folder under `archive` (the work of every backup) on a thread of
+// its own, showing "正在备份数据…" with a bar by bytes; the window's events keep being handled
+// meanwhile, and the call returns when the archive is written or has failed.
+Status RunBackup(const QString& archive, QWidget* parent);
+// RunBackup without a parent window; true when written.
 bool WriteBackup(const QString& archive);
-// Restores `archive`, tells the outcome and ends the program.
+// Restores `archive`, keeping the data it replaces as an archive in "Bak/" (see
+// Backup::BeforeRestoreFileName); tells the outcome and ends the program.
 void RestoreAndEnd(const QString& archive, QWidget* parent);
 
+inline const QString MsgBackingUp = QStringLiteral("正在备份数据…");
 inline const QString MsgBackupFailed = QStringLiteral("备份文件发生错误，确认目标位置可写入！");
 inline const QString MsgBackupDone = QStringLiteral("数据文件备份成功！");
+inline const QString MsgRestoreQuestion =
+    QStringLiteral("还原将以备份文件中的数据替换当前全部数据，当前数据将另存为备份。是否继续？");
 inline const QString MsgRestoreDone = QStringLiteral("还原数据成功，软件将关闭，请手工重新启动系统。");
 inline const QString MsgRestoreFailed =
     QStringLiteral("数据文件还原失败，确认选择的文件是本系统备份文件，或该备份文件已损坏！\n软件将关闭，请手工重新启动系统。");

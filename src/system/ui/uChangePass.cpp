@@ -8,14 +8,15 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtDebug>
 
-TfrmChangePass::TfrmChangePass(QWidget* parent) : QDialog(parent)
+TfrmChangePass::TfrmChangePass(QWidget* parent, bool firstSet) : QDialog(parent), m_firstSet(firstSet)
 {
-    setWindowTitle(QStringLiteral("修改密码"));
+    setWindowTitle(firstSet ? MsgSetManagerPassTitle : QStringLiteral("修改密码"));
     auto makeEdit = [this](const char* name) {
         auto* e = new QLineEdit(this);
         e->setEchoMode(QLineEdit::Password);
@@ -42,6 +43,12 @@ TfrmChangePass::TfrmChangePass(QWidget* parent) : QDialog(parent)
     buttons->addWidget(cmdEnsure);
     buttons->addWidget(cmdClose);
     auto* layout = new QVBoxLayout(this);
+    if (firstSet) {
+        auto* hint = new QLabel(MsgSetManagerPassHint, this);
+        hint->setObjectName(QStringLiteral("lblHint"));
+        layout->addWidget(hint);
+        form->setRowVisible(EditSouPass, false);
+    }
     layout->addLayout(form);
     layout->addLayout(buttons);
     setMinimumWidth(320);
@@ -49,13 +56,17 @@ TfrmChangePass::TfrmChangePass(QWidget* parent) : QDialog(parent)
     EnterToNextControl::install(this);
     connect(cmdEnsure, &QPushButton::clicked, this, &TfrmChangePass::cmdEnsureClick);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
-    EditSouPass->setFocus();
+    (firstSet ? EditNewPass : EditSouPass)->setFocus();
 }
 
 bool TfrmChangePass::CheckPass()
 {
     switch (AdminPassword::CheckPass(SysPara.ManagerPass, EditSouPass->text(), EditNewPass->text(),
-                                     EditNewPassEnsure->text())) {
+                                     EditNewPassEnsure->text(), m_firstSet)) {
+    case AdminPassword::CheckResult::EmptyNew:
+        ShowWarning(MsgEmptyManagerPass, this);
+        EditNewPass->setFocus();
+        return false;
     case AdminPassword::CheckResult::WrongOld:
         ShowWarning(QStringLiteral("原密码输入错误！"), this);
         EditSouPass->setFocus();
@@ -91,5 +102,11 @@ void TfrmChangePass::cmdEnsureClick()
 bool ChangeManagerPass(QWidget* parent)
 {
     TfrmChangePass frm(parent);
+    return frm.exec() == QDialog::Accepted;
+}
+
+bool SetFirstManagerPass(QWidget* parent)
+{
+    TfrmChangePass frm(parent, true);
     return frm.exec() == QDialog::Accepted;
 }

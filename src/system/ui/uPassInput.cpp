@@ -1,6 +1,8 @@
 #include "uPassInput.h"
 
+#include "adminpassword.h"
 #include "messages.h"
+#include "uChangePass.h"
 #include "password.h"
 #include "sharedstate.h"
 
@@ -63,6 +65,9 @@ bool InputPassword(const QString& caption, const QString& hint, QString& typed, 
 
 bool CheckManagerPassword(QWidget* parent)
 {
+    // An empty password guards nothing: it is set now, and whoever sets it may go on.
+    if (AdminPassword::IsUnset(SysPara.ManagerPass))
+        return SetFirstManagerPass(parent);
     QString typed;
     if (!InputPassword(QStringLiteral("请输入管理密码"), QStringLiteral("请输入管理密码："), typed, parent))
         return false;

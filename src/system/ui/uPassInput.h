@@ -26,7 +26,9 @@ private:
 bool InputPassword(const QString& caption, const QString& hint, QString& typed, QWidget* parent = nullptr);
 
 // Asks for the administrator password ("请输入管理密码") and checks it against the stored one;
-// a wrong one is told ("管理密码输入不正确！"). True only for the right password.
+// a wrong one is told ("管理密码输入不正确！"). True only for the right password. While the
+// password is still the empty one, asks for a first password instead (SetFirstManagerPass) and
+// is true once it is stored.
 bool CheckManagerPassword(QWidget* parent = nullptr);
 
 inline const QString MsgWrongManagerPass = QStringLiteral("管理密码输入不正确！");
