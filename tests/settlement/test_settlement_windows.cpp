@@ -59,6 +59,7 @@ class TestSettlementWindows : public QObject {
     TestAppDir* app = nullptr;
     int pub = -1;
     QString printedPdf;
+    QString printedJob;
 
     int deal(const QString& code, int hp, double totalWan, double buyerFee, int prov = -1, double tl = 0)
     {
@@ -83,7 +84,8 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(QStringLiteral(PM_LAYOUT_DIR "/") + QLatin1String(name),
                                 app->file(QStringLiteral("BasicExcel/")) + QLatin1String(name)));
         printedPdf.clear();
-        SetSheetPrinter([this](const std::function<Result<int>(QPagedPaintDevice&)>& draw, QWidget*) {
+        SetSheetPrinter([this](const std::function<Result<int>(QPagedPaintDevice&)>& draw, const QString& job, QWidget*) {
+            printedJob = job;
             static QTemporaryDir dir;
             printedPdf = dir.filePath(QStringLiteral("sheet%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
             QPdfWriter writer(printedPdf);
@@ -130,6 +132,7 @@ private Q_SLOTS:
         // The page prints with blank lines; the list keeps its three rows.
         c.print->click();
         QVERIFY(!printedPdf.isEmpty());
+        QCOMPARE(printedJob, QStringLiteral("拍卖成交结算单（买受人）"));
         const QString text = PdfText(printedPdf);
         QVERIFY(text.contains(QStringLiteral("L45")));
         QVERIFY(!text.contains(QStringLiteral("L42")));
