@@ -231,8 +231,9 @@ int CompareWan(double a, double b)
 
 bool TextReadsAsNumber(const QString& text)
 {
-    // A number, date or code with at most a short word before it and a unit after it.
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[^0-9\\s]{0,4}[-+]?[0-9][0-9,.:/\\- ]*[^0-9\\s]{0,2}\\s*$"));
+    // A number or date with at most a short word before it and a unit after it, or a code of
+    // letters, digits and signs with a digit in it.
+    static const QRegularExpression number(QStringLiteral(
+        "^\\s*(?:[^0-9\\s]{0,4}[-+]?[0-9][0-9,.:/\\- ]*[^0-9\\s]{0,2}|[!-~]*[0-9][!-~]*)\\s*$"));
     return number.match(text).hasMatch();
 }

@@ -11,7 +11,8 @@
 QString FormatFloat(const QString& pattern, double value);
 
 // True for a text that reads as a number, amount, count, date or code ("12,345.6789万",
-// "成交率:25.00%", "3条", "2026-01-05"): printed lists and sheets never shorten such a text.
+// "成交率:25.00%", "3条", "2026-01-05", "2026-TD-001"): printed lists and sheets never shorten
+// such a text.
 bool TextReadsAsNumber(const QString& text);
 
 // `value` rounded to `decimals` places, halves away from zero, as a plain decimal text.
