@@ -14,8 +14,11 @@
 #include "uPMCGList.h"
 #include "uSaleCount.h"
 
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,6 +111,7 @@ private Q_SLOTS:
     void resultsListReadsTheSameAtEveryResolution();
     void wideListTurnsOrContinuesOnPagesOfColumns_data();
     void wideListTurnsOrContinuesOnPagesOfColumns();
+    void previewTurnsAndZoomsThePage();
     void resultsTableAndStatisticsPrintWhole();
     void textsAreShortenedNumbersNever();
 
@@ -219,6 +223,7 @@ void TestListPrint::resultsListReadsTheSameAtEveryResolution()
             heights.append(h);
             if (dpi == 300)
                 at300 = pdf;
+            QCOMPARE(PdfTitle(pdf), QStringLiteral("成交结果查询统计"));   // the print job's name
         }
         for (double h : heights)
             QVERIFY2(std::abs(h - heights.first()) <= 0.03 * heights.first(),
@@ -299,6 +304,47 @@ void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns()
         const QString text = PdfPageText(pdf, page + 1);
         QVERIFY2(text.contains(data.rows.at(p.firstRow).first()), qPrintable(text.left(200)));
     }
+}
+
+void TestListPrint::previewTurnsAndZoomsThePage()
+{
+    GridPrintData data;
+    data.caption = QStringLiteral("宽列表打印");
+    QStringList titles;
+    for (int c = 0; c < 16; ++c) {
+        data.widths.append(70);
+        data.alignments.append(0);
+        titles.append(QStringLiteral("第%1列").arg(c));
+    }
+    data.setTitles(titles);
+    data.rows.append(titles);
+    TfrmPreview w(data);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Opens at a size where a page at its width can be read.
+    QVERIFY(w.width() >= 900 || w.width() >= int(w.screen()->availableGeometry().width() * 0.85));
+    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
+    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QVERIFY(w.layout().landscape());
+    QCOMPARE(control->pageCount(), 1);
+
+    Child<QToolButton>(w, "btnPortrait")->click();
+    QVERIFY(!w.layout().landscape());
+    QCOMPARE(w.layout().columnParts().size(), 2);
+    QCOMPARE(control->pageCount(), 2);
+    QCOMPARE(control->orientation(), QPageLayout::Portrait);
+
+    const qreal fit = control->zoomFactor();
+    Child<QToolButton>(w, "btnZoomIn")->click();
+    QVERIFY(control->zoomFactor() > fit);
+    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    Child<QToolButton>(w, "btnPageWidth")->click();
+    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+    Child<QToolButton>(w, "btnLandscape")->click();
+    QVERIFY(w.layout().landscape());
+    QCOMPARE(control->pageCount(), 1);
+    QCOMPARE(control->orientation(), QPageLayout::Landscape);
 }
 
 void TestListPrint::resultsTableAndStatisticsPrintWhole()

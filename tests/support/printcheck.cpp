@@ -59,6 +59,14 @@ int PdfPageCount(const QString& pdf)
     return -1;
 }
 
+QString PdfTitle(const QString& pdf)
+{
+    for (const QByteArray& line : output(QStringLiteral("pdfinfo"), {pdf}).split('\n'))
+        if (line.startsWith("Title:"))
+            return QString::fromUtf8(line.mid(6).trimmed());
+    return {};
+}
+
 QList<PdfWord> PdfWords(const QString& pdf, int page)
 {
     const QString html = QString::fromUtf8(

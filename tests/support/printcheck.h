@@ -16,6 +16,7 @@ QString PopplerMissing();
 // The text of one page (from 1), or of every page for 0, in reading order.
 QString PdfPageText(const QString& pdf, int page = 0);
 int PdfPageCount(const QString& pdf);
+QString PdfTitle(const QString& pdf);
 
 // A word of a page and its box in points from the page's top-left corner.
 struct PdfWord {

@@ -134,7 +134,7 @@ struct FittedText {
 };
 
 FittedText fitText(const QString& text, const ReportFont& f, Qt::Alignment align, const QSizeF& box,
-                   const QPaintDevice& device)
+                   bool mayWrap, const QPaintDevice& device)
 {
     const bool number = TextReadsAsNumber(text);
     FittedText out;
@@ -147,8 +147,8 @@ FittedText fitText(const QString& text, const ReportFont& f, Qt::Alignment align
     };
     for (double size = out.font.pointSizeF();; size = std::max(MinFontPt, size - 0.5)) {
         out.font.setPointSizeF(size);
-        // A box of two lines or more takes a text over several lines.
-        const bool wrap = !number && box.height() >= 2 * QFontMetricsF(out.font, &device).lineSpacing();
+        // A box of two lines or more takes a text over several lines; a detail row is one line.
+        const bool wrap = mayWrap && !number && box.height() >= 2 * QFontMetricsF(out.font, &device).lineSpacing();
         out.flags = int(align) | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
         if (text.isEmpty() || holds(text))
             return out;
@@ -349,9 +349,10 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
         FittedText fit;
     };
     QList<QList<Placed>> texts(sheets);
-    const auto place = [&](int sheet, const QRectF& mm, const QString& text, const ReportFont& f, Qt::Alignment align) {
+    const auto place = [&](int sheet, const QRectF& mm, const QString& text, const ReportFont& f, Qt::Alignment align,
+                           bool mayWrap) {
         const QRectF px(mm.x() * dotsX, mm.y() * dotsY, mm.width() * dotsX, mm.height() * dotsY);
-        texts[sheet].append({px, fitText(text, f, align, px.size(), device)});
+        texts[sheet].append({px, fitText(text, f, align, px.size(), mayWrap, device)});
         return texts[sheet].last().fit.fits;
     };
     for (int sheet = 0; sheet < sheets; ++sheet) {
@@ -360,9 +361,9 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
             if (item.kind == ReportItem::Kind::Text)
                 fits = place(sheet, item.rect,
                              !item.name.isEmpty() && data.texts.contains(item.name) ? data.texts.value(item.name) : item.text,
-                             item.font, item.align);
+                             item.font, item.align, true);
             else if (item.kind == ReportItem::Kind::Field)
-                fits = place(sheet, item.rect, data.organiser.value(item.field).toString(), item.font, item.align);
+                fits = place(sheet, item.rect, data.organiser.value(item.field).toString(), item.font, item.align, true);
             if (!fits)
                 return Fail(QStringLiteral("\"%1\" does not fit its box").arg(texts[sheet].last().fit.text));
         }
@@ -372,7 +373,7 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
             for (const ReportColumn& col : band.columns) {
                 const QRectF cell(col.x, y, col.width, band.rowHeight);
                 if (!place(sheet, cell.adjusted(CellPaddingMm, 0, -CellPaddingMm, 0),
-                           ReportCellText(col, data.rows.value(r, col.field)), band.font, col.align))
+                           ReportCellText(col, data.rows.value(r, col.field)), band.font, col.align, false))
                     return Fail(QStringLiteral("\"%1\" does not fit its column %2").arg(texts[sheet].last().fit.text, col.field));
             }
         }
