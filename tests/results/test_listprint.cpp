@@ -120,6 +120,8 @@ private:
     // its "打印" button; `act` gets the open preview.
     void withResultsPreview(int deals, const std::function<void(TfrmPreview&, const DataGrid&)>& act);
     void checkPrinted(const QString& pdf, const GridPrintLayout& layout, const GridPrintData& data, double* height);
+    // Clicks a window's print button and checks what its preview prints against `data`.
+    void printsWhole(QPushButton& print, const GridPrintData& data, const QString& name);
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
@@ -204,6 +206,18 @@ void TestListPrint::checkPrinted(const QString& pdf, const GridPrintLayout& layo
     QVERIFY2(p.bodyHeightPt >= 6 && p.bodyHeightPt <= 9 * 1.5, qPrintable(QString::number(p.bodyHeightPt)));
     if (height)
         *height = p.bodyHeightPt;
+}
+
+void TestListPrint::printsWhole(QPushButton& print, const GridPrintData& data, const QString& name)
+{
+    bool shown = false;
+    WhenModal<TfrmPreview>([&](TfrmPreview* p) {
+        shown = true;
+        checkPrinted(printPdf(*p, 600, m_out.filePath(name + QStringLiteral(".pdf"))), p->layout(), data, nullptr);
+        Child<QPushButton>(*p, "cmdClose")->click();
+    });
+    print.click();
+    QVERIFY(shown);
 }
 
 void TestListPrint::resultsListReadsTheSameAtEveryResolution()
@@ -370,15 +384,8 @@ void TestListPrint::resultsTableAndStatisticsPrintWhole()
         QVERIFY(w.ReadyData());
         auto* grid = Child<AlignGrid>(w, "Grid");
         QCOMPARE(grid->gridRowCount(), 14);
-        const GridPrintData data = GridPrintFromAlignGrid(QStringLiteral("春季土地拍卖会拍卖成果汇总表"), *grid);
-        bool shown = false;
-        WhenModal<TfrmPreview>([&](TfrmPreview* p) {
-            shown = true;
-            checkPrinted(printPdf(*p, 600, m_out.filePath(QStringLiteral("table.pdf"))), p->layout(), data, nullptr);
-            Child<QPushButton>(*p, "cmdClose")->click();
-        });
-        Child<QPushButton>(w, "Button3")->click();
-        QVERIFY(shown);
+        printsWhole(*Child<QPushButton>(w, "Button3"),
+                    GridPrintFromAlignGrid(QStringLiteral("春季土地拍卖会拍卖成果汇总表"), *grid), QStringLiteral("table"));
         if (QTest::currentTestFailed())
             return;
     }
@@ -390,15 +397,9 @@ void TestListPrint::resultsTableAndStatisticsPrintWhole()
         Child<QPushButton>(w, "Button1")->click();
         auto* grid = Child<DataGrid>(w, "DBGridEh2");
         QCOMPARE(grid->rowCount(), 3);
-        const GridPrintData data = GridPrintFromDataGrid(QStringLiteral("按[年度]和[拍品类型]统计的土地成交信息"), *grid);
-        bool shown = false;
-        WhenModal<TfrmPreview>([&](TfrmPreview* p) {
-            shown = true;
-            checkPrinted(printPdf(*p, 600, m_out.filePath(QStringLiteral("stats.pdf"))), p->layout(), data, nullptr);
-            Child<QPushButton>(*p, "cmdClose")->click();
-        });
-        Child<QPushButton>(w, "Button4")->click();
-        QVERIFY(shown);
+        printsWhole(*Child<QPushButton>(w, "Button4"),
+                    GridPrintFromDataGrid(QStringLiteral("按[年度]和[拍品类型]统计的土地成交信息"), *grid),
+                    QStringLiteral("stats"));
     }
 }
 
