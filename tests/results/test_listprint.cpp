@@ -428,7 +428,9 @@ void TestListPrint::textsAreShortenedNumbersNever()
     QCOMPARE(textOf(0, 1), QStringLiteral("123456789.1234"));
     QCOMPARE(textOf(1, 1), QStringLiteral("成交率:25.00%"));
     QCOMPARE(textOf(2, 1), QStringLiteral("246913578.2468"));
+    // The caption shrinks and then is cut; a heading wider than its grid column is not.
     QVERIFY(boxes.first().text.endsWith(QChar(0x2026)));
+    QCOMPARE(textOf(-1, 0), QStringLiteral("拍品名称"));
     const TfrmPreview preview(data);
     const QString pdf = printPdf(preview, 1200, m_out.filePath(QStringLiteral("cut.pdf")));
     checkPrinted(pdf, layout, data, nullptr);

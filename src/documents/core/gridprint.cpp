@@ -99,6 +99,9 @@ qreal GridPrintLayout::naturalWidth(int column) const
     for (const QStringList& row : m_data.rows)
         widen(row.value(column));
     widen(m_data.footer.value(column));
+    // The column's own (lowest) title is not cut either: a heading cut to "…" names nothing.
+    const QString title = m_data.titles.value(column).value(m_data.headerRowCount - 1);
+    width = std::max(width, QFontMetricsF(gridFont(BodyFontPx, true)).horizontalAdvance(title) + 2 * kPad + kSlack);
     return width;
 }
 

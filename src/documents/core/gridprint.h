@@ -9,7 +9,7 @@
 // (columns and font together) to the page width, never below a legible font; past that it turns
 // to landscape (when the orientation is left to the layout) and then continues on further pages
 // of columns, each repeating the key (first) column. A cell never loses digits: a column whose
-// numbers do not fit is made wider; only plain text is shortened, with "…".
+// numbers or own title do not fit is made wider; only plain text is shortened, with "…".
 
 #include <QList>
 #include <QRectF>
