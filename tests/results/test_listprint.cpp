@@ -87,14 +87,16 @@ QString printPdf(const TfrmPreview& preview, int dpi, const QString& file)
     return preview.PrintTo(printer) ? file : QString();
 }
 
-// The picture of a body cell on page 1 at `dpi`, its borders left out.
-QRect cellPixels(const GridPrintLayout& layout, int row, int column, int dpi)
+// The picture of a body cell at `dpi`, its borders left out, and its page (from 1).
+QRect cellPixels(const GridPrintLayout& layout, int row, int column, int dpi, int* page)
 {
-    for (const GridTextBox& b : layout.textBoxes(0))
-        if (b.row == row && b.column == column) {
-            const qreal k = dpi / 96.0;
-            return QRectF(b.rect.topLeft() * k, b.rect.bottomRight() * k).toAlignedRect().adjusted(4, 4, -4, -4);
-        }
+    for (int p = 0; p < layout.pageCount(); ++p)
+        for (const GridTextBox& b : layout.textBoxes(p))
+            if (b.row == row && b.column == column) {
+                *page = p + 1;
+                const qreal k = dpi / 96.0;
+                return QRectF(b.rect.topLeft() * k, b.rect.bottomRight() * k).toAlignedRect().adjusted(4, 4, -4, -4);
+            }
     return {};
 }
 
@@ -254,9 +256,10 @@ void TestListPrint::resultsListReadsTheSameAtEveryResolution()
         QCOMPARE(PdfPageCount(served.first()), layout.pageCount());
         const int total = data.columnCount() - 4;   // 成交|总价(万)
         QCOMPARE(data.titles.at(total).last(), QStringLiteral("总价(万)"));
-        const QRect cell = cellPixels(layout, 0, total, 300);
-        const QRect own = InkBounds(PdfPageImage(at300, 1, 300), cell);
-        QImage paper = PdfPageImage(served.first(), 1, 300);
+        int onPage = 0;
+        const QRect cell = cellPixels(layout, 0, total, 300, &onPage);
+        const QRect own = InkBounds(PdfPageImage(at300, onPage, 300), cell);
+        QImage paper = PdfPageImage(served.first(), onPage, 300);
         // A printer takes a landscape page on portrait paper, turned.
         if (layout.landscape() && paper.width() < paper.height())
             paper = paper.transformed(QTransform().rotate(90));
