@@ -276,6 +276,7 @@ void TestDocWindows::dealGeneratedOnOpenThenShownAsSaved()
     WhenModal<TfrmSaleEnsureEdit>([&](TfrmSaleEnsureEdit* w) {
         QCOMPARE(Child<QLineEdit>(*w, "EditBillID")->text(), QStringLiteral("2026-0001"));
         QCOMPARE(Child<QLineEdit>(*w, "EditTitle")->text(), QStringLiteral("玉壶"));
+        QCOMPARE(w->JobName(), QStringLiteral("成交确认书 2026-0001"));
         generated = editorText(*w);
         QTest::mouseClick(Child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
     });
@@ -412,10 +413,15 @@ void TestDocWindows::noticeMarkedWhenPrinted()
     };
     int afterLooking = -1, afterPrinting = -1;
     WhenModal<TfrmRegZGEnsureEdit>([&](TfrmRegZGEnsureEdit* w) {
-        // Looking at the preview is not printing.
-        WhenModal<TfrmPreviewDoc>([](TfrmPreviewDoc* p) { p->reject(); });
+        // Looking at the preview is not printing; its print job would be named by the notice.
+        QString job;
+        WhenModal<TfrmPreviewDoc>([&job](TfrmPreviewDoc* p) {
+            job = p->JobName;
+            p->reject();
+        });
         QTest::mouseClick(Child<QPushButton>(*w, "cmdPrint"), Qt::LeftButton);
         afterLooking = printed();
+        QCOMPARE(job, QStringLiteral("竞买资格确认书 BM202603-0002"));
         // Printing from the preview marks the notice.
         WhenModal<TfrmPreviewDoc>([](TfrmPreviewDoc* p) {
             Q_EMIT p->printed();

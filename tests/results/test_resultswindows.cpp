@@ -311,7 +311,12 @@ void TestResultsWindows::lotAndListButtonsOpenTheirWindows()
     });
     QTest::mouseClick(Child<QPushButton>(*page, "cmdDetail"), Qt::LeftButton);
     WhenModal<TfrmPreview>([&](TfrmPreview* f) {
-        opened << QString::number(f->pageCount());
+        // The list's one row, on every page of columns the list takes.
+        int rows = 0;
+        for (const GridPage& p : f->layout().pages())
+            if (p.columnPart == 0)
+                rows += p.rowCount;
+        opened << QString::number(rows);
         f->reject();
     });
     QTest::mouseClick(Child<QPushButton>(*page, "cmdPrint"), Qt::LeftButton);

@@ -287,6 +287,33 @@ private Q_SLOTS:
         QVERIFY(!ReportLayoutFile::Parse(R"({"pages":[{"name":"P","items":[{"kind":"field","source":"TPara","field":"ManagerPass","rect":[0,0,1,1]}]}]})",
                                          QString()));
         QVERIFY(!ReportLayoutFile::Load(dir.filePath(QStringLiteral("none.rav"))));
+
+        // Numbers are never cut: a column that cannot hold a nine-digit amount at the smallest
+        // size is refused on loading, and a wider number than its box stops the printout.
+        const Result<ReportLayout> narrow = ReportLayoutFile::Parse(
+            R"({"pages":[{"name":"P","detail":{"top":0,"bottom":50,"rowHeight":7,)"
+            R"("columns":[{"field":"TotalB","x":0,"width":10,"format":"#,###"}]}}]})",
+            QString());
+        QVERIFY(!narrow);
+        QVERIFY2(narrow.error().contains(QStringLiteral("TotalB")), qPrintable(narrow.error()));
+        const Result<ReportLayout> sums = ReportLayoutFile::Parse(
+            R"({"pages":[{"name":"P","items":[{"kind":"text","name":"Sum","rect":[0,0,8,6]},)"
+            R"({"kind":"text","name":"Note","rect":[0,10,8,6]}]}]})",
+            QString());
+        QVERIFY2(sums, qPrintable(sums.error()));
+        ReportData data;
+        data.texts = {{QStringLiteral("Note"), QStringLiteral("一段放不下的很长的说明文字")}};
+        const QString cut = dir.filePath(QStringLiteral("cut.pdf"));
+        {
+            QPdfWriter writer(cut);
+            QVERIFY(RenderReport(*sums, QStringLiteral("P"), data, writer));
+        }
+        QVERIFY(PdfText(cut).contains(QChar(0x2026)));
+        data.texts.insert(QStringLiteral("Sum"), QStringLiteral("123,456,789"));
+        QPdfWriter sumWriter(dir.filePath(QStringLiteral("sum.pdf")));
+        const Result<int> refused = RenderReport(*sums, QStringLiteral("P"), data, sumWriter);
+        QVERIFY(!refused);
+        QVERIFY2(refused.error().contains(QStringLiteral("123,456,789")), qPrintable(refused.error()));
     }
 
     void statisticsStatement()

@@ -2,6 +2,7 @@
 #include "aligngrid.h"
 #include "datagrid.h"
 #include "numberedit.h"
+#include "printcheck.h"
 #include "testsupport.h"
 #include "uCustEditProv.h"
 #include "uInputAFloat.h"
@@ -60,6 +61,7 @@ class TestSettlementWindows : public QObject {
     TestAppDir* app = nullptr;
     int pub = -1;
     QString printedPdf;
+    QString printedJob;
 
     int deal(const QString& code, int hp, double totalWan, double buyerFee, int prov = -1, double tl = 0)
     {
@@ -84,7 +86,8 @@ private Q_SLOTS:
             QVERIFY(QFile::copy(QStringLiteral(PM_LAYOUT_DIR "/") + QLatin1String(name),
                                 app->file(QStringLiteral("BasicExcel/")) + QLatin1String(name)));
         printedPdf.clear();
-        SetSheetPrinter([this](const std::function<Result<int>(QPagedPaintDevice&)>& draw, QWidget*) {
+        SetSheetPrinter([this](const std::function<Result<int>(QPagedPaintDevice&)>& draw, const QString& job, QWidget*) {
+            printedJob = job;
             static QTemporaryDir dir;
             printedPdf = dir.filePath(QStringLiteral("sheet%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
             QPdfWriter writer(printedPdf);
@@ -131,6 +134,7 @@ private Q_SLOTS:
         // The page prints with blank lines; the list keeps its three rows.
         c.print->click();
         QVERIFY(!printedPdf.isEmpty());
+        QCOMPARE(printedJob, QStringLiteral("拍卖成交结算单（买受人）"));
         const QString text = PdfText(printedPdf);
         QVERIFY(text.contains(QStringLiteral("L45")));
         QVERIFY(!text.contains(QStringLiteral("L42")));
@@ -144,6 +148,56 @@ private Q_SLOTS:
         QCOMPARE(c.deals->rowCount(), 23);
         c.prev->click();
         QCOMPARE(c.pageIdx->currentText(), QStringLiteral("1"));
+    }
+
+    void longLotNameStaysInItsCell()
+    {
+        const QString poppler = PopplerMissing();
+        if (!poppler.isEmpty())
+            QSKIP(qPrintable(poppler));
+        MessageRecorder messages;
+        QVERIFY(app->exec(QStringLiteral("Insert into THP (HPCode) values (8)")));
+        deal(QStringLiteral("L01"), 8, 123.4567, 98765);
+        const QString name = QStringLiteral("城东新区滨江大道以北、规划支路以西地块国有建设用地使用权及地上附着物及其全部权益");
+        QCOMPARE(name.size(), 40);
+        TfrmJSQuery w(SettleSide::Buyer);
+        JSControls c(&w);
+        // The sheet printed with the name and without it differs only inside the name's cell.
+        QList<QImage> sheets;
+        QStringList texts;
+        for (const QString& shown : {name, QString()}) {
+            QVERIFY(app->exec(QStringLiteral("Update TRes set ResName=?"), {shown}));
+            w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
+            c.parties->setCurrentRow(0);
+            QCOMPARE(c.deals->rowCount(), 1);
+            printedPdf.clear();
+            c.print->click();
+            QVERIFY(!printedPdf.isEmpty());
+            sheets.append(PdfPageImage(printedPdf, 1, 150));
+            texts.append(PdfPageText(printedPdf));
+        }
+        QCOMPARE(messages.size(), 0);
+        // The name's cell of the first row: margins 15 mm, band top 42 mm, column at 30 mm, 70 mm wide, rows 7 mm.
+        const double dots = 150 / 25.4;
+        const QRect cell = QRectF(QPointF(15 + 30, 15 + 42) * dots, QPointF(15 + 30 + 70, 15 + 42 + 7) * dots).toAlignedRect();
+        const QImage& a = sheets.at(0);
+        const QImage& b = sheets.at(1);
+        QCOMPARE(a.size(), b.size());
+        int inside = 0;
+        QStringList outside;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (std::abs(a.pixelColor(x, y).value() - b.pixelColor(x, y).value()) > 64) {
+                    if (cell.adjusted(1, 1, -1, -1).contains(x, y))
+                        ++inside;
+                    else if (outside.size() < 5)
+                        outside.append(QStringLiteral("(%1,%2)").arg(x).arg(y));
+                }
+        QVERIFY(inside > 0);
+        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u' ')));
+        // Shrunk and then cut: its start and "…" are printed, its end is not.
+        QVERIFY2(texts.first().contains(name.left(8)) && texts.first().contains(QChar(0x2026)), qPrintable(texts.first()));
+        QVERIFY(!texts.first().contains(name.right(6)));
     }
 
     void anotherAnnouncementDropsTheDeals()

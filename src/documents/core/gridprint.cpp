@@ -1,27 +1,38 @@
 #include "gridprint.h"
 
+#include "formats.h"
 #include "stackedtitle.h"
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <QPageLayout>
+#include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr qreal kDpi = 96.0;
 constexpr qreal kMarginMm = 20.0;
+constexpr qreal kPad = 3.0;         // between a cell's border and its text, before the scale
+constexpr qreal kSlack = 2.0;       // room for the small differences of glyph widths between devices
+constexpr qreal kCaptionHeight = 36.0;
 
 qreal mmToPx(qreal mm)
 {
     return mm / 25.4 * kDpi;
 }
 
-QFont gridFont(qreal points, bool bold = false)
+// Sized in pixels of the layout, never in points: the painter's one scale to the device then
+// sizes the text with the page. Unhinted, so that widths measured here hold on any device.
+QFont gridFont(qreal px, bool bold = false)
 {
     QFont f(QStringLiteral("宋体"));
-    f.setPointSizeF(points);
+    f.setPixelSize(std::max(1, int(std::lround(px))));
     f.setBold(bold);
+    f.setHintingPreference(QFont::PreferNoHinting);
     return f;
 }
 
@@ -35,6 +46,17 @@ Qt::Alignment qtAlignment(int code)
     default:
         return Qt::AlignLeft;
     }
+}
+
+// The text as it fits `width` (before the scale): numbers whole, other texts cut with "…".
+QString fitted(const QString& text, const QFont& font, qreal width)
+{
+    if (TextReadsAsNumber(text))
+        return text;
+    const QFontMetricsF fm(font);
+    if (fm.horizontalAdvance(text) <= width)
+        return text;
+    return fm.elidedText(text, Qt::ElideRight, std::max<qreal>(0, width));
 }
 
 } // namespace
@@ -63,30 +85,84 @@ void GridPrintData::setTitles(const QStringList& columnTitles)
         titles.append(SplitStackedTitle(t, headerRowCount));
 }
 
-GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperMm) : m_data(data)
+qreal GridPrintLayout::naturalWidth(int column) const
 {
-    m_paper = QSizeF(mmToPx(paperMm.width()), mmToPx(paperMm.height()));
-    const qreal margin = mmToPx(kMarginMm);
-    m_body = QRectF(margin, margin, m_paper.width() - 2 * margin, m_paper.height() - 2 * margin);
+    const int given = m_data.widths.value(column);
+    if (given <= 0)
+        return 0;
+    qreal width = given;
+    const QFontMetricsF fm(gridFont(BodyFontPx));
+    auto widen = [&](const QString& text) {
+        if (!text.isEmpty() && TextReadsAsNumber(text))
+            width = std::max(width, fm.horizontalAdvance(text) + 2 * kPad + kSlack);
+    };
+    for (const QStringList& row : m_data.rows)
+        widen(row.value(column));
+    widen(m_data.footer.value(column));
+    // The column's own (lowest) title is not cut either: a heading cut to "…" names nothing.
+    const QString title = m_data.titles.value(column).value(m_data.headerRowCount - 1);
+    width = std::max(width, QFontMetricsF(gridFont(BodyFontPx, true)).horizontalAdvance(title) + 2 * kPad + kSlack);
+    return width;
+}
 
-    // Columns wider than the paper together are narrowed in proportion.
+GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperMm, GridOrientation orientation)
+    : m_data(data)
+{
+    const QSizeF portraitMm(std::min(paperMm.width(), paperMm.height()), std::max(paperMm.width(), paperMm.height()));
+    const qreal margin = mmToPx(kMarginMm);
+
     qreal total = 0;
-    for (int w : m_data.widths)
-        total += std::max(w, 0);
-    const qreal scale = total > m_body.width() ? m_body.width() / total : 1.0;
-    qreal x = m_body.left();
-    for (int w : m_data.widths) {
-        m_x.append(x);
-        m_w.append(std::max(w, 0) * scale);
-        x += m_w.last();
+    for (int c = 0; c < m_data.columnCount(); ++c) {
+        m_width.append(naturalWidth(c));
+        total += m_width.last();
+    }
+    const qreal minScale = MinFontPx / BodyFontPx;
+    auto fitScale = [&](qreal bodyWidth) { return total > bodyWidth ? bodyWidth / total : 1.0; };
+    const qreal portraitBody = mmToPx(portraitMm.width()) - 2 * margin;
+    if (orientation == GridOrientation::Auto)
+        m_landscape = fitScale(portraitBody) < minScale;
+    else
+        m_landscape = orientation == GridOrientation::Landscape;
+
+    m_paperMm = m_landscape ? portraitMm.transposed() : portraitMm;
+    m_paper = QSizeF(mmToPx(m_paperMm.width()), mmToPx(m_paperMm.height()));
+    m_body = QRectF(margin, margin, m_paper.width() - 2 * margin, m_paper.height() - 2 * margin);
+    m_scale = std::max(minScale, fitScale(m_body.width()));
+
+    // Column parts: all visible columns when they fit, else as many as fit after the key column.
+    QList<int> visible;
+    for (int c = 0; c < m_data.columnCount(); ++c)
+        if (m_width.at(c) > 0)
+            visible.append(c);
+    const qreal room = m_body.width() / m_scale + 0.01;
+    if (total <= room || visible.size() < 2) {
+        m_parts.append(visible);
+    } else {
+        const int key = visible.first();
+        QList<int> part{key};
+        qreal used = m_width.at(key);
+        for (int i = 1; i < visible.size(); ++i) {
+            const int c = visible.at(i);
+            if (used + m_width.at(c) > room && part.size() > 1) {
+                m_parts.append(part);
+                part = {key};
+                used = m_width.at(key);
+            }
+            part.append(c);
+            used += m_width.at(c);
+        }
+        m_parts.append(part);
     }
 
-    m_captionHeight = m_data.caption.isEmpty() ? 0 : 36;
-    const qreal rowH = std::max(m_data.rowHeight, 8);
-    const qreal room = m_body.height() - m_captionHeight - m_data.headerRowCount * rowH;
-    const int perPage = std::max(1, int(room / rowH));
+    const QFontMetricsF fm(gridFont(BodyFontPx));
+    m_rowHeight = std::max<qreal>(m_data.rowHeight, std::ceil(fm.height()) + 2);
+    m_captionHeight = m_data.caption.isEmpty() ? 0 : kCaptionHeight;
+    const qreal rowH = m_rowHeight * m_scale;
+    const qreal roomForRows = m_body.height() - m_captionHeight - m_data.headerRowCount * rowH;
+    const int perPage = std::max(1, int(roomForRows / rowH));
     const int rows = m_data.dataRowCount();
     const bool footer = !m_data.footer.isEmpty();
+    QList<GridPage> blocks;
     int first = 0;
     do {
         GridPage page;
@@ -94,59 +170,65 @@ GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperM
         page.rowCount = std::min(perPage, rows - first);
         first += page.rowCount;
         page.footer = footer && first == rows && page.rowCount < perPage;
-        m_pages.append(page);
+        blocks.append(page);
     } while (first < rows);
-    if (footer && !m_pages.last().footer)
-        m_pages.append(GridPage{rows, 0, true});
+    if (footer && !blocks.last().footer)
+        blocks.append(GridPage{rows, 0, true});
+    for (const GridPage& block : blocks)
+        for (int part = 0; part < m_parts.size(); ++part) {
+            GridPage page = block;
+            page.columnPart = part;
+            m_pages.append(page);
+        }
 }
 
-void GridPrintLayout::paintPage(QPainter& painter, int index) const
+QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
 {
+    QList<Cell> out;
     if (index < 0 || index >= m_pages.size())
-        return;
+        return out;
     const GridPage& page = m_pages.at(index);
-    painter.save();
-    painter.setPen(QPen(Qt::black, 0.8));
+    const QList<int>& part = m_parts.at(page.columnPart);
+    QList<qreal> left;
+    qreal x = m_body.left();
+    for (int c : part) {
+        left.append(x);
+        x += m_width.at(c) * m_scale;
+    }
+    const qreal rowH = m_rowHeight * m_scale;
     qreal top = m_body.top();
+
     if (m_captionHeight > 0) {
-        painter.setFont(gridFont(14, true));
-        painter.drawText(QRectF(m_body.left(), top, m_body.width(), m_captionHeight),
-                         Qt::AlignHCenter | Qt::AlignVCenter, m_data.caption);
+        // The title keeps its size unless it is wider than the page; then it shrinks to the
+        // legible minimum and is cut below that.
+        Cell caption;
+        caption.box = {QRectF(m_body.left(), top, m_body.width(), m_captionHeight), m_data.caption, -1, -1};
+        caption.align = 1;
+        caption.bold = true;
+        caption.border = false;
+        caption.fontPx = CaptionFontPx;
+        const qreal wide = QFontMetricsF(gridFont(CaptionFontPx, true)).horizontalAdvance(m_data.caption);
+        const qreal room = m_body.width() - 2 * kPad - kSlack;
+        caption.scale = std::max(MinFontPx / CaptionFontPx, std::min<qreal>(1, room / std::max<qreal>(wide, 1)));
+        caption.box.text = fitted(m_data.caption, gridFont(CaptionFontPx, true), room / caption.scale);
+        out.append(caption);
         top += m_captionHeight;
     }
-    paintTitles(painter, top);
-    top += m_data.headerRowCount * m_data.rowHeight;
-    painter.setFont(gridFont(9));
-    for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r) {
-        paintRow(painter, m_data.rows.at(r), top);
-        top += m_data.rowHeight;
-    }
-    if (page.footer)
-        paintRow(painter, m_data.footer, top);
-    painter.restore();
-}
 
-void GridPrintLayout::paintRow(QPainter& painter, const QStringList& cells, qreal top) const
-{
-    for (int c = 0; c < m_data.columnCount(); ++c) {
-        if (m_w.at(c) <= 0)
-            continue;
-        const QRectF cell(m_x.at(c), top, m_w.at(c), m_data.rowHeight);
-        painter.drawRect(cell);
-        const QString text = c < cells.size() ? cells.at(c) : QString();
-        painter.drawText(cell.adjusted(2, 0, -2, 0),
-                         qtAlignment(m_data.alignments.value(c)) | Qt::AlignVCenter | Qt::TextSingleLine, text);
-    }
-}
+    auto textCell = [&](const QRectF& rect, const QString& text, int row, int column, int align, bool bold) {
+        Cell cell;
+        cell.align = align;
+        cell.bold = bold;
+        cell.scale = m_scale;
+        cell.box = {rect, fitted(text, gridFont(BodyFontPx, bold), rect.width() / m_scale - 2 * kPad - kSlack / 2),
+                    row, column};
+        return cell;
+    };
 
-void GridPrintLayout::paintTitles(QPainter& painter, qreal top) const
-{
-    painter.setFont(gridFont(9, true));
-    const int levels = m_data.headerRowCount;
-    const qreal rowH = m_data.rowHeight;
-    auto piece = [&](int column, int level) { return m_data.titles.value(column).value(level); };
     // A title's cell runs down over the rows that repeat its text; neighbouring columns whose
     // titles agree down to a level share that level's cell (the band over stacked titles).
+    const int levels = m_data.headerRowCount;
+    auto piece = [&](int column, int level) { return m_data.titles.value(column).value(level); };
     auto span = [&](int column, int level) {
         int end = level + 1;
         while (end < levels && piece(column, end) == piece(column, level))
@@ -160,39 +242,90 @@ void GridPrintLayout::paintTitles(QPainter& painter, qreal top) const
                 return false;
         return true;
     };
+    // The key column repeated on a later part stands apart from the band next to it.
+    const bool repeatedKey = page.columnPart > 0;
     for (int level = 0; level < levels; ++level) {
-        for (int c = 0; c < m_data.columnCount();) {
-            if (m_w.at(c) <= 0 || !starts(c, level)) {
-                ++c;
+        for (int i = 0; i < part.size();) {
+            const int c = part.at(i);
+            if (!starts(c, level)) {
+                ++i;
                 continue;
             }
             const int down = span(c, level);
-            qreal width = m_w.at(c);
-            int next = c + 1;
-            while (next < m_data.columnCount()) {
-                if (m_w.at(next) <= 0) {
-                    ++next;
-                    continue;
-                }
-                if (!starts(next, level) || span(next, level) != down || !sameDownTo(c, next, level)
-                    || level + down >= levels)
+            qreal width = m_width.at(c) * m_scale;
+            int next = i + 1;
+            while (next < part.size() && !(repeatedKey && i == 0)) {
+                const int n = part.at(next);
+                if (!starts(n, level) || span(n, level) != down || !sameDownTo(c, n, level) || level + down >= levels)
                     break;
-                width = m_x.at(next) + m_w.at(next) - m_x.at(c);
+                width = left.at(next) + m_width.at(n) * m_scale - left.at(i);
                 ++next;
             }
-            const QRectF cell(m_x.at(c), top + level * rowH, width, down * rowH);
-            painter.drawRect(cell);
-            painter.drawText(cell.adjusted(2, 0, -2, 0), Qt::AlignCenter | Qt::TextSingleLine, piece(c, level));
-            c = next;
+            out.append(textCell(QRectF(left.at(i), top + level * rowH, width, down * rowH), piece(c, level), -1, c, 1,
+                                true));
+            i = next;
         }
     }
+    top += levels * rowH;
+
+    auto row = [&](const QStringList& texts, int rowIndex) {
+        for (int i = 0; i < part.size(); ++i) {
+            const int c = part.at(i);
+            out.append(textCell(QRectF(left.at(i), top, m_width.at(c) * m_scale, rowH), texts.value(c), rowIndex, c,
+                                m_data.alignments.value(c), false));
+        }
+        top += rowH;
+    };
+    for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r)
+        row(m_data.rows.at(r), r);
+    if (page.footer)
+        row(m_data.footer, m_data.dataRowCount());
+    return out;
+}
+
+QList<GridTextBox> GridPrintLayout::textBoxes(int index) const
+{
+    QList<GridTextBox> boxes;
+    for (const Cell& c : cells(index))
+        boxes.append(c.box);
+    return boxes;
+}
+
+void GridPrintLayout::paintPage(QPainter& painter, int index) const
+{
+    painter.save();
+    painter.setPen(QPen(Qt::black, 0.8 * std::max<qreal>(m_scale, 0.75)));
+    painter.setBrush(Qt::NoBrush);
+    for (const Cell& cell : cells(index)) {
+        const QRectF& r = cell.box.rect;
+        if (cell.border)
+            painter.drawRect(r);
+        if (cell.box.text.isEmpty())
+            continue;
+        painter.save();
+        painter.translate(r.topLeft());
+        painter.scale(cell.scale, cell.scale);
+        painter.setFont(gridFont(cell.fontPx, cell.bold));
+        const QRectF inner(kPad, 0, r.width() / cell.scale - 2 * kPad, r.height() / cell.scale);
+        painter.drawText(inner, qtAlignment(cell.align) | Qt::AlignVCenter | Qt::TextSingleLine, cell.box.text);
+        painter.restore();
+    }
+    painter.restore();
 }
 
 bool GridPrintLayout::print(QPagedPaintDevice& device) const
 {
+    const QSizeF portrait(std::min(m_paperMm.width(), m_paperMm.height()),
+                          std::max(m_paperMm.width(), m_paperMm.height()));
+    QPageLayout layout(QPageSize(portrait, QPageSize::Millimeter),
+                       m_landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                       QPageLayout::Millimeter);
+    layout.setMode(QPageLayout::FullPageMode);
+    device.setPageLayout(layout);
     QPainter painter;
     if (!painter.begin(&device))
         return false;
+    // The one scale from the layout's pixels to the device's dots.
     painter.scale(device.logicalDpiX() / kDpi, device.logicalDpiY() / kDpi);
     for (int i = 0; i < pageCount(); ++i) {
         if (i > 0 && !device.newPage())

@@ -7,15 +7,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-bool PrintOnDefaultPrinter(QWidget* parent, const QSizeF& paperMm,
-                           const std::function<bool(QPagedPaintDevice&)>& paint)
+void SetUpPrinter(QPrinter& printer, const QSizeF& paperMm, const QString& jobName)
 {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull()) {
-        ShowError(NoPrinterMessage, parent);
-        return false;
-    }
-    QPrinter printer(info, QPrinter::HighResolution);
     const bool landscape = paperMm.width() > paperMm.height();
     QPageLayout layout(QPageSize(landscape ? paperMm.transposed() : paperMm, QPageSize::Millimeter),
                        landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
@@ -25,7 +18,19 @@ bool PrintOnDefaultPrinter(QWidget* parent, const QSizeF& paperMm,
     printer.setFullPage(true);
     printer.setCopyCount(1);
     printer.setCollateCopies(false);
-    printer.setDocName(QString());
+    printer.setDocName(jobName);
+}
+
+bool PrintOnDefaultPrinter(QWidget* parent, const QSizeF& paperMm, const QString& jobName,
+                           const std::function<bool(QPagedPaintDevice&)>& paint)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        ShowError(NoPrinterMessage, parent);
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    SetUpPrinter(printer, paperMm, jobName);
     if (!paint(printer)) {
         qWarning("Printing on %s failed", qPrintable(info.printerName()));
         ShowError(PrintRefusedMessage.arg(info.printerName()), parent);

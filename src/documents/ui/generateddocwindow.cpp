@@ -138,13 +138,20 @@ void TfrmGeneratedDoc::cmdPrintClick()
     // The preview is one window for the whole program: listen to it only while it shows ours.
     const QMetaObject::Connection c =
         connect(frmPreviewDoc(), &TfrmPreviewDoc::printed, this, [this] { AfterPrinted(); });
-    ShowDocPreview(this, m_previewKind, m_editor);
+    ShowDocPreview(this, m_previewKind, m_editor, JobName());
     disconnect(c);
+}
+
+QString TfrmGeneratedDoc::JobName() const
+{
+    const QString title = WordModelStore::UseTypeNames().value(int(m_kind));
+    const QString code = JobCode().trimmed();
+    return code.isEmpty() ? title : title + u' ' + code;
 }
 
 void TfrmGeneratedDoc::Button2Click()
 {
-    if (PrintDoc(this, m_editor))
+    if (PrintDoc(this, m_editor, JobName()))
         AfterPrinted();
 }
 

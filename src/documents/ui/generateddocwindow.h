@@ -59,6 +59,14 @@ protected:
     virtual TDocTokens Tokens() = 0;
     // After the document went to the printer.
     virtual void AfterPrinted() {}
+    // The record's number in the print job's name ("成交确认书 2026-0001").
+    virtual QString JobCode() const = 0;
+
+public:
+    // The print job's name: the document's title and the record's number.
+    QString JobName() const;
+
+protected:
 
     void showEvent(QShowEvent* event) override;
 

@@ -11,6 +11,8 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -84,19 +86,19 @@ GridPrintData GridPrintFromAlignGrid(const QString& title, const AlignGrid& grid
 
 TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_layout(data, kPaperMm)
+      m_data(data), m_layout(data, kPaperMm)
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("打印预览窗口"));
-    resize(684, 424);
+    // Large enough that a page at its width can be read; never larger than the screen.
+    QSize size(1000, 760);
+    if (QScreen* s = screen())
+        size = size.boundedTo(s->availableGeometry().size() * 0.9);
+    resize(size);
     setAttribute(Qt::WA_DeleteOnClose, false);
 
     m_printer = new QPrinter(QPrinter::ScreenResolution);
-    QPageLayout layout(QPageSize(kPaperMm, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
-                       QPageLayout::Millimeter);
-    layout.setMode(QPageLayout::FullPageMode);
-    m_printer->setPageLayout(layout);
-    m_printer->setFullPage(true);
+    SetUpPrinter(*m_printer, m_layout.paperSizeMm(), jobName());
 
     auto* box = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -106,15 +108,34 @@ TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
     for (QPushButton* b : {cmdPrint, cmdClose})
         b->setAutoDefault(false);
+    auto tool = [this](const char* name, const QString& text) {
+        auto* b = new QToolButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setText(text);
+        return b;
+    };
+    btnZoomIn = tool("btnZoomIn", QStringLiteral("放大"));
+    btnZoomOut = tool("btnZoomOut", QStringLiteral("缩小"));
+    btnPageWidth = tool("btnPageWidth", QStringLiteral("适合页宽"));
+    btnPortrait = tool("btnPortrait", QStringLiteral("纵向"));
+    btnLandscape = tool("btnLandscape", QStringLiteral("横向"));
     bar->addWidget(cmdPrint);
+    for (QToolButton* b : {btnZoomIn, btnZoomOut, btnPageWidth, btnPortrait, btnLandscape})
+        bar->addWidget(b);
     bar->addStretch(1);
     bar->addWidget(cmdClose);
     box->addLayout(bar);
     m_preview = new QPrintPreviewWidget(m_printer, this);
     m_preview->setObjectName(QStringLiteral("GridPreviewControl"));
+    m_preview->fitToWidth();
     box->addWidget(m_preview, 1);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TfrmPreview::paintOn);
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmPreview::Print);
+    connect(btnZoomIn, &QToolButton::clicked, m_preview, [this] { m_preview->zoomIn(); });
+    connect(btnZoomOut, &QToolButton::clicked, m_preview, [this] { m_preview->zoomOut(); });
+    connect(btnPageWidth, &QToolButton::clicked, m_preview, &QPrintPreviewWidget::fitToWidth);
+    connect(btnPortrait, &QToolButton::clicked, this, [this] { setOrientation(GridOrientation::Portrait); });
+    connect(btnLandscape, &QToolButton::clicked, this, [this] { setOrientation(GridOrientation::Landscape); });
     // Leaving the preview closes the window.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -130,14 +151,39 @@ int TfrmPreview::pageCount() const
     return m_layout.pageCount();
 }
 
+QString TfrmPreview::jobName() const
+{
+    return m_data.caption.isEmpty() ? windowTitle() : m_data.caption;
+}
+
+void TfrmPreview::setOrientation(GridOrientation orientation)
+{
+    m_orientation = orientation;
+    relayout();
+}
+
+void TfrmPreview::relayout()
+{
+    m_layout = GridPrintLayout(m_data, kPaperMm, m_orientation);
+    SetUpPrinter(*m_printer, m_layout.paperSizeMm(), jobName());
+    m_preview->updatePreview();
+}
+
 void TfrmPreview::paintOn(QPrinter* printer)
 {
     m_layout.print(*printer);
 }
 
+bool TfrmPreview::PrintTo(QPrinter& printer) const
+{
+    SetUpPrinter(printer, m_layout.paperSizeMm(), jobName());
+    return m_layout.print(printer);
+}
+
 bool TfrmPreview::Print()
 {
-    return PrintOnDefaultPrinter(this, kPaperMm, [this](QPagedPaintDevice& device) { return m_layout.print(device); });
+    return PrintOnDefaultPrinter(this, m_layout.paperSizeMm(), jobName(),
+                                 [this](QPagedPaintDevice& device) { return m_layout.print(device); });
 }
 
 bool PreviewDBGridEh(QWidget* parent, const QString& title, const DataGrid* grid)

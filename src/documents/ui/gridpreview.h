@@ -1,7 +1,8 @@
 #pragma once
 // The grid print preview "打印预览窗口": a list grid copied onto paper (its title, columns,
 // stacked titles, the cells as the grid shows them and its footer), shown page by page and
-// printed on the default printer. The grid itself is only read: it stays on its row.
+// printed on the default printer. The grid itself is only read: it stays on its row. The window
+// opens at the page's width; it zooms and turns the page, and prints the page as it shows it.
 //
 //     PreviewDBGridEh(this, QStringLiteral("报名信息"), grid);    // "无查询结果！" when not loaded
 //     PreviewAlignGrid(this, title, alignGrid);
@@ -15,6 +16,7 @@ class DataGrid;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
+class QToolButton;
 
 // What a grid gives the paper.
 GridPrintData GridPrintFromDataGrid(const QString& title, const DataGrid& grid);
@@ -27,17 +29,31 @@ public:
     ~TfrmPreview() override;
 
     int pageCount() const;
-    // "打印": every page on the default printer.
+    const GridPrintLayout& layout() const { return m_layout; }
+    // "打印": every page on the default printer, the job named by the list's title.
     bool Print();
+    // The same pages on `printer` (set up here as the default printer is).
+    bool PrintTo(QPrinter& printer) const;
+    // "纵向" / "横向"; Auto lets the list choose (portrait unless it is too wide).
+    void setOrientation(GridOrientation orientation);
 
 private:
     void paintOn(QPrinter* printer);
+    void relayout();
+    QString jobName() const;
 
+    GridPrintData m_data;
+    GridOrientation m_orientation = GridOrientation::Auto;
     GridPrintLayout m_layout;
     QPrintPreviewWidget* m_preview = nullptr;
     QPrinter* m_printer = nullptr;
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdClose = nullptr;
+    QToolButton* btnZoomIn = nullptr;
+    QToolButton* btnZoomOut = nullptr;
+    QToolButton* btnPageWidth = nullptr;
+    QToolButton* btnPortrait = nullptr;
+    QToolButton* btnLandscape = nullptr;
 };
 
 // Both show the preview modally and return true, as their callers expect.

@@ -61,3 +61,8 @@ bool ShowHighPriceDoc(int bidId, const QString& lotCode, const QString& lotName,
     TfrmuMastPriceEdit w(bidId, lotCode, lotName, autoGenerate, parent);
     return RunGeneratedDoc(w);
 }
+
+QString TfrmuMastPriceEdit::JobCode() const
+{
+    return EditCode->text();
+}

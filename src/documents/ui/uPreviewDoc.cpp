@@ -210,7 +210,10 @@ bool TfrmPreviewDoc::Print()
 {
     if (!m_pages || CallerKind < 1 || CallerKind > 11)
         return false;
-    const bool done = PrintOnDefaultPrinter(this, PaperSizeMm(m_page),
+    QString job = JobName;
+    if (job.isEmpty())
+        job = CallerForm ? CallerForm->window()->windowTitle() : windowTitle();
+    const bool done = PrintOnDefaultPrinter(this, PaperSizeMm(m_page), job,
                                             [this](QPagedPaintDevice& device) { return m_pages->print(device); });
     if (done)
         Q_EMIT printed();
@@ -288,34 +291,37 @@ TfrmPreviewDoc* frmPreviewDoc()
 }
 
 bool ShowDocPreview(QWidget* caller, int callerKind, const QTextDocument& doc, const QImage& background,
-                    const RichDocPage& page)
+                    const RichDocPage& page, const QString& jobName)
 {
     TfrmPreviewDoc* w = frmPreviewDoc();
     if (!w->SetSource(doc, background, page))
         return false;
     w->CallerForm = caller;
     w->CallerKind = callerKind;
+    w->JobName = jobName;
     w->Button1Click();
     w->exec();
     return true;
 }
 
-bool ShowDocPreview(QWidget* caller, int callerKind, const RichDocEditor* editor)
+bool ShowDocPreview(QWidget* caller, int callerKind, const RichDocEditor* editor, const QString& jobName)
 {
-    return ShowDocPreview(caller, callerKind, *editor->document(), editor->background(), editor->page());
+    return ShowDocPreview(caller, callerKind, *editor->document(), editor->background(), editor->page(), jobName);
 }
 
-bool PrintDoc(QWidget* caller, const QTextDocument& doc, const QImage& background, const RichDocPage& page)
+bool PrintDoc(QWidget* caller, const QTextDocument& doc, const QImage& background, const RichDocPage& page,
+              const QString& jobName)
 {
     TfrmPreviewDoc* w = frmPreviewDoc();
     if (!w->SetSource(doc, background, page))
         return false;
     w->CallerForm = caller;
     w->CallerKind = 10;
+    w->JobName = jobName;
     return w->Print();
 }
 
-bool PrintDoc(QWidget* caller, const RichDocEditor* editor)
+bool PrintDoc(QWidget* caller, const RichDocEditor* editor, const QString& jobName)
 {
-    return PrintDoc(caller, *editor->document(), editor->background(), editor->page());
+    return PrintDoc(caller, *editor->document(), editor->background(), editor->page(), jobName);
 }

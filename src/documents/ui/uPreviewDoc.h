@@ -34,6 +34,7 @@ public:
     bool SetSource(const QTextDocument& doc, const QImage& background = {}, const RichDocPage& page = {});
     QPointer<QWidget> CallerForm;
     int CallerKind = 0;
+    QString JobName;   // the print job's name; empty: the caller's window title
 
     void Button1Click();   // "第一页", also the start of every showing
     // "打印": the default printer, one copy; only for caller kinds 1..11.
@@ -75,10 +76,11 @@ private:
 TfrmPreviewDoc* frmPreviewDoc();
 
 // Shows the document modally on page 1; false when it has no page (nothing shown or said).
+// `jobName` names the print job (empty: the caller's window title).
 bool ShowDocPreview(QWidget* caller, int callerKind, const QTextDocument& doc, const QImage& background = {},
-                    const RichDocPage& page = {});
-bool ShowDocPreview(QWidget* caller, int callerKind, const RichDocEditor* editor);
+                    const RichDocPage& page = {}, const QString& jobName = {});
+bool ShowDocPreview(QWidget* caller, int callerKind, const RichDocEditor* editor, const QString& jobName = {});
 // Prints the document on the default printer without showing the window (caller kind 10).
 bool PrintDoc(QWidget* caller, const QTextDocument& doc, const QImage& background = {},
-              const RichDocPage& page = {});
-bool PrintDoc(QWidget* caller, const RichDocEditor* editor);
+              const RichDocPage& page = {}, const QString& jobName = {});
+bool PrintDoc(QWidget* caller, const RichDocEditor* editor, const QString& jobName = {});

@@ -91,3 +91,8 @@ bool EditRegZGEnsureDoc(int registrationId, bool autoGenerate, QWidget* parent)
     TfrmRegZGEnsureEdit w(registrationId, autoGenerate, parent);
     return RunGeneratedDoc(w);
 }
+
+QString TfrmRegZGEnsureEdit::JobCode() const
+{
+    return EditCode->text();
+}

@@ -20,6 +20,7 @@ protected:
     bool RefreshRecord() override;
     int LotType() const override { return m_data.LotType; }
     TDocTokens Tokens() override;
+    QString JobCode() const override;
     void AfterPrinted() override;
 
 private:

@@ -81,3 +81,8 @@ bool ShowSaleEnsureDoc(int dealId, bool autoGenerate, QWidget* parent)
     TfrmSaleEnsureEdit w(dealId, autoGenerate, parent);
     return RunGeneratedDoc(w);
 }
+
+QString TfrmSaleEnsureEdit::JobCode() const
+{
+    return EditBillID->text();
+}

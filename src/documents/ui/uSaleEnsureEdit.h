@@ -16,6 +16,7 @@ protected:
     bool RefreshRecord() override;
     int LotType() const override { return m_data.Lot.ResType; }
     TDocTokens Tokens() override;
+    QString JobCode() const override;
 
 private:
     QLineEdit* EditBillID = nullptr;

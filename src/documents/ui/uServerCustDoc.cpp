@@ -76,3 +76,8 @@ bool EditServerCustDoc(int dealId, bool autoGenerate, QWidget* parent)
     TfrmServerCustDoc w(dealId, autoGenerate, parent);
     return RunGeneratedDoc(w);
 }
+
+QString TfrmServerCustDoc::JobCode() const
+{
+    return EditCode->text();
+}

@@ -1,5 +1,6 @@
 #include "formats.h"
 
+#include <QRegularExpression>
 #include <QVarLengthArray>
 
 #include <algorithm>
@@ -226,4 +227,13 @@ int CompareWan(double a, double b)
 {
     const qint64 ua = WanToUnits(a), ub = WanToUnits(b);
     return ua < ub ? -1 : (ua > ub ? 1 : 0);
+}
+
+bool TextReadsAsNumber(const QString& text)
+{
+    // A number or date with at most a short word before it and a unit after it, or a code of
+    // letters, digits and signs with a digit in it.
+    static const QRegularExpression number(QStringLiteral(
+        "^\\s*(?:[^0-9\\s]{0,4}[-+]?[0-9][0-9,.:/\\- ]*[^0-9\\s]{0,2}|[!-~]*[0-9][!-~]*)\\s*$"));
+    return number.match(text).hasMatch();
 }

@@ -10,6 +10,11 @@
 // groups thousands; other characters stand for themselves. Halves are rounded away from zero.
 QString FormatFloat(const QString& pattern, double value);
 
+// True for a text that reads as a number, amount, count, date or code ("12,345.6789万",
+// "成交率:25.00%", "3条", "2026-01-05", "2026-TD-001"): printed lists and sheets never shorten
+// such a text.
+bool TextReadsAsNumber(const QString& text);
+
 // `value` rounded to `decimals` places, halves away from zero, as a plain decimal text.
 QString RoundedText(double value, int decimals);
 // `value` rounded to `decimals` places, halves away from zero.

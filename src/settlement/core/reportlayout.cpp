@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,6 +19,12 @@
 namespace {
 
 constexpr qint64 MaxLayoutBytes = 4 * 1024 * 1024;
+// A text shrinks to fit its box down to this size, then is cut with "…"; a number is never cut.
+constexpr double MinFontPt = 6;
+constexpr double CellPaddingMm = 0.8;
+// The widest amount every number column must hold: 9 integer digits (as many as the fee dialogs
+// take), negative. A wider one on a sheet stops the printout with its reason instead.
+constexpr double WidestAmount = -999999999.0;
 
 Qt::Alignment alignOf(const QString& text)
 {
@@ -103,6 +111,79 @@ Result<ReportItem> itemOf(const QJsonObject& o, int index)
     return item;
 }
 
+QFont qfontOf(const ReportFont& f)
+{
+    QFont font;
+    if (!f.family.isEmpty())
+        font.setFamily(f.family);
+    // Point sizes are physical: the device sizes them by its resolution.
+    font.setPointSizeF(f.size > 0 ? f.size : 10);
+    font.setBold(f.bold);
+    font.setItalic(f.italic);
+    return font;
+}
+
+// A text as it is drawn in its box: the font it shrank to, the text (cut with "…" when even
+// the smallest size did not hold it) and the drawing flags. `fits` is false for a number that
+// does not fit at the smallest size: it is never cut.
+struct FittedText {
+    QFont font;
+    QString text;
+    int flags = 0;
+    bool fits = true;
+};
+
+FittedText fitText(const QString& text, const ReportFont& f, Qt::Alignment align, const QSizeF& box,
+                   bool mayWrap, const QPaintDevice& device)
+{
+    const bool number = TextReadsAsNumber(text);
+    FittedText out;
+    out.font = qfontOf(f);
+    out.text = text;
+    const auto holds = [&](const QString& t) {
+        const QFontMetricsF fm(out.font, &device);
+        const QRectF need = fm.boundingRect(QRectF(0, 0, box.width(), 1e6), out.flags, t);
+        return need.width() <= box.width() + 0.01 && need.height() <= box.height() + 0.01;
+    };
+    for (double size = out.font.pointSizeF();; size = std::max(MinFontPt, size - 0.5)) {
+        out.font.setPointSizeF(size);
+        // A box of two lines or more takes a text over several lines; a detail row is one line.
+        const bool wrap = mayWrap && !number && box.height() >= 2 * QFontMetricsF(out.font, &device).lineSpacing();
+        out.flags = int(align) | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+        if (text.isEmpty() || holds(text))
+            return out;
+        if (size <= MinFontPt)
+            break;
+    }
+    if (number) {
+        out.fits = false;
+        return out;
+    }
+    const QChar ellipsis(0x2026);
+    int lo = 0, hi = int(text.size()) - 1;   // the longest start that holds with "…"
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (holds(text.left(mid) + ellipsis))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    out.text = text.left(lo) + ellipsis;
+    return out;
+}
+
+// Width of a text in millimetres, measured at a fixed fine resolution.
+double textWidthMm(const QString& text, const QFont& font)
+{
+    static QImage fine = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(int(1200 / 0.0254));
+        image.setDotsPerMeterY(int(1200 / 0.0254));
+        return image;
+    }();
+    return QFontMetricsF(font, &fine).horizontalAdvance(text) / 1200 * 25.4;
+}
+
 Result<ReportPage> pageOf(const QJsonObject& o, int index)
 {
     ReportPage page;
@@ -143,6 +224,18 @@ Result<ReportPage> pageOf(const QJsonObject& o, int index)
             col.format = co.value(QLatin1String("format")).toString();
             col.datePattern = co.value(QLatin1String("date")).toString();
             col.align = alignOf(co.value(QLatin1String("align")).toString());
+            // A number is never cut: a column too narrow for the widest amount at the smallest
+            // size is refused here rather than printed wrong.
+            if (!col.format.isEmpty()) {
+                QFont smallest = qfontOf(band.font);
+                smallest.setPointSizeF(MinFontPt);
+                const QString widest = ReportCellText(col, WidestAmount);
+                if (textWidthMm(widest, smallest) > col.width - 2 * CellPaddingMm)
+                    return Fail(page.name + QStringLiteral(": column \"%1\" (%2 mm) is too narrow for the amount %3")
+                                                .arg(col.field)
+                                                .arg(col.width)
+                                                .arg(widest));
+            }
             band.columns.append(col);
         }
     }
@@ -161,19 +254,6 @@ QPageSize::PageSizeId paperId(const QString& paper)
     if (p == QLatin1String("LETTER"))
         return QPageSize::Letter;
     return QPageSize::A4;
-}
-
-QFont qfontOf(const ReportFont& f, QPaintDevice& device)
-{
-    QFont font;
-    if (!f.family.isEmpty())
-        font.setFamily(f.family);
-    // Point sizes are physical: let the painter scale them by the device's resolution.
-    font.setPointSizeF(f.size > 0 ? f.size : 10);
-    font.setBold(f.bold);
-    font.setItalic(f.italic);
-    Q_UNUSED(device);
-    return font;
 }
 
 } // namespace
@@ -260,22 +340,50 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
     const int rows = int(data.rows.rows.size());
     const int sheets = band.present && rows > 0 ? (rows + perSheet - 1) / perSheet : 1;
 
+    // Every text of every sheet is fitted into its box before anything is drawn, so that a
+    // number that cannot be printed whole stops the printout before its first sheet.
+    const double dotsX = device.logicalDpiX() / 25.4;
+    const double dotsY = device.logicalDpiY() / 25.4;
+    struct Placed {
+        QRectF px;
+        FittedText fit;
+    };
+    QList<QList<Placed>> texts(sheets);
+    const auto place = [&](int sheet, const QRectF& mm, const QString& text, const ReportFont& f, Qt::Alignment align,
+                           bool mayWrap) {
+        const QRectF px(mm.x() * dotsX, mm.y() * dotsY, mm.width() * dotsX, mm.height() * dotsY);
+        texts[sheet].append({px, fitText(text, f, align, px.size(), mayWrap, device)});
+        return texts[sheet].last().fit.fits;
+    };
+    for (int sheet = 0; sheet < sheets; ++sheet) {
+        for (const ReportItem& item : page->items) {
+            bool fits = true;
+            if (item.kind == ReportItem::Kind::Text)
+                fits = place(sheet, item.rect,
+                             !item.name.isEmpty() && data.texts.contains(item.name) ? data.texts.value(item.name) : item.text,
+                             item.font, item.align, true);
+            else if (item.kind == ReportItem::Kind::Field)
+                fits = place(sheet, item.rect, data.organiser.value(item.field).toString(), item.font, item.align, true);
+            if (!fits)
+                return Fail(QStringLiteral("\"%1\" does not fit its box").arg(texts[sheet].last().fit.text));
+        }
+        const int first = sheet * perSheet;
+        for (int r = first; band.present && r < qMin(rows, first + perSheet); ++r) {
+            const double y = band.top + (r - first) * band.rowHeight;
+            for (const ReportColumn& col : band.columns) {
+                const QRectF cell(col.x, y, col.width, band.rowHeight);
+                if (!place(sheet, cell.adjusted(CellPaddingMm, 0, -CellPaddingMm, 0),
+                           ReportCellText(col, data.rows.value(r, col.field)), band.font, col.align, false))
+                    return Fail(QStringLiteral("\"%1\" does not fit its column %2").arg(texts[sheet].last().fit.text, col.field));
+            }
+        }
+    }
+
     QPainter painter;
     if (!painter.begin(&device))
         return Fail(QStringLiteral("the printer or file cannot be drawn on"));
     // Draw in millimetres from the margin corner: the painter's origin is there already.
-    const double dotsPerMm = device.logicalDpiX() / 25.4;
-    painter.scale(dotsPerMm, device.logicalDpiY() / 25.4);
-    // Fonts are sized in points of the device; undo the scale for them.
-    const auto drawText = [&](const QRectF& mm, const QString& text, const ReportFont& f, Qt::Alignment align) {
-        painter.save();
-        painter.setFont(qfontOf(f, device));
-        painter.scale(1.0 / dotsPerMm, 1.0 / (device.logicalDpiY() / 25.4));
-        const QRectF px(mm.x() * dotsPerMm, mm.y() * device.logicalDpiY() / 25.4, mm.width() * dotsPerMm,
-                        mm.height() * device.logicalDpiY() / 25.4);
-        painter.drawText(px, int(align) | Qt::TextWordWrap, text);
-        painter.restore();
-    };
+    painter.scale(dotsX, dotsY);
 
     for (int sheet = 0; sheet < sheets; ++sheet) {
         if (sheet > 0 && !device.newPage()) {
@@ -288,12 +396,7 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
             painter.setPen(pen);
             switch (item.kind) {
             case ReportItem::Kind::Text:
-                drawText(item.rect, !item.name.isEmpty() && data.texts.contains(item.name) ? data.texts.value(item.name)
-                                                                                            : item.text,
-                         item.font, item.align);
-                break;
             case ReportItem::Kind::Field:
-                drawText(item.rect, data.organiser.value(item.field).toString(), item.font, item.align);
                 break;
             case ReportItem::Kind::Line:
                 painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
@@ -314,23 +417,27 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
             }
             }
         }
-        if (!band.present)
-            continue;
-        QPen pen(Qt::black);
-        pen.setWidthF(0.2);
-        painter.setPen(pen);
-        const int first = sheet * perSheet;
-        const int last = qMin(rows, first + perSheet);
-        for (int r = first; r < last; ++r) {
-            const double y = band.top + (r - first) * band.rowHeight;
-            for (const ReportColumn& col : band.columns) {
-                const QRectF cell(col.x, y, col.width, band.rowHeight);
-                if (band.grid)
-                    painter.drawRect(cell);
-                drawText(cell.adjusted(0.8, 0, -0.8, 0), ReportCellText(col, data.rows.value(r, col.field)), band.font,
-                         col.align);
-            }
+        if (band.present && band.grid) {
+            QPen pen(Qt::black);
+            pen.setWidthF(0.2);
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            const int first = sheet * perSheet;
+            for (int r = first; r < qMin(rows, first + perSheet); ++r)
+                for (const ReportColumn& col : band.columns)
+                    painter.drawRect(QRectF(col.x, band.top + (r - first) * band.rowHeight, col.width, band.rowHeight));
         }
+        // Texts in the device's dots, their fonts sized in the device's points.
+        painter.save();
+        painter.resetTransform();
+        painter.setPen(Qt::black);
+        for (const Placed& t : texts.at(sheet)) {
+            if (t.fit.text.isEmpty())
+                continue;
+            painter.setFont(t.fit.font);
+            painter.drawText(t.px, t.fit.flags, t.fit.text);
+        }
+        painter.restore();
     }
     painter.end();
     return sheets;

@@ -95,4 +95,9 @@ QString LayoutFile(SettleSide side)
     return side == SettleSide::Buyer ? QStringLiteral("BasicExcel/JS_A.rav") : QStringLiteral("BasicExcel/JS_B.rav");
 }
 
+QString JobName(SettleSide side)
+{
+    return side == SettleSide::Buyer ? QStringLiteral("拍卖成交结算单（买受人）") : QStringLiteral("拍卖成交结算单（委托人）");
+}
+
 } // namespace SettleSheet

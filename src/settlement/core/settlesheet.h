@@ -68,5 +68,7 @@ QMap<QString, QString> SheetTexts(const SheetInput& input);
 // The layout file of each side below the program folder.
 QString LayoutFile(SettleSide side);   // "BasicExcel/JS_A.rav" / "BasicExcel/JS_B.rav"
 inline const QString SheetPageName = QStringLiteral("Report1.Page1");
+// The print job's name: the sheet's title ("拍卖成交结算单（买受人）" / "拍卖成交结算单（委托人）").
+QString JobName(SettleSide side);
 
 } // namespace SettleSheet

@@ -29,10 +29,11 @@ const QString AdjustError = QStringLiteral("存储数据过程中出现错误！
 // The fee prompts take as many integer digits as the fee dialog.
 const QString FeeMask = QStringLiteral("999999999.99");
 
-bool PreviewAndPrint(const std::function<Result<int>(QPagedPaintDevice&)>& draw, QWidget* parent)
+bool PreviewAndPrint(const std::function<Result<int>(QPagedPaintDevice&)>& draw, const QString& jobName,
+                     QWidget* parent)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(QStringLiteral("ReportPrinter Report"));
+    printer.setDocName(jobName);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("打印预览"));
     bool drawn = true;
@@ -406,7 +407,8 @@ void TfrmJSQuery::PrintSheet()
     if (organiser)
         data.organiser = *organiser;
     sheetPrinter()(
-        [&](QPagedPaintDevice& device) { return RenderReport(*layout, SettleSheet::SheetPageName, data, device); }, this);
+        [&](QPagedPaintDevice& device) { return RenderReport(*layout, SettleSheet::SheetPageName, data, device); },
+        SettleSheet::JobName(m_side), this);
 }
 
 bool ShowJSQuery(QWidget* parent)

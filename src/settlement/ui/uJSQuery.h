@@ -19,9 +19,10 @@ class QPushButton;
 class QSpinBox;
 
 // How a sheet reaches paper: given the drawing, it opens the preview with its print button (the
-// program's default) or, in tests, draws straight into a file. Returns false when nothing was
-// printed because the drawing failed.
-using SheetPrinter = std::function<bool(const std::function<Result<int>(QPagedPaintDevice&)>& draw, QWidget* parent)>;
+// program's default) or, in tests, draws straight into a file. `jobName` names the print job.
+// Returns false when nothing was printed because the drawing failed.
+using SheetPrinter = std::function<bool(const std::function<Result<int>(QPagedPaintDevice&)>& draw,
+                                        const QString& jobName, QWidget* parent)>;
 SheetPrinter SetSheetPrinter(SheetPrinter printer);
 
 class TfrmJSQuery : public QDialog {

@@ -1,0 +1,443 @@
+// Printed lists read back from their PDFs: the results page's list, a wide list, the auction
+// results table and the deal statistics go through the grid print preview into PDFs at several
+// printer resolutions (and once through a real print server) and must give the same legible
+// text, every amount whole and every text inside its cell.
+
+#include "aligngrid.h"
+#include "datagrid.h"
+#include "formats.h"
+#include "gridpreview.h"
+#include "printcheck.h"
+#include "resultspage.h"
+#include "sharedstate.h"
+#include "testsupport.h"
+#include "uPMCGList.h"
+#include "uSaleCount.h"
+
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <algorithm>
+
+namespace {
+
+constexpr qreal kPtPerPx = 72.0 / 96.0;
+
+// The cells' texts that read as numbers (the amounts, counts and dates of the list).
+QStringList numbersOf(const GridPrintData& data)
+{
+    QStringList numbers;
+    QList<QStringList> rows = data.rows;
+    rows.append(data.footer);
+    for (const QStringList& row : rows)
+        for (int c = 0; c < row.size() && c < data.columnCount(); ++c)
+            if (data.widths.at(c) > 0 && !row.at(c).isEmpty() && TextReadsAsNumber(row.at(c)))
+                numbers.append(row.at(c));
+    return numbers;
+}
+
+// What one PDF of a list shows.
+struct Printed {
+    QStringList outside;     // words drawn outside every text box of their page
+    QStringList missing;     // numbers of the data not found whole in the text
+    double bodyHeightPt = 0; // median height of the words in body rows
+};
+
+Printed readBack(const QString& pdf, const GridPrintLayout& layout, const GridPrintData& data)
+{
+    Printed out;
+    QList<double> heights;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        const QList<GridTextBox> boxes = layout.textBoxes(page);
+        for (const PdfWord& w : PdfWords(pdf, page + 1)) {
+            const QRectF px(w.box.topLeft() / kPtPerPx, w.box.bottomRight() / kPtPerPx);
+            const auto inside = std::find_if(boxes.cbegin(), boxes.cend(), [&](const GridTextBox& b) {
+                return b.rect.adjusted(-1, -1, 1, 1).contains(px);
+            });
+            if (inside == boxes.cend()) {
+                out.outside.append(QStringLiteral("%1 on page %2").arg(w.text).arg(page + 1));
+                continue;
+            }
+            if (inside->row >= 0 && inside->row < data.dataRowCount())
+                heights.append(w.box.height());
+        }
+    }
+    const QString text = PdfPageText(pdf);
+    QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& n : numbersOf(data))
+        if (!tokens.contains(n.simplified()) && !text.contains(n))
+            out.missing.append(n);
+    std::sort(heights.begin(), heights.end());
+    out.bodyHeightPt = heights.isEmpty() ? 0 : heights.at(heights.size() / 2);
+    return out;
+}
+
+// Prints through the preview's own path into a PDF at `dpi`.
+QString printPdf(const TfrmPreview& preview, int dpi, const QString& file)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(dpi);
+    printer.setOutputFileName(file);
+    return preview.PrintTo(printer) ? file : QString();
+}
+
+// The picture of a body cell at `dpi`, its borders left out, and its page (from 1).
+QRect cellPixels(const GridPrintLayout& layout, int row, int column, int dpi, int* page)
+{
+    for (int p = 0; p < layout.pageCount(); ++p)
+        for (const GridTextBox& b : layout.textBoxes(p))
+            if (b.row == row && b.column == column) {
+                *page = p + 1;
+                const qreal k = dpi / 96.0;
+                return QRectF(b.rect.topLeft() * k, b.rect.bottomRight() * k).toAlignedRect().adjusted(4, 4, -4, -4);
+            }
+    return {};
+}
+
+} // namespace
+
+class TestListPrint : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void resultsListReadsTheSameAtEveryResolution();
+    void wideListTurnsOrContinuesOnPagesOfColumns_data();
+    void wideListTurnsOrContinuesOnPagesOfColumns();
+    void previewTurnsAndZoomsThePage();
+    void resultsTableAndStatisticsPrintWhole();
+    void textsAreShortenedNumbersNever();
+
+private:
+    // The list of the results page with `deals` deals of nine-digit amounts, printed through
+    // its "打印" button; `act` gets the open preview.
+    void withResultsPreview(int deals, const std::function<void(TfrmPreview&, const DataGrid&)>& act);
+    void checkPrinted(const QString& pdf, const GridPrintLayout& layout, const GridPrintData& data, double* height);
+    // Clicks a window's print button and checks what its preview prints against `data`.
+    void printsWhole(QPushButton& print, const GridPrintData& data, const QString& name);
+
+    std::unique_ptr<TestAppDir> m_app;
+    std::unique_ptr<MessageRecorder> m_msgs;
+    CupsPdfQueue m_cups;
+    QString m_cupsMissing;
+    QTemporaryDir m_out;
+    int m_pub = -1;
+};
+
+void TestListPrint::initTestCase()
+{
+    const QString poppler = PopplerMissing();
+    if (!poppler.isEmpty())
+        QSKIP(qPrintable(poppler));
+    m_cupsMissing = CupsPdfQueue::Unavailable();
+    if (m_cupsMissing.isEmpty())
+        QVERIFY2(m_cups.start(&m_cupsMissing), qPrintable(m_cupsMissing));
+}
+
+void TestListPrint::cleanupTestCase()
+{
+    m_cups.stop();
+}
+
+void TestListPrint::init()
+{
+    ResetSharedState();
+    m_app = std::make_unique<TestAppDir>();
+    QVERIFY(m_app->ok());
+    m_pub = m_app->insert("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('GG-2026-01', '春季公告', '春季土地拍卖会')")
+                .toInt();
+    m_msgs = std::make_unique<MessageRecorder>(true);
+}
+
+void TestListPrint::cleanup()
+{
+    m_msgs.reset();
+    m_app.reset();
+}
+
+void TestListPrint::withResultsPreview(int deals, const std::function<void(TfrmPreview&, const DataGrid&)>& act)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const int buyer = m_app->insert("Insert into TBuy (UserType, Name, Code) values (0, '欧阳建国房地产开发有限公司', 'OY')").toInt();
+    for (int i = 1; i <= deals; ++i) {
+        const int lot = m_app
+                            ->insert("Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, Qty, Unit, SaleStu, "
+                                     "MoneyStart) values (?,?,?,?,0,?,'平方米',1,1)",
+                                     {m_pub, i, QStringLiteral("2026-TD-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                      QStringLiteral("城东新区%1号地块国有建设用地使用权").arg(i), 123456789.1234})
+                            .toInt();
+        QVERIFY(m_app->exec("Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, "
+                            "Qty, Price, Total, DVPCustTotal, PRVCustTotal, OcrTime, SaleYear) values "
+                            "(?, ?, ?, (Select ResCode from TRes where ID=?), 0, 1, ?, 88, 123456789.1234, ?, ?, ?, ?, ?, '2026')",
+                            {QStringLiteral("2026-%1").arg(i, 4, 10, QLatin1Char('0')), m_pub, lot, lot, buyer,
+                             100000000 + i + 0.1234, 987654321.0 + i / 10000.0, 123456789.12, 98765432.1, now}));
+    }
+    TResultsPage page;
+    page.resize(1200, 700);
+    page.show();
+    QVERIFY(page.ReadySaleSuccess());
+    bool shown = false;
+    WhenModal<TfrmPreview>([&](TfrmPreview* w) {
+        shown = true;
+        act(*w, *Child<DataGrid>(page, "DBGridEh6"));
+        Child<QPushButton>(*w, "cmdClose")->click();
+    });
+    QTest::mouseClick(Child<QPushButton>(page, "cmdPrint"), Qt::LeftButton);
+    QVERIFY(shown);
+}
+
+void TestListPrint::checkPrinted(const QString& pdf, const GridPrintLayout& layout, const GridPrintData& data,
+                                 double* height)
+{
+    QVERIFY2(!pdf.isEmpty(), "nothing printed");
+    QCOMPARE(PdfPageCount(pdf), layout.pageCount());
+    const Printed p = readBack(pdf, layout, data);
+    QVERIFY2(p.outside.isEmpty(), qPrintable(p.outside.mid(0, 10).join(u'|')));
+    QVERIFY2(p.missing.isEmpty(), qPrintable(p.missing.mid(0, 10).join(u'|')));
+    // Legible: 6 pt at least (a word's box is about its font's size), and no larger than a 9 pt
+    // font's box.
+    QVERIFY2(p.bodyHeightPt >= 6 && p.bodyHeightPt <= 9 * 1.5, qPrintable(QString::number(p.bodyHeightPt)));
+    if (height)
+        *height = p.bodyHeightPt;
+}
+
+void TestListPrint::printsWhole(QPushButton& print, const GridPrintData& data, const QString& name)
+{
+    bool shown = false;
+    WhenModal<TfrmPreview>([&](TfrmPreview* p) {
+        shown = true;
+        checkPrinted(printPdf(*p, 600, m_out.filePath(name + QStringLiteral(".pdf"))), p->layout(), data, nullptr);
+        Child<QPushButton>(*p, "cmdClose")->click();
+    });
+    print.click();
+    QVERIFY(shown);
+}
+
+void TestListPrint::resultsListReadsTheSameAtEveryResolution()
+{
+    withResultsPreview(30, [&](TfrmPreview& w, const DataGrid& grid) {
+        const GridPrintLayout& layout = w.layout();
+        const GridPrintData data = GridPrintFromDataGrid(QStringLiteral("成交结果查询统计"), grid);
+        QVERIFY(layout.bodyFontPx() >= GridPrintLayout::MinFontPx);
+        QList<double> heights;
+        QString at300;
+        for (int dpi : {300, 600, 1200}) {
+            const QString pdf = printPdf(w, dpi, m_out.filePath(QStringLiteral("results-%1.pdf").arg(dpi)));
+            double h = 0;
+            checkPrinted(pdf, layout, data, &h);
+            if (QTest::currentTestFailed())
+                return;
+            heights.append(h);
+            if (dpi == 300)
+                at300 = pdf;
+            QCOMPARE(PdfTitle(pdf), QStringLiteral("成交结果查询统计"));   // the print job's name
+        }
+        for (double h : heights)
+            QVERIFY2(std::abs(h - heights.first()) <= 0.03 * heights.first(),
+                     qPrintable(QStringLiteral("%1 against %2").arg(h).arg(heights.first())));
+
+        // Through the print server: the same pages with text of the same height on paper.
+        if (!m_cupsMissing.isEmpty()) {
+            qWarning("not printed through a print server: %s", qPrintable(m_cupsMissing));
+            return;
+        }
+        QVERIFY(w.Print());
+        const QStringList served = m_cups.waitForNewPdfs();
+        QCOMPARE(served.size(), 1);
+        QCOMPARE(PdfPageCount(served.first()), layout.pageCount());
+        const int total = data.columnCount() - 4;   // 成交|总价(万)
+        QCOMPARE(data.titles.at(total).last(), QStringLiteral("总价(万)"));
+        int onPage = 0;
+        const QRect cell = cellPixels(layout, 0, total, 300, &onPage);
+        const QRect own = InkBounds(PdfPageImage(at300, onPage, 300), cell);
+        QImage paper = PdfPageImage(served.first(), onPage, 300);
+        // A printer takes a landscape page on portrait paper, turned.
+        if (layout.landscape() && paper.width() < paper.height())
+            paper = paper.transformed(QTransform().rotate(90));
+        const QRect viaServer = InkBounds(paper, cell);
+        QVERIFY(own.height() > 0);
+        QVERIFY2(std::abs(viaServer.height() - own.height()) <= std::max(1.0, 0.05 * own.height()),
+                 qPrintable(QStringLiteral("%1 px against %2 px").arg(viaServer.height()).arg(own.height())));
+    });
+}
+
+void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("parts");
+    // 16 columns of 70 px do not fit portrait at 6 pt, but landscape.
+    QTest::newRow("left to the list") << 70 << int(GridOrientation::Auto) << true << 1;
+    QTest::newRow("portrait asked") << 70 << int(GridOrientation::Portrait) << false << 2;
+    // 16 columns of 130 px fit neither: landscape, on pages of columns.
+    QTest::newRow("too wide for landscape") << 130 << int(GridOrientation::Auto) << true << 2;
+}
+
+void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns()
+{
+    QFETCH(int, width);
+    QFETCH(int, orientation);
+    QFETCH(bool, landscape);
+    QFETCH(int, parts);
+    GridPrintData data;
+    data.caption = QStringLiteral("宽列表打印");
+    QStringList titles;
+    for (int c = 0; c < 16; ++c) {
+        data.widths.append(width);
+        data.alignments.append(c == 0 ? 0 : 2);
+        titles.append(c == 0 ? QStringLiteral("拍品编码") : QStringLiteral("金额|第%1列").arg(c));
+    }
+    data.setTitles(titles);
+    for (int r = 0; r < 40; ++r) {
+        QStringList row{QStringLiteral("K%1").arg(r, 3, 10, QLatin1Char('0'))};
+        for (int c = 1; c < 16; ++c)
+            row.append(FormatFloat(QStringLiteral("0.00"), 1000 + r * 16 + c + 0.25));
+        data.rows.append(row);
+    }
+    TfrmPreview w(data);
+    w.setOrientation(GridOrientation(orientation));
+    const GridPrintLayout& layout = w.layout();
+    QCOMPARE(layout.landscape(), landscape);
+    QCOMPARE(layout.columnParts().size(), parts);
+    QVERIFY(layout.bodyFontPx() >= GridPrintLayout::MinFontPx);
+    const QString pdf = printPdf(w, 600, m_out.filePath(QStringLiteral("wide.pdf")));
+    checkPrinted(pdf, layout, data, nullptr);
+    if (QTest::currentTestFailed())
+        return;
+    // Every page of columns repeats the key column of its rows.
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        const GridPage& p = layout.pages().at(page);
+        QCOMPARE(layout.columnParts().at(p.columnPart).first(), 0);
+        const QString text = PdfPageText(pdf, page + 1);
+        QVERIFY2(text.contains(data.rows.at(p.firstRow).first()), qPrintable(text.left(200)));
+    }
+}
+
+void TestListPrint::previewTurnsAndZoomsThePage()
+{
+    GridPrintData data;
+    data.caption = QStringLiteral("宽列表打印");
+    QStringList titles;
+    for (int c = 0; c < 16; ++c) {
+        data.widths.append(70);
+        data.alignments.append(0);
+        titles.append(QStringLiteral("第%1列").arg(c));
+    }
+    data.setTitles(titles);
+    data.rows.append(titles);
+    TfrmPreview w(data);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    // Opens at a size where a page at its width can be read.
+    QVERIFY(w.width() >= 900 || w.width() >= int(w.screen()->availableGeometry().width() * 0.85));
+    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
+    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QVERIFY(w.layout().landscape());
+    QCOMPARE(control->pageCount(), 1);
+
+    Child<QToolButton>(w, "btnPortrait")->click();
+    QVERIFY(!w.layout().landscape());
+    QCOMPARE(w.layout().columnParts().size(), 2);
+    QCOMPARE(control->pageCount(), 2);
+    QCOMPARE(control->orientation(), QPageLayout::Portrait);
+
+    const qreal fit = control->zoomFactor();
+    Child<QToolButton>(w, "btnZoomIn")->click();
+    QVERIFY(control->zoomFactor() > fit);
+    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    Child<QToolButton>(w, "btnPageWidth")->click();
+    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+    Child<QToolButton>(w, "btnLandscape")->click();
+    QVERIFY(w.layout().landscape());
+    QCOMPARE(control->pageCount(), 1);
+    QCOMPARE(control->orientation(), QPageLayout::Landscape);
+}
+
+void TestListPrint::resultsTableAndStatisticsPrintWhole()
+{
+    for (int i = 1; i <= 12; ++i) {
+        const int lot = m_app
+                            ->insert("Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, Qty, Unit, SaleStu, "
+                                     "MoneyStart, PriceStyle, MoneyUnit) values (?,?,?,?,?,1,'宗',1,?,0,0)",
+                                     {m_pub, i, QStringLiteral("2026-TD-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                      QStringLiteral("城东新区%1号地块国有建设用地使用权出让").arg(i), i % 3, 123456789.1234})
+                            .toInt();
+        const int buyer = m_app->insert("Insert into TBuy (UserType, Name) values (0, ?)",
+                                        {QStringLiteral("竞得人公司%1").arg(i)})
+                              .toInt();
+        QVERIFY(m_app->exec("Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, "
+                            "Price, Total, DVPCustTotal, PRVCustTotal, OcrTime, SaleYear) values "
+                            "(?, ?, ?, 'x', ?, 1, ?, 1, ?, ?, 123456789.12, 1234.5, '2026-03-01 10:00:00', '2026')",
+                            {QStringLiteral("B%1").arg(i), m_pub, lot, i % 3, buyer, 987654321.1234 + i,
+                             987654321.1234 + i}));
+    }
+    {
+        TfrmPMCGList w;
+        QVERIFY(w.ReadyData());
+        auto* grid = Child<AlignGrid>(w, "Grid");
+        QCOMPARE(grid->gridRowCount(), 14);
+        printsWhole(*Child<QPushButton>(w, "Button3"),
+                    GridPrintFromAlignGrid(QStringLiteral("春季土地拍卖会拍卖成果汇总表"), *grid), QStringLiteral("table"));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    {
+        TfrmSaleCount w;
+        w.resize(870, 524);
+        w.show();
+        Child<QRadioButton>(w, "sbLevel2_4")->click();   // by year and lot type
+        Child<QPushButton>(w, "Button1")->click();
+        auto* grid = Child<DataGrid>(w, "DBGridEh2");
+        QCOMPARE(grid->rowCount(), 3);
+        printsWhole(*Child<QPushButton>(w, "Button4"),
+                    GridPrintFromDataGrid(QStringLiteral("按[年度]和[拍品类型]统计的土地成交信息"), *grid),
+                    QStringLiteral("stats"));
+    }
+}
+
+void TestListPrint::textsAreShortenedNumbersNever()
+{
+    GridPrintData data;
+    data.caption = QStringLiteral("一个很长很长的列表标题，长到一行放不下时先缩小字号，再放不下才以省略号结束，"
+                                  "绝不越出纸面也绝不压住下面的表头和数据行的任何一个字").repeated(2);
+    data.widths = {40, 40};
+    data.alignments = {0, 2};
+    data.setTitles({QStringLiteral("拍品名称"), QStringLiteral("金额")});
+    data.rows = {{QStringLiteral("城东新区一号地块国有建设用地使用权"), QStringLiteral("123456789.1234")},
+                 {QStringLiteral("2026-TD-001"), QStringLiteral("成交率:25.00%")}};
+    data.footer = {QStringLiteral("合计"), QStringLiteral("246913578.2468")};
+    const GridPrintLayout layout(data);
+    const QList<GridTextBox> boxes = layout.textBoxes(0);
+    auto textOf = [&](int row, int column) {
+        for (const GridTextBox& b : boxes)
+            if (b.row == row && b.column == column)
+                return b.text;
+        return QString();
+    };
+    // The text is cut with "…"; numbers, codes and a rate stay whole in a column made wider.
+    QVERIFY(textOf(0, 0).endsWith(QChar(0x2026)));
+    QCOMPARE(textOf(1, 0), QStringLiteral("2026-TD-001"));
+    QCOMPARE(textOf(0, 1), QStringLiteral("123456789.1234"));
+    QCOMPARE(textOf(1, 1), QStringLiteral("成交率:25.00%"));
+    QCOMPARE(textOf(2, 1), QStringLiteral("246913578.2468"));
+    // The caption shrinks and then is cut; a heading wider than its grid column is not.
+    QVERIFY(boxes.first().text.endsWith(QChar(0x2026)));
+    QCOMPARE(textOf(-1, 0), QStringLiteral("拍品名称"));
+    const TfrmPreview preview(data);
+    const QString pdf = printPdf(preview, 1200, m_out.filePath(QStringLiteral("cut.pdf")));
+    checkPrinted(pdf, layout, data, nullptr);
+}
+
+QTEST_MAIN(TestListPrint)
+#include "test_listprint.moc"
