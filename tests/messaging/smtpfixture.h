@@ -48,6 +48,8 @@ public:
         }
         return list;
     }
+    // A message to a "stall…" address has reached the end of its DATA.
+    bool stalled() const { return QFile::exists(QDir(m_dir.path()).filePath("stalled")); }
     int connections() const
     {
         QFile f(m_dir.filePath("connections"));

@@ -32,13 +32,17 @@ Status SaveMailSettings(const TMailSettings& settings);
 // The port of the "端口：" text: 25 unless it is a whole number from 1 to 65535.
 int ParseSmtpPort(const QString& text);
 
-// An address a message may go to: no line break or other control character, no blank, no "<",
-// ">", "," or ";", and an "@" with text on both sides.
+// An address a message may go to: ASCII only (an address with other characters would need the
+// server's SMTPUTF8, which is not asked for), no line break or other control character, no blank,
+// no "<", ">", "," or ";", and an "@" with text on both sides.
 bool IsMailAddress(const QString& address);
+// Shown when the sender box fails that check; nothing is sent then.
+inline const QString MsgBadSender = QStringLiteral("发件人地址无效！");
 
-// "=?UTF-8?B?...?=" words (folded) for a header text that is not plain ASCII; the text as it is
-// otherwise.
-QByteArray EncodeHeaderText(const QString& text);
+// The text of a header whose first line already holds `used` characters ("Subject: " is 9): as it
+// is when it is plain ASCII and fits the line, otherwise "=?UTF-8?B?...?=" words folded so that
+// no line is longer than 76 characters.
+QByteArray EncodeHeaderText(const QString& text, int used = 0);
 
 struct TMailMessage {
     QString from;      // sender, also the only reply-to address

@@ -4,6 +4,8 @@
 
 #include <QDateTime>
 #include <cstring>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +23,44 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user)
     std::memcpy(buffer, up->data.constData() + up->pos, n);
     up->pos += qsizetype(n);
     return n;
+}
+
+// The sockets of one run. A server that stops answering would hold libcurl's goodbye (QUIT) for
+// minutes when the handle is cleaned up, on a handle no callback can stop; a run that ends
+// early shuts its sockets down first, so that nothing waits on that server any more.
+struct TRunSockets {
+    const std::atomic<bool>* stop = nullptr;
+    QList<curl_socket_t> open;
+    void ShutDown()
+    {
+        for (curl_socket_t s : open)
+            ::shutdown(s, SHUT_RDWR);
+    }
+};
+
+curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address)
+{
+    const curl_socket_t s = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (s != CURL_SOCKET_BAD)
+        static_cast<TRunSockets*>(user)->open.append(s);
+    return s;
+}
+
+int CloseSocket(void* user, curl_socket_t s)
+{
+    static_cast<TRunSockets*>(user)->open.removeAll(s);
+    return ::close(s);
+}
+
+// Called by libcurl about once a second, also while it waits for a server's answer: a stop
+// request ends the transfer there instead of after the server's own time-out.
+int AbortOnStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* sockets = static_cast<TRunSockets*>(user);
+    if (!sockets->stop->load())
+        return 0;
+    sockets->ShutDown();
+    return 1;
 }
 
 struct CurlGlobal {
@@ -75,6 +115,13 @@ TMailOutcome TMailSender::Send(const TMailRun& run, const std::atomic<bool>& sto
     TMailOutcome outcome;
     const TMailSettings& s = run.settings;
     const int port = ParseSmtpPort(s.port);
+    // The sender goes into MAIL FROM and two headers: a line break in it would let a pasted
+    // text add commands or recipients, so it gets the recipients' rule before anything connects.
+    const QString sender = s.email.trimmed();
+    if (!IsMailAddress(sender)) {
+        outcome.error = MsgBadSender;
+        return outcome;
+    }
     CURL* curl = curl_easy_init();
     if (!curl) {
         outcome.error = QStringLiteral("cannot start the mail client");
@@ -86,12 +133,24 @@ TMailOutcome TMailSender::Send(const TMailRun& run, const std::atomic<bool>& sto
                            + QByteArray::number(port);
     const QByteArray user = s.user.toUtf8();
     const QByteArray pass = s.pass.toUtf8();
-    const QByteArray from = '<' + s.email.trimmed().toUtf8() + '>';
+    const QByteArray from = '<' + sender.toUtf8() + '>';
     char errbuf[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A server that stops answering mid-message ends the run instead of holding it.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, long(MailLowSpeedBytes));
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long(run.lowSpeedSeconds));
+    TRunSockets sockets;
+    sockets.stop = &stop;
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &sockets);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETFUNCTION, CloseSocket);
+    curl_easy_setopt(curl, CURLOPT_CLOSESOCKETDATA, &sockets);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, AbortOnStop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sockets);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      long(s.authentication && !s.relaxTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, s.relaxTls ? 0L : 1L);
@@ -118,7 +177,7 @@ TMailOutcome TMailSender::Send(const TMailRun& run, const std::atomic<bool>& sto
             continue;
         }
         Upload upload;
-        upload.data = BuildMailMessage({s.email.trimmed(), address, run.subject, run.body});
+        upload.data = BuildMailMessage({sender, address, run.subject, run.body});
         const QByteArray rcptText = '<' + address.toUtf8() + '>';
         curl_slist* rcpt = curl_slist_append(nullptr, rcptText.constData());
         curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, rcpt);
@@ -127,6 +186,10 @@ TMailOutcome TMailSender::Send(const TMailRun& run, const std::atomic<bool>& sto
         errbuf[0] = 0;
         const CURLcode rc = curl_easy_perform(curl);
         curl_slist_free_all(rcpt);
+        if (rc == CURLE_ABORTED_BY_CALLBACK || (rc != CURLE_OK && stop)) {
+            outcome.stopped = true;  // the message cut off here counts as not sent
+            break;
+        }
         if (rc != CURLE_OK) {
             outcome.error = QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc));
             failed = true;
@@ -136,6 +199,8 @@ TMailOutcome TMailSender::Send(const TMailRun& run, const std::atomic<bool>& sto
         progress(i, n - 1, address);
     }
     outcome.completed = !failed && !outcome.stopped;
+    if (!outcome.completed)
+        sockets.ShutDown();
     curl_easy_cleanup(curl);  // says QUIT on the connection kept between the messages
     return outcome;
 }
