@@ -78,28 +78,36 @@ QString InsertSql(const QString& table, const QStringList& columns)
 
 bool CentralExec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    for (const QVariant& v : params)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    const Status done = RunCentral(db, [&](QSqlDatabase& d) -> Status {
+        QSqlQuery q(d);
+        if (!q.prepare(sql))
+            return Fail(q.lastError().text());
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        if (!q.exec())
+            return Fail(q.lastError().text());
+        return {};
+    });
+    if (!done)
+        *error = done.error();
+    return done.ok();
 }
 
 // The columns of a central table, as its empty selection reports them.
 Result<QSqlRecord> CentralShape(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("Select * from ") + table + QStringLiteral(" where ID=-1")))
-        return Fail(q.lastError().text());
-    return q.record();
+    QSqlRecord record;
+    const Status done = RunCentral(db, [&](QSqlDatabase& d) -> Status {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("Select * from ") + table + QStringLiteral(" where ID=-1")))
+            return Fail(q.lastError().text());
+        record = q.record();
+        return {};
+    });
+    if (!done)
+        return Fail(done.error());
+    return record;
 }
 
 // The tables a download replaces, in this order: the working set, then the local results.
@@ -149,28 +157,33 @@ std::optional<qint64> CentralId(const QVariant& value)
 
 Result<TRowSet> CentralRows(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(sql))
-        return Fail(q.lastError().text());
-    for (const QVariant& v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        return Fail(q.lastError().text());
     TRowSet rows;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        rows.fields.append(rec.fieldName(i));
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
+    const Status done = RunCentral(db, [&](QSqlDatabase& d) -> Status {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q.prepare(sql))
+            return Fail(q.lastError().text());
+        for (const QVariant& v : params)
+            q.addBindValue(v);
+        if (!q.exec())
+            return Fail(q.lastError().text());
+        const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
-            row.append(q.value(i));
-        rows.rows.append(row);
-    }
-    if (q.lastError().isValid())
-        return Fail(q.lastError().text());
+            rows.fields.append(rec.fieldName(i));
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row.append(q.value(i));
+            rows.rows.append(row);
+        }
+        if (q.lastError().isValid())
+            return Fail(q.lastError().text());
+        return {};
+    });
+    if (!done)
+        return Fail(done.error());
     return rows;
 }
 
@@ -651,10 +664,10 @@ bool TOffsiteUpload::Upload(const QList<qint64>& pubIds, const TExchangeProgress
         if (progress)
             progress(QString::fromUtf8(text));
     };
-    if (!m_central.transaction())
-        return fail(Msg_SaveError(), m_central.lastError().text());
+    if (Status begun = CentralTransaction(m_central, TCentralStep::Begin); !begun)
+        return fail(Msg_SaveError(), begun.error());
     auto stop = [this]() {
-        m_central.rollback();
+        CentralTransaction(m_central, TCentralStep::Rollback);
         return false;
     };
     for (qint64 id : pubIds) {
@@ -682,7 +695,7 @@ bool TOffsiteUpload::Upload(const QList<qint64>& pubIds, const TExchangeProgress
         if (!CentralExec(m_central, QStringLiteral("Update TRes Set SaleStu=? where ID=?"), {status, lot.at(0)}, &error))
             return fail(Msg_SaveError(), error), stop();
     }
-    if (!m_central.commit())
-        return fail(Msg_SaveError(), m_central.lastError().text()), stop();
+    if (Status committed = CentralTransaction(m_central, TCentralStep::Commit); !committed)
+        return fail(Msg_SaveError(), committed.error()), stop();
     return true;
 }
