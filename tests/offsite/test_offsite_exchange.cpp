@@ -8,6 +8,8 @@
 #include "pgserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -214,6 +216,74 @@ private Q_SLOTS:
         verifyLocalUnchanged();
         if (fault.startsWith(QLatin1String("ALTER")))
             QVERIFY(m_server.Psql(QStringLiteral("ALTER TABLE THP_gone RENAME TO THP")).isEmpty());
+    }
+
+    void reDownloadRemovesReplacedAttachments()
+    {
+        auto download = [this](const QList<int>& ids) {
+            TOffsiteDownload d(m_app->dm(), m_central->db(), TCentralDialect::PostgreSQL);
+            QVERIFY(d.EmptyLocalTables({}));
+            Result<TRowSet> listed = d.ReadAnnouncements();
+            QVERIFY(listed.ok());
+            QVERIFY2(d.Download(chosen(*listed, ids), {}), qPrintable(d.LastError().detail));
+        };
+        QFile stray(m_app->file("DB/FJImage/1.JPG"));  // no row names it
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        download({1, 3});
+        QCOMPARE(QDir(m_app->file("DB/FJImage")).entryList(QDir::Files),
+                 (QStringList{"1.JPG", "71.JPG", "72.rvf"}));
+        // Again, with announcement 2 instead of 3: the attachment of lot 301 goes with its row,
+        // the one downloaded again stays.
+        download({1, 2});
+        QCOMPARE(QDir(m_app->file("DB/FJImage")).entryList(QDir::Files),
+                 (QStringList{"1.JPG", "71.JPG", "73.JPG"}));
+        QCOMPARE(m_app->value("Select group_concat(FileName) from (Select FileName from TResFJ Order by ID)").toString(),
+                 QStringLiteral("71.JPG,73.JPG"));
+    }
+
+    void hangingServerEndsTheDownload_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("statement time-out") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void hangingServerEndsTheDownload()
+    {
+        // The server stops answering in the middle of the download: the step fails after the
+        // statement time-out (or at once when cancelled) and the local database stays as it was.
+        QFETCH(bool, cancel);
+        TServerConfig config = m_server.Config();
+        config.StatementTimeout = 2;
+        TCentralConnection conn;
+        QVERIFY(conn.Connect(config, QString::fromLatin1(TPgServer::Password)).ok());
+        seedLocal();
+        auto resume = qScopeGuard([this] { m_server.Pause(false); });
+        QElapsedTimer clock;
+        {
+            TOffsiteDownload download(m_app->dm(), conn.db(), TCentralDialect::PostgreSQL);
+            QVERIFY(download.EmptyLocalTables({}));
+            Result<TRowSet> listed = download.ReadAnnouncements();
+            QVERIFY(listed.ok());
+            const bool ok = download.Download(chosen(*listed, {1, 3}), [&](const QString& step) {
+                if (step != QStringLiteral("开始下载报名信息"))
+                    return;
+                m_server.Pause(true);
+                clock.start();
+                if (cancel)
+                    QTimer::singleShot(300, [&conn] { conn.Cancel(); });
+            });
+            QVERIFY(!ok);
+            QVERIFY2(clock.elapsed() < (cancel ? 1500 : 4000), qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(download.LastError().message, QStringLiteral("读取远端数据TRegisterMain发生错误！"));
+            if (cancel)
+                QCOMPARE(download.LastError().detail, MsgCentralCancelled);
+            QVERIFY(!download.InProgress());
+            // The connection is given up: nothing more is sent on it.
+            QVERIFY(!conn.IsOpen());
+            QVERIFY(!CentralRows(conn.db(), QStringLiteral("Select 1")).ok());
+        }
+        verifyLocalUnchanged();
     }
 
     void centralIdsMustBeWholeNumbers_data()

@@ -88,7 +88,9 @@ private:
 inline const QString MsgCentralCancelled = QStringLiteral("操作已取消");
 
 // Runs `job` on the thread of the connection `db` belongs to and waits for it (see
-// TCentralConnection); a handle of another connection runs it at once.
+// TCentralConnection); a handle of another connection runs it at once. A given-up job finishes
+// later on its own, so it must own everything it uses: values and shared results, never
+// references to the caller's locals.
 Status RunCentral(const QSqlDatabase& db, const std::function<Status(QSqlDatabase&)>& job);
 
 enum class TCentralStep { Begin, Commit, Rollback };

@@ -78,7 +78,7 @@ QString InsertSql(const QString& table, const QStringList& columns)
 
 bool CentralExec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
 {
-    const Status done = RunCentral(db, [&](QSqlDatabase& d) -> Status {
+    const Status done = RunCentral(db, [sql, params](QSqlDatabase& d) -> Status {
         QSqlQuery q(d);
         if (!q.prepare(sql))
             return Fail(q.lastError().text());
@@ -96,18 +96,18 @@ bool CentralExec(const QSqlDatabase& db, const QString& sql, const QVariantList&
 // The columns of a central table, as its empty selection reports them.
 Result<QSqlRecord> CentralShape(const QSqlDatabase& db, const QString& table)
 {
-    QSqlRecord record;
-    const Status done = RunCentral(db, [&](QSqlDatabase& d) -> Status {
+    auto record = std::make_shared<QSqlRecord>();
+    const Status done = RunCentral(db, [record, table](QSqlDatabase& d) -> Status {
         QSqlQuery q(d);
         q.setForwardOnly(true);
         if (!q.exec(QStringLiteral("Select * from ") + table + QStringLiteral(" where ID=-1")))
             return Fail(q.lastError().text());
-        record = q.record();
+        *record = q.record();
         return {};
     });
     if (!done)
         return Fail(done.error());
-    return record;
+    return *record;
 }
 
 // The tables a download replaces, in this order: the working set, then the local results.
@@ -157,8 +157,10 @@ std::optional<qint64> CentralId(const QVariant& value)
 
 Result<TRowSet> CentralRows(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
-    TRowSet rows;
-    const Status done = RunCentral(db, [&](QSqlDatabase& d) -> Status {
+    // The statement may outlive this call (a given-up one ends on its own): it owns its data.
+    auto out = std::make_shared<TRowSet>();
+    const Status done = RunCentral(db, [out, sql, params](QSqlDatabase& d) -> Status {
+        TRowSet& rows = *out;
         QSqlQuery q(d);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -184,7 +186,7 @@ Result<TRowSet> CentralRows(const QSqlDatabase& db, const QString& sql, const QV
     });
     if (!done)
         return Fail(done.error());
-    return rows;
+    return std::move(*out);
 }
 
 // ---- download -------------------------------------------------------------------------------
@@ -221,6 +223,7 @@ void TOffsiteDownload::Cancel()
     m_trans.reset();
     m_staging.reset();
     m_files.clear();
+    m_replacedFiles.clear();
 }
 
 Result<int> TOffsiteDownload::CountUnsentResults()
@@ -263,6 +266,17 @@ bool TOffsiteDownload::EmptyLocalTables(const TExchangeProgress& progress)
         const QString error = m_trans->error();
         m_trans.reset();
         return fail(QStringLiteral("清除历史数据发生错误！"), error);
+    }
+    Result<TRowSet> attachments = m_local.SelectRows(QStringLiteral("Select FileName from TResFJ"));
+    if (!attachments) {
+        Cancel();
+        return fail(QStringLiteral("清除历史数据发生错误！"), attachments.error());
+    }
+    for (const QVariantList& row : attachments->rows) {
+        // Only a plain name inside the attachment folder is ever removed.
+        const QString file = PathInFolder(AppFile(QStringLiteral("DB/FJImage")), row.value(0).toString());
+        if (!file.isEmpty())
+            m_replacedFiles.append(file);
     }
     for (const QString& table : TablesEmptied) {
         QString error;
@@ -579,7 +593,15 @@ bool TOffsiteDownload::Download(const TRowSet& chosen, const TExchangeProgress& 
         return fail(Store(QStringLiteral("TPara")), error), stop();
     }
     m_trans.reset();
-    return placeFiles();
+    QStringList placed;
+    for (const TStagedFile& f : m_files)
+        placed.append(QFileInfo(f.target).absoluteFilePath());
+    const bool filesPlaced = placeFiles();
+    for (const QString& file : std::as_const(m_replacedFiles))
+        if (!placed.contains(QFileInfo(file).absoluteFilePath()) && QFile::exists(file) && !QFile::remove(file))
+            qWarning().noquote() << "off-site download: cannot remove the replaced attachment" << file;
+    m_replacedFiles.clear();
+    return filesPlaced;
 }
 
 // ---- upload ---------------------------------------------------------------------------------
