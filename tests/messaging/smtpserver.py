@@ -4,7 +4,8 @@ connections. Prints its port on the first line of output.
 
     smtpserver.py <folder> [user password [certificate key]]
 
-With a certificate it offers STARTTLS and accepts a login only after it. A message to an address
+With a certificate it offers STARTTLS and accepts a login only after it. With SMTPUTF8=1 in the
+environment it offers SMTPUTF8. A message to an address
 that begins with "stall" is taken in but never answered, as a server that hangs after DATA.
 """
 import asyncio
@@ -73,8 +74,10 @@ def main():
             super().connection_made(transport)
 
     kwargs = {}
+    if os.environ.get("SMTPUTF8") == "1":
+        kwargs["enable_SMTPUTF8"] = True
     if credentials:
-        kwargs = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+        kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=False)
     if len(sys.argv) > 5:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(sys.argv[4], sys.argv[5])

@@ -57,7 +57,7 @@ void TestMailRules::address_data()
     QTest::newRow("full-width blank") << QString("a@exa\u3000mple.com") << false;
     QTest::newRow("angle") << "a@example.com>" << false;
     QTest::newRow("two in one") << "a@x.com,b@y.com" << false;
-    // Raw UTF-8 in the envelope and headers would need SMTPUTF8.
+    // Raw UTF-8 in the envelope and headers needs the server's SMTPUTF8.
     QTest::newRow("Chinese local part") << "甲@x.cn" << false;
     QTest::newRow("Chinese domain") << "a@例子.cn" << false;
 }
@@ -67,6 +67,8 @@ void TestMailRules::address()
     QFETCH(QString, address);
     QFETCH(bool, valid);
     QCOMPARE(IsMailAddress(address), valid);
+    // With SMTPUTF8 only the characters beyond ASCII are allowed in addition.
+    QCOMPARE(IsMailAddress(address, true), valid || QString(QTest::currentDataTag()).startsWith("Chinese"));
 }
 
 void TestMailRules::messageText()

@@ -27,6 +27,7 @@ private Q_SLOTS:
     void invalidAddressesAreSkipped();
     void refusals();
     void stalledServer();
+    void nonAsciiAddressesNeedSmtpUtf8();
     void senderWithLineBreakIsRefused_data();
     void senderWithLineBreakIsRefused();
     void startTlsChecksCertificate();
@@ -37,12 +38,14 @@ private:
     TSmtpServer plain;
     TSmtpServer login;
     TSmtpServer tls;  // STARTTLS with a self-signed certificate, login after it only
+    TSmtpServer utf8;  // offers SMTPUTF8
 };
 
 void TestMailSmtp::initTestCase()
 {
     QVERIFY(plain.start({}));
     QVERIFY(login.start({"office", "pa ss=&"}));
+    QVERIFY(utf8.start({}, true));
     QVERIFY(tls.start({"office", "pa ss=&", PM_TLS_DIR "/server.crt", PM_TLS_DIR "/server.key"}));
 }
 
@@ -214,6 +217,37 @@ void TestMailSmtp::stalledServer()
     QVERIFY(!outcome.error.isEmpty());
     QCOMPARE(outcome.sent, 0);
     QCOMPARE(plain.messages().size(), 0);
+}
+
+void TestMailSmtp::nonAsciiAddressesNeedSmtpUtf8()
+{
+    std::atomic<bool> stop{false};
+    auto noProgress = [](int, int, const QString&) {};
+    const QStringList addresses{"拍卖@x.example", "b@x.example", "c@例子.example"};
+
+    // A server without SMTPUTF8: they are refused like any invalid address.
+    plain.clear();
+    TMailOutcome outcome = TMailSender::Send(run(false, addresses), stop, noProgress);
+    QVERIFY2(outcome.completed, qPrintable(outcome.error));
+    QCOMPARE(outcome.skipped, (QStringList{"拍卖@x.example", "c@例子.example"}));
+    QCOMPARE(plain.messages().size(), 1);
+    TMailRun fromChinese = run(false, {"b@x.example"});
+    fromChinese.settings.email = QStringLiteral("办公室@auction.example");
+    outcome = TMailSender::Send(fromChinese, stop, noProgress);
+    QCOMPARE(outcome.error, MsgBadSender);
+    QCOMPARE(plain.messages().size(), 1);
+
+    // One that offers it gets them.
+    TMailRun r = run(false, {"拍卖@x.example", "b@x.example"});
+    r.settings.port = QString::number(utf8.port());
+    r.settings.email = QStringLiteral("办公室@auction.example");
+    outcome = TMailSender::Send(r, stop, noProgress);
+    QVERIFY2(outcome.completed, qPrintable(outcome.error));
+    QVERIFY(outcome.skipped.isEmpty());
+    const QList<QJsonObject> messages = utf8.messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.first()["rcpt_tos"].toArray().first().toString(), QString("拍卖@x.example"));
+    QCOMPARE(messages.first()["mail_from"].toString(), QString("办公室@auction.example"));
 }
 
 void TestMailSmtp::senderWithLineBreakIsRefused_data()

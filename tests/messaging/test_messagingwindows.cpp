@@ -87,6 +87,29 @@ private Q_SLOTS:
     void mailStalledServer();
 
 private:
+    // The account and the loopback gateway in "SMS.ini" and the secret store.
+    void useGateway()
+    {
+        GbkIniFile ini(app->file("SMS.ini"));
+        ini.WriteString("comm", "EntID", "E1");
+        ini.WriteString("comm", "Username", "u");
+        ini.WriteString("comm", "Gateway", "127.0.0.1");
+        ini.WriteInteger("comm", "GatewayPort", gateway.port());
+        QVERIFY(ini.Save());
+        QVERIFY(secrets.Write(SmsPasswordKey, "pw").ok());
+    }
+    // The loopback SMTP server and a sender in "comm.ini".
+    void useSmtp(bool relaxTls)
+    {
+        GbkIniFile ini(app->file("comm.ini"));
+        ini.WriteString("comm", "smtp", "127.0.0.1");
+        ini.WriteInteger("comm", "port", smtp.port());
+        ini.WriteString("comm", "email", "office@x.cn");
+        if (relaxTls)
+            ini.WriteBool("comm", "relaxtls", true);
+        QVERIFY(ini.Save());
+    }
+
     TSmtpServer smtp;
     TAcceptingGateway gateway;
     std::unique_ptr<TestAppDir> app;
@@ -229,13 +252,7 @@ void TestMessagingWindows::smsChecksBeforeSending()
 
 void TestMessagingWindows::smsSendsAndKeepsUnsentOnClose()
 {
-    GbkIniFile ini(app->file("SMS.ini"));
-    ini.WriteString("comm", "EntID", "E1");
-    ini.WriteString("comm", "Username", "u");
-    ini.WriteString("comm", "Gateway", "127.0.0.1");
-    ini.WriteInteger("comm", "GatewayPort", gateway.port());
-    QVERIFY(ini.Save());
-    QVERIFY(secrets.Write(SmsPasswordKey, "pw").ok());
+    useGateway();
 
     auto* w = new TfrmSMSSend;
     QPointer<TfrmSMSSend> guard(w);
@@ -271,13 +288,7 @@ void TestMessagingWindows::smsSendsAndKeepsUnsentOnClose()
 
 void TestMessagingWindows::smsDeleteWhileSending()
 {
-    GbkIniFile ini(app->file("SMS.ini"));
-    ini.WriteString("comm", "EntID", "E1");
-    ini.WriteString("comm", "Username", "u");
-    ini.WriteString("comm", "Gateway", "127.0.0.1");
-    ini.WriteInteger("comm", "GatewayPort", gateway.port());
-    QVERIFY(ini.Save());
-    QVERIFY(secrets.Write(SmsPasswordKey, "pw").ok());
+    useGateway();
     QStringList numbers;
     for (int i = 0; i < 12; ++i)
         numbers.append(QString::number(13700000000LL + i));
@@ -417,12 +428,7 @@ void TestMessagingWindows::mailChecksBeforeSending()
 
 void TestMessagingWindows::mailRunLocksButtonsAndListsSkipped()
 {
-    GbkIniFile ini(app->file("comm.ini"));
-    ini.WriteString("comm", "smtp", "127.0.0.1");
-    ini.WriteInteger("comm", "port", smtp.port());
-    ini.WriteString("comm", "email", "office@x.cn");
-    ini.WriteBool("comm", "relaxtls", true);
-    QVERIFY(ini.Save());
+    useSmtp(true);
     TfrmMsgSend w;
     chosenPub = 1;
     Click(w, "Button1");  // "l1@x.cn" and an empty line
@@ -445,11 +451,7 @@ void TestMessagingWindows::mailRunLocksButtonsAndListsSkipped()
 
 void TestMessagingWindows::mailCloseWaitsForRun()
 {
-    GbkIniFile ini(app->file("comm.ini"));
-    ini.WriteString("comm", "smtp", "127.0.0.1");
-    ini.WriteInteger("comm", "port", smtp.port());
-    ini.WriteString("comm", "email", "office@x.cn");
-    QVERIFY(ini.Save());
+    useSmtp(false);
     auto* w = new TfrmMsgSend;
     QPointer<TfrmMsgSend> guard(w);
     chosenFile = app->file("many.txt");
@@ -472,11 +474,7 @@ void TestMessagingWindows::mailCloseWaitsForRun()
 
 void TestMessagingWindows::mailStalledServer()
 {
-    GbkIniFile ini(app->file("comm.ini"));
-    ini.WriteString("comm", "smtp", "127.0.0.1");
-    ini.WriteInteger("comm", "port", smtp.port());
-    ini.WriteString("comm", "email", "office@x.cn");
-    QVERIFY(ini.Save());
+    useSmtp(false);
     auto* w = new TfrmMsgSend;
     QPointer<TfrmMsgSend> guard(w);
     w->show();

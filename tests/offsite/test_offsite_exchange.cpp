@@ -374,6 +374,37 @@ private Q_SLOTS:
         QCOMPARE(check.CountUnsentResults().valueOr(-1), 0);
     }
 
+    void hangingServerEndsTheUpload()
+    {
+        QVERIFY(m_app->exec("Insert into TPubMain (ID, PubCode) values (3, 'GG-3')"));
+        QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, Price, Total) values (3, 301, 5, 5)"));
+        QVERIFY(m_app->exec("Insert into TSaleSuccess (PubID, ResID, SaleType, Total) values (3, 301, 1, 5)"));
+        QVERIFY(m_server.Psql(QStringLiteral(
+                    "INSERT INTO TSaleSuccess (PubID, ResID, SaleType, Total, EnsureStu) VALUES (3, 301, 1, 99, 1)"))
+                    .isEmpty());
+        TServerConfig config = m_server.Config();
+        config.StatementTimeout = 2;
+        TCentralConnection conn;
+        QVERIFY(conn.Connect(config, QString::fromLatin1(TPgServer::Password)).ok());
+        auto resume = qScopeGuard([this] { m_server.Pause(false); });
+        QElapsedTimer clock;
+        TOffsiteUpload upload(m_app->dm(), conn.db());
+        const bool ok = upload.Upload({3}, [&](const QString& step) {
+            if (step == QStringLiteral("开始上传成交记录数据！")) {
+                m_server.Pause(true);
+                clock.start();
+            }
+        });
+        QVERIFY(!ok);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(upload.LastError().message, QStringLiteral("读取远程拍卖交易详细记录表发生错误！"));
+        m_server.Pause(false);
+        // Nothing of the upload was committed.
+        QCOMPARE(central("Select string_agg(Total || '/' || EnsureStu, ',') from TSaleSuccess").toString(),
+                 QStringLiteral("99/1"));
+        QCOMPARE(central("Select Count(*) from TSaleDetailed").toInt(), 0);
+    }
+
     void failedUploadLeavesTheCentralDatabase()
     {
         QVERIFY(m_app->exec("Insert into TPubMain (ID, PubCode) values (3, 'GG-3')"));

@@ -69,10 +69,10 @@ int ParseSmtpPort(const QString& text)
     return ok && port > 0 && port < 65536 ? port : 25;
 }
 
-bool IsMailAddress(const QString& address)
+bool IsMailAddress(const QString& address, bool utf8)
 {
     for (QChar c : address)
-        if (c.unicode() < 0x21 || c.unicode() > 0x7e || c.isSpace() || c == u'<' || c == u'>' || c == u',' || c == u';'
+        if (c.unicode() < 0x21 || (c.unicode() > 0x7e && (!utf8 || c.unicode() < 0xa0)) || c.isSpace() || c == u'<' || c == u'>' || c == u',' || c == u';'
             || c.unicode() == 0x7f)
             return false;
     const qsizetype at = address.lastIndexOf(u'@');

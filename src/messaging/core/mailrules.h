@@ -32,10 +32,10 @@ Status SaveMailSettings(const TMailSettings& settings);
 // The port of the "端口：" text: 25 unless it is a whole number from 1 to 65535.
 int ParseSmtpPort(const QString& text);
 
-// An address a message may go to: ASCII only (an address with other characters would need the
-// server's SMTPUTF8, which is not asked for), no line break or other control character, no blank,
-// no "<", ">", "," or ";", and an "@" with text on both sides.
-bool IsMailAddress(const QString& address);
+// An address a message may go to: no line break or other control character, no blank, no "<",
+// ">", "," or ";", and an "@" with text on both sides. Characters beyond ASCII only when `utf8`
+// (the server offers SMTPUTF8): other servers would get raw UTF-8 in the envelope and headers.
+bool IsMailAddress(const QString& address, bool utf8 = false);
 // Shown when the sender box fails that check; nothing is sent then.
 inline const QString MsgBadSender = QStringLiteral("发件人地址无效！");
 

@@ -76,17 +76,23 @@ QString InsertSql(const QString& table, const QStringList& columns)
         + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
+// Prepares `sql`, binds `params` and runs it (on the central connection's thread).
+Status ExecBound(QSqlQuery& q, const QString& sql, const QVariantList& params)
+{
+    if (!q.prepare(sql))
+        return Fail(q.lastError().text());
+    for (const QVariant& v : params)
+        q.addBindValue(v);
+    if (!q.exec())
+        return Fail(q.lastError().text());
+    return {};
+}
+
 bool CentralExec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
 {
     const Status done = RunCentral(db, [sql, params](QSqlDatabase& d) -> Status {
         QSqlQuery q(d);
-        if (!q.prepare(sql))
-            return Fail(q.lastError().text());
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        if (!q.exec())
-            return Fail(q.lastError().text());
-        return {};
+        return ExecBound(q, sql, params);
     });
     if (!done)
         *error = done.error();
@@ -164,12 +170,8 @@ Result<TRowSet> CentralRows(const QSqlDatabase& db, const QString& sql, const QV
         QSqlQuery q(d);
         q.setForwardOnly(true);
         q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        if (!q.prepare(sql))
-            return Fail(q.lastError().text());
-        for (const QVariant& v : params)
-            q.addBindValue(v);
-        if (!q.exec())
-            return Fail(q.lastError().text());
+        if (Status run = ExecBound(q, sql, params); !run)
+            return run;
         const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
             rows.fields.append(rec.fieldName(i));
