@@ -12,8 +12,11 @@
 // One server process for the test program's life.
 class TSmtpServer {
 public:
-    bool start(const QStringList& credentials)
+    bool start(const QStringList& credentials, bool smtpUtf8 = false)
     {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("SMTPUTF8"), smtpUtf8 ? QStringLiteral("1") : QStringLiteral("0"));
+        m_process.setProcessEnvironment(env);
         // The system interpreter, which has the Debian package's aiosmtpd.
         m_process.setProgram(QFile::exists(QStringLiteral("/usr/bin/python3")) ? QStringLiteral("/usr/bin/python3")
                                                                                : QStringLiteral("python3"));
@@ -48,6 +51,8 @@ public:
         }
         return list;
     }
+    // A message to a "stall…" address has reached the end of its DATA.
+    bool stalled() const { return QFile::exists(QDir(m_dir.path()).filePath("stalled")); }
     int connections() const
     {
         QFile f(m_dir.filePath("connections"));

@@ -4,7 +4,9 @@ connections. Prints its port on the first line of output.
 
     smtpserver.py <folder> [user password [certificate key]]
 
-With a certificate it offers STARTTLS and accepts a login only after it.
+With a certificate it offers STARTTLS and accepts a login only after it. With SMTPUTF8=1 in the
+environment it offers SMTPUTF8. A message to an address
+that begins with "stall" is taken in but never answered, as a server that hangs after DATA.
 """
 import asyncio
 import email
@@ -28,6 +30,10 @@ class Saver:
         self.count = 0
 
     async def handle_DATA(self, server, session, envelope):
+        if any(r.startswith("stall") for r in envelope.rcpt_tos):
+            with open(os.path.join(self.folder, "stalled"), "w") as f:
+                f.write("1")
+            await asyncio.sleep(3600)
         self.count += 1
         msg = email.message_from_bytes(envelope.original_content, policy=email.policy.default)
         record = {
@@ -68,8 +74,10 @@ def main():
             super().connection_made(transport)
 
     kwargs = {}
+    if os.environ.get("SMTPUTF8") == "1":
+        kwargs["enable_SMTPUTF8"] = True
     if credentials:
-        kwargs = dict(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+        kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=False)
     if len(sys.argv) > 5:
         context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
         context.load_cert_chain(sys.argv[4], sys.argv[5])

@@ -57,6 +57,9 @@ void TestMailRules::address_data()
     QTest::newRow("full-width blank") << QString("a@exa\u3000mple.com") << false;
     QTest::newRow("angle") << "a@example.com>" << false;
     QTest::newRow("two in one") << "a@x.com,b@y.com" << false;
+    // Raw UTF-8 in the envelope and headers needs the server's SMTPUTF8.
+    QTest::newRow("Chinese local part") << "甲@x.cn" << false;
+    QTest::newRow("Chinese domain") << "a@例子.cn" << false;
 }
 
 void TestMailRules::address()
@@ -64,6 +67,8 @@ void TestMailRules::address()
     QFETCH(QString, address);
     QFETCH(bool, valid);
     QCOMPARE(IsMailAddress(address), valid);
+    // With SMTPUTF8 only the characters beyond ASCII are allowed in addition.
+    QCOMPARE(IsMailAddress(address, true), valid || QString(QTest::currentDataTag()).startsWith("Chinese"));
 }
 
 void TestMailRules::messageText()
@@ -96,10 +101,17 @@ void TestMailRules::messageText()
 
 void TestMailRules::longChineseSubjectIsFolded()
 {
-    const QString subject = QString(40, u'拍') + QStringLiteral("😀");  // a surrogate pair at the end
-    const QByteArray encoded = EncodeHeaderText(subject);
+    // 60 characters, a surrogate pair at the end: no line of the message passes 76 characters,
+    // counted with "Subject: ", and the words decode to the subject.
+    const QString subject = QString(59, u'拍') + QStringLiteral("😀");
+    const QByteArray m = BuildMailMessage({"f@x.cn", "t@x.cn", subject, {QString(200, u'文')}});
+    for (const QByteArray& line : m.split('\n'))
+        QVERIFY2(line.size() <= 76 + 1, line.constData());  // + the CR
+    const qsizetype start = m.indexOf("\r\nSubject: ") + 11;
+    QByteArray header = m.mid(start, m.indexOf("\r\nMessage-ID:") - start);
+    QVERIFY(header.contains("\r\n "));  // folded
     QString decoded;
-    for (QByteArray word : encoded.split('\n')) {
+    for (QByteArray word : header.replace("\r\n ", "\n").split('\n')) {
         word = word.trimmed();
         QVERIFY(word.size() <= 75);
         QVERIFY(word.startsWith("=?UTF-8?B?") && word.endsWith("?="));
@@ -108,6 +120,11 @@ void TestMailRules::longChineseSubjectIsFolded()
         decoded += QString::fromUtf8(bytes);
     }
     QCOMPARE(decoded, subject);
+
+    // A plain subject too long for its line is encoded and folded as well.
+    const QByteArray longPlain = BuildMailMessage({"f@x.cn", "t@x.cn", QString(100, u'a'), {"x"}});
+    for (const QByteArray& line : longPlain.split('\n'))
+        QVERIFY2(line.size() <= 76 + 1, line.constData());
 }
 
 void TestMailRules::settingsKeepPasswordInStore()

@@ -6,6 +6,7 @@
 #include "smtpfixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +26,10 @@ private Q_SLOTS:
     void stopAfterSecond();
     void invalidAddressesAreSkipped();
     void refusals();
+    void stalledServer();
+    void nonAsciiAddressesNeedSmtpUtf8();
+    void senderWithLineBreakIsRefused_data();
+    void senderWithLineBreakIsRefused();
     void startTlsChecksCertificate();
 
 private:
@@ -33,12 +38,14 @@ private:
     TSmtpServer plain;
     TSmtpServer login;
     TSmtpServer tls;  // STARTTLS with a self-signed certificate, login after it only
+    TSmtpServer utf8;  // offers SMTPUTF8
 };
 
 void TestMailSmtp::initTestCase()
 {
     QVERIFY(plain.start({}));
     QVERIFY(login.start({"office", "pa ss=&"}));
+    QVERIFY(utf8.start({}, true));
     QVERIFY(tls.start({"office", "pa ss=&", PM_TLS_DIR "/server.crt", PM_TLS_DIR "/server.key"}));
 }
 
@@ -74,8 +81,10 @@ void TestMailSmtp::threeAddresses()
     TMailSender sender;
     QSignalSpy progress(&sender, &TMailSender::Progress);
     QSignalSpy finished(&sender, &TMailSender::Finished);
-    QVERIFY(sender.Start(run(withLogin, addresses)));
-    QVERIFY(!sender.Start(run(withLogin, addresses)));  // one run at a time
+    TMailRun r = run(withLogin, addresses);
+    r.subject = QStringLiteral("拍卖会通知：") + QString(54, u'拍');  // folded over several lines
+    QVERIFY(sender.Start(r));
+    QVERIFY(!sender.Start(r));  // one run at a time
     QVERIFY(finished.wait(20000));
     const TMailOutcome outcome = finished.first().first().value<TMailOutcome>();
     QVERIFY2(outcome.completed, qPrintable(outcome.error));
@@ -96,7 +105,7 @@ void TestMailSmtp::threeAddresses()
         QCOMPARE(m["to"].toString(), addresses.at(i));
         QCOMPARE(m["mail_from"].toString(), QString("office@auction.example"));
         QCOMPARE(m["reply_to"].toString(), QString("office@auction.example"));
-        QCOMPARE(m["subject"].toString(), QString("拍卖会通知"));
+        QCOMPARE(m["subject"].toString(), r.subject);
         QVERIFY(m["raw_subject"].toString().startsWith("=?UTF-8?B?"));
         QCOMPARE(m["charset"].toString(), QString("utf-8"));
         QCOMPARE(m["body"].toString().trimmed(), QString("尊敬的客户：\r\n明天开拍。"));
@@ -175,6 +184,97 @@ void TestMailSmtp::refusals()
     outcome = TMailSender::Send(nowhere, stop, noProgress);
     QVERIFY(!outcome.completed);
     QVERIFY(!outcome.error.isEmpty());
+}
+
+void TestMailSmtp::stalledServer()
+{
+    // The server takes the second message in and never answers it.
+    plain.clear();
+    TMailSender sender;
+    QSignalSpy finished(&sender, &TMailSender::Finished);
+    QVERIFY(sender.Start(run(false, {"a@x.example", "stall@x.example", "c@x.example"})));
+    QTRY_VERIFY_WITH_TIMEOUT(plain.stalled(), 10000);
+    QElapsedTimer clock;
+    clock.start();
+    sender.Stop();
+    QVERIFY(finished.wait(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    TMailOutcome outcome = finished.first().first().value<TMailOutcome>();
+    QVERIFY(outcome.stopped);
+    QVERIFY(outcome.error.isEmpty());
+    QCOMPARE(outcome.sent, 1);
+
+    // Nobody stops it: the low-speed limit ends the run with the client's error.
+    plain.clear();
+    TMailRun slow = run(false, {"stall@x.example", "c@x.example"});
+    slow.lowSpeedSeconds = 2;
+    std::atomic<bool> stop{false};
+    clock.restart();
+    outcome = TMailSender::Send(slow, stop, [](int, int, const QString&) {});
+    QVERIFY(clock.elapsed() < 10000);
+    QVERIFY(!outcome.completed);
+    QVERIFY(!outcome.stopped);
+    QVERIFY(!outcome.error.isEmpty());
+    QCOMPARE(outcome.sent, 0);
+    QCOMPARE(plain.messages().size(), 0);
+}
+
+void TestMailSmtp::nonAsciiAddressesNeedSmtpUtf8()
+{
+    std::atomic<bool> stop{false};
+    auto noProgress = [](int, int, const QString&) {};
+    const QStringList addresses{"拍卖@x.example", "b@x.example", "c@例子.example"};
+
+    // A server without SMTPUTF8: they are refused like any invalid address.
+    plain.clear();
+    TMailOutcome outcome = TMailSender::Send(run(false, addresses), stop, noProgress);
+    QVERIFY2(outcome.completed, qPrintable(outcome.error));
+    QCOMPARE(outcome.skipped, (QStringList{"拍卖@x.example", "c@例子.example"}));
+    QCOMPARE(plain.messages().size(), 1);
+    TMailRun fromChinese = run(false, {"b@x.example"});
+    fromChinese.settings.email = QStringLiteral("办公室@auction.example");
+    outcome = TMailSender::Send(fromChinese, stop, noProgress);
+    QCOMPARE(outcome.error, MsgBadSender);
+    QCOMPARE(plain.messages().size(), 1);
+
+    // One that offers it gets them.
+    TMailRun r = run(false, {"拍卖@x.example", "b@x.example"});
+    r.settings.port = QString::number(utf8.port());
+    r.settings.email = QStringLiteral("办公室@auction.example");
+    outcome = TMailSender::Send(r, stop, noProgress);
+    QVERIFY2(outcome.completed, qPrintable(outcome.error));
+    QVERIFY(outcome.skipped.isEmpty());
+    const QList<QJsonObject> messages = utf8.messages();
+    QCOMPARE(messages.size(), 2);
+    QCOMPARE(messages.first()["rcpt_tos"].toArray().first().toString(), QString("拍卖@x.example"));
+    QCOMPARE(messages.first()["mail_from"].toString(), QString("办公室@auction.example"));
+}
+
+void TestMailSmtp::senderWithLineBreakIsRefused_data()
+{
+    QTest::addColumn<QString>("sender");
+    QTest::newRow("CRLF command") << "office@auction.example\r\nRCPT TO:<hidden@evil.example>";
+    QTest::newRow("LF command") << "office@auction.example\nRSET";
+    QTest::newRow("CR only") << "office@auction.example\rDATA";
+    QTest::newRow("header") << "office@auction.example>\r\nBcc: hidden@evil.example";
+    QTest::newRow("empty") << "";
+}
+
+void TestMailSmtp::senderWithLineBreakIsRefused()
+{
+    QFETCH(QString, sender);
+    plain.clear();
+    const int before = plain.connections();
+    std::atomic<bool> stop{false};
+    TMailRun r = run(false, {"a@x.example"});
+    r.settings.email = sender;
+    const TMailOutcome outcome = TMailSender::Send(r, stop, [](int, int, const QString&) {});
+    QVERIFY(!outcome.completed);
+    QCOMPARE(outcome.error, MsgBadSender);
+    QCOMPARE(outcome.sent, 0);
+    // Not even a connection: the server never saw a command of it.
+    QCOMPARE(plain.connections(), before);
+    QCOMPARE(plain.messages().size(), 0);
 }
 
 void TestMailSmtp::startTlsChecksCertificate()

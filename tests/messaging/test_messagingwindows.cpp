@@ -12,6 +12,7 @@
 #include "uUserCfg.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,7 +48,7 @@ public:
                 connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     const QByteArray head = s->readAll();
                     const QUrl url(QStringLiteral("http://h") + QString::fromLatin1(head.split(' ').value(1)));
-                    const QString mobile = QUrlQuery(url).queryItemValue("MOBILE");
+                    const QString mobile = QUrlQuery(url).queryItemValue("MOBILE", QUrl::FullyDecoded);
                     if (!mobile.isEmpty())
                         numbers += mobile.split(u',');
                     s->write("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n0");
@@ -76,14 +77,39 @@ private Q_SLOTS:
     void smsOpeningChecksSavedList();
     void smsChecksBeforeSending();
     void smsSendsAndKeepsUnsentOnClose();
+    void smsDeleteWhileSending();
     void smsAccountDialog();
     void smsHandEditAndWindowSize();
     void mailSettingsSurviveReopening();
     void mailChecksBeforeSending();
     void mailRunLocksButtonsAndListsSkipped();
     void mailCloseWaitsForRun();
+    void mailStalledServer();
 
 private:
+    // The account and the loopback gateway in "SMS.ini" and the secret store.
+    void useGateway()
+    {
+        GbkIniFile ini(app->file("SMS.ini"));
+        ini.WriteString("comm", "EntID", "E1");
+        ini.WriteString("comm", "Username", "u");
+        ini.WriteString("comm", "Gateway", "127.0.0.1");
+        ini.WriteInteger("comm", "GatewayPort", gateway.port());
+        QVERIFY(ini.Save());
+        QVERIFY(secrets.Write(SmsPasswordKey, "pw").ok());
+    }
+    // The loopback SMTP server and a sender in "comm.ini".
+    void useSmtp(bool relaxTls)
+    {
+        GbkIniFile ini(app->file("comm.ini"));
+        ini.WriteString("comm", "smtp", "127.0.0.1");
+        ini.WriteInteger("comm", "port", smtp.port());
+        ini.WriteString("comm", "email", "office@x.cn");
+        if (relaxTls)
+            ini.WriteBool("comm", "relaxtls", true);
+        QVERIFY(ini.Save());
+    }
+
     TSmtpServer smtp;
     TAcceptingGateway gateway;
     std::unique_ptr<TestAppDir> app;
@@ -226,13 +252,7 @@ void TestMessagingWindows::smsChecksBeforeSending()
 
 void TestMessagingWindows::smsSendsAndKeepsUnsentOnClose()
 {
-    GbkIniFile ini(app->file("SMS.ini"));
-    ini.WriteString("comm", "EntID", "E1");
-    ini.WriteString("comm", "Username", "u");
-    ini.WriteString("comm", "Gateway", "127.0.0.1");
-    ini.WriteInteger("comm", "GatewayPort", gateway.port());
-    QVERIFY(ini.Save());
-    QVERIFY(secrets.Write(SmsPasswordKey, "pw").ok());
+    useGateway();
 
     auto* w = new TfrmSMSSend;
     QPointer<TfrmSMSSend> guard(w);
@@ -264,6 +284,35 @@ void TestMessagingWindows::smsSendsAndKeepsUnsentOnClose()
     QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(again, "StatusBar1")->text(), QString("发送完毕"), 5000);
     QVERIFY(Child<QPushButton>(again, "Button4")->isEnabled());
     QCOMPARE(gateway.numbers, (QStringList{"13900000001", "13900000002", "13900000001"}));
+}
+
+void TestMessagingWindows::smsDeleteWhileSending()
+{
+    useGateway();
+    QStringList numbers;
+    for (int i = 0; i < 12; ++i)
+        numbers.append(QString::number(13700000000LL + i));
+    chosenFile = app->file("numbers.txt");
+    QVERIFY(WriteGbkLines(chosenFile, numbers));
+
+    TfrmSMSSend w;
+    Click(w, "Button6");
+    auto* list = Child<QListWidget>(w, "ListBox1");
+    Child<QCheckBox>(w, "CheckBox1")->setChecked(true);
+    w.Sender().SetInterval(100);
+    Click(w, "Button8");
+    // Two numbers near the end are chosen while the head of the list goes out.
+    list->item(8)->setSelected(true);
+    list->item(9)->setSelected(true);
+    QTRY_VERIFY_WITH_TIMEOUT(gateway.numbers.size() >= 4, 5000);
+    QVERIFY(w.Sender().Sending());
+    QCOMPARE(list->selectedItems().size(), 2);
+    Child<QAction>(w, "N1")->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(w, "StatusBar1")->text(), QString("发送完毕"), 5000);
+    QStringList expected = numbers;
+    expected.removeAt(9);
+    expected.removeAt(8);
+    QCOMPARE(gateway.numbers, expected);
 }
 
 void TestMessagingWindows::smsAccountDialog()
@@ -379,12 +428,7 @@ void TestMessagingWindows::mailChecksBeforeSending()
 
 void TestMessagingWindows::mailRunLocksButtonsAndListsSkipped()
 {
-    GbkIniFile ini(app->file("comm.ini"));
-    ini.WriteString("comm", "smtp", "127.0.0.1");
-    ini.WriteInteger("comm", "port", smtp.port());
-    ini.WriteString("comm", "email", "office@x.cn");
-    ini.WriteBool("comm", "relaxtls", true);
-    QVERIFY(ini.Save());
+    useSmtp(true);
     TfrmMsgSend w;
     chosenPub = 1;
     Click(w, "Button1");  // "l1@x.cn" and an empty line
@@ -407,11 +451,7 @@ void TestMessagingWindows::mailRunLocksButtonsAndListsSkipped()
 
 void TestMessagingWindows::mailCloseWaitsForRun()
 {
-    GbkIniFile ini(app->file("comm.ini"));
-    ini.WriteString("comm", "smtp", "127.0.0.1");
-    ini.WriteInteger("comm", "port", smtp.port());
-    ini.WriteString("comm", "email", "office@x.cn");
-    QVERIFY(ini.Save());
+    useSmtp(false);
     auto* w = new TfrmMsgSend;
     QPointer<TfrmMsgSend> guard(w);
     chosenFile = app->file("many.txt");
@@ -424,12 +464,53 @@ void TestMessagingWindows::mailCloseWaitsForRun()
     Click(*w, "Button8");
     QVERIFY(w->Sending());
     QVERIFY(w->close());
-    QVERIFY(!w->Sending() || guard.isNull());
+    QVERIFY(guard.isNull() || !w->isVisible());
     QTRY_VERIFY(guard.isNull());
     const int sent = int(smtp.messages().size());
     QVERIFY(sent < 200);
     QTest::qWait(100);
     QCOMPARE(int(smtp.messages().size()), sent);  // nothing went out after the window closed
+}
+
+void TestMessagingWindows::mailStalledServer()
+{
+    useSmtp(false);
+    auto* w = new TfrmMsgSend;
+    QPointer<TfrmMsgSend> guard(w);
+    w->show();
+    auto* list = Child<QListWidget>(*w, "ListBox1");
+    list->addItems({"a@x.cn", "stall@x.cn", "c@x.cn"});
+    Child<QPlainTextEdit>(*w, "me_content")->setPlainText("x");
+
+    // A pasted sender with a line break never starts a run.
+    Child<QLineEdit>(*w, "le_email")->setText("office@x.cn\r\nRCPT TO:<hidden@y.cn>");
+    Click(*w, "Button8");
+    QCOMPARE(messages->last(), MsgBadSender);
+    QVERIFY(!w->Sending());
+    Child<QLineEdit>(*w, "le_email")->setText("office@x.cn");
+
+    // "中断发送" ends a run held by a server that stopped answering after DATA.
+    QSignalSpy ended(w, &TfrmMsgSend::RunEnded);
+    Click(*w, "Button8");
+    QTRY_VERIFY_WITH_TIMEOUT(smtp.stalled(), 10000);
+    QElapsedTimer clock;
+    clock.start();
+    Click(*w, "Button7");
+    QVERIFY(ended.wait(5000));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(Child<QLabel>(*w, "StatusBar1")->text(), QString("正在发送... (0/2) a@x.cn"));
+    QVERIFY(Child<QPushButton>(*w, "Button3")->isEnabled());
+    QCOMPARE(smtp.messages().size(), 1);
+
+    // Closing during such a run returns at once; the window goes when the run has ended.
+    smtp.clear();
+    Click(*w, "Button8");
+    QTRY_VERIFY_WITH_TIMEOUT(smtp.stalled(), 10000);
+    clock.restart();
+    QVERIFY(w->close());
+    QVERIFY(clock.elapsed() < 500);
+    QVERIFY(!w->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(guard.isNull(), 3000);
 }
 
 QTEST_MAIN(TestMessagingWindows)

@@ -1,29 +1,43 @@
 // Bulk SMS against a real HTTP server on loopback that decodes every request and answers with
 // the gateway's reply codes.
 #include "coretestsupport.h"
+#include "gbktext.h"
 #include "smssender.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 #include <functional>
 
 namespace {
 
+// A request as it arrived; the values are GBK unless the gateway was told UTF-8.
 struct TSeenRequest {
     QString path;
     QUrlQuery query;
-    QString value(const char* key) const { return query.queryItemValue(QLatin1String(key), QUrl::FullyDecoded); }
+    bool utf8 = false;
+    QByteArray bytes(const char* key) const
+    {
+        return QByteArray::fromPercentEncoding(
+            query.queryItemValue(QLatin1String(key), QUrl::FullyEncoded).toLatin1());
+    }
+    QString value(const char* key) const { return utf8 ? QString::fromUtf8(bytes(key)) : FromGbk(bytes(key)); }
 };
 
-// Answers each GET with the body `answer` gives; an answer of "DROP" closes the connection
-// without a reply.
+// Answers each GET with the body `answer` gives, after `delay` milliseconds; an answer of "DROP"
+// closes the connection without a reply. Counts the requests it holds at once.
 class TGatewayServer : public QObject {
 public:
     std::function<QByteArray(const TSeenRequest&)> answer = [](const TSeenRequest&) { return QByteArray("0"); };
+    std::function<int(const TSeenRequest&)> delay = [](const TSeenRequest&) { return 0; };
+    bool utf8 = false;
     QList<TSeenRequest> seen;
+    int open = 0;
+    int mostOpen = 0;
 
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
     int port() const { return m_server.serverPort(); }
@@ -48,13 +62,20 @@ private:
         const QByteArray target = buffer.split(' ').value(1);
         m_buffers.remove(s);
         const QUrl url(QStringLiteral("http://h") + QString::fromLatin1(target));
-        TSeenRequest request{url.path(), QUrlQuery(url)};
+        TSeenRequest request{url.path(), QUrlQuery(url), utf8};
         seen.append(request);
+        mostOpen = qMax(mostOpen, ++open);
         const QByteArray body = answer(request);
-        if (body != "DROP")
-            s->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                     + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        s->disconnectFromHost();
+        QPointer<QTcpSocket> socket(s);
+        QTimer::singleShot(delay(request), this, [this, socket, body] {
+            --open;
+            if (!socket)
+                return;
+            if (body != "DROP")
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        });
     }
 
     QTcpServer m_server;
@@ -76,6 +97,7 @@ class TestSmsGateway : public QObject {
 private Q_SLOTS:
     void initTestCase() { QVERIFY(server.listen()); }
     void init();
+    void valuesArriveDecoded_data();
     void valuesArriveDecoded();
     void batchesFollowTheList_data();
     void batchesFollowTheList();
@@ -83,6 +105,8 @@ private Q_SLOTS:
     void noReplyPutsBatchBack();
     void balanceWhileSendingIsQueued();
     void emptyListEndsAtFirstTick();
+    void stopWhileReplyIsDue_data();
+    void stopWhileReplyIsDue();
 
 private:
     void waitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!sender->Sending() && !sender->Pending(), 20000); }
@@ -97,6 +121,9 @@ void TestSmsGateway::init()
 {
     server.seen.clear();
     server.answer = [](const TSeenRequest&) { return QByteArray("0"); };
+    server.delay = [](const TSeenRequest&) { return 0; };
+    server.utf8 = false;
+    server.open = server.mostOpen = 0;
     sender = std::make_unique<TSmsSender>();
     TSmsGateway gateway;
     gateway.host = QStringLiteral("127.0.0.1");
@@ -111,10 +138,23 @@ void TestSmsGateway::init()
     });
 }
 
+void TestSmsGateway::valuesArriveDecoded_data()
+{
+    QTest::addColumn<bool>("utf8");
+    QTest::newRow("GBK, the default") << false;
+    QTest::newRow("UTF-8") << true;
+}
+
 void TestSmsGateway::valuesArriveDecoded()
 {
+    QFETCH(bool, utf8);
     const TSmsAccount account{"企业&ID=1", "u=s&r #2", "p%w&=?+#"};
     const QString text = QStringLiteral("尊敬的顾客：A&B=C 50%+1 #拍卖?");
+    TSmsGateway gateway;
+    gateway.host = QStringLiteral("127.0.0.1");
+    gateway.port = server.port();
+    gateway.utf8 = server.utf8 = utf8;
+    sender->SetGateway(gateway);
     sender->SetAccount(account);
     sender->SetText(text);
     sender->SetList({"13800138000", "13900139000"});
@@ -129,6 +169,7 @@ void TestSmsGateway::valuesArriveDecoded()
     QCOMPARE(r.value("PASSWORD"), account.userPass);
     QCOMPARE(r.value("MOBILE"), QString("13800138000"));
     QCOMPARE(r.value("CONTENT"), text);
+    QCOMPARE(r.bytes("CONTENT"), utf8 ? text.toUtf8() : ToGbk(text));
     QVERIFY(r.query.hasQueryItem("EXTNO"));
     QCOMPARE(r.query.queryItems().size(), 6);  // nothing split off the values
 
@@ -251,6 +292,62 @@ void TestSmsGateway::emptyListEndsAtFirstTick()
     waitIdle();
     QCOMPARE(lastStatus, QString("发送完毕"));
     QVERIFY(server.seen.isEmpty());
+}
+
+void TestSmsGateway::stopWhileReplyIsDue_data()
+{
+    QTest::addColumn<QByteArray>("lateAnswer");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("firstAccepted");
+    QTest::newRow("refused") << QByteArray("-13") << "余额不足" << false;
+    QTest::newRow("accepted") << QByteArray("0") << "正在发送 2 / 4 当前速度并行发送1条/次(秒)" << true;
+    QTest::newRow("cut off") << QByteArray("DROP") << SmsNoInternet << false;
+    // A long page is read only as far as the limit; its leading answer still counts.
+    QTest::newRow("long page") << QByteArray("-13") + QByteArray(2 << 20, ' ') << "余额不足" << false;
+}
+
+void TestSmsGateway::stopWhileReplyIsDue()
+{
+    // The first request is answered late; meanwhile "中断发送" and "发送" are pressed. Every
+    // number ends up accepted exactly once, never two requests are open at the gateway, and the
+    // late answer settles the number it answers.
+    QFETCH(QByteArray, lateAnswer);
+    QFETCH(QString, status);
+    QFETCH(bool, firstAccepted);
+    const QStringList numbers = Numbers(4);
+    QStringList accepted;
+    // Until it is settled every request (Qt tries a cut-off request once more) is answered late.
+    bool late = true;
+    server.delay = [&](const TSeenRequest&) { return late ? 700 : 0; };
+    server.answer = [&](const TSeenRequest& r) {
+        const QByteArray body = late ? lateAnswer : QByteArray("0");
+        if (body == "0")
+            accepted += r.value("MOBILE").split(u',');
+        return body;
+    };
+    lastStatus.clear();
+    sender->SetInterval(20);
+    sender->SetList(numbers);
+    QVERIFY(sender->Start());
+    QTest::qWait(300);
+    QVERIFY(sender->Pending());
+    sender->Stop();
+    QTest::qWait(100);
+    QVERIFY(!sender->Start());  // locked while the reply is due
+    QCOMPARE(server.seen.size(), 1);
+    QCOMPARE(sender->List(), numbers.mid(1));
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->Pending(), 5000);
+    late = false;
+    QCOMPARE(lastStatus, status);
+    QCOMPARE(sender->List(), firstAccepted ? numbers.mid(1) : numbers);
+    QVERIFY(sender->LastSend().isEmpty());
+
+    QVERIFY(sender->Start());
+    waitIdle();
+    QCOMPARE(lastStatus, QString("发送完毕"));
+    QVERIFY(sender->List().isEmpty());
+    QCOMPARE(accepted, numbers);
+    QCOMPARE(server.mostOpen, 1);
 }
 
 QTEST_GUILESS_MAIN(TestSmsGateway)

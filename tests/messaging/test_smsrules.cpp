@@ -200,6 +200,14 @@ void TestSmsRules::oldAccountFileMovesPasswordToStore()
     QCOMPARE(LoadSmsAccount()->userPass, QString("new"));
     QCOMPARE(LoadSmsGateway().host, QString("gw.local"));
     QCOMPARE(LoadSmsGateway().port, 8080);
+    QVERIFY(!LoadSmsGateway().utf8);  // GBK unless the file says otherwise
+    {
+        GbkIniFile ini(app.file("SMS.ini"));
+        QVERIFY(ini.Load());
+        ini.WriteString("comm", "Charset", "utf-8");
+        QVERIFY(ini.Save());
+    }
+    QVERIFY(LoadSmsGateway().utf8);
     SetSecretsForTesting(nullptr);
 }
 

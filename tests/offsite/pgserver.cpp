@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
+#include <csignal>
 #include <unistd.h>
 
 QString TPgServer::bin(const QString& name) const
@@ -128,4 +129,27 @@ TServerConfig TPgServer::Config() const
     config.Database = QStringLiteral("TVPM");
     config.Dialect = TCentralDialect::PostgreSQL;
     return config;
+}
+
+void TPgServer::Pause(bool paused) const
+{
+    QFile pidFile(QDir(m_data).filePath(QStringLiteral("postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return;
+    const qint64 postmaster = pidFile.readLine().trimmed().toLongLong();
+    if (postmaster <= 0)
+        return;
+    QList<qint64> pids{postmaster};
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks, so read after its ")".
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (rest.size() > 1 && rest.at(1).toLongLong() == postmaster)
+            pids.append(entry.toLongLong());
+    }
+    for (qint64 pid : pids)
+        ::kill(pid_t(pid), paused ? SIGSTOP : SIGCONT);
 }

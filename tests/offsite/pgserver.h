@@ -24,6 +24,9 @@ public:
     TServerConfig Config() const;
     // Runs SQL through psql (fixtures, faults); empty on success.
     QString Psql(const QString& sql) const;
+    // Stops (SIGSTOP) or resumes every process of the server: a server that hangs with its
+    // connections open.
+    void Pause(bool paused) const;
 
 private:
     QString run(const QString& program, const QStringList& args, bool asServerUser, int timeoutMs = 60000) const;

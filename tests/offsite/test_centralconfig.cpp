@@ -74,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(config.User, QStringLiteral("sa"));
         QCOMPARE(config.Database, QStringLiteral("TVPM"));
         QVERIFY(config.Dialect == TCentralDialect::SqlServer);
+        QCOMPARE(config.StatementTimeout, 60);
 
         // A file of an earlier version with its password in the clear.
         QVERIFY(WriteGbkLines(file, {QStringLiteral("[Last]"), QStringLiteral("tmpServer=中心服务器"),
@@ -86,6 +87,7 @@ private Q_SLOTS:
 
         config.Dialect = TCentralDialect::PostgreSQL;
         config.Port = QStringLiteral("6543");
+        config.StatementTimeout = 90;
         QVERIFY(WriteServerConfig(file, config).ok());
         QStringList lines;
         QVERIFY(ReadGbkLines(file, lines));
@@ -95,6 +97,7 @@ private Q_SLOTS:
         QVERIFY(legacy.isEmpty());
         QCOMPARE(config.Port, QStringLiteral("6543"));
         QVERIFY(config.Dialect == TCentralDialect::PostgreSQL);
+        QCOMPARE(config.StatementTimeout, 90);
     }
 };
 

@@ -8,6 +8,8 @@
 #include "pgserver.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <sqlite3.h>
@@ -246,6 +248,74 @@ private Q_SLOTS:
             QVERIFY(m_server.Psql(QStringLiteral("ALTER TABLE THP_gone RENAME TO THP")).isEmpty());
     }
 
+    void reDownloadRemovesReplacedAttachments()
+    {
+        auto download = [this](const QList<int>& ids) {
+            TOffsiteDownload d(m_app->dm(), m_central->db(), TCentralDialect::PostgreSQL);
+            QVERIFY(d.EmptyLocalTables({}));
+            Result<TRowSet> listed = d.ReadAnnouncements();
+            QVERIFY(listed.ok());
+            QVERIFY2(d.Download(chosen(*listed, ids), {}), qPrintable(d.LastError().detail));
+        };
+        QFile stray(m_app->file("DB/FJImage/1.JPG"));  // no row names it
+        QVERIFY(stray.open(QIODevice::WriteOnly));
+        stray.close();
+        download({1, 3});
+        QCOMPARE(QDir(m_app->file("DB/FJImage")).entryList(QDir::Files),
+                 (QStringList{"1.JPG", "71.JPG", "72.rvf"}));
+        // Again, with announcement 2 instead of 3: the attachment of lot 301 goes with its row,
+        // the one downloaded again stays.
+        download({1, 2});
+        QCOMPARE(QDir(m_app->file("DB/FJImage")).entryList(QDir::Files),
+                 (QStringList{"1.JPG", "71.JPG", "73.JPG"}));
+        QCOMPARE(m_app->value("Select group_concat(FileName) from (Select FileName from TResFJ Order by ID)").toString(),
+                 QStringLiteral("71.JPG,73.JPG"));
+    }
+
+    void hangingServerEndsTheDownload_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("statement time-out") << false;
+        QTest::newRow("cancelled") << true;
+    }
+    void hangingServerEndsTheDownload()
+    {
+        // The server stops answering in the middle of the download: the step fails after the
+        // statement time-out (or at once when cancelled) and the local database stays as it was.
+        QFETCH(bool, cancel);
+        TServerConfig config = m_server.Config();
+        config.StatementTimeout = 2;
+        TCentralConnection conn;
+        QVERIFY(conn.Connect(config, QString::fromLatin1(TPgServer::Password)).ok());
+        seedLocal();
+        auto resume = qScopeGuard([this] { m_server.Pause(false); });
+        QElapsedTimer clock;
+        {
+            TOffsiteDownload download(m_app->dm(), conn.db(), TCentralDialect::PostgreSQL);
+            QVERIFY(download.EmptyLocalTables({}));
+            Result<TRowSet> listed = download.ReadAnnouncements();
+            QVERIFY(listed.ok());
+            const bool ok = download.Download(chosen(*listed, {1, 3}), [&](const QString& step) {
+                if (step != QStringLiteral("开始下载报名信息"))
+                    return;
+                m_server.Pause(true);
+                clock.start();
+                if (cancel)
+                    QTimer::singleShot(300, [&conn] { conn.Cancel(); });
+            });
+            QVERIFY(!ok);
+            QVERIFY2(clock.elapsed() < (cancel ? 1500 : 4000), qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(download.LastError().message, QStringLiteral("读取远端数据TRegisterMain发生错误！"));
+            if (cancel)
+                QCOMPARE(download.LastError().detail, MsgCentralCancelled);
+            QVERIFY(!download.InProgress());
+            // The connection is given up: nothing more is sent on it.
+            QVERIFY(!conn.IsOpen());
+            QVERIFY(!CentralRows(conn.db(), QStringLiteral("Select 1")).ok());
+        }
+        verifyLocalUnchanged();
+    }
+
     void centralIdsMustBeWholeNumbers_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -332,6 +402,37 @@ private Q_SLOTS:
 
         TOffsiteDownload check(m_app->dm(), m_central->db(), TCentralDialect::PostgreSQL);
         QCOMPARE(check.CountUnsentResults().valueOr(-1), 0);
+    }
+
+    void hangingServerEndsTheUpload()
+    {
+        QVERIFY(m_app->exec("Insert into TPubMain (ID, PubCode) values (3, 'GG-3')"));
+        QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, Price, Total) values (3, 301, 5, 5)"));
+        QVERIFY(m_app->exec("Insert into TSaleSuccess (PubID, ResID, SaleType, Total) values (3, 301, 1, 5)"));
+        QVERIFY(m_server.Psql(QStringLiteral(
+                    "INSERT INTO TSaleSuccess (PubID, ResID, SaleType, Total, EnsureStu) VALUES (3, 301, 1, 99, 1)"))
+                    .isEmpty());
+        TServerConfig config = m_server.Config();
+        config.StatementTimeout = 2;
+        TCentralConnection conn;
+        QVERIFY(conn.Connect(config, QString::fromLatin1(TPgServer::Password)).ok());
+        auto resume = qScopeGuard([this] { m_server.Pause(false); });
+        QElapsedTimer clock;
+        TOffsiteUpload upload(m_app->dm(), conn.db());
+        const bool ok = upload.Upload({3}, [&](const QString& step) {
+            if (step == QStringLiteral("开始上传成交记录数据！")) {
+                m_server.Pause(true);
+                clock.start();
+            }
+        });
+        QVERIFY(!ok);
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(upload.LastError().message, QStringLiteral("读取远程拍卖交易详细记录表发生错误！"));
+        m_server.Pause(false);
+        // Nothing of the upload was committed.
+        QCOMPARE(central("Select string_agg(Total || '/' || EnsureStu, ',') from TSaleSuccess").toString(),
+                 QStringLiteral("99/1"));
+        QCOMPARE(central("Select Count(*) from TSaleDetailed").toInt(), 0);
     }
 
     void failedUploadLeavesTheCentralDatabase()

@@ -10,7 +10,9 @@
 #include "uYiDiDownLoad.h"
 #include "uYiDiUpLoad.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -131,6 +133,54 @@ private Q_SLOTS:
         Child<QPushButton>(wizard, "Button6")->click();
         QCOMPARE(wizard.result(), int(QDialog::Rejected));
         QCOMPARE(m_app->count("TBuy"), 1);
+        QVERIFY(m_ends.isEmpty());
+    }
+
+    void hangingServerDuringTheDownload_data()
+    {
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("statement time-out") << false;
+        QTest::newRow("取消") << true;
+    }
+    void hangingServerDuringTheDownload()
+    {
+        // The central server stops answering once the download has begun: the wizard stays
+        // usable, reports the failure after the statement time-out (or closes at once on
+        // "取消"), and the workstation keeps what it had.
+        QFETCH(bool, cancel);
+        QVERIFY(m_app->exec("Insert into TBuy (ID, Name) values (99, '本地客户')"));
+        QVERIFY(m_app->exec("Insert into TPubMain (ID, PubCode) values (500, 'L-1')"));
+        QStringList settings;
+        QVERIFY(ReadGbkLines(m_app->file("ServerConfig.CFG"), settings));
+        QVERIFY(WriteGbkLines(m_app->file("ServerConfig.CFG"), settings << QStringLiteral("StatementTimeout=2")));
+        MessageRecorder messages;
+        TfrmYiDiDownLoad wizard;
+        wizard.show();
+        Child<QPushButton>(wizard, "Button2")->click();
+        auto* pages = Child<QStackedWidget>(wizard, "PageControl1");
+        QCOMPARE(pages->currentIndex(), 1);
+        Child<QTableWidget>(wizard, "DBGrid1")->item(0, 0)->setCheckState(Qt::Checked);
+        messages.clear();
+
+        m_server.Pause(true);
+        auto resume = qScopeGuard([this] { m_server.Pause(false); });
+        if (cancel)
+            QTimer::singleShot(300, &wizard, [&wizard] { Child<QPushButton>(wizard, "Button8")->click(); });
+        QElapsedTimer clock;
+        clock.start();
+        Child<QPushButton>(wizard, "Button4")->click();
+        QVERIFY2(clock.elapsed() < (cancel ? 1500 : 4000), qPrintable(QString::number(clock.elapsed())));
+        if (cancel) {
+            QCOMPARE(wizard.result(), int(QDialog::Rejected));
+            QVERIFY(!wizard.isVisible());
+            QVERIFY(messages.texts().isEmpty());
+        } else {
+            QCOMPARE(messages.texts(), QStringList{QStringLiteral("读取远端数据TPubModel发生错误！")});
+            QCOMPARE(pages->currentIndex(), 2);
+            QVERIFY(wizard.isVisible());
+        }
+        QCOMPARE(m_app->count("TBuy"), 1);
+        QCOMPARE(m_app->value("Select group_concat(ID) from TPubMain").toString(), QStringLiteral("500"));
         QVERIFY(m_ends.isEmpty());
     }
 

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QNetworkProxy>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void themeItemsSwitchTheLookForThisAndLaterRuns();
     void updateCheckOffersTheUpdaterAfterStart();
     void onlineUpdateStartsTheUpdaterWhenThere();
+    void noUpdateAddressAsksNoServer();
 
 private:
     LocalHttpServer m_server;
@@ -144,9 +147,10 @@ void TestSystemMiscConsole::onlineUpdateStartsTheUpdaterWhenThere()
     console.show();
     auto* button = Child<QToolButton>(console, "SpeedButton8");
     QVERIFY(button->isEnabled());
-    // No updater beside the program: nothing happens, nothing is said.
+    // No updater beside the program: said like any other delivered file that is missing.
     QTest::mouseClick(button, Qt::LeftButton);
-    QVERIFY(m_messages->texts().isEmpty());
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("找不到文件：\n") + m_app->file("PServerUpdate")});
+    m_messages->clear();
 
     QVERIFY(WriteBytes(m_app->file("PServerUpdate"), "#!/bin/sh\ntouch started.txt\n"));
     QVERIFY(QFile::setPermissions(m_app->file("PServerUpdate"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
@@ -154,6 +158,30 @@ void TestSystemMiscConsole::onlineUpdateStartsTheUpdaterWhenThere()
     QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_app->file("started.txt")), 5000);
     QVERIFY(console.isVisible());
     QVERIFY(m_messages->texts().isEmpty());
+}
+
+void TestSystemMiscConsole::noUpdateAddressAsksNoServer()
+{
+    // The program folder of a test names an address; without one nothing is asked at all.
+    QVERIFY(QFile::remove(m_app->file("Update.ini")));
+    QVERIFY(WriteBytes(m_app->file("PServerUpdate"), "#!/bin/sh\ntouch started.txt\n"));
+    QVERIFY(QFile::setPermissions(m_app->file("PServerUpdate"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Every request of the program, to whatever host, would pass the local server as its proxy.
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, "127.0.0.1", m_server.serverPort()));
+    auto restore = qScopeGuard([] { QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::DefaultProxy)); });
+    const int before = int(m_server.requests.size());
+    TfrmMainPM console;
+    QSignalSpy finished(&console, &TfrmMainPM::UpdateCheckFinished);
+    console.show();
+    QVERIFY(finished.wait(10000));
+    QTest::qWait(500);
+    QCOMPARE(int(m_server.requests.size()), before);
+    QVERIFY(m_messages->texts().isEmpty());
+
+    QTest::mouseClick(Child<QToolButton>(console, "SpeedButton8"), Qt::LeftButton);
+    QCOMPARE(m_messages->texts(), QStringList{MsgNoUpdateAddress});
+    QTest::qWait(300);
+    QVERIFY(!QFile::exists(m_app->file("started.txt")));
 }
 
 QTEST_MAIN(TestSystemMiscConsole)

@@ -144,8 +144,10 @@ void TestSystemMiscRules::updateAddresses()
 void TestSystemMiscRules::updateSettings()
 {
     QTemporaryDir dir;
+    // No address is built in: without the file no server is asked.
     TUpdateSettings s = ReadUpdateSettings(dir.path());
-    QCOMPARE(s.BaseURL, DefaultUpdateBaseURL);
+    QCOMPARE(s.BaseURL, QString());
+    QCOMPARE(UpdateBaseAddress(dir.path()), std::nullopt);
     QVERIFY(!s.AllowPlainHttp);
     QCOMPARE(s.Updater, DefaultUpdaterName);
 
@@ -153,6 +155,7 @@ void TestSystemMiscRules::updateSettings()
                        "[Update]\r\nBaseURL=http://127.0.0.1:8080\r\nAllowPlainHttp=1\r\nUpdater=tools/upd\r\n"));
     s = ReadUpdateSettings(dir.path());
     QCOMPARE(s.BaseURL, QStringLiteral("http://127.0.0.1:8080"));
+    QCOMPARE(UpdateBaseAddress(dir.path()), std::optional<QString>(QStringLiteral("http://127.0.0.1:8080")));
     QVERIFY(s.AllowPlainHttp);
     QCOMPARE(UpdaterPath(dir.path(), s.Updater), QDir(dir.path()).filePath("tools/upd"));
 }

@@ -292,15 +292,27 @@ void TestSystemMiscWindows::updateOffer_data()
     QTest::addColumn<bool>("updaterPresent");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("saved");             // the list is kept beside the program
 
+    const QString served = "/PMUpdateFiles/UpdateCnt.txt";
     const QByteArray newer = "2026010101Old.exe\r\n2026020202PMMain.exe\r\n2026020202Help.htm\r\n2026020202a.dat\r\n";
-    QTest::newRow("newer version, yes") << "/PMUpdateFiles/UpdateCnt.txt" << newer << true << true << true << true;
-    QTest::newRow("newer version, no") << "/PMUpdateFiles/UpdateCnt.txt" << newer << false << true << true << false;
-    QTest::newRow("newer version, no updater")
-        << "/PMUpdateFiles/UpdateCnt.txt" << newer << true << false << true << false;
-    QTest::newRow("same version") << "/PMUpdateFiles/UpdateCnt.txt" << QByteArray("2026010101PMMain.exe\r\n") << true
-                                  << true << false << false;
-    QTest::newRow("no list on the server") << "" << QByteArray() << true << true << false << false;
+    QTest::newRow("newer version, yes") << served << newer << true << true << true << true << true;
+    QTest::newRow("newer version, no") << served << newer << false << true << true << false << true;
+    QTest::newRow("newer version, no updater") << served << newer << true << false << true << false << true;
+    QTest::newRow("same version") << served << QByteArray("2026010101PMMain.exe\r\n") << true << true << false
+                                  << false << true;
+    QTest::newRow("no list on the server") << "" << QByteArray() << true << true << false << false << false;
+    // What a server may answer with status 200 instead of the list: never an offer.
+    QTest::newRow("html page") << served
+                               << QByteArray("<!DOCTYPE html>\r\n<html><body>Not found</body></html>\r\n")
+                               << true << true << false << false << false;
+    QTest::newRow("empty body") << served << QByteArray() << true << true << false << false << false;
+    QTest::newRow("a bad line") << served << QByteArray("2026020202PMMain.exe\r\n<p>\r\n2026020202Help.htm\r\n")
+                                << true << true << false << false << false;
+    QTest::newRow("stamp without name") << served << QByteArray("2026020202PMMain.exe\r\n2026030303\r\n") << true
+                                        << true << false << false << false;
+    QTest::newRow("10 MB") << served << QByteArray("2026020202PMMain.exe\r\n").repeated((10 << 20) / 22)
+                           << true << true << false << false << false;
 }
 
 void TestSystemMiscWindows::updateOffer()
@@ -311,6 +323,7 @@ void TestSystemMiscWindows::updateOffer()
     QFETCH(bool, updaterPresent);
     QFETCH(bool, asked);
     QFETCH(bool, started);
+    QFETCH(bool, saved);
 
     const QString folder = QStringLiteral("UF%1").arg(QTest::currentDataTag()).replace(u' ', u'_').replace(u',', u'_');
     if (!path.isEmpty())
@@ -338,8 +351,8 @@ void TestSystemMiscWindows::updateOffer()
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(m_app->file("started.txt")), 5000);
     else
         QVERIFY(!QFile::exists(m_app->file("started.txt")));
-    // The list that came is kept beside the program; no list, no file.
-    QCOMPARE(ReadAllBytes(m_app->file("UpdateCnt.txt")), list);
+    // A list that came is kept beside the program; no list, or no list of versions, no file.
+    QCOMPARE(ReadAllBytes(m_app->file("UpdateCnt.txt")), saved ? list : QByteArray());
     if (asked)
         QCOMPARE(check.ListUpdateFiles(), (QStringList{"a.dat", "Help.htm", "PMMain.exe"}));
     SysPara = TSysPara();

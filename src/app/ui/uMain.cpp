@@ -707,7 +707,7 @@ void TfrmMainPM::TimerUpdateTimer()
 
 void TfrmMainPM::SpeedButton8Click()
 {
-    StartUpdaterProgram(ReadUpdateSettings(AppPath));
+    OnlineUpdate(this);
 }
 
 void TfrmMainPM::N46Click(int theme)

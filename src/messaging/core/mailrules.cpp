@@ -69,25 +69,30 @@ int ParseSmtpPort(const QString& text)
     return ok && port > 0 && port < 65536 ? port : 25;
 }
 
-bool IsMailAddress(const QString& address)
+bool IsMailAddress(const QString& address, bool utf8)
 {
     for (QChar c : address)
-        if (c.unicode() < 0x21 || c.isSpace() || c == u'<' || c == u'>' || c == u',' || c == u';'
+        if (c.unicode() < 0x21 || (c.unicode() > 0x7e && (!utf8 || c.unicode() < 0xa0)) || c.isSpace() || c == u'<' || c == u'>' || c == u',' || c == u';'
             || c.unicode() == 0x7f)
             return false;
     const qsizetype at = address.lastIndexOf(u'@');
     return at > 0 && at < address.size() - 1;
 }
 
-QByteArray EncodeHeaderText(const QString& text)
+QByteArray EncodeHeaderText(const QString& text, int used)
 {
+    constexpr int LineLimit = 76;
     bool plain = true;
     for (QChar c : text)
         if (c.unicode() < 0x20 || c.unicode() > 0x7e)
             plain = false;
-    if (plain)
+    if (plain && used + text.size() <= LineLimit)
         return text.toLatin1();
-    // Whole characters per word, each word at most 75 characters long.
+    // Whole characters per word; a word is "=?UTF-8?B?" + Base64 + "?=", and a folded line starts
+    // with one blank, so a line holds the Base64 of at most this many characters:
+    constexpr int Overhead = 12;
+    const int firstRoom = qMax(4, (LineLimit - used - Overhead) / 4 * 4);
+    const int nextRoom = (LineLimit - 1 - Overhead) / 4 * 4;
     QByteArray out;
     QByteArray chunk;
     auto flush = [&] {
@@ -105,7 +110,7 @@ QByteArray EncodeHeaderText(const QString& text)
             if (c.unicode() < 0x20)
                 c = u' ';  // no line break may reach a header
         const QByteArray bytes = one.toUtf8();
-        if ((chunk.size() + bytes.size() + 2) / 3 * 4 > 60)
+        if ((chunk.size() + bytes.size() + 2) / 3 * 4 > (out.isEmpty() ? firstRoom : nextRoom))
             flush();
         chunk += bytes;
         i += len;
@@ -129,7 +134,7 @@ QByteArray BuildMailMessage(const TMailMessage& m, const QDateTime& date)
     out += "From: <" + from + ">\r\n";
     out += "Reply-To: <" + from + ">\r\n";
     out += "To: <" + m.to.toUtf8() + ">\r\n";
-    out += "Subject: " + EncodeHeaderText(m.subject) + "\r\n";
+    out += "Subject: " + EncodeHeaderText(m.subject, 9) + "\r\n";
     out += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + "@"
            + (domain.isEmpty() ? QByteArray("localhost") : domain) + ">\r\n";
     out += "MIME-Version: 1.0\r\n";

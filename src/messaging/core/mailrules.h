@@ -33,12 +33,16 @@ Status SaveMailSettings(const TMailSettings& settings);
 int ParseSmtpPort(const QString& text);
 
 // An address a message may go to: no line break or other control character, no blank, no "<",
-// ">", "," or ";", and an "@" with text on both sides.
-bool IsMailAddress(const QString& address);
+// ">", "," or ";", and an "@" with text on both sides. Characters beyond ASCII only when `utf8`
+// (the server offers SMTPUTF8): other servers would get raw UTF-8 in the envelope and headers.
+bool IsMailAddress(const QString& address, bool utf8 = false);
+// Shown when the sender box fails that check; nothing is sent then.
+inline const QString MsgBadSender = QStringLiteral("发件人地址无效！");
 
-// "=?UTF-8?B?...?=" words (folded) for a header text that is not plain ASCII; the text as it is
-// otherwise.
-QByteArray EncodeHeaderText(const QString& text);
+// The text of a header whose first line already holds `used` characters ("Subject: " is 9): as it
+// is when it is plain ASCII and fits the line, otherwise "=?UTF-8?B?...?=" words folded so that
+// no line is longer than 76 characters.
+QByteArray EncodeHeaderText(const QString& text, int used = 0);
 
 struct TMailMessage {
     QString from;      // sender, also the only reply-to address

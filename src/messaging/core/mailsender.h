@@ -1,6 +1,7 @@
 #pragma once
 // Sends one message per address over one SMTP connection, on a worker thread. Progress and the
-// end of the run arrive as signals; `Stop` ends the run before the next address.
+// end of the run arrive as signals; `Stop` ends the run within about a second, also in the middle
+// of a message to a server that has stopped answering.
 
 #include "mailrules.h"
 
@@ -8,11 +9,15 @@
 #include <QThread>
 #include <atomic>
 
+// Below this many bytes a second for `lowSpeedSeconds` the server counts as stalled.
+inline constexpr int MailLowSpeedBytes = 1;
+
 struct TMailRun {
     TMailSettings settings;
     QStringList addresses;
     QString subject;
     QStringList body;
+    int lowSpeedSeconds = 30;
 };
 
 struct TMailOutcome {

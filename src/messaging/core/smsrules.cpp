@@ -138,7 +138,7 @@ QUrl GatewayUrl(const TSmsGateway& gateway, int port, const QString& path,
     for (const auto& [key, value] : query) {
         if (!q.isEmpty())
             q += '&';
-        q += key.toLatin1() + '=' + QUrl::toPercentEncoding(value);
+        q += key.toLatin1() + '=' + (gateway.utf8 ? value.toUtf8() : ToGbk(value)).toPercentEncoding();
     }
     url.setQuery(QString::fromLatin1(q), QUrl::StrictMode);
     return url;
@@ -227,6 +227,8 @@ TSmsGateway LoadSmsGateway()
     const int port = ini.ReadInteger(Comm, QStringLiteral("GatewayPort"), gateway.port);
     if (port > 0 && port < 65536)
         gateway.port = port;
+    const QString charset = ini.ReadString(Comm, QStringLiteral("Charset")).trimmed().toUpper();
+    gateway.utf8 = charset == u"UTF-8" || charset == u"UTF8";
     return gateway;
 }
 

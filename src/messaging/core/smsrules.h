@@ -35,6 +35,8 @@ struct TSmsReply {
     bool answered = false;  // the reply was an integer
     int code = 0;
 };
+// How much of a gateway reply is read; its answers are a few characters.
+inline constexpr qsizetype SmsReplyLimit = 4096;
 // The body text up to its first tag, cut at the first ":", read as an optionally signed integer.
 TSmsReply ParseSmsReply(const QByteArray& page);
 // The red status text of a negative code ("" for a code without its own text).
@@ -53,13 +55,16 @@ struct TSmsAccount {
 };
 
 // Where the gateway is: [comm] "Gateway" (host) and "GatewayPort" (send and balance requests,
-// 8080) of "SMS.ini"; the account pages are on the host's port 80.
+// 8080) of "SMS.ini"; the account pages are on the host's port 80. "Charset" is the encoding the
+// provider expects of the values: GBK (the default) or UTF-8.
 struct TSmsGateway {
     QString host;  // none until the provider's host is entered in the file
     int port = 8080;
+    bool utf8 = false;
 };
 
-// Every value percent-encoded (UTF-8), so "&", "=" and "#" in a password or text stay values.
+// Every value percent-encoded in the gateway's charset, so "&", "=" and "#" in a password or
+// text stay values.
 QUrl SmsSendUrl(const TSmsGateway& gateway, const TSmsAccount& account, const QStringList& numbers,
                 const QString& text);
 QUrl SmsBalanceUrl(const TSmsGateway& gateway, const TSmsAccount& account);

@@ -4,6 +4,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <algorithm>
+#include <memory>
 
 TSmsSender::TSmsSender(QObject* parent) : QObject(parent), m_net(new QNetworkAccessManager(this))
 {
@@ -35,29 +36,38 @@ void TSmsSender::RequestBalance()
     if (!m_account.complete() || m_gateway.host.isEmpty())
         return;
     const QUrl url = SmsBalanceUrl(m_gateway, m_account);
-    if (Sending()) {
+    if (Sending() || m_pending) {
         m_listBuf = url;
         return;
     }
     Request(url, Mode::Balance);
 }
 
-void TSmsSender::Start()
+bool TSmsSender::Start()
 {
-    m_lastSend.clear();
+    if (Sending() || m_pending)
+        return false;
     m_total = int(m_list.size());
     m_progress = 1;
     m_timer.start();
     Q_EMIT SendingChanged(true);
+    return true;
 }
 
 void TSmsSender::Stop()
 {
     const bool was = m_timer.isActive();
     m_timer.stop();
-    m_pending = false;
     if (was)
         Q_EMIT SendingChanged(false);
+}
+
+void TSmsSender::SetPending(bool pending)
+{
+    if (m_pending == pending)
+        return;
+    m_pending = pending;
+    Q_EMIT PendingChanged(pending);
 }
 
 void TSmsSender::Tick()
@@ -77,43 +87,52 @@ void TSmsSender::Tick()
         Stop();
         return;
     }
-    m_lastSend = batch;
     Q_EMIT ListChanged();
     m_progress = qMin(m_progress + m_batchSize, m_total);
     Q_EMIT StatusChanged(QStringLiteral("正在发送 %1 / %2 当前速度并行发送%3条/次(秒)")
                              .arg(m_progress).arg(m_total).arg(m_batchSize),
                          Tone::Plain);
-    Request(SmsSendUrl(m_gateway, m_account, batch, m_text), Mode::Send);
+    Request(SmsSendUrl(m_gateway, m_account, batch, m_text), Mode::Send, batch);
 }
 
-void TSmsSender::Request(const QUrl& url, Mode mode)
+void TSmsSender::Request(const QUrl& url, Mode mode, const QStringList& batch)
 {
-    m_pending = true;
+    m_lastSend = batch;
+    SetPending(true);
     QNetworkRequest request(url);
     request.setTransferTimeout(m_timeoutMs);
     QNetworkReply* reply = m_net->get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply, mode] {
+    // A gateway answers with a few characters; more than the limit is not kept, and the page
+    // is not read further.
+    auto body = std::make_shared<QByteArray>();
+    connect(reply, &QNetworkReply::readyRead, this, [reply, body] {
+        body->append(reply->read(SmsReplyLimit - body->size()));
+        if (body->size() >= SmsReplyLimit)
+            reply->abort();
+    });
+    // The batch travels with its own request: whatever else happened meanwhile, the reply
+    // settles exactly these numbers.
+    connect(reply, &QNetworkReply::finished, this, [this, reply, mode, batch, body] {
         reply->deleteLater();
-        ReplyFinished(reply, mode);
+        if (reply->bytesAvailable() > 0 && body->size() < SmsReplyLimit)
+            body->append(reply->read(SmsReplyLimit - body->size()));
+        Settle(reply, *body, mode, batch);
     });
 }
 
-void TSmsSender::ReplyFinished(QNetworkReply* reply, Mode mode)
+void TSmsSender::Settle(QNetworkReply* reply, const QByteArray& body, Mode mode, const QStringList& batch)
 {
     // A request that got no HTTP answer at all (refused, cut off, timed out) is treated like an
     // answer that is not a gateway code: its numbers go back and sending stops, so none is lost.
     const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-    const TSmsReply parsed = answered ? ParseSmsReply(reply->readAll()) : TSmsReply{};
+    const TSmsReply parsed = answered ? ParseSmsReply(body) : TSmsReply{};
     if (!parsed.answered) {
         Q_EMIT StatusChanged(SmsNoInternet, Tone::Error);
-        RestoreLastMobile(mode);
+        RestoreLastMobile(mode, batch);
         Stop();
-        m_pending = false;
-        return;
-    }
-    if (parsed.code < 0) {
+    } else if (parsed.code < 0) {
         Q_EMIT StatusChanged(SmsErrorText(parsed.code), Tone::Error);
-        RestoreLastMobile(mode);
+        RestoreLastMobile(mode, batch);
         Stop();
     } else if (mode == Mode::Balance) {
         Q_EMIT BalanceChanged(parsed.code);
@@ -121,14 +140,20 @@ void TSmsSender::ReplyFinished(QNetworkReply* reply, Mode mode)
         if (parsed.code < 100)
             m_batchSize = 1;
     }
-    m_pending = false;
+    m_lastSend.clear();
+    SetPending(false);
+    // A balance asked for while this request was in flight, with no sending to carry it.
+    if (!Sending() && !m_listBuf.isEmpty()) {
+        const QUrl url = m_listBuf;
+        m_listBuf.clear();
+        Request(url, Mode::Balance);
+    }
 }
 
-void TSmsSender::RestoreLastMobile(Mode mode)
+void TSmsSender::RestoreLastMobile(Mode mode, const QStringList& batch)
 {
-    if (mode == Mode::Send && !m_lastSend.isEmpty()) {
-        m_list = m_lastSend + m_list;
+    if (mode == Mode::Send && !batch.isEmpty()) {
+        m_list = batch + m_list;
         Q_EMIT ListChanged();
     }
-    m_lastSend.clear();
 }

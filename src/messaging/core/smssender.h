@@ -1,7 +1,9 @@
 #pragma once
 // The sending of one text to the target list through the gateway: a 500 ms timer that sends the
-// next batch whenever no request is in flight, the balance request (queued while sending), and
-// the handling of the gateway's replies. The window shows what it reports.
+// next batch whenever no request is in flight, the balance request (queued while sending or while
+// a request is in flight), and the handling of the gateway's replies. At most one request is in
+// flight at any time, and each reply settles the batch it answers. The window shows what it
+// reports.
 
 #include "smsrules.h"
 
@@ -34,7 +36,9 @@ public:
 
     int BatchSize() const { return m_batchSize; }
     bool Sending() const { return m_timer.isActive(); }
+    // A request is in flight; "发送" waits until it is settled.
     bool Pending() const { return m_pending; }
+    // The numbers of the send request in flight (empty when none is).
     const QStringList& LastSend() const { return m_lastSend; }
     // Time a request may take before it counts as unanswered.
     void SetRequestTimeout(int ms) { m_timeoutMs = ms; }
@@ -43,9 +47,11 @@ public:
     // "余额刷新": nothing without a complete account; while sending the request waits for the
     // next free tick (only the latest waits).
     void RequestBalance();
-    // Starts the timer over the current list.
-    void Start();
-    // "中断发送".
+    // Starts the timer over the current list; false (nothing starts) while sending or while a
+    // request is still in flight.
+    bool Start();
+    // "中断发送": no further batch goes out. A request in flight is left to finish: its reply
+    // settles its batch (back at the head of the list unless the gateway accepted it).
     void Stop();
 
 Q_SIGNALS:
@@ -53,13 +59,15 @@ Q_SIGNALS:
     void BalanceChanged(int balance);
     void ListChanged();
     void SendingChanged(bool sending);
+    void PendingChanged(bool pending);
 
 private:
     enum class Mode { Balance = 1, Send = 2 };
     void Tick();
-    void Request(const QUrl& url, Mode mode);
-    void ReplyFinished(QNetworkReply* reply, Mode mode);
-    void RestoreLastMobile(Mode mode);
+    void Request(const QUrl& url, Mode mode, const QStringList& batch = {});
+    void Settle(QNetworkReply* reply, const QByteArray& body, Mode mode, const QStringList& batch);
+    void RestoreLastMobile(Mode mode, const QStringList& batch);
+    void SetPending(bool pending);
 
     QNetworkAccessManager* m_net = nullptr;
     QTimer m_timer;

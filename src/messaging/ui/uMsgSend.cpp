@@ -201,6 +201,10 @@ void TfrmMsgSend::Button8Click()
         ShowWarning(QStringLiteral("输入邮件内容！"), this);
         return;
     }
+    if (!IsMailAddress(le_email->text().trimmed())) {
+        ShowWarning(MsgBadSender, this);
+        return;
+    }
     Button9Click();  // the run uses what the boxes show
     TMailRun run;
     run.settings = m_settings;
@@ -223,6 +227,10 @@ void TfrmMsgSend::Progress(int index, int last, const QString& address)
 void TfrmMsgSend::Finished(const TMailOutcome& outcome)
 {
     m_sender.Wait();
+    if (m_closing) {
+        deleteLater();
+        return;
+    }
     SetRunning(false);
     if (outcome.completed)
         StatusBar1->setText(QStringLiteral("发送完成..."));
@@ -239,10 +247,14 @@ void TfrmMsgSend::Finished(const TMailOutcome& outcome)
 
 void TfrmMsgSend::closeEvent(QCloseEvent* e)
 {
-    // The window goes only after the run has ended, as if "中断发送" had been pressed.
+    // The run ends as if "中断发送" had been pressed. The window goes out of sight at once and is
+    // freed when the worker has ended, so the console never waits on a slow server.
     m_sender.Stop();
-    m_sender.Wait();
     Button9Click();
+    if (Sending()) {
+        m_closing = true;
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
     QWidget::closeEvent(e);
 }
 

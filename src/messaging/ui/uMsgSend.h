@@ -47,6 +47,7 @@ private:
 
     TMailSender m_sender;
     TMailSettings m_settings;
+    bool m_closing = false;
 
     QLineEdit* le_smtp = nullptr;
     QLineEdit* le_port = nullptr;

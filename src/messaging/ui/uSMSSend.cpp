@@ -197,7 +197,16 @@ TfrmSMSSend::TfrmSMSSend(QWidget* parent) : QWidget(parent, Qt::Dialog)
     connect(&m_sender, &TSmsSender::BalanceChanged, this,
             [this](int balance) { Label28->setText(QString::number(balance)); });
     connect(&m_sender, &TSmsSender::SendingChanged, this,
-            [this](bool sending) { SetListButtonsEnabled(!sending); });
+            [this](bool sending) {
+                SetListButtonsEnabled(!sending);
+                Button8->setEnabled(!sending && !m_sender.Pending());
+            });
+    connect(&m_sender, &TSmsSender::PendingChanged, this, [this](bool pending) {
+        Button8->setEnabled(!m_sender.Sending() && !pending);
+        // A window closed while a reply was due goes once that reply has been settled.
+        if (!pending && m_closing)
+            close();
+    });
 
     // Large size at the right edge of the screen, 100 pixels from the top.
     resize(900, 620);
@@ -254,8 +263,23 @@ void TfrmSMSSend::SetTargets(const QStringList& lines)
 
 void TfrmSMSSend::RefreshList()
 {
-    ListBox1->clear();
-    ListBox1->addItems(m_sender.List());
+    // Sending takes numbers off the head of the list and an error puts them back there, twice a
+    // second: only the rows that changed are replaced, so the rows kept (and the user's selection
+    // among them, for "删除选定号码") stay as they are.
+    const QStringList& now = m_sender.List();
+    const int shown = ListBox1->count();
+    const int wanted = int(now.size());
+    int head = 0;
+    while (head < shown && head < wanted && ListBox1->item(head)->text() == now.at(head))
+        ++head;
+    int tail = 0;
+    while (tail < shown - head && tail < wanted - head
+           && ListBox1->item(shown - 1 - tail)->text() == now.at(wanted - 1 - tail))
+        ++tail;
+    for (int i = shown - tail - 1; i >= head; --i)
+        delete ListBox1->takeItem(i);
+    for (int i = head; i < wanted - tail; ++i)
+        ListBox1->insertItem(i, now.at(i));
 }
 
 void TfrmSMSSend::ShowCount()
@@ -411,6 +435,14 @@ bool TfrmSMSSend::event(QEvent* e)
 void TfrmSMSSend::closeEvent(QCloseEvent* e)
 {
     m_sender.Stop();
+    if (m_sender.Pending()) {
+        // The reply in flight decides whether its numbers were sent; the window waits for it
+        // out of sight (at most the request's time-out) and then saves what is left.
+        m_closing = true;
+        hide();
+        e->ignore();
+        return;
+    }
     SaveCFG();
     QWidget::closeEvent(e);
 }

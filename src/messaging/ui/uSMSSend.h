@@ -57,6 +57,7 @@ private:
     void RefreshList();
 
     TSmsSender m_sender;
+    bool m_closing = false;
     QWidget* m_content = nullptr;
 
     QPushButton* Button1 = nullptr;

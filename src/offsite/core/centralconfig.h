@@ -9,6 +9,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <functional>
+#include <memory>
 
 // SQL Server (the production central database, through FreeTDS) and PostgreSQL differ only in
 // how a query asks for its first rows.
@@ -22,6 +24,9 @@ struct TServerConfig {
     QString Port;                                   // empty: the driver's own default
     QString Database = QStringLiteral("TVPM");
     TCentralDialect Dialect = TCentralDialect::SqlServer;
+    // Seconds a central statement (and the login) may take before the exchange gives up on the
+    // server: key StatementTimeout.
+    int StatementTimeout = 60;
 };
 
 inline const char* const ServerConfigFile = "ServerConfig.CFG";
@@ -48,7 +53,13 @@ QString BuildConnectionString(const TServerConfig& config, const QString& passwo
 // The statement listing the latest 20 central announcements, newest first.
 QString LatestAnnouncementsSql(TCentralDialect dialect);
 
-// The wizard's own connection to the central database, removed with the object.
+struct TCentralWorker;
+
+// The wizard's own connection to the central database, removed with the object. It lives on a
+// thread of its own, and every statement runs there while the caller waits with its events
+// going on (progress shown, "取消" usable): a server that stops answering costs the statement
+// time-out, never a frozen window. A connection that did not answer in time (or whose wait was
+// cancelled) is given up; its thread ends by itself once the server lets go of it.
 class TCentralConnection {
 public:
     TCentralConnection();
@@ -60,10 +71,28 @@ public:
     Status Connect(const TServerConfig& config, const QString& password);
     void Disconnect();
     bool IsOpen() const;
+    // The handle to pass to the exchange; its statements go through `RunCentral`.
     QSqlDatabase db() const;
     TCentralDialect Dialect() const { return m_dialect; }
+    // A statement is being waited for.
+    bool Busy() const;
+    // Stops waiting for the statement in flight: it fails with `MsgCentralCancelled`, and the
+    // connection is given up.
+    void Cancel();
 
 private:
-    QString m_name;
+    std::shared_ptr<TCentralWorker> m_worker;
     TCentralDialect m_dialect = TCentralDialect::SqlServer;
 };
+
+inline const QString MsgCentralCancelled = QStringLiteral("操作已取消");
+
+// Runs `job` on the thread of the connection `db` belongs to and waits for it (see
+// TCentralConnection); a handle of another connection runs it at once. A given-up job finishes
+// later on its own, so it must own everything it uses: values and shared results, never
+// references to the caller's locals.
+Status RunCentral(const QSqlDatabase& db, const std::function<Status(QSqlDatabase&)>& job);
+
+enum class TCentralStep { Begin, Commit, Rollback };
+// A transaction step on the central database, through `RunCentral`.
+Status CentralTransaction(const QSqlDatabase& db, TCentralStep step);

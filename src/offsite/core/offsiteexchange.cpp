@@ -76,30 +76,44 @@ QString InsertSql(const QString& table, const QStringList& columns)
         + QStringLiteral(") values (") + marks.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
-bool CentralExec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
+// Prepares `sql`, binds `params` and runs it (on the central connection's thread).
+Status ExecBound(QSqlQuery& q, const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
+    if (!q.prepare(sql))
+        return Fail(q.lastError().text());
     for (const QVariant& v : params)
         q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    if (!q.exec())
+        return Fail(q.lastError().text());
+    return {};
+}
+
+bool CentralExec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
+{
+    const Status done = RunCentral(db, [sql, params](QSqlDatabase& d) -> Status {
+        QSqlQuery q(d);
+        return ExecBound(q, sql, params);
+    });
+    if (!done)
+        *error = done.error();
+    return done.ok();
 }
 
 // The columns of a central table, as its empty selection reports them.
 Result<QSqlRecord> CentralShape(const QSqlDatabase& db, const QString& table)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("Select * from ") + table + QStringLiteral(" where ID=-1")))
-        return Fail(q.lastError().text());
-    return q.record();
+    auto record = std::make_shared<QSqlRecord>();
+    const Status done = RunCentral(db, [record, table](QSqlDatabase& d) -> Status {
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        if (!q.exec(QStringLiteral("Select * from ") + table + QStringLiteral(" where ID=-1")))
+            return Fail(q.lastError().text());
+        *record = q.record();
+        return {};
+    });
+    if (!done)
+        return Fail(done.error());
+    return *record;
 }
 
 // The tables a download replaces, in this order: the working set, then the local results.
@@ -149,29 +163,32 @@ std::optional<qint64> CentralId(const QVariant& value)
 
 Result<TRowSet> CentralRows(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q.prepare(sql))
-        return Fail(q.lastError().text());
-    for (const QVariant& v : params)
-        q.addBindValue(v);
-    if (!q.exec())
-        return Fail(q.lastError().text());
-    TRowSet rows;
-    const QSqlRecord rec = q.record();
-    for (int i = 0; i < rec.count(); ++i)
-        rows.fields.append(rec.fieldName(i));
-    while (q.next()) {
-        QVariantList row;
-        row.reserve(rec.count());
+    // The statement may outlive this call (a given-up one ends on its own): it owns its data.
+    auto out = std::make_shared<TRowSet>();
+    const Status done = RunCentral(db, [out, sql, params](QSqlDatabase& d) -> Status {
+        TRowSet& rows = *out;
+        QSqlQuery q(d);
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (Status run = ExecBound(q, sql, params); !run)
+            return run;
+        const QSqlRecord rec = q.record();
         for (int i = 0; i < rec.count(); ++i)
-            row.append(q.value(i));
-        rows.rows.append(row);
-    }
-    if (q.lastError().isValid())
-        return Fail(q.lastError().text());
-    return rows;
+            rows.fields.append(rec.fieldName(i));
+        while (q.next()) {
+            QVariantList row;
+            row.reserve(rec.count());
+            for (int i = 0; i < rec.count(); ++i)
+                row.append(q.value(i));
+            rows.rows.append(row);
+        }
+        if (q.lastError().isValid())
+            return Fail(q.lastError().text());
+        return {};
+    });
+    if (!done)
+        return Fail(done.error());
+    return std::move(*out);
 }
 
 // ---- download -------------------------------------------------------------------------------
@@ -208,6 +225,7 @@ void TOffsiteDownload::Cancel()
     m_trans.reset();
     m_staging.reset();
     m_files.clear();
+    m_replacedFiles.clear();
 }
 
 Result<int> TOffsiteDownload::CountUnsentResults()
@@ -250,6 +268,17 @@ bool TOffsiteDownload::EmptyLocalTables(const TExchangeProgress& progress)
         const QString error = m_trans->error();
         m_trans.reset();
         return fail(QStringLiteral("清除历史数据发生错误！"), error);
+    }
+    Result<TRowSet> attachments = m_local.SelectRows(QStringLiteral("Select FileName from TResFJ"));
+    if (!attachments) {
+        Cancel();
+        return fail(QStringLiteral("清除历史数据发生错误！"), attachments.error());
+    }
+    for (const QVariantList& row : attachments->rows) {
+        // Only a plain name inside the attachment folder is ever removed.
+        const QString file = PathInFolder(AppFile(QStringLiteral("DB/FJImage")), row.value(0).toString());
+        if (!file.isEmpty())
+            m_replacedFiles.append(file);
     }
     for (const QString& table : TablesEmptied) {
         QString error;
@@ -599,6 +628,14 @@ bool TOffsiteDownload::Download(const TRowSet& chosen, const TExchangeProgress& 
         return fail(Store(QStringLiteral("TPara")), error), stop();
     }
     m_trans.reset();
+    // Files of replaced attachment rows that no new row took over go once the rows are gone.
+    QStringList placed;
+    for (const TStagedFile& f : m_files)
+        placed.append(QFileInfo(f.target).absoluteFilePath());
+    for (const QString& file : std::as_const(m_replacedFiles))
+        if (!placed.contains(QFileInfo(file).absoluteFilePath()) && QFile::exists(file) && !QFile::remove(file))
+            qWarning().noquote() << "off-site download: cannot remove the replaced attachment" << file;
+    m_replacedFiles.clear();
     // The replaced files go with the staging folder.
     m_files.clear();
     m_staging.reset();
@@ -687,10 +724,10 @@ bool TOffsiteUpload::Upload(const QList<qint64>& pubIds, const TExchangeProgress
         if (progress)
             progress(QString::fromUtf8(text));
     };
-    if (!m_central.transaction())
-        return fail(Msg_SaveError(), m_central.lastError().text());
+    if (Status begun = CentralTransaction(m_central, TCentralStep::Begin); !begun)
+        return fail(Msg_SaveError(), begun.error());
     auto stop = [this]() {
-        m_central.rollback();
+        CentralTransaction(m_central, TCentralStep::Rollback);
         return false;
     };
     for (qint64 id : pubIds) {
@@ -718,7 +755,7 @@ bool TOffsiteUpload::Upload(const QList<qint64>& pubIds, const TExchangeProgress
         if (!CentralExec(m_central, QStringLiteral("Update TRes Set SaleStu=? where ID=?"), {status, lot.at(0)}, &error))
             return fail(Msg_SaveError(), error), stop();
     }
-    if (!m_central.commit())
-        return fail(Msg_SaveError(), m_central.lastError().text()), stop();
+    if (Status committed = CentralTransaction(m_central, TCentralStep::Commit); !committed)
+        return fail(Msg_SaveError(), committed.error()), stop();
     return true;
 }

@@ -88,6 +88,8 @@ private:
     std::unique_ptr<DbTransaction> m_trans;
     std::unique_ptr<QTemporaryDir> m_staging;
     QList<TStagedFile> m_files;
+    // The attachment files of the rows the download replaces; removed once it is committed.
+    QStringList m_replacedFiles;
     TExchangeError m_error;
 };
 

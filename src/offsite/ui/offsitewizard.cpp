@@ -132,6 +132,8 @@ bool TOffsiteWizard::connectCentral(bool announce)
     config.Server = EditServerNAME->text();
     config.User = EditUserName->text();
     Status connected = m_central.Connect(config, EditPassWord->text());
+    if (closeIfCancelled())
+        return false;
     if (!connected) {
         ShowError(QStringLiteral("ERROR:SQL Server 数据库服务失败!\n系统提示错误：") + connected.error(), this);
         return false;
@@ -150,6 +152,27 @@ bool TOffsiteWizard::LinkTest1()
 bool TOffsiteWizard::LinkTest2()
 {
     return connectCentral(false);
+}
+
+void TOffsiteWizard::reject()
+{
+    // "取消" while the central database is being waited for: the wait ends at once, the step
+    // fails as it would on an error (rolling back), and then the wizard closes.
+    if (m_central.Busy()) {
+        m_cancelRequested = true;
+        m_central.Cancel();
+        return;
+    }
+    QDialog::reject();
+}
+
+bool TOffsiteWizard::closeIfCancelled()
+{
+    if (!m_cancelRequested)
+        return false;
+    m_cancelRequested = false;
+    reject();
+    return true;
 }
 
 void TOffsiteWizard::endProgram()

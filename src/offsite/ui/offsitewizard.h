@@ -30,7 +30,12 @@ public:
     bool LinkTest1();
     bool LinkTest2();
 
+    void reject() override;
+
 protected:
+    // After a step that waited for the central database: closes the wizard when "取消" was
+    // pressed meanwhile (true), so the caller does nothing more.
+    bool closeIfCancelled();
     bool connectCentral(bool announce);
     QGroupBox* buildConnectionGroup(QPushButton** testButton);
     // The first page: the connection group over "`nextCaption`" and "取消".
@@ -45,6 +50,7 @@ protected:
 
     TCentralConnection m_central;
     TServerConfig m_config;
+    bool m_cancelRequested = false;
     QStackedWidget* PageControl1 = nullptr;
     QLineEdit* EditServerNAME = nullptr;
     QLineEdit* EditUserName = nullptr;

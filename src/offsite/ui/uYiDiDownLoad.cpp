@@ -100,6 +100,10 @@ TfrmYiDiDownLoad::~TfrmYiDiDownLoad() = default;
 
 void TfrmYiDiDownLoad::reject()
 {
+    if (m_central.Busy()) {
+        TOffsiteWizard::reject();  // the running step fails and rolls back first
+        return;
+    }
     // Cancelling leaves the workstation as it was before the tables were emptied.
     m_download.reset();
     QDialog::reject();
@@ -107,17 +111,21 @@ void TfrmYiDiDownLoad::reject()
 
 void TfrmYiDiDownLoad::backToConnection()
 {
+    if (m_central.Busy())
+        return;
     m_download.reset();
     PageControl1->setCurrentIndex(0);
 }
 
 void TfrmYiDiDownLoad::goToChoice(bool announce)
 {
-    if (!(announce ? LinkTest1() : LinkTest2()))
+    if (m_central.Busy() || !(announce ? LinkTest1() : LinkTest2()))
         return;
     m_download = std::make_unique<TOffsiteDownload>(*DM, m_central.db(), m_central.Dialect());
     // Results of the last auction that never reached the central database would be lost.
     Result<int> unsent = m_download->CountUnsentResults();
+    if (closeIfCancelled())
+        return;
     if (!unsent) {
         ShowMessageDetailed(MsgKind::Error, QStringLiteral("读取主数据库发生错误！"), unsent.error(), this);
         m_download.reset();
@@ -147,9 +155,12 @@ bool TfrmYiDiDownLoad::DealDatabase()
         ShowMessageDetailed(MsgKind::Error, m_download->LastError().message, m_download->LastError().detail, this);
         return false;
     }
+    const bool listed = ReaduPub();
+    if (closeIfCancelled())
+        return false;
     Button4->setEnabled(true);
     cmdBack->setEnabled(true);
-    return ReaduPub();
+    return listed;
 }
 
 bool TfrmYiDiDownLoad::ReaduPub()
@@ -175,6 +186,8 @@ bool TfrmYiDiDownLoad::ReaduPub()
 
 void TfrmYiDiDownLoad::Button4Click()
 {
+    if (m_central.Busy() || !m_download)
+        return;
     TRowSet chosen;
     chosen.fields = m_fields;
     for (int r = 0; r < DBGrid1->rowCount(); ++r)
@@ -186,6 +199,9 @@ void TfrmYiDiDownLoad::Button4Click()
     }
     PageControl1->setCurrentIndex(2);
     if (!m_download->Download(chosen, [this](const QString& text) { Show(lblDown, text); })) {
+        // Rolled back either way; after "取消" the wizard just closes.
+        if (closeIfCancelled())
+            return;
         ShowMessageDetailed(MsgKind::Error, m_download->LastError().message, m_download->LastError().detail, this);
         m_download.reset();
         return;

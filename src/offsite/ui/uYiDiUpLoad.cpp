@@ -36,9 +36,12 @@ TfrmYiDiUpLoad::TfrmYiDiUpLoad(QWidget* parent) : TOffsiteWizard(parent)
     v2->addLayout(row2);
     PageControl1->addWidget(upPage);
 
-    connect(test, &QPushButton::clicked, this, [this] { LinkTest1(); });
+    connect(test, &QPushButton::clicked, this, [this] {
+        if (!m_central.Busy())
+            LinkTest1();
+    });
     connect(next, &QPushButton::clicked, this, [this] {
-        if (!LinkTest2())
+        if (m_central.Busy() || !LinkTest2())
             return;
         PageControl1->setCurrentIndex(1);
         UpLoadData();
@@ -63,6 +66,8 @@ bool TfrmYiDiUpLoad::UpLoadData()
         return false;
     }
     Result<bool> existing = upload.CentralHasDeals(*pubs);
+    if (closeIfCancelled())
+        return false;
     if (!existing) {
         ShowMessageDetailed(MsgKind::Error, QStringLiteral("更新交易详细数据发生错误！"), existing.error(), this);
         return false;
@@ -75,6 +80,9 @@ bool TfrmYiDiUpLoad::UpLoadData()
         return false;
     }
     if (!upload.Upload(*pubs, say)) {
+        // After "取消" the wizard closes; the central transaction was not committed.
+        if (closeIfCancelled())
+            return false;
         ShowMessageDetailed(MsgKind::Error, upload.LastError().message, upload.LastError().detail, this);
         return false;
     }

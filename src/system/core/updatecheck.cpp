@@ -18,14 +18,20 @@ TUpdateSettings ReadUpdateSettings(const QString& appPath)
         qWarning() << "cannot read the update settings:" << error;
     const QString section = QStringLiteral("Update");
     TUpdateSettings s;
-    s.BaseURL = ini.ReadString(section, QStringLiteral("BaseURL"), DefaultUpdateBaseURL).trimmed();
-    if (s.BaseURL.isEmpty())
-        s.BaseURL = DefaultUpdateBaseURL;
+    s.BaseURL = ini.ReadString(section, QStringLiteral("BaseURL")).trimmed();
     s.AllowPlainHttp = ini.ReadBool(section, QStringLiteral("AllowPlainHttp"), false);
     s.Updater = ini.ReadString(section, QStringLiteral("Updater"), DefaultUpdaterName).trimmed();
     if (s.Updater.isEmpty())
         s.Updater = DefaultUpdaterName;
     return s;
+}
+
+std::optional<QString> UpdateBaseAddress(const QString& appPath)
+{
+    const QString base = ReadUpdateSettings(appPath).BaseURL;
+    if (base.isEmpty())
+        return std::nullopt;
+    return base;
 }
 
 QUrl UpdateListAddress(const QString& baseUrl, const QString& folder)
@@ -62,6 +68,26 @@ QList<QByteArray> UpdateListLines(const QByteArray& content)
     if (!line.isEmpty())
         lines.append(line);
     return lines;
+}
+
+bool UpdateListWellFormed(const QList<QByteArray>& lines, QString* why)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines.at(i);
+        if (line.trimmed().isEmpty())
+            continue;
+        bool ok = line.size() > 10 && !line.mid(10).trimmed().isEmpty();
+        for (qsizetype k = 0; ok && k < 10; ++k)
+            ok = line.at(k) >= '0' && line.at(k) <= '9';
+        if (!ok) {
+            if (why)
+                *why = QStringLiteral("line %1 is not a version stamp and a file name: %2")
+                           .arg(i + 1)
+                           .arg(QString::fromLatin1(line.left(40).toPercentEncoding(" ./<>")));
+            return false;
+        }
+    }
+    return true;
 }
 
 QStringList NewerUpdateFiles(const QList<QByteArray>& lines, const QString& clientVerExd)
@@ -114,8 +140,14 @@ bool TUpdateListFetcher::Start(const QUrl& address, bool allowPlainHttp, int tim
     // Never from https down to http, whatever the server answers.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    m_timedOut = false;
+    m_timedOut = m_tooLarge = false;
     m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        if ((received > UpdateListLimit || total > UpdateListLimit) && m_reply) {
+            m_tooLarge = true;
+            m_reply->abort();
+        }
+    });
     connect(m_reply, &QNetworkReply::finished, this, &TUpdateListFetcher::finish);
     m_timer->start(timeoutMs);
     return true;
@@ -132,6 +164,10 @@ void TUpdateListFetcher::finish()
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_timedOut) {
         Q_EMIT Failed(QStringLiteral("no answer within the time-out"));
+        return;
+    }
+    if (m_tooLarge) {
+        Q_EMIT Failed(QStringLiteral("more than %1 bytes").arg(UpdateListLimit));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {

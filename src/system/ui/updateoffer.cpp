@@ -5,6 +5,7 @@
 #include "sharedstate.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <QtDebug>
 
@@ -25,6 +26,10 @@ bool TUpdateCheck::Start(const QString& baseUrl, const QString& folder, const TU
     m_lines.clear();
     m_newer.clear();
     m_offered = m_started = false;
+    if (baseUrl.trimmed().isEmpty()) {
+        qInfo() << "update check: no update address set";
+        return false;
+    }
     const QUrl address = UpdateListAddress(baseUrl, folder);
     if (!m_fetcher->Start(address, settings.AllowPlainHttp, timeoutMs)) {
         qInfo() << "update check: address not used:" << address.toString();
@@ -35,14 +40,20 @@ bool TUpdateCheck::Start(const QString& baseUrl, const QString& folder, const TU
 
 void TUpdateCheck::fetched(const QByteArray& content)
 {
-    // The list is kept beside the program as the updater reads it.
+    const QList<QByteArray> lines = UpdateListLines(content);
     QString error;
+    // A server may answer a missing list with a page of its own: that is no update.
+    if (lines.isEmpty() || !UpdateListWellFormed(lines, &error)) {
+        qInfo() << "update check: not a list of versions:" << (lines.isEmpty() ? QStringLiteral("empty") : error);
+        Q_EMIT Finished();
+        return;
+    }
+    // The list is kept beside the program as the updater reads it.
     if (!WriteFileAtomic(QDir(AppPath).filePath(UpdateListFileName), content, &error)) {
         qWarning() << "update check: cannot save the list:" << error;
         Q_EMIT Finished();
         return;
     }
-    const QList<QByteArray> lines = UpdateListLines(content);
     for (const QByteArray& line : lines)
         m_lines.append(FromGbk(line));
     m_newer = NewerUpdateFiles(lines, SysPara.ClientVerExd);
@@ -62,4 +73,19 @@ bool StartUpdaterProgram(const TUpdateSettings& settings)
         return false;
     }
     return true;
+}
+
+bool OnlineUpdate(QWidget* owner)
+{
+    const TUpdateSettings settings = ReadUpdateSettings(AppPath);
+    if (settings.BaseURL.isEmpty()) {
+        ShowWarning(MsgNoUpdateAddress, owner);
+        return false;
+    }
+    const QString program = UpdaterPath(AppPath, settings.Updater);
+    if (!QFileInfo(program).isFile()) {
+        ShowWarning(QStringLiteral("找不到文件：\n") + QDir::toNativeSeparators(program), owner);
+        return false;
+    }
+    return StartUpdaterProgram(settings);
 }

@@ -46,6 +46,10 @@ private:
     bool m_started = false;
 };
 
-// "在线升级": starts the configured updater beside the program; when it is missing nothing
-// happens (the reason is logged). True when it was started.
+// Starts the configured updater beside the program; when it is missing nothing happens (the
+// reason is logged). True when it was started.
 bool StartUpdaterProgram(const TUpdateSettings& settings);
+
+// "在线升级": without an update address says so; with one starts the updater, or says
+// "找不到文件：" with its path when it is missing. True when it was started.
+bool OnlineUpdate(QWidget* owner);
