@@ -88,8 +88,9 @@ void TestCupsPrint::gridPrintsAllItsPages()
 void TestCupsPrint::refusedPrintIsTold()
 {
     MessageRecorder messages;
-    QVERIFY(!PrintOnDefaultPrinter(nullptr, QSizeF(210, 297), [](QPagedPaintDevice&) { return false; }));
-    QCOMPARE(messages.texts(), QStringList{QStringLiteral("打印机[%1]没有接受打印任务，请检查打印机！").arg(m_queue)});
+    QVERIFY(!PrintOnDefaultPrinter(nullptr, QSizeF(210, 297), QStringLiteral("打印测试"),
+                                  [](QPagedPaintDevice&) { return false; }));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("打印机[%1]没有接受打印任务，请检查打印机！").arg(m_cups.queue())});
 }
 
 QTEST_MAIN(TestCupsPrint)

@@ -43,6 +43,8 @@ public:
     static QString Unavailable();
     // Starts the server and the queue; false with the reason.
     bool start(QString* error);
+    // The queue's name, which the program sees as the default printer's.
+    QString queue() const { return m_queue; }
     void stop();
     // The PDFs cups-pdf made since the last call, once the queue is empty again (one minute at
     // most: cups-pdf renders through Ghostscript).
