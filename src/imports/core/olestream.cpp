@@ -1,0 +1,52 @@
+// glib's headers come first: they use names that Qt's headers would otherwise turn into macros.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include "olestream.h"
+
+#include <mutex>
+
+namespace {
+
+template <typename T>
+struct TGObject {
+    explicit TGObject(T* p) : ptr(p) {}
+    ~TGObject()
+    {
+        if (ptr)
+            g_object_unref(ptr);
+    }
+    TGObject(const TGObject&) = delete;
+    TGObject& operator=(const TGObject&) = delete;
+    T* ptr;
+};
+
+} // namespace
+
+TOleStatus ReadOleStream(const QByteArray& file, const char* name, qsizetype maxSize, QByteArray& out)
+{
+    static std::once_flag init;
+    std::call_once(init, [] { gsf_init(); });
+    out.clear();
+    TGObject<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.constData()),
+                                                  gsf_off_t(file.size()), FALSE));
+    if (!input.ptr)
+        return TOleStatus::NotCompound;
+    TGObject<GsfInfile> ole(gsf_infile_msole_new(input.ptr, nullptr));
+    if (!ole.ptr)
+        return TOleStatus::NotCompound;
+    TGObject<GsfInput> stream(gsf_infile_child_by_name(ole.ptr, name));
+    if (!stream.ptr)
+        return TOleStatus::NoStream;
+    const gsf_off_t size = gsf_input_size(stream.ptr);
+    if (size < 0 || size > maxSize)
+        return TOleStatus::TooLarge;
+    out.resize(qsizetype(size));
+    if (size > 0 && !gsf_input_read(stream.ptr, size_t(size), reinterpret_cast<guint8*>(out.data()))) {
+        out.clear();
+        return TOleStatus::NotCompound;
+    }
+    return TOleStatus::Ok;
+}
