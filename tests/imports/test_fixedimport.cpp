@@ -81,7 +81,7 @@ private Q_SLOTS:
         TImportLog log;
         QVERIFY(FixedImport::ImportParties(app.dm(), Sheet("bidders.xls", "竞买人"), TPartyType::Bidder, log));
         QCOMPARE(log.lines(), (QStringList{QStringLiteral("名称为：天津文物公司的竞买人已经存在，该资料已经跳过！"),
-                                          QStringLiteral("第3行 竞买人名称为空，该资料已经跳过！")}));
+                                          QStringLiteral("第4行 竞买人名称为空，该资料已经跳过！")}));
         QCOMPARE(app.count("TBuy", "UserType=0"), 2);
         const QVariant li = app.value("Select ID from TBuy where Name=?", {"李四"});
         QCOMPARE(app.value("Select Code from TBuy where ID=?", {li}).toString(), QStringLiteral("JM02"));
@@ -112,8 +112,8 @@ private Q_SLOTS:
         const auto done = FixedImport::ImportRegistrations(app.dm(), Sheet("registrations.xls", "报名表"), Now, log);
         QVERIFY2(done, qPrintable(done.error()));
         QCOMPARE(done->stored, 2);
-        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第3行 指定竞买人对应公告GG2026-01的报名信息已经存在！"),
-                                          QStringLiteral("第4行 竞价号牌12a不是有效的号牌号码，该报名信息已经跳过！")}));
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第4行 指定竞买人对应公告GG2026-01的报名信息已经存在！"),
+                                          QStringLiteral("第5行 竞价号牌12a不是有效的号牌号码，该报名信息已经跳过！")}));
         QCOMPARE(app.value("Select BillID from TRegisterMain where PubID=? and DvpID=?", {pub, li}).toString(),
                  QStringLiteral("BM202612-0100"));
         const QVariant newBidder = app.value("Select ID from TBuy where Name='新客户'");
@@ -142,7 +142,7 @@ private Q_SLOTS:
         TImportLog log;
         const auto done = FixedImport::ImportRegistrations(app.dm(), Sheet("registrations.xls", "报名表"), Now, log);
         QVERIFY(done);
-        QCOMPARE(log.lines().first(), QStringLiteral("第1行 竞价号牌101在公告GG2026-01中已经被使用，该报名信息已经跳过！"));
+        QCOMPARE(log.lines().first(), QStringLiteral("第2行 竞价号牌101在公告GG2026-01中已经被使用，该报名信息已经跳过！"));
         QCOMPARE(app.count("TRegisterMain", "HPCode=101"), 1);
         // Row 3 is then 李四's first registration, numbered after the sheet's numbers of the month.
         QCOMPARE(app.value("Select HPCode from TRegisterMain where BillID='BM202612-0001'").toInt(), 9001);
@@ -159,7 +159,7 @@ private Q_SLOTS:
             FixedImport::ImportRegistrations(app.dm(), Sheet("registrations-unknown-pub.xls", "报名表"), Now, log);
         QVERIFY(done);
         QVERIFY(done->stopped);
-        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第3行 公告号NOPE-99在本系统中不存在，请首先建立公告/批次！"),
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第4行 公告号NOPE-99在本系统中不存在，请首先建立公告/批次！"),
                                           QStringLiteral("请将数据文件重新整理后再导入！")}));
         QCOMPARE(app.count("TRegisterMain"), 0);
         QCOMPARE(app.count("TBuy"), 0);

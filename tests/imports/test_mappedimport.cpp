@@ -72,9 +72,9 @@ private Q_SLOTS:
         QCOMPARE(mapping.first().column, QStringLiteral("广告牌编码"));
         const Result<int> stored = PaddleImport::Run(app.dm(), sheet, mapping, log);
         QCOMPARE(stored.valueOr(-1), 2);
-        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第3行 号牌号码abc不是整数，该行已经跳过！"),
-                                          QStringLiteral("第4行 号牌号码为空，该行已经跳过！"),
-                                          QStringLiteral("第5行 号牌号码12.5不是整数，该行已经跳过！")}));
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第4行 号牌号码abc不是整数，该行已经跳过！"),
+                                          QStringLiteral("第5行 号牌号码为空，该行已经跳过！"),
+                                          QStringLiteral("第6行 号牌号码12.5不是整数，该行已经跳过！")}));
         QCOMPARE(app.count("THP", "HPCode in (205, 206) and UseStu=1"), 2);
         QCOMPARE(app.value("Select UseStu from THP where HPCode=101").toInt(), 0);   // not changed
         QCOMPARE(PaddleImport::Run(app.dm(), sheet, mapping, log).valueOr(-1), 0);
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
         QCOMPARE(stored, 0);
         QCOMPARE(log.lines().size(), 4);
-        QCOMPARE(log.lines()[0], QStringLiteral("第1行 数据保存失败，该拍品资料已经跳过：起拍价「30x20」不是数值"));
+        QCOMPARE(log.lines()[0], QStringLiteral("第2行 数据保存失败，该拍品资料已经跳过：起拍价「30x20」不是数值"));
         QCOMPARE(app.count("TRes", "PubID=?", {f.pub}), 1);
         // A refused row leaves no consignor, attribute or picture behind.
         QCOMPARE(app.count("TBuy"), 0);
@@ -243,7 +243,7 @@ private Q_SLOTS:
         QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
         QCOMPARE(stored, 3);
         QCOMPARE(log.lines().size(), 2);
-        QVERIFY(log.lines()[0].startsWith(QStringLiteral("第1行 图片A1-9.JPG复制失败：")));
+        QVERIFY(log.lines()[0].startsWith(QStringLiteral("第2行 图片A1-9.JPG复制失败：")));
         QCOMPARE(app.count("TResFJ"), 3);
         QCOMPARE(app.count("TResPara"), 12);
     }

@@ -1,0 +1,69 @@
+// Any bytes as an .xls file chosen for an import: the container, the sheet list and every sheet
+// are read as an import would read them. A crash, a hang or a runaway allocation here is one a
+// house would meet with a damaged or crafted workbook.
+//
+// Mutated compound files mostly fail at the container; bytes that do not start like one are
+// taken as the workbook stream itself and wrapped, so the record reader gets its share.
+//   build-fuzz/fuzz/workbook/fuzz_workbook -rss_limit_mb=200 -timeout=2 corpus/ tests/data/imports/
+
+#include "workbook.h"
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+QByteArray WrapAsWorkbook(const QByteArray& stream)
+{
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* ole = gsf_outfile_msole_new(memory);
+    GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+    gsf_output_close(child);
+    g_object_unref(child);
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    const QByteArray file(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+                          qsizetype(gsf_output_size(memory)));
+    g_object_unref(memory);
+    return file;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    gsf_init();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    static const QByteArray oleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    if (!bytes.startsWith(oleMagic))
+        bytes = WrapAsWorkbook(bytes);
+    const Result<TWorkbook> book = TWorkbook::FromBytes(bytes);
+    if (!book)
+        return 0;
+    for (const QString& name : book->SheetNames()) {
+        const Result<TSheet> sheet = book->Sheet(name);
+        if (!sheet)
+            continue;
+        // What the imports rely on: rows as wide as the captions, one type per cell.
+        if (sheet->rows.size() != sheet->types.size() || sheet->rows.size() != sheet->sheetRows.size())
+            std::abort();
+        for (qsizetype r = 0; r < sheet->rows.size(); ++r)
+            if (sheet->rows.at(r).size() != sheet->columns.size() || sheet->types.at(r).size() != sheet->columns.size())
+                std::abort();
+        for (int c = 0; c < sheet->columns.size(); ++c)
+            sheet->ColumnType(c);
+    }
+    return 0;
+}
