@@ -1,11 +1,90 @@
-// Workbooks read as the imports see them, on workbooks written by another program: sheets by
-// name, captions, skipped empty rows, and cells as text with the column types they give.
+// Workbooks read as the imports see them, on workbooks written by other programs: sheets by
+// name, captions, skipped empty rows, and cells as text with the column types they give; formula
+// results; damaged and crafted files refused or read without running away.
 #include "workbook.h"
 
+#include <QtEndian>
 #include <QtTest>
+
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
 
 namespace {
 QString Fixture(const QString& name) { return QStringLiteral(PM_IMPORT_FIXTURES "/") + name; }
+
+QByteArray ReadFixture(const QString& name)
+{
+    QFile f(Fixture(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// ---- Hand-made workbooks: the records a crafted file could hold -------------------------------
+
+QByteArray Record(quint16 type, const QByteArray& data)
+{
+    QByteArray r(4, '\0');
+    qToLittleEndian<quint16>(type, r.data());
+    qToLittleEndian<quint16>(quint16(data.size()), r.data() + 2);
+    return r + data;
+}
+
+QByteArray Words(std::initializer_list<quint16> words)
+{
+    QByteArray b(qsizetype(words.size()) * 2, '\0');
+    int i = 0;
+    for (quint16 w : words)
+        qToLittleEndian<quint16>(w, b.data() + 2 * i++);
+    return b;
+}
+
+QByteArray NumberRecord(quint16 row, quint16 col, double value)
+{
+    QByteArray v(8, '\0');
+    qToLittleEndian<double>(value, v.data());
+    return Record(0x0203, Words({row, col, 0}) + v);
+}
+
+// A workbook stream of one worksheet "S" holding `cells` (records), with `globals` among the
+// workbook's own records, wrapped in a compound file.
+QByteArray HandMadeWorkbook(const QByteArray& cells, const QByteArray& globals = {})
+{
+    const QByteArray bof = Record(0x0809, Words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0}));
+    const QByteArray eof = Record(0x000A, {});
+    QByteArray sheetEntry(6, '\0');
+    sheetEntry += QByteArray("\x01\x00S", 3);
+    const qsizetype sheetAt = bof.size() + globals.size() + Record(0x0085, sheetEntry).size() + eof.size();
+    qToLittleEndian<quint32>(quint32(sheetAt), sheetEntry.data());
+    const QByteArray stream = bof + globals + Record(0x0085, sheetEntry) + eof
+        + Record(0x0809, Words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0})) + cells + eof;
+
+    gsf_init();
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* ole = gsf_outfile_msole_new(memory);
+    GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
+    gsf_output_close(child);
+    g_object_unref(child);
+    gsf_output_close(GSF_OUTPUT(ole));
+    g_object_unref(ole);
+    const QByteArray file(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+                          qsizetype(gsf_output_size(memory)));
+    g_object_unref(memory);
+    return file;
+}
+
+// Every sheet of the bytes read, as an import would; false when the file or a sheet is refused.
+bool ReadsWhole(const QByteArray& bytes)
+{
+    const Result<TWorkbook> book = TWorkbook::FromBytes(bytes);
+    if (!book)
+        return false;
+    for (const QString& name : book->SheetNames())
+        if (!book->Sheet(name))
+            return false;
+    return true;
+}
 }
 
 class TestWorkbook : public QObject {
@@ -51,6 +130,94 @@ private Q_SLOTS:
         QCOMPARE(lots.Cell(0, lots.FieldExists(QStringLiteral("入库日期"))), QStringLiteral("2026-03-05"));
         QCOMPARE(lots.Cell(0, lots.FieldExists(QStringLiteral("重量"))), QStringLiteral("1.25"));
         QCOMPARE(lots.Cell(1, lots.FieldExists(QStringLiteral("尺寸"))), QStringLiteral("45"));
+    }
+
+    // Saved by LibreOffice Calc from calc/lots.fods: what the workbook shows is what is read.
+    void spreadsheetProgramWorkbook()
+    {
+        const Result<TWorkbook> book = TWorkbook::Open(Fixture("calc/lots.xls"));
+        QVERIFY2(book, qPrintable(book.error()));
+        const Result<TSheet> sheet = book->Sheet(QStringLiteral("拍品"));
+        QVERIFY2(sheet, qPrintable(sheet.error()));
+        // A caption keeps its trailing blank.
+        QCOMPARE(sheet->FieldExists(QStringLiteral("保留价 ")), 10);
+        QCOMPARE(sheet->FieldExists(QStringLiteral("保留价")), -1);
+        // Blank rows are left out, and every row keeps its number on the sheet.
+        QCOMPARE(sheet->sheetRows, (QList<int>{2, 3, 5, 6, 9}));
+        QCOMPARE(sheet->SheetRow(2), 5);
+
+        struct Expected { int row; int col; const char* text; TCellType type; };
+        const Expected cells[] = {
+            {0, 0, "C1", TCellType::Text},           // ="C"&"1"
+            {1, 0, "C2", TCellType::Text},           // ="C"&(1+1)
+            {0, 9, "5000", TCellType::Number},       // =H2*0.1
+            {1, 12, "1.5", TCellType::Number},       // =0.5*3
+            {0, 7, "50000", TCellType::Number},      // shown as 50,000
+            {4, 7, "12000", TCellType::Number},      // =1000*12 shown as 12,000
+            {0, 5, "2", TCellType::Text},            // a number stored as text
+            {4, 5, " 3 ", TCellType::Text},
+            {0, 11, "2026-03-05", TCellType::Date},  // shown as 2026年3月5日
+            {1, 11, "2025-12-31", TCellType::Date},  // =DATE(2025;12;31), shown the same way
+            {1, 2, "", TCellType::Empty},            // =""
+            {1, 10, "", TCellType::Empty},           // an empty text
+            {2, 10, "#DIV/0!", TCellType::Error},    // =1/0
+        };
+        for (const Expected& e : cells) {
+            QCOMPARE(sheet->Cell(e.row, e.col), QString::fromUtf8(e.text));
+            QCOMPARE(sheet->CellType(e.row, e.col), e.type);
+        }
+        QCOMPARE(sheet->ColumnType(11), TColumnType::Date);
+        QCOMPARE(sheet->ColumnType(7), TColumnType::Number);
+    }
+
+    // Damaged and crafted files: each is refused with a message or read to the end; none may
+    // crash, hang or fill memory (the fuzz target covers the rest of the space).
+    void damagedFiles()
+    {
+        const QByteArray good = ReadFixture("calc/registrations.xls");
+        QVERIFY(ReadsWhole(good));
+        for (qsizetype cut : {qsizetype(0), qsizetype(100), good.size() / 2, good.size() - 1})
+            QVERIFY(!ReadsWhole(good.left(cut)) || cut == good.size() - 1);
+        // A flipped bit anywhere: refused or read, never a fault.
+        for (qsizetype at = 0; at < good.size(); at += 7) {
+            QByteArray flipped = good;
+            flipped[at] = char(flipped.at(at) ^ (1 << (at % 8)));
+            ReadsWhole(flipped);
+        }
+        // A record running past the end of its stream.
+        QVERIFY(!ReadsWhole(HandMadeWorkbook(Record(0x0203, Words({1, 0, 0})).left(6))));
+        QVERIFY(!ReadsWhole("not a workbook"));
+    }
+
+    void declaredAndScatteredSizes()
+    {
+        // The size a sheet declares is not what is read: 16 M rows and 256 columns declared,
+        // two cells held.
+        QByteArray dims(14, '\0');
+        qToLittleEndian<quint32>(0x01000000u, dims.data() + 4);
+        qToLittleEndian<quint16>(256, dims.data() + 10);
+        const QByteArray declared = HandMadeWorkbook(Record(0x0200, dims) + NumberRecord(0, 0, 1) + NumberRecord(1, 0, 7));
+        const TSheet sheet = TWorkbook::FromBytes(declared)->Sheet("S").value();
+        QCOMPARE(sheet.columns, QStringList{"1"});
+        QCOMPARE(sheet.rows, QList<QStringList>{QStringList{"7"}});
+
+        // One cell on every row, one of them in the last column: a table of 16 M cells that no
+        // import sheet is, refused before it is built.
+        QByteArray scattered = NumberRecord(0, 255, 1);
+        for (quint16 row = 1; row != 0; ++row)
+            scattered += NumberRecord(row, 0, row);
+        const Result<TSheet> huge = TWorkbook::FromBytes(HandMadeWorkbook(scattered))->Sheet("S");
+        QVERIFY(!huge);
+        QVERIFY(huge.error().contains(QStringLiteral("单元格过多")));
+
+        // A shared-string table declaring four thousand million strings and holding one, and a
+        // cell naming a string it lacks.
+        const QByteArray sst = Record(0x00FC, Words({1, 0, 0xFFFF, 0xFFFF}) + QByteArray("\x01\x00\x00x", 4));
+        const QByteArray labels = Record(0x00FD, Words({0, 0, 0, 0, 0})) + Record(0x00FD, Words({1, 0, 0, 9, 0}))
+            + Record(0x00FD, Words({1, 1, 0, 0, 0}));
+        const TSheet strings = TWorkbook::FromBytes(HandMadeWorkbook(labels, sst))->Sheet("S").value();
+        QCOMPARE(strings.columns, (QStringList{"x", "F2"}));
+        QCOMPARE(strings.rows, QList<QStringList>{(QStringList{"", "x"})});
     }
 
     void findFieldIgnoresCase()
