@@ -240,6 +240,30 @@ private Q_SLOTS:
         QCOMPARE(LotImport::PictureOfLot(file, code), belongs);
     }
 
+    void mainPictureIsTheOneNamedByTheCode()
+    {
+        // "-" sorts before ".", so a list sorted by name has "A1-2.JPG" before "A1.JPG".
+        QCOMPARE(LotImport::PicturesOfLot({"A1-2.JPG", "A1.JPG", "A10.JPG", "A1_b.jpg"}, "A1"),
+                 (QStringList{"A1.JPG", "A1-2.JPG", "A1_b.jpg"}));
+        QCOMPARE(LotImport::PicturesOfLot({"a1-2.jpg", "a1.jpg"}, "A1"), (QStringList{"a1.jpg", "a1-2.jpg"}));
+        QCOMPARE(LotImport::PicturesOfLot({"A1-2.JPG", "A1-3.JPG"}, "A1"), (QStringList{"A1-2.JPG", "A1-3.JPG"}));
+
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("lots.xls", "拍品");
+        TLotFixture f = MakeLotFixture(app, sheet);
+        QTemporaryDir folder;
+        for (const char* name : {"A1.JPG", "A1-2.JPG"})
+            QVERIFY(QFile::copy(Fixtures + "/A1.JPG", folder.filePath(name)));
+        f.settings.pictureFolder = folder.path();
+        f.settings.pictures = LotImport::PictureNames(folder.path());
+        QCOMPARE(f.settings.pictures, (QStringList{"A1-2.JPG", "A1.JPG"}));
+        TImportLog log;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log));
+        QCOMPARE(app.value("Select FJName from TResFJ where AsMainMap=1").toString(), QStringLiteral("A1.JPG"));
+        QCOMPARE(app.count("TResFJ"), 2);
+    }
+
     void lots()
     {
         TestAppDir app;

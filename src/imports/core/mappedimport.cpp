@@ -188,6 +188,20 @@ bool LotImport::PictureOfLot(const QString& fileName, const QString& code)
     return stem.size() > code.size() && !stem.at(code.size()).isLetterOrNumber();
 }
 
+QStringList LotImport::PicturesOfLot(const QStringList& pictures, const QString& code)
+{
+    QStringList mine;
+    for (const QString& picture : pictures) {
+        if (!PictureOfLot(picture, code))
+            continue;
+        if (QFileInfo(picture).completeBaseName().compare(code, Qt::CaseInsensitive) == 0)
+            mine.prepend(picture);
+        else
+            mine.append(picture);
+    }
+    return mine;
+}
+
 Result<int> LotImport::ConsignorID(TDM& dm, const QString& name)
 {
     if (name.isEmpty())
@@ -287,9 +301,7 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
 
     TAttachmentStore files(AppFile(QStringLiteral("DB/FJImage")));
     bool first = true;
-    for (const QString& picture : s.pictures) {
-        if (!LotImport::PictureOfLot(picture, code))
-            continue;
+    for (const QString& picture : LotImport::PicturesOfLot(s.pictures, code)) {
         const Result<QString> copied =
             files.AddCopy(QDir(s.pictureFolder).filePath(picture), QStringLiteral("JPG"), s.stamp);
         if (!copied) {

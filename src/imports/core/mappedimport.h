@@ -77,6 +77,9 @@ QStringList PictureNames(const QString& folder);
 // followed by a character other than a letter or digit ("A1.JPG", "A1-2.JPG", not "A10.JPG"),
 // without regard to case.
 bool PictureOfLot(const QString& fileName, const QString& code);
+// The pictures of `pictures` that belong to the lot, the one named by the code alone first (the
+// main picture, whatever the case of the names makes the list's order), the others in list order.
+QStringList PicturesOfLot(const QStringList& pictures, const QString& code);
 
 // The consignor of that name (`UserType` 1), created with its pinyin code when there is none;
 // -1 for an empty name.
