@@ -353,6 +353,37 @@ private Q_SLOTS:
         QCOMPARE(log.lines().size(), 4);
     }
 
+    // Progress is told between rows and after each picture; a stop asked for while a lot's
+    // pictures are copied ends the import once that lot is stored.
+    void progressAndStop()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("lots.xls", "拍品");
+        TLotFixture f = MakeLotFixture(app, sheet);
+        TImportLog log;
+        QList<int> told;
+        int stored = -1;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored, [&](int done, int rows) {
+            told.append(done);
+            return rows == 4 && told.size() < 3;   // stop at A1's first picture
+        }));
+        QCOMPARE(stored, 1);
+        QCOMPARE(told, (QList<int>{0, 0, 0}));   // before row 1, then its two pictures
+        QCOMPARE(app.count("TRes", "PubID=?", {f.pub}), 2);
+        QCOMPARE(app.count("TResFJ"), 2);   // the lot in hand was stored whole
+
+        told.clear();
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored, [&](int done, int) {
+            told.append(done);
+            return true;
+        }));
+        QCOMPARE(stored, 2);
+        QCOMPARE(told.first(), 0);
+        QCOMPARE(told.last(), 4);
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+    }
+
     void refusedRowsAndPictures()
     {
         TestAppDir app;

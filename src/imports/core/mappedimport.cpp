@@ -227,7 +227,8 @@ const QString QtyMask = QStringLiteral("999999999.99999;1;_");
 
 // The row's lot with its attributes and pictures in one transaction. A picture that cannot be
 // copied is logged and left out; the lot is stored without it.
-Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportSettings& s, TImportLog& log)
+Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportSettings& s, TImportLog& log,
+                const std::function<void()>& pictureCopied)
 {
     const int rowNo = sheet.SheetRow(r);
     auto cell = [&](const char* target) { return MappedCell(sheet, r, s.fields, QLatin1String(target)); };
@@ -313,6 +314,7 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
                      {lotId, picture, *copied, first ? 1 : 0}, &error))
             return Fail(error);   // the store removes the copied files when it goes
         first = false;
+        pictureCopied();
     }
     if (!tx.Commit())
         return Fail(tx.error());
@@ -322,7 +324,8 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
 
 } // namespace
 
-Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored)
+Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored,
+                      const TLotImportProgress& progress)
 {
     const QString check = Check(true, settings);
     if (!check.isEmpty())
@@ -334,7 +337,15 @@ Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& se
     log.Clear();
     int count = 0;
     const QList<int> used = MappedColumns(sheet, settings.fields) + MappedColumns(sheet, settings.attributes);
-    for (int r = 0; r < sheet.rows.size(); ++r) {
+    const int rows = int(sheet.rows.size());
+    int at = 0;
+    bool stop = false;
+    auto tell = [&] { stop = (progress && !progress(at, rows)) || stop; };
+    for (int r = 0; r < rows && !stop; ++r) {
+        at = r;
+        tell();
+        if (stop)
+            break;
         ++sort;
         const int rowNo = sheet.SheetRow(r);
         if (const QString error = ErrorCellText(sheet, r, used); !error.isEmpty()) {
@@ -355,13 +366,15 @@ Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& se
             log.Add(QStringLiteral("编号为：") + code + QStringLiteral("的拍品已经存在，该拍品资料已经跳过！"));
             continue;
         }
-        const Status lot = StoreLot(dm, sheet, r, sort, settings, log);
+        const Status lot = StoreLot(dm, sheet, r, sort, settings, log, tell);
         if (!lot) {
             log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + lot.error()));
             continue;
         }
         ++count;
     }
+    if (progress && !stop)
+        progress(rows, rows);
     if (stored)
         *stored = count;
     return {};

@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDM;
 
 // One row of a mapping grid: a system field and the sheet column that feeds it.
@@ -85,7 +87,13 @@ QStringList PicturesOfLot(const QStringList& pictures, const QString& code);
 // -1 for an empty name.
 Result<int> ConsignorID(TDM& dm, const QString& name);
 
+// Told how far the import is: `done` of `rows` sheet rows handled. Called before each row and
+// after each picture copied, so a window can repaint; returning false stops the import once the
+// row in hand is stored (the rows before it stay stored).
+using TLotImportProgress = std::function<bool(int done, int rows)>;
+
 // Adds the sheet's lots to the announcement. `stored` counts the lots added.
-Status Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored = nullptr);
+Status Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored = nullptr,
+           const TLotImportProgress& progress = {});
 
 } // namespace LotImport
