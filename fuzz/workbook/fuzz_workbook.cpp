@@ -4,7 +4,9 @@
 //
 // Mutated compound files mostly fail at the container; bytes that do not start like one are
 // taken as the workbook stream itself and wrapped, so the record reader gets its share.
-//   build-fuzz/fuzz/workbook/fuzz_workbook -rss_limit_mb=200 -timeout=2 corpus/ tests/data/imports/
+//   LSAN_OPTIONS=suppressions=fuzz/workbook/lsan.supp \
+//   build-fuzz/fuzz/workbook/fuzz_workbook -rss_limit_mb=1024 -malloc_limit_mb=64 -timeout=2 -max_len=65536 corpus/ tests/data/imports/
+// (the suppressions name a small leak of libgsf on malformed containers, not of this program)
 
 #include "workbook.h"
 

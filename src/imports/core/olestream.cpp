@@ -28,7 +28,13 @@ struct TGObject {
 TOleStatus ReadOleStream(const QByteArray& file, const char* name, qsizetype maxSize, QByteArray& out)
 {
     static std::once_flag init;
-    std::call_once(init, [] { gsf_init(); });
+    std::call_once(init, [] {
+        gsf_init();
+        // A damaged file is reported to the user by the import; the container's own complaints
+        // about it would only fill the console.
+        g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    });
     out.clear();
     TGObject<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.constData()),
                                                   gsf_off_t(file.size()), FALSE));
@@ -43,6 +49,10 @@ TOleStatus ReadOleStream(const QByteArray& file, const char* name, qsizetype max
     const gsf_off_t size = gsf_input_size(stream.ptr);
     if (size < 0 || size > maxSize)
         return TOleStatus::TooLarge;
+    // The container does not compress: a stream claiming more than the file holds is damaged,
+    // and is not given the memory it claims.
+    if (size > file.size())
+        return TOleStatus::NotCompound;
     out.resize(qsizetype(size));
     if (size > 0 && !gsf_input_read(stream.ptr, size_t(size), reinterpret_cast<guint8*>(out.data()))) {
         out.clear();
