@@ -23,18 +23,36 @@ struct TGObject {
     T* ptr;
 };
 
+class TQuietLog {
+public:
+    TQuietLog()
+    {
+        for (int i = 0; i < 2; ++i)
+            m_ids[i] = g_log_set_handler(Domains[i], GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
+                                         [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
+    }
+    ~TQuietLog()
+    {
+        for (int i = 0; i < 2; ++i)
+            g_log_remove_handler(Domains[i], m_ids[i]);
+    }
+    TQuietLog(const TQuietLog&) = delete;
+    TQuietLog& operator=(const TQuietLog&) = delete;
+
+private:
+    static constexpr const char* Domains[2] = {nullptr, "libgsf:msole"};
+    guint m_ids[2] = {};
+};
+
 } // namespace
 
 TOleStatus ReadOleStream(const QByteArray& file, const char* name, qsizetype maxSize, QByteArray& out)
 {
     static std::once_flag init;
-    std::call_once(init, [] {
-        gsf_init();
-        // A damaged file is reported to the user by the import; the container's own complaints
-        // about it would only fill the console.
-        g_log_set_handler("libgsf:msole", GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL),
-                          [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {}, nullptr);
-    });
+    std::call_once(init, [] { gsf_init(); });
+    // A damaged file is reported to the user by the import; the container's own complaints about
+    // it (some without a log domain) would only fill the console while it is read.
+    const TQuietLog quiet;
     out.clear();
     TGObject<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.constData()),
                                                   gsf_off_t(file.size()), FALSE));
