@@ -10,34 +10,12 @@
 
 #include "workbook.h"
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
+#include "handmadeworkbook.h"
+
 #include <gsf/gsf-utils.h>
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-
-QByteArray WrapAsWorkbook(const QByteArray& stream)
-{
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
-    gsf_output_close(child);
-    g_object_unref(child);
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    const QByteArray file(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
-                          qsizetype(gsf_output_size(memory)));
-    g_object_unref(memory);
-    return file;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -50,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     static const QByteArray oleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
     if (!bytes.startsWith(oleMagic))
-        bytes = WrapAsWorkbook(bytes);
+        bytes = HandMade::CompoundFile(bytes);
     const Result<TWorkbook> book = TWorkbook::FromBytes(bytes);
     if (!book)
         return 0;

@@ -1,15 +1,12 @@
 // Workbooks read as the imports see them, on workbooks written by other programs: sheets by
 // name, captions, skipped empty rows, and cells as text with the column types they give; formula
 // results; damaged and crafted files refused or read without running away.
+#include "handmadeworkbook.h"
 #include "workbook.h"
 
-#include <QtEndian>
 #include <QtTest>
 
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-#include <gsf/gsf-utils.h>
+using namespace HandMade;
 
 namespace {
 QString Fixture(const QString& name) { return QStringLiteral(PM_IMPORT_FIXTURES "/") + name; }
@@ -18,60 +15,6 @@ QByteArray ReadFixture(const QString& name)
 {
     QFile f(Fixture(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// ---- Hand-made workbooks: the records a crafted file could hold -------------------------------
-
-QByteArray Record(quint16 type, const QByteArray& data)
-{
-    QByteArray r(4, '\0');
-    qToLittleEndian<quint16>(type, r.data());
-    qToLittleEndian<quint16>(quint16(data.size()), r.data() + 2);
-    return r + data;
-}
-
-QByteArray Words(std::initializer_list<quint16> words)
-{
-    QByteArray b(qsizetype(words.size()) * 2, '\0');
-    int i = 0;
-    for (quint16 w : words)
-        qToLittleEndian<quint16>(w, b.data() + 2 * i++);
-    return b;
-}
-
-QByteArray NumberRecord(quint16 row, quint16 col, double value)
-{
-    QByteArray v(8, '\0');
-    qToLittleEndian<double>(value, v.data());
-    return Record(0x0203, Words({row, col, 0}) + v);
-}
-
-// A workbook stream of one worksheet "S" holding `cells` (records), with `globals` among the
-// workbook's own records, wrapped in a compound file.
-QByteArray HandMadeWorkbook(const QByteArray& cells, const QByteArray& globals = {})
-{
-    const QByteArray bof = Record(0x0809, Words({0x0600, 0x0005, 0, 0, 0, 0, 0, 0}));
-    const QByteArray eof = Record(0x000A, {});
-    QByteArray sheetEntry(6, '\0');
-    sheetEntry += QByteArray("\x01\x00S", 3);
-    const qsizetype sheetAt = bof.size() + globals.size() + Record(0x0085, sheetEntry).size() + eof.size();
-    qToLittleEndian<quint32>(quint32(sheetAt), sheetEntry.data());
-    const QByteArray stream = bof + globals + Record(0x0085, sheetEntry) + eof
-        + Record(0x0809, Words({0x0600, 0x0010, 0, 0, 0, 0, 0, 0})) + cells + eof;
-
-    gsf_init();
-    GsfOutput* memory = gsf_output_memory_new();
-    GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
-    gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
-    gsf_output_close(child);
-    g_object_unref(child);
-    gsf_output_close(GSF_OUTPUT(ole));
-    g_object_unref(ole);
-    const QByteArray file(reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
-                          qsizetype(gsf_output_size(memory)));
-    g_object_unref(memory);
-    return file;
 }
 
 // Every sheet of the bytes read, as an import would; false when the file or a sheet is refused.

@@ -80,7 +80,7 @@ namespace {
 // with dozens of columns stays far below them; a crafted file reaches them and is refused.
 constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 constexpr qsizetype MaxStreamSize = 32 * 1024 * 1024;
-constexpr qsizetype MaxCells = 1000000;
+constexpr qsizetype MaxCells = 500000;
 constexpr qint64 MaxReadMs = 5000;
 
 const QString MsgNotWorkbook = QStringLiteral("不是有效的 Excel 97-2003 工作簿");
