@@ -258,6 +258,13 @@ public:
             return false;
         return Chars(count, options & 1, out) && Skip(4 * qint64(runs)) && Skip(phonetic);
     }
+    // A string with a 16-bit length and its options only, as cells and formula results hold them.
+    bool PlainString(QString& out)
+    {
+        quint16 count = 0;
+        quint8 options = 0;
+        return Word(count) && Byte(options) && Chars(count, options & 1, out);
+    }
     bool AtEnd() { return !Available(); }
 
 private:
@@ -384,6 +391,18 @@ void NumberCell(double value, quint8 kind, bool from1904, TCell& cell)
     cell.text = date.toString(QStringLiteral("yyyy-MM-dd"));
     if (kind == KindDateTime && seconds != 0)
         cell.text += QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
+}
+
+void TextCell(const QString& text, TCell& cell)
+{
+    cell.text = text;
+    cell.type = text.isEmpty() ? TCellType::Empty : TCellType::Text;
+}
+
+void BoolOrErrorCell(bool error, quint8 value, TCell& cell)
+{
+    cell.type = error ? TCellType::Error : TCellType::Text;
+    cell.text = error ? ErrorText(value) : value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
 }
 
 double RkValue(quint32 rk)
@@ -561,44 +580,34 @@ Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const
             continue;
         const char* d = r.data;
         TCell cell;
+        bool oneCell = true;   // the record is one cell at its row and column
         switch (r.type) {
         case RecLabelSst:
             if (r.size < 10)
                 return Fail(Damaged("LABELSST"));
-            cell.text = m_strings.value(qsizetype(U32(d + 6)));
-            cell.type = cell.text.isEmpty() ? TCellType::Empty : TCellType::Text;
-            if (!add(U16(d), U16(d + 2), std::move(cell)))
-                return Fail(tooLarge);
+            TextCell(m_strings.value(qsizetype(U32(d + 6))), cell);
             break;
         case RecLabel:
         case RecRString: {
-            if (r.size < 8)
+            TPieces p(d + 6, std::max(0, r.size - 6));
+            QString text;
+            if (r.size < 8 || !p.PlainString(text))
                 return Fail(Damaged("LABEL"));
-            TPieces p(d + 6, r.size - 6);
-            quint16 n = 0;
-            quint8 options = 0;
-            if (!p.Word(n) || !p.Byte(options) || !p.Chars(n, options & 1, cell.text))
-                return Fail(Damaged("LABEL"));
-            cell.type = cell.text.isEmpty() ? TCellType::Empty : TCellType::Text;
-            if (!add(U16(d), U16(d + 2), std::move(cell)))
-                return Fail(tooLarge);
+            TextCell(text, cell);
             break;
         }
         case RecNumber:
             if (r.size < 14)
                 return Fail(Damaged("NUMBER"));
             NumberCell(F64(d + 6), kind(U16(d + 4)), m_1904, cell);
-            if (!add(U16(d), U16(d + 2), std::move(cell)))
-                return Fail(tooLarge);
             break;
         case RecRk:
             if (r.size < 10)
                 return Fail(Damaged("RK"));
             NumberCell(RkValue(U32(d + 6)), kind(U16(d + 4)), m_1904, cell);
-            if (!add(U16(d), U16(d + 2), std::move(cell)))
-                return Fail(tooLarge);
             break;
         case RecMulRk: {
+            oneCell = false;
             if (r.size < 6)
                 return Fail(Damaged("MULRK"));
             const quint16 row = U16(d);
@@ -615,66 +624,44 @@ Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const
         case RecBoolErr:
             if (r.size < 8)
                 return Fail(Damaged("BOOLERR"));
-            if (d[7]) {
-                cell.type = TCellType::Error;
-                cell.text = ErrorText(quint8(d[6]));
-            } else {
-                cell.type = TCellType::Text;
-                cell.text = d[6] ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-            }
-            if (!add(U16(d), U16(d + 2), std::move(cell)))
-                return Fail(tooLarge);
+            BoolOrErrorCell(d[7] != 0, quint8(d[6]), cell);
             break;
         case RecFormula: {
             if (r.size < 20)
                 return Fail(Damaged("FORMULA"));
             const char* result = d + 6;
             pendingString = -1;
-            if (U16(result + 6) != 0xFFFF) {
+            if (U16(result + 6) != 0xFFFF)
                 NumberCell(F64(result), kind(U16(d + 4)), m_1904, cell);
-            } else {
-                switch (quint8(result[0])) {
-                case 0:   // text, in the STRING record that follows
-                    pendingString = int(cells.size());
-                    break;
-                case 1:
-                    cell.type = TCellType::Text;
-                    cell.text = result[2] ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-                    break;
-                case 2:
-                    cell.type = TCellType::Error;
-                    cell.text = ErrorText(quint8(result[2]));
-                    break;
-                default:  // an empty text
-                    break;
-                }
-            }
-            if (!add(U16(d), U16(d + 2), std::move(cell)))
-                return Fail(tooLarge);
-            if (pendingString >= 0 && pendingString >= int(cells.size()))
-                pendingString = -1;   // the cell was past the last column
+            else if (result[0] == 0)   // text, in the STRING record that follows
+                pendingString = int(cells.size());
+            else if (result[0] == 1 || result[0] == 2)
+                BoolOrErrorCell(result[0] == 2, quint8(result[2]), cell);
+            // otherwise an empty text
             break;
         }
         case RecString: {
+            oneCell = false;
             std::vector<TRecord> parts{r};
             records.Continues(parts);
             if (pendingString < 0)
                 break;
             TPieces p(std::move(parts));
-            quint16 n = 0;
-            quint8 options = 0;
             QString text;
-            if (!p.Word(n) || !p.Byte(options) || !p.Chars(n, options & 1, text))
+            if (!p.PlainString(text))
                 return Fail(Damaged("STRING"));
-            TCell& target = cells[size_t(pendingString)];
-            target.text = text;
-            target.type = text.isEmpty() ? TCellType::Empty : TCellType::Text;
+            TextCell(text, cells[size_t(pendingString)]);
             pendingString = -1;
             break;
         }
         default:
+            oneCell = false;
             break;
         }
+        if (oneCell && !add(U16(d), U16(d + 2), std::move(cell)))
+            return Fail(tooLarge);
+        if (pendingString >= int(cells.size()))
+            pendingString = -1;   // the formula's cell lay past the last column
     }
     if (depth > 0)
         return Fail(Damaged("EOF"));
