@@ -163,6 +163,23 @@ private Q_SLOTS:
         QCOMPARE(strings.rows, QList<QStringList>{(QStringList{"", "x"})});
     }
 
+    // Cells holding an empty text, as pasting "" results as values leaves them and other programs
+    // write them: empty cells, and a row of only those is a blank row.
+    void emptyTexts()
+    {
+        const QByteArray sst = Record(0x00FC, Words({2, 0, 2, 0}) + QByteArray("\x00\x00\x00\x01\x00\x00" "a", 7));
+        const QByteArray emptyLabel = Record(0x0204, Words({1, 1, 0, 0}) + QByteArray(1, '\0'));
+        const QByteArray cells = Record(0x00FD, Words({0, 0, 0, 1, 0})) + Record(0x00FD, Words({1, 0, 0, 0, 0}))
+            + emptyLabel + NumberRecord(2, 0, 5);
+        const Result<TWorkbook> book = TWorkbook::FromBytes(HandMadeWorkbook(cells, sst));
+        QVERIFY2(book, qPrintable(book.error()));
+        const TSheet sheet = book->Sheet("S").value();
+        QCOMPARE(sheet.columns, (QStringList{"a", "F2"}));
+        QCOMPARE(sheet.rows, QList<QStringList>{(QStringList{"5", ""})});
+        QCOMPARE(sheet.sheetRows, QList<int>{3});
+        QCOMPARE(sheet.CellType(0, 1), TCellType::Empty);
+    }
+
     void findFieldIgnoresCase()
     {
         TSheet sheet;
