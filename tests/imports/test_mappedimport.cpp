@@ -135,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(lot("C1", "MoneyStart").toDouble(), 5.0);
         QCOMPARE(lot("C1", "ErnMoney").toDouble(), 0.5);
         QCOMPARE(lot("C1", "MoneyLimit").toDouble(), 8.0);
-        QVERIFY(qFuzzyCompare(lot("C2", "ErnMoney").toDouble(), 0.15));
+        QCOMPARE(lot("C2", "ErnMoney").toDouble(), 0.15);
         QCOMPARE(lot("C2", "MoneyUnit").toInt(), 0);
         QCOMPARE(lot("C2", "MoneyLimit").toDouble(), 0.0);
         QCOMPARE(lot("C2", "ProvID").toInt(), -1);

@@ -95,6 +95,7 @@ private Q_SLOTS:
             {1, 0, "C2", TCellType::Text},           // ="C"&(1+1)
             {0, 9, "5000", TCellType::Number},       // =H2*0.1
             {1, 12, "1.5", TCellType::Number},       // =0.5*3
+            {1, 9, "0.15", TCellType::Number},       // =H3*0.1, 0.15000000000000002 in binary
             {0, 7, "50000", TCellType::Number},      // shown as 50,000
             {4, 7, "12000", TCellType::Number},      // =1000*12 shown as 12,000
             {0, 5, "2", TCellType::Text},            // a number stored as text
@@ -198,7 +199,8 @@ private Q_SLOTS:
         QTest::newRow("whole") << 5.0 << "5";
         QTest::newRow("negative whole") << -300.0 << "-300";
         QTest::newRow("tenth") << 0.1 << "0.1";
-        QTest::newRow("third") << 1.0 / 3 << "0.3333333333333333";
+        QTest::newRow("third, to the digits shown") << 1.0 / 3 << "0.333333333333333";
+        QTest::newRow("a product's binary remainder") << 1.5 * 0.1 << "0.15";
         QTest::newRow("large fraction") << 123456.789 << "123456.789";
         QTest::newRow("beyond 1e15") << 1e20 << "100000000000000000000";
     }

@@ -71,7 +71,9 @@ QString NumberCellText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    // A spreadsheet shows 15 significant digits: 1.5*0.1 is 0.15 there, not 0.15000000000000002.
+    const double shown = QString::number(value, 'g', 15).toDouble();
+    return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }
 
 namespace {

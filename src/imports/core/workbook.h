@@ -82,6 +82,6 @@ private:
     bool m_1904 = false;
 };
 
-// Text of a number cell: whole numbers without a decimal part, others in their shortest form
-// that reads back to the same value, never in exponent form.
+// Text of a number cell: whole numbers without a decimal part, others to the 15 significant
+// digits a spreadsheet shows, in their shortest form, never in exponent form.
 QString NumberCellText(double value);
