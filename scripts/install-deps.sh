@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-image-formats-plugins
   qt6-charts-dev libqt6opengl6-dev libgl-dev libvulkan-dev libxkbcommon-dev
-  libsqlite3-dev libxlsxwriter-dev libzip-dev libfreexl-dev
+  libsqlite3-dev libxlsxwriter-dev libzip-dev libgsf-1-dev
   libqt6sql6-odbc unixodbc odbc-postgresql tdsodbc postgresql
   libx11-dev libxfixes-dev
   libsane-dev libsane1

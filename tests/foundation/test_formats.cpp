@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 class TestFormats : public QObject {
     Q_OBJECT
@@ -72,6 +73,18 @@ void TestFormats::amountsCompareInWholeYuan()
     QCOMPARE(CompareWan(0.1 + 0.2, 0.3), 0);
     QCOMPARE(CompareWan(5.2001, 5.2), 1);
     QCOMPARE(CompareWan(5.19999, 5.2), 0);   // below one yuan is no difference
+
+    // Amounts past whole units, and non-finite ones, saturate instead of reading as 0: a reserve
+    // of that size is never reached.
+    const qint64 most = std::numeric_limits<qint64>::max();
+    QCOMPARE(WanToUnits(9.2e14), most);
+    QCOMPARE(WanToUnits(1e300), most);
+    QCOMPARE(WanToUnits(std::numeric_limits<double>::infinity()), most);
+    QCOMPARE(WanToUnits(std::numeric_limits<double>::quiet_NaN()), most);
+    QCOMPARE(WanToUnits(-std::numeric_limits<double>::infinity()), -most);
+    QCOMPARE(WanToUnits(9.1e14), qint64(9.1e18));
+    QCOMPARE(CompareWan(100.0, std::numeric_limits<double>::infinity()), -1);
+    QCOMPARE(CompareWan(100.0, 1e15), -1);
 }
 
 void TestFormats::gbkRoundTrip()

@@ -18,8 +18,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -182,6 +184,44 @@ private Q_SLOTS:
         QVERIFY(m_opened.isEmpty());
         QCOMPARE(m_app->count("TRes", "PubID=? and JJModelID=105 and CJModelID=107 and LPModelID=106", {pub}), 4);
         QCOMPARE(m_app->count("TResFJ"), 3);
+        SetScreenTemplateWindows({});
+    }
+
+    // The import shows its progress in the window and "取消" ends it: a stop asked for at the
+    // first repaint stores nothing and claims no completion.
+    void lotWindowCancels()
+    {
+        const int pub = m_app->insert("Insert into TPubMain (PubCode) values ('P1')").toInt();
+        SetScreenTemplateWindows({[](int step, int& id, QString& name, QWidget*) {
+                                      id = 100 + step;
+                                      name = QString::number(step);
+                                      return true;
+                                  },
+                                  nullptr});
+        TfrmPPLoadIn window(pub);
+        m_file = Fixtures + "/lots.xls";
+        Click(window, "cmdOpen");
+        Click(window, "cmdJJModel");
+        Click(window, "cmdCJModel");
+        Click(window, "cmdLPModel");
+        m_msgs->clear();
+        QString label;
+        int maximum = -1;
+        QTimer::singleShot(0, &window, [&] {
+            auto* progress = window.findChild<QProgressDialog*>();
+            QVERIFY(progress);
+            QVERIFY(progress->isVisible());
+            label = progress->labelText();
+            maximum = progress->maximum();
+            QPushButton* cancel = progress->findChild<QPushButton*>();
+            QCOMPARE(cancel->text(), QStringLiteral("取消"));
+            cancel->click();
+        });
+        Click(window, "Button1");
+        QCOMPARE(label, QStringLiteral("正在导入拍品……"));
+        QCOMPARE(maximum, 4);
+        QVERIFY(m_msgs->texts().isEmpty());
+        QCOMPARE(m_app->count("TRes", "PubID=?", {pub}), 0);
         SetScreenTemplateWindows({});
     }
 

@@ -54,6 +54,13 @@ TLotFixture MakeLotFixture(TestAppDir& app, const TSheet& sheet)
     return f;
 }
 
+void MapByHand(QList<TMapRow>& rows, const QString& target, const QString& column)
+{
+    for (TMapRow& row : rows)
+        if (row.target == target)
+            row.column = column;
+}
+
 } // namespace
 
 class TestMappedImport : public QObject {
@@ -72,12 +79,120 @@ private Q_SLOTS:
         QCOMPARE(mapping.first().column, QStringLiteral("广告牌编码"));
         const Result<int> stored = PaddleImport::Run(app.dm(), sheet, mapping, log);
         QCOMPARE(stored.valueOr(-1), 2);
-        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第3行 号牌号码abc不是整数，该行已经跳过！"),
-                                          QStringLiteral("第4行 号牌号码为空，该行已经跳过！"),
-                                          QStringLiteral("第5行 号牌号码12.5不是整数，该行已经跳过！")}));
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第4行 号牌号码abc不是整数，该行已经跳过！"),
+                                          QStringLiteral("第5行 号牌号码为空，该行已经跳过！"),
+                                          QStringLiteral("第6行 号牌号码12.5不是整数，该行已经跳过！")}));
         QCOMPARE(app.count("THP", "HPCode in (205, 206) and UseStu=1"), 2);
         QCOMPARE(app.value("Select UseStu from THP where HPCode=101").toInt(), 0);   // not changed
         QCOMPARE(PaddleImport::Run(app.dm(), sheet, mapping, log).valueOr(-1), 0);
+    }
+
+    // Saved by LibreOffice Calc: a paddle caption with a trailing blank, mapped by hand, a
+    // formula, 0 and "000", a negative, a fraction and a formula's error.
+    void paddlesFromSpreadsheetProgram()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("calc/paddles.xls", "号牌");
+        QList<TMapRow> mapping = PaddleMapRows();
+        AutoMap(mapping, sheet);
+        QVERIFY(mapping.first().column.isEmpty());
+        mapping.first().column = QStringLiteral("广告牌编码 ");
+        TImportLog log;
+        QCOMPARE(PaddleImport::Run(app.dm(), sheet, mapping, log).valueOr(-1), 3);
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第4行 号牌号码000不是有效的号牌号码，该行已经跳过！"),
+                                          QStringLiteral("第5行 号牌号码0不是有效的号牌号码，该行已经跳过！"),
+                                          QStringLiteral("第7行 号牌号码-5不是有效的号牌号码，该行已经跳过！"),
+                                          QStringLiteral("第8行 号牌号码12.5不是整数，该行已经跳过！"),
+                                          QStringLiteral("第10行 广告牌编码  列的公式结果是错误值#DIV/0!，该行已经跳过！")}));
+        QCOMPARE(app.count("THP", "HPCode in (103, 7, 208) and UseStu=1"), 3);
+        QCOMPARE(app.count("THP"), 3);
+    }
+
+    // Saved by LibreOffice Calc: deposits as 10 % of the start price, codes built with "&", a
+    // thousands format, a quantity stored as text, Chinese dates, an empty-text reserve, blank rows,
+    // a reserve formula's error and a quantity that is no number.
+    void lotsFromSpreadsheetProgram()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("calc/lots.xls", "拍品");
+        TLotFixture f = MakeLotFixture(app, sheet);
+        // The reserve's caption ends in a blank: not mapped automatically, read once mapped.
+        QVERIFY(LotImport::Check(true, f.settings).startsWith(QStringLiteral("第11个关键数据 保留价 没有指定对应列！")));
+        MapByHand(f.settings.fields, "MoneyLimit", QStringLiteral("保留价 "));
+        TImportLog log;
+        int stored = 0;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        QCOMPARE(stored, 3);
+        QCOMPARE(log.lines(), (QStringList{QStringLiteral("第5行 保留价  列的公式结果是错误值#DIV/0!，该行已经跳过！"),
+                                          QStringLiteral("第6行 数据保存失败，该拍品资料已经跳过：拍品数量「abc」不是数值")}));
+
+        auto lot = [&](const QString& code, const QString& column) {
+            return app.value("Select " + column + " from TRes where ResCode=?", {code});
+        };
+        QCOMPARE(lot("C1", "Qty").toDouble(), 2.0);
+        QCOMPARE(lot("C1", "MoneyStart").toDouble(), 5.0);
+        QCOMPARE(lot("C1", "ErnMoney").toDouble(), 0.5);
+        QCOMPARE(lot("C1", "MoneyLimit").toDouble(), 8.0);
+        QCOMPARE(lot("C2", "ErnMoney").toDouble(), 0.15);
+        QCOMPARE(lot("C2", "MoneyUnit").toInt(), 0);
+        QCOMPARE(lot("C2", "MoneyLimit").toDouble(), 0.0);
+        QCOMPARE(lot("C2", "ProvID").toInt(), -1);
+        QCOMPARE(lot("C5", "Qty").toDouble(), 3.0);
+        QCOMPARE(lot("C5", "MoneyStart").toDouble(), 1.2);
+        // Sale order counts the refused rows, not the blank ones.
+        QCOMPARE(lot("C1", "PMSort").toInt(), 5);
+        QCOMPARE(lot("C2", "PMSort").toInt(), 6);
+        QCOMPARE(lot("C5", "PMSort").toInt(), 9);
+        QCOMPARE(app.count("TRes", "ResCode in ('C3', 'C4')"), 0);
+
+        const QString para = QStringLiteral("Select %1 from TResPara where ResID=? and ParaName=?");
+        const QVariant c2 = lot("C2", "ID");
+        QCOMPARE(app.value(para.arg("ParaValue"), {c2, "入库日期"}).toString(), QStringLiteral("2025-12-31"));
+        QCOMPARE(app.value(para.arg("ParaType"), {c2, "入库日期"}).toString(), QStringLiteral("日期"));
+        QCOMPARE(app.value(para.arg("ParaValue"), {c2, "重量"}).toString(), QStringLiteral("1.5"));
+        QCOMPARE(app.value(para.arg("ParaType"), {c2, "重量"}).toString(), QStringLiteral("数值"));
+    }
+
+    void badLotNumbers_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("why");
+        QTest::newRow("quantity inf") << "Qty" << "元" << "inf" << "拍品数量「inf」不是数值";
+        QTest::newRow("start -inf") << "MoneyStart" << "元" << "-inf" << "起拍价「-inf」不是数值";
+        QTest::newRow("step NaN") << "MoneyStep" << "元" << "NaN" << "增价幅度「NaN」不是数值";
+        QTest::newRow("deposit negative") << "ErnMoney" << "元" << "-5" << "保证金「-5」不在 0 到 9999999999.9999 之间";
+        QTest::newRow("reserve 1e300") << "MoneyLimit" << "元" << "1e300" << "保留价「1e300」不在 0 到 999999999.9999 之间";
+        QTest::newRow("quantity negative") << "Qty" << "元" << "-1" << "拍品数量「-1」不在 0 到 999999999.99999 之间";
+        QTest::newRow("step above the box") << "MoneyStep" << "万元" << "1000000" << "增价幅度「1000000」不在 0 到 999999.9999 之间";
+    }
+    void badLotNumbers()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, unit);
+        QFETCH(QString, text);
+        QFETCH(QString, why);
+        TestAppDir app;
+        QVERIFY(app.ok());
+        TSheet sheet;
+        sheet.columns = QStringList{"拍品编号", "拍品名称", "委托人", "竞价方式", "竞价单位", "拍品数量",
+                                    "拍品单位", "起拍价", "增价幅度", "保证金", "保留价"};
+        QStringList row = {"Z1", "瓷瓶", "张三", "总价", unit, "1", "件", "100", "10", "10", "100"};
+        for (int i = 0; i < LotMapRows().size(); ++i)
+            if (LotMapRows()[i].target == target)
+                row[i] = text;
+        sheet.rows = {row};
+        sheet.types = {QList<TCellType>(row.size(), TCellType::Text)};
+        TLotFixture f = MakeLotFixture(app, sheet);
+        TImportLog log;
+        int stored = -1;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        QCOMPARE(stored, 0);
+        QCOMPARE(log.lines(), QStringList{QStringLiteral("第2行 数据保存失败，该拍品资料已经跳过：") + why});
+        QCOMPARE(app.count("TRes", "ResCode='Z1'") + app.count("TBuy"), 0);
     }
 
     void checksInOrder()
@@ -123,6 +238,30 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(bool, belongs);
         QCOMPARE(LotImport::PictureOfLot(file, code), belongs);
+    }
+
+    void mainPictureIsTheOneNamedByTheCode()
+    {
+        // "-" sorts before ".", so a list sorted by name has "A1-2.JPG" before "A1.JPG".
+        QCOMPARE(LotImport::PicturesOfLot({"A1-2.JPG", "A1.JPG", "A10.JPG", "A1_b.jpg"}, "A1"),
+                 (QStringList{"A1.JPG", "A1-2.JPG", "A1_b.jpg"}));
+        QCOMPARE(LotImport::PicturesOfLot({"a1-2.jpg", "a1.jpg"}, "A1"), (QStringList{"a1.jpg", "a1-2.jpg"}));
+        QCOMPARE(LotImport::PicturesOfLot({"A1-2.JPG", "A1-3.JPG"}, "A1"), (QStringList{"A1-2.JPG", "A1-3.JPG"}));
+
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("lots.xls", "拍品");
+        TLotFixture f = MakeLotFixture(app, sheet);
+        QTemporaryDir folder;
+        for (const char* name : {"A1.JPG", "A1-2.JPG"})
+            QVERIFY(QFile::copy(Fixtures + "/A1.JPG", folder.filePath(name)));
+        f.settings.pictureFolder = folder.path();
+        f.settings.pictures = LotImport::PictureNames(folder.path());
+        QCOMPARE(f.settings.pictures, (QStringList{"A1-2.JPG", "A1.JPG"}));
+        TImportLog log;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log));
+        QCOMPARE(app.value("Select FJName from TResFJ where AsMainMap=1").toString(), QStringLiteral("A1.JPG"));
+        QCOMPARE(app.count("TResFJ"), 2);
     }
 
     void lots()
@@ -214,6 +353,37 @@ private Q_SLOTS:
         QCOMPARE(log.lines().size(), 4);
     }
 
+    // Progress is told between rows and after each picture; a stop asked for while a lot's
+    // pictures are copied ends the import once that lot is stored.
+    void progressAndStop()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("lots.xls", "拍品");
+        TLotFixture f = MakeLotFixture(app, sheet);
+        TImportLog log;
+        QList<int> told;
+        int stored = -1;
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored, [&](int done, int rows) {
+            told.append(done);
+            return rows == 4 && told.size() < 3;   // stop at A1's first picture
+        }));
+        QCOMPARE(stored, 1);
+        QCOMPARE(told, (QList<int>{0, 0, 0}));   // before row 1, then its two pictures
+        QCOMPARE(app.count("TRes", "PubID=?", {f.pub}), 2);
+        QCOMPARE(app.count("TResFJ"), 2);   // the lot in hand was stored whole
+
+        told.clear();
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored, [&](int done, int) {
+            told.append(done);
+            return true;
+        }));
+        QCOMPARE(stored, 2);
+        QCOMPARE(told.first(), 0);
+        QCOMPARE(told.last(), 4);
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+    }
+
     void refusedRowsAndPictures()
     {
         TestAppDir app;
@@ -231,7 +401,7 @@ private Q_SLOTS:
         QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
         QCOMPARE(stored, 0);
         QCOMPARE(log.lines().size(), 4);
-        QCOMPARE(log.lines()[0], QStringLiteral("第1行 数据保存失败，该拍品资料已经跳过：起拍价「30x20」不是数值"));
+        QCOMPARE(log.lines()[0], QStringLiteral("第2行 数据保存失败，该拍品资料已经跳过：起拍价「30x20」不是数值"));
         QCOMPARE(app.count("TRes", "PubID=?", {f.pub}), 1);
         // A refused row leaves no consignor, attribute or picture behind.
         QCOMPARE(app.count("TBuy"), 0);
@@ -243,7 +413,7 @@ private Q_SLOTS:
         QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
         QCOMPARE(stored, 3);
         QCOMPARE(log.lines().size(), 2);
-        QVERIFY(log.lines()[0].startsWith(QStringLiteral("第1行 图片A1-9.JPG复制失败：")));
+        QVERIFY(log.lines()[0].startsWith(QStringLiteral("第2行 图片A1-9.JPG复制失败：")));
         QCOMPARE(app.count("TResFJ"), 3);
         QCOMPARE(app.count("TResPara"), 12);
     }

@@ -1,11 +1,33 @@
-// Workbooks read as the imports see them, on workbooks written by another program: sheets by
-// name, captions, skipped empty rows, and cells as text with the column types they give.
+// Workbooks read as the imports see them, on workbooks written by other programs: sheets by
+// name, captions, skipped empty rows, and cells as text with the column types they give; formula
+// results; damaged and crafted files refused or read without running away.
+#include "handmadeworkbook.h"
 #include "workbook.h"
 
 #include <QtTest>
 
+using namespace HandMade;
+
 namespace {
 QString Fixture(const QString& name) { return QStringLiteral(PM_IMPORT_FIXTURES "/") + name; }
+
+QByteArray ReadFixture(const QString& name)
+{
+    QFile f(Fixture(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Every sheet of the bytes read, as an import would; false when the file or a sheet is refused.
+bool ReadsWhole(const QByteArray& bytes)
+{
+    const Result<TWorkbook> book = TWorkbook::FromBytes(bytes);
+    if (!book)
+        return false;
+    for (const QString& name : book->SheetNames())
+        if (!book->Sheet(name))
+            return false;
+    return true;
+}
 }
 
 class TestWorkbook : public QObject {
@@ -53,6 +75,112 @@ private Q_SLOTS:
         QCOMPARE(lots.Cell(1, lots.FieldExists(QStringLiteral("尺寸"))), QStringLiteral("45"));
     }
 
+    // Saved by LibreOffice Calc from calc/lots.fods: what the workbook shows is what is read.
+    void spreadsheetProgramWorkbook()
+    {
+        const Result<TWorkbook> book = TWorkbook::Open(Fixture("calc/lots.xls"));
+        QVERIFY2(book, qPrintable(book.error()));
+        const Result<TSheet> sheet = book->Sheet(QStringLiteral("拍品"));
+        QVERIFY2(sheet, qPrintable(sheet.error()));
+        // A caption keeps its trailing blank.
+        QCOMPARE(sheet->FieldExists(QStringLiteral("保留价 ")), 10);
+        QCOMPARE(sheet->FieldExists(QStringLiteral("保留价")), -1);
+        // Blank rows are left out, and every row keeps its number on the sheet.
+        QCOMPARE(sheet->sheetRows, (QList<int>{2, 3, 5, 6, 9}));
+        QCOMPARE(sheet->SheetRow(2), 5);
+
+        struct Expected { int row; int col; const char* text; TCellType type; };
+        const Expected cells[] = {
+            {0, 0, "C1", TCellType::Text},           // ="C"&"1"
+            {1, 0, "C2", TCellType::Text},           // ="C"&(1+1)
+            {0, 9, "5000", TCellType::Number},       // =H2*0.1
+            {1, 12, "1.5", TCellType::Number},       // =0.5*3
+            {1, 9, "0.15", TCellType::Number},       // =H3*0.1, 0.15000000000000002 in binary
+            {0, 7, "50000", TCellType::Number},      // shown as 50,000
+            {4, 7, "12000", TCellType::Number},      // =1000*12 shown as 12,000
+            {0, 5, "2", TCellType::Text},            // a number stored as text
+            {4, 5, " 3 ", TCellType::Text},
+            {0, 11, "2026-03-05", TCellType::Date},  // shown as 2026年3月5日
+            {1, 11, "2025-12-31", TCellType::Date},  // =DATE(2025;12;31), shown the same way
+            {1, 2, "", TCellType::Empty},            // =""
+            {1, 10, "", TCellType::Empty},           // an empty text
+            {2, 10, "#DIV/0!", TCellType::Error},    // =1/0
+        };
+        for (const Expected& e : cells) {
+            QCOMPARE(sheet->Cell(e.row, e.col), QString::fromUtf8(e.text));
+            QCOMPARE(sheet->CellType(e.row, e.col), e.type);
+        }
+        QCOMPARE(sheet->ColumnType(11), TColumnType::Date);
+        QCOMPARE(sheet->ColumnType(7), TColumnType::Number);
+    }
+
+    // Damaged and crafted files: each is refused with a message or read to the end; none may
+    // crash, hang or fill memory (the fuzz target covers the rest of the space).
+    void damagedFiles()
+    {
+        const QByteArray good = ReadFixture("calc/registrations.xls");
+        QVERIFY(ReadsWhole(good));
+        for (qsizetype cut : {qsizetype(0), qsizetype(100), good.size() / 2, good.size() - 1})
+            QVERIFY(!ReadsWhole(good.left(cut)) || cut == good.size() - 1);
+        // A flipped bit anywhere: refused or read, never a fault.
+        for (qsizetype at = 0; at < good.size(); at += 7) {
+            QByteArray flipped = good;
+            flipped[at] = char(flipped.at(at) ^ (1 << (at % 8)));
+            ReadsWhole(flipped);
+        }
+        // A record running past the end of its stream.
+        QVERIFY(!ReadsWhole(HandMadeWorkbook(Record(0x0203, Words({1, 0, 0})).left(6))));
+        QVERIFY(!ReadsWhole("not a workbook"));
+    }
+
+    void declaredAndScatteredSizes()
+    {
+        // The size a sheet declares is not what is read: 16 M rows and 256 columns declared,
+        // two cells held.
+        QByteArray dims(14, '\0');
+        qToLittleEndian<quint32>(0x01000000u, dims.data() + 4);
+        qToLittleEndian<quint16>(256, dims.data() + 10);
+        const QByteArray declared = HandMadeWorkbook(Record(0x0200, dims) + NumberRecord(0, 0, 1) + NumberRecord(1, 0, 7));
+        const TSheet sheet = TWorkbook::FromBytes(declared)->Sheet("S").value();
+        QCOMPARE(sheet.columns, QStringList{"1"});
+        QCOMPARE(sheet.rows, QList<QStringList>{QStringList{"7"}});
+
+        // One cell on every row, one of them in the last column: a table of 16 M cells that no
+        // import sheet is, refused before it is built.
+        QByteArray scattered = NumberRecord(0, 255, 1);
+        for (quint16 row = 1; row != 0; ++row)
+            scattered += NumberRecord(row, 0, row);
+        const Result<TSheet> huge = TWorkbook::FromBytes(HandMadeWorkbook(scattered))->Sheet("S");
+        QVERIFY(!huge);
+        QVERIFY(huge.error().contains(QStringLiteral("单元格过多")));
+
+        // A shared-string table declaring four thousand million strings and holding one, and a
+        // cell naming a string it lacks.
+        const QByteArray sst = Record(0x00FC, Words({1, 0, 0xFFFF, 0xFFFF}) + QByteArray("\x01\x00\x00x", 4));
+        const QByteArray labels = Record(0x00FD, Words({0, 0, 0, 0, 0})) + Record(0x00FD, Words({1, 0, 0, 9, 0}))
+            + Record(0x00FD, Words({1, 1, 0, 0, 0}));
+        const TSheet strings = TWorkbook::FromBytes(HandMadeWorkbook(labels, sst))->Sheet("S").value();
+        QCOMPARE(strings.columns, (QStringList{"x", "F2"}));
+        QCOMPARE(strings.rows, QList<QStringList>{(QStringList{"", "x"})});
+    }
+
+    // Cells holding an empty text, as pasting "" results as values leaves them and other programs
+    // write them: empty cells, and a row of only those is a blank row.
+    void emptyTexts()
+    {
+        const QByteArray sst = Record(0x00FC, Words({2, 0, 2, 0}) + QByteArray("\x00\x00\x00\x01\x00\x00" "a", 7));
+        const QByteArray emptyLabel = Record(0x0204, Words({1, 1, 0, 0}) + QByteArray(1, '\0'));
+        const QByteArray cells = Record(0x00FD, Words({0, 0, 0, 1, 0})) + Record(0x00FD, Words({1, 0, 0, 0, 0}))
+            + emptyLabel + NumberRecord(2, 0, 5);
+        const Result<TWorkbook> book = TWorkbook::FromBytes(HandMadeWorkbook(cells, sst));
+        QVERIFY2(book, qPrintable(book.error()));
+        const TSheet sheet = book->Sheet("S").value();
+        QCOMPARE(sheet.columns, (QStringList{"a", "F2"}));
+        QCOMPARE(sheet.rows, QList<QStringList>{(QStringList{"5", ""})});
+        QCOMPARE(sheet.sheetRows, QList<int>{3});
+        QCOMPARE(sheet.CellType(0, 1), TCellType::Empty);
+    }
+
     void findFieldIgnoresCase()
     {
         TSheet sheet;
@@ -71,7 +199,8 @@ private Q_SLOTS:
         QTest::newRow("whole") << 5.0 << "5";
         QTest::newRow("negative whole") << -300.0 << "-300";
         QTest::newRow("tenth") << 0.1 << "0.1";
-        QTest::newRow("third") << 1.0 / 3 << "0.3333333333333333";
+        QTest::newRow("third, to the digits shown") << 1.0 / 3 << "0.333333333333333";
+        QTest::newRow("a product's binary remainder") << 1.5 * 0.1 << "0.15";
         QTest::newRow("large fraction") << 123456.789 << "123456.789";
         QTest::newRow("beyond 1e15") << 1e20 << "100000000000000000000";
     }

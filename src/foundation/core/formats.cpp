@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -215,7 +216,15 @@ QDateTime DbDateTimeFromText(const QString& text)
 
 qint64 WanToUnits(double wan)
 {
-    return RoundedText(wan * 10000.0, 0).toLongLong();
+    // Past the range of whole units an amount saturates instead of reading as 0, so a reserve
+    // too large to reach still counts as not reached.
+    constexpr qint64 most = std::numeric_limits<qint64>::max();
+    const double units = wan * 10000.0;
+    if (std::isnan(units) || units >= 9.2e18)
+        return most;
+    if (units <= -9.2e18)
+        return -most;
+    return RoundedText(units, 0).toLongLong();
 }
 
 double UnitsToWan(qint64 units)

@@ -30,6 +30,8 @@ QString DbDateTimeText(const QDateTime& when);
 QDateTime DbDateTimeFromText(const QString& text);
 
 // Amounts in 万元 compared in whole units of 0.0001 万元 (one yuan), never as raw doubles.
+// Amounts beyond about ±9.2e14 万元 saturate at the largest unit count of their sign; NaN counts
+// as the largest.
 qint64 WanToUnits(double wan);
 double UnitsToWan(qint64 units);
 int CompareWan(double a, double b);   // -1, 0, 1

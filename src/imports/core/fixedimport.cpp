@@ -1,5 +1,6 @@
 #include "fixedimport.h"
 
+#include "paddlestore.h"
 #include "pinyin.h"
 #include "registrationstore.h"
 #include "uDM.h"
@@ -13,6 +14,17 @@ QStringList PartyColumns(const QString& prefix)
             QStringLiteral("帐号"), QStringLiteral("网站"), QStringLiteral("联系人姓名"),
             QStringLiteral("身份证号"), QStringLiteral("联系电话"), QStringLiteral("手机号码"),
             QStringLiteral("电子邮件")};
+}
+
+// The largest deposit the registration editor's box takes (万元).
+const QString DepositMask = QStringLiteral("999999.9999;1;_");
+
+QList<int> ColumnsOf(const TSheet& sheet, const QStringList& captions)
+{
+    QList<int> columns;
+    for (const QString& caption : captions)
+        columns.append(sheet.FieldExists(caption));
+    return columns;
 }
 
 QString ReadError(const QString& sheet)
@@ -113,10 +125,15 @@ Result<TImportOutcome> FixedImport::ImportParties(TDM& dm, const TSheet& sheet, 
                                                              : QStringLiteral("名称为：%1的竞买人已经存在，该资料已经跳过！");
     log.Clear();
     TImportOutcome outcome;
+    const QList<int> used = ColumnsOf(sheet, kind.required);
     for (int r = 0; r < sheet.rows.size(); ++r) {
-        const int rowNo = r + 1;
+        const int rowNo = sheet.SheetRow(r);
         const TRowCells cells(sheet, r);
         const QString name = cells[prefix + QStringLiteral("名称")];
+        if (const QString error = ErrorCellText(sheet, r, used); !error.isEmpty()) {
+            log.Add(ImportMsg::RowLine(rowNo, error));
+            continue;
+        }
         if (name.isEmpty()) {
             log.Add(ImportMsg::RowLine(rowNo, prefix + QStringLiteral("名称为空，该资料已经跳过！")));
             continue;
@@ -143,7 +160,8 @@ Result<TImportOutcome> FixedImport::ImportParties(TDM& dm, const TSheet& sheet, 
 Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& sheet, const QDateTime& now,
                                                         TImportLog& log)
 {
-    const QString missing = FirstMissingColumn(sheet, FixedSheetKind(TFixedImport::Registrations).required);
+    const QStringList& required = FixedSheetKind(TFixedImport::Registrations).required;
+    const QString missing = FirstMissingColumn(sheet, required);
     if (!missing.isEmpty())
         return Fail(ImportMsg::MissingColumn(missing));
     log.Clear();
@@ -158,7 +176,7 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
             return Fail(pub.error);
         pubIds.append(pub.found ? pub.value.toInt() : -1);
         if (!pub.found)
-            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("公告号") + pubNo
+            log.Add(ImportMsg::RowLine(sheet.SheetRow(r), QStringLiteral("公告号") + pubNo
                                                  + QStringLiteral("在本系统中不存在，请首先建立公告/批次！")));
     }
     if (!log.isEmpty()) {
@@ -167,31 +185,38 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
         return outcome;
     }
 
+    const QList<int> used = ColumnsOf(sheet, required);
+    const double maxDeposit = MaskMaximum(DepositMask);
     for (int r = 0; r < sheet.rows.size(); ++r) {
-        const int rowNo = r + 1;
+        const int rowNo = sheet.SheetRow(r);
         const TRowCells cells(sheet, r);
         const QString name = cells[QStringLiteral("竞买人名称")];
         const QString pubNo = cells[QStringLiteral("公告号")];
         const QString paddleText = cells[QStringLiteral("竞价号牌")];
         const QString moneyText = cells[QStringLiteral("缴纳保证金_万")];
+        if (const QString error = ErrorCellText(sheet, r, used); !error.isEmpty()) {
+            log.Add(ImportMsg::RowLine(rowNo, error));
+            continue;
+        }
         if (name.isEmpty()) {
             log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("竞买人名称为空，该报名信息已经跳过！")));
             continue;
         }
-        bool paddleOk = false;
-        const qlonglong paddle = paddleText.toLongLong(&paddleOk);
-        if (!paddleOk) {
+        // As the paddle editor takes them: whole and above 0, for 0 means "no paddle".
+        const std::optional<qint64> parsedPaddle = ParseHPCode(paddleText);
+        if (!parsedPaddle) {
             log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("竞价号牌") + paddleText
                                                   + QStringLiteral("不是有效的号牌号码，该报名信息已经跳过！")));
             continue;
         }
-        bool moneyOk = true;
-        const double money = moneyText.isEmpty() ? 0.0 : moneyText.toDouble(&moneyOk);
-        if (!moneyOk) {
-            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("缴纳保证金_万") + moneyText
-                                                  + QStringLiteral("不是数值，该报名信息已经跳过！")));
+        const qlonglong paddle = *parsedPaddle;
+        const std::optional<double> deposit = ImportNumber(moneyText, maxDeposit);
+        if (!deposit) {
+            log.Add(ImportMsg::RowLine(rowNo, BadNumberText(QStringLiteral("缴纳保证金_万"), moneyText, maxDeposit)
+                                                  + QStringLiteral("，该报名信息已经跳过！")));
             continue;
         }
+        const double money = *deposit;
 
         DbTransaction tx(dm);
         if (!tx.ok()) {

@@ -3,6 +3,8 @@
 #include "apppaths.h"
 #include "attachmentstore.h"
 #include "exdparastore.h"
+#include "lotstore.h"
+#include "paddlestore.h"
 #include "pinyin.h"
 #include "uDM.h"
 
@@ -22,12 +24,31 @@ QList<TMapRow> Entries(const QStringList& lines)
     return rows;
 }
 
+// A chosen column is looked up as the user chose it: a caption may end in a blank.
+bool Mapped(const TMapRow& m)
+{
+    return !m.column.trimmed().isEmpty();
+}
+
+int MappedColumn(const TSheet& sheet, const TMapRow& m)
+{
+    return Mapped(m) ? sheet.FieldExists(m.column) : -1;
+}
+
 QString MappedCell(const TSheet& sheet, int row, const QList<TMapRow>& mapping, const QString& target)
 {
     for (const TMapRow& m : mapping)
         if (m.target == target)
-            return sheet.Cell(row, sheet.FieldExists(m.column.trimmed()));
+            return sheet.Cell(row, MappedColumn(sheet, m));
     return {};
+}
+
+QList<int> MappedColumns(const TSheet& sheet, const QList<TMapRow>& mapping)
+{
+    QList<int> columns;
+    for (const TMapRow& m : mapping)
+        columns.append(MappedColumn(sheet, m));
+    return columns;
 }
 
 } // namespace
@@ -58,33 +79,47 @@ void AutoMap(QList<TMapRow>& rows, const TSheet& sheet)
 
 Result<int> PaddleImport::Run(TDM& dm, const TSheet& sheet, const QList<TMapRow>& mapping, TImportLog& log)
 {
-    QString column;
+    int col = -1;
+    bool mapped = false;
     for (const TMapRow& m : mapping)
-        if (m.target == QLatin1String("HPCode"))
-            column = m.column.trimmed();
-    if (column.isEmpty())
+        if (m.target == QLatin1String("HPCode") && Mapped(m)) {
+            mapped = true;
+            col = MappedColumn(sheet, m);
+        }
+    if (!mapped)
         return Fail(ImportMsg::PaddleNotMapped);
     log.Clear();
     int stored = 0;
-    const int col = sheet.FieldExists(column);
     for (int r = 0; r < sheet.rows.size(); ++r) {
+        const int rowNo = sheet.SheetRow(r);
+        if (const QString error = ErrorCellText(sheet, r, {col}); !error.isEmpty()) {
+            log.Add(ImportMsg::RowLine(rowNo, error));
+            continue;
+        }
         const QString text = sheet.Cell(r, col).trimmed();
         if (text.isEmpty()) {
-            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("号牌号码为空，该行已经跳过！")));
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("号牌号码为空，该行已经跳过！")));
             continue;
         }
         bool ok = false;
-        const qlonglong number = text.toLongLong(&ok);
+        text.toLongLong(&ok);
         if (!ok) {
-            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("号牌号码") + text + QStringLiteral("不是整数，该行已经跳过！")));
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("号牌号码") + text + QStringLiteral("不是整数，该行已经跳过！")));
             continue;
         }
+        // As the paddle editor takes them: above 0, for 0 means "no paddle".
+        const std::optional<qint64> parsed = ParseHPCode(text);
+        if (!parsed) {
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("号牌号码") + text + QStringLiteral("不是有效的号牌号码，该行已经跳过！")));
+            continue;
+        }
+        const qlonglong number = *parsed;
         const DbLookup found = dm.LookupValue(QStringLiteral("Select ID from THP where HPCode=?"), {number});
         if (found.ok && found.found)
             continue;
         QString error;
         if (!found.ok || !dm.Exec(QStringLiteral("Insert into THP (HPCode, UseStu) values (?, 1)"), {number}, &error)) {
-            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("数据保存失败，该行已经跳过：") + (found.ok ? error : found.error)));
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("数据保存失败，该行已经跳过：") + (found.ok ? error : found.error)));
             continue;
         }
         ++stored;
@@ -153,6 +188,20 @@ bool LotImport::PictureOfLot(const QString& fileName, const QString& code)
     return stem.size() > code.size() && !stem.at(code.size()).isLetterOrNumber();
 }
 
+QStringList LotImport::PicturesOfLot(const QStringList& pictures, const QString& code)
+{
+    QStringList mine;
+    for (const QString& picture : pictures) {
+        if (!PictureOfLot(picture, code))
+            continue;
+        if (QFileInfo(picture).completeBaseName().compare(code, Qt::CaseInsensitive) == 0)
+            mine.prepend(picture);
+        else
+            mine.append(picture);
+    }
+    return mine;
+}
+
 Result<int> LotImport::ConsignorID(TDM& dm, const QString& name)
 {
     if (name.isEmpty())
@@ -173,25 +222,39 @@ Result<int> LotImport::ConsignorID(TDM& dm, const QString& name)
 
 namespace {
 
+// The quantity box of the lot editor.
+const QString QtyMask = QStringLiteral("999999999.99999;1;_");
+
 // The row's lot with its attributes and pictures in one transaction. A picture that cannot be
 // copied is logged and left out; the lot is stored without it.
-Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportSettings& s, TImportLog& log)
+Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportSettings& s, TImportLog& log,
+                const std::function<void()>& pictureCopied)
 {
-    const int rowNo = r + 1;
+    const int rowNo = sheet.SheetRow(r);
     auto cell = [&](const char* target) { return MappedCell(sheet, r, s.fields, QLatin1String(target)); };
     const QString code = cell("ResCode");
     const bool wan = cell("MoneyUnit") == QStringLiteral("万元");
+    // Each number as the lot editor's box takes it, in the unit the sheet gives it in.
+    struct TNumber {
+        const char* target;
+        QString mask;
+    };
+    const TNumber numberFields[5] = {{"Qty", QtyMask},
+                                     {"MoneyStart", AmountMask(TLotAmount::MoneyStart)},
+                                     {"MoneyStep", AmountMask(TLotAmount::MoneyStep)},
+                                     {"ErnMoney", AmountMask(TLotAmount::ErnMoney)},
+                                     {"MoneyLimit", AmountMask(TLotAmount::MoneyLimit)}};
     double numbers[5] = {};
-    const char* numberTargets[5] = {"Qty", "MoneyStart", "MoneyStep", "ErnMoney", "MoneyLimit"};
     for (int i = 0; i < 5; ++i) {
-        const QString text = cell(numberTargets[i]).trimmed();
-        bool ok = true;
-        numbers[i] = text.isEmpty() ? 0.0 : text.toDouble(&ok);
-        if (!ok) {
+        const QString text = cell(numberFields[i].target);
+        const double maximum = MaskMaximum(numberFields[i].mask);
+        const std::optional<double> number = ImportNumber(text, maximum);
+        if (!number) {
             for (const TMapRow& m : s.fields)
-                if (m.target == QLatin1String(numberTargets[i]))
-                    return Fail(m.caption + QStringLiteral("「") + text + QStringLiteral("」不是数值"));
+                if (m.target == QLatin1String(numberFields[i].target))
+                    return Fail(BadNumberText(m.caption, text, maximum));
         }
+        numbers[i] = number.value_or(0.0);
         if (i > 0 && !wan)
             numbers[i] /= 10000.0;
     }
@@ -214,8 +277,8 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
         return Fail(error);
 
     for (const TMapRow& attr : s.attributes) {
-        const int col = sheet.FieldExists(attr.column.trimmed());
-        if (attr.column.trimmed().isEmpty() || col < 0)
+        const int col = MappedColumn(sheet, attr);
+        if (col < 0)
             continue;
         QString type = QStringLiteral("文本");
         QString format;
@@ -239,9 +302,7 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
 
     TAttachmentStore files(AppFile(QStringLiteral("DB/FJImage")));
     bool first = true;
-    for (const QString& picture : s.pictures) {
-        if (!LotImport::PictureOfLot(picture, code))
-            continue;
+    for (const QString& picture : LotImport::PicturesOfLot(s.pictures, code)) {
         const Result<QString> copied =
             files.AddCopy(QDir(s.pictureFolder).filePath(picture), QStringLiteral("JPG"), s.stamp);
         if (!copied) {
@@ -253,6 +314,7 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
                      {lotId, picture, *copied, first ? 1 : 0}, &error))
             return Fail(error);   // the store removes the copied files when it goes
         first = false;
+        pictureCopied();
     }
     if (!tx.Commit())
         return Fail(tx.error());
@@ -262,7 +324,8 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
 
 } // namespace
 
-Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored)
+Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored,
+                      const TLotImportProgress& progress)
 {
     const QString check = Check(true, settings);
     if (!check.isEmpty())
@@ -273,29 +336,45 @@ Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& se
     int sort = max.value.toInt();
     log.Clear();
     int count = 0;
-    for (int r = 0; r < sheet.rows.size(); ++r) {
+    const QList<int> used = MappedColumns(sheet, settings.fields) + MappedColumns(sheet, settings.attributes);
+    const int rows = int(sheet.rows.size());
+    int at = 0;
+    bool stop = false;
+    auto tell = [&] { stop = (progress && !progress(at, rows)) || stop; };
+    for (int r = 0; r < rows && !stop; ++r) {
+        at = r;
+        tell();
+        if (stop)
+            break;
         ++sort;
+        const int rowNo = sheet.SheetRow(r);
+        if (const QString error = ErrorCellText(sheet, r, used); !error.isEmpty()) {
+            log.Add(ImportMsg::RowLine(rowNo, error));
+            continue;
+        }
         const QString code = MappedCell(sheet, r, settings.fields, QStringLiteral("ResCode"));
         if (code.isEmpty()) {
-            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("拍品编号为空，该拍品资料已经跳过！")));
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("拍品编号为空，该拍品资料已经跳过！")));
             continue;
         }
         const DbLookup exists = dm.LookupValue(QStringLiteral("Select ID from TRes where ResCode=?"), {code});
         if (!exists.ok) {
-            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + exists.error));
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + exists.error));
             continue;
         }
         if (exists.found) {
             log.Add(QStringLiteral("编号为：") + code + QStringLiteral("的拍品已经存在，该拍品资料已经跳过！"));
             continue;
         }
-        const Status lot = StoreLot(dm, sheet, r, sort, settings, log);
+        const Status lot = StoreLot(dm, sheet, r, sort, settings, log, tell);
         if (!lot) {
-            log.Add(ImportMsg::RowLine(r + 1, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + lot.error()));
+            log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + lot.error()));
             continue;
         }
         ++count;
     }
+    if (progress && !stop)
+        progress(rows, rows);
     if (stored)
         *stored = count;
     return {};

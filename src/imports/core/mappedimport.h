@@ -12,6 +12,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TDM;
 
 // One row of a mapping grid: a system field and the sheet column that feeds it.
@@ -77,12 +79,21 @@ QStringList PictureNames(const QString& folder);
 // followed by a character other than a letter or digit ("A1.JPG", "A1-2.JPG", not "A10.JPG"),
 // without regard to case.
 bool PictureOfLot(const QString& fileName, const QString& code);
+// The pictures of `pictures` that belong to the lot, the one named by the code alone first (the
+// main picture, whatever the case of the names makes the list's order), the others in list order.
+QStringList PicturesOfLot(const QStringList& pictures, const QString& code);
 
 // The consignor of that name (`UserType` 1), created with its pinyin code when there is none;
 // -1 for an empty name.
 Result<int> ConsignorID(TDM& dm, const QString& name);
 
+// Told how far the import is: `done` of `rows` sheet rows handled. Called before each row and
+// after each picture copied, so a window can repaint; returning false stops the import once the
+// row in hand is stored (the rows before it stay stored).
+using TLotImportProgress = std::function<bool(int done, int rows)>;
+
 // Adds the sheet's lots to the announcement. `stored` counts the lots added.
-Status Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored = nullptr);
+Status Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& settings, TImportLog& log, int* stored = nullptr,
+           const TLotImportProgress& progress = {});
 
 } // namespace LotImport

@@ -1,10 +1,17 @@
 #include "workbook.h"
 
+#include "olestream.h"
+
+#include <QDate>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
-#include <freexl.h>
+#include <cstring>
+#include <vector>
 
 int TSheet::FieldExists(const QString& caption) const
 {
@@ -48,145 +55,478 @@ QString TSheet::Cell(int row, int column) const
     return rows.at(row).at(column);
 }
 
+TCellType TSheet::CellType(int row, int column) const
+{
+    if (row < 0 || row >= types.size() || column < 0 || column >= types.at(row).size())
+        return TCellType::Empty;
+    return types.at(row).at(column);
+}
+
+int TSheet::SheetRow(int row) const
+{
+    return row >= 0 && row < sheetRows.size() ? sheetRows.at(row) : row + 2;
+}
+
 QString NumberCellText(double value)
 {
     if (std::isfinite(value) && value == std::floor(value) && std::fabs(value) < 1e15)
         return QString::number(static_cast<qint64>(value));
-    return QString::number(value, 'f', QLocale::FloatingPointShortest);
+    // A spreadsheet shows 15 significant digits: 1.5*0.1 is 0.15 there, not 0.15000000000000002.
+    const double shown = QString::number(value, 'g', 15).toDouble();
+    return QString::number(shown, 'f', QLocale::FloatingPointShortest);
 }
 
 namespace {
 
-class TFreeXlHandle {
-public:
-    ~TFreeXlHandle()
-    {
-        if (handle)
-            freexl_close(handle);
-    }
-    const void* handle = nullptr;
+// Bounds of what a workbook may make this program hold. An import sheet of thousands of lots
+// with dozens of columns stays far below them; a crafted file reaches them and is refused.
+constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+constexpr qsizetype MaxStreamSize = 32 * 1024 * 1024;
+constexpr qsizetype MaxCells = 500000;
+constexpr qint64 MaxReadMs = 5000;
+
+const QString MsgNotWorkbook = QStringLiteral("不是有效的 Excel 97-2003 工作簿");
+
+QString Damaged(const char* what)
+{
+    return MsgNotWorkbook + QStringLiteral("（%1）").arg(QLatin1String(what));
+}
+
+bool LooksLikeXlsx(const QString& fileName, const QByteArray& head)
+{
+    return QFileInfo(fileName).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0
+        || head.startsWith(QByteArray("PK\x03\x04", 4));
+}
+
+// Record types of the workbook stream.
+enum : quint16 {
+    RecFormula = 0x0006, RecEof = 0x000A, RecFilePass = 0x002F, RecDateMode = 0x0022,
+    RecContinue = 0x003C, RecBoundSheet = 0x0085, RecMulRk = 0x00BD, RecRString = 0x00D6,
+    RecXf = 0x00E0, RecSst = 0x00FC, RecLabelSst = 0x00FD, RecNumber = 0x0203, RecLabel = 0x0204,
+    RecBoolErr = 0x0205, RecString = 0x0207, RecRk = 0x027E, RecFormat = 0x041E, RecBof = 0x0809,
 };
 
-QString FreeXlError(int code)
+// How the numbers of a cell format read: as numbers, dates, dates with a time, or times.
+enum : quint8 { KindNumber, KindDate, KindDateTime, KindTime };
+
+quint16 U16(const char* p) { return qFromLittleEndian<quint16>(p); }
+quint32 U32(const char* p) { return qFromLittleEndian<quint32>(p); }
+double F64(const char* p)
+{
+    const quint64 bits = qFromLittleEndian<quint64>(p);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
+struct TRecord {
+    quint16 type = 0;
+    const char* data = nullptr;
+    quint16 size = 0;
+};
+
+// The records of the stream from an offset on. Stops at the end or at a record that runs past it.
+class TRecords {
+public:
+    TRecords(const QByteArray& stream, qsizetype pos) : m_s(&stream), m_pos(pos) {}
+    bool Next(TRecord& r)
+    {
+        if (m_pos < 0 || m_pos + 4 > m_s->size())
+            return false;
+        const char* p = m_s->constData() + m_pos;
+        const quint16 size = U16(p + 2);
+        if (m_pos + 4 + size > m_s->size()) {
+            m_truncated = true;
+            return false;
+        }
+        r = TRecord{U16(p), p + 4, size};
+        m_pos += 4 + size;
+        return true;
+    }
+    // The data of the CONTINUE records that follow, consumed.
+    void Continues(std::vector<TRecord>& parts)
+    {
+        TRecords peek = *this;
+        TRecord r;
+        while (peek.Next(r) && r.type == RecContinue) {
+            parts.push_back(r);
+            *this = peek;
+        }
+    }
+    bool truncated() const { return m_truncated; }
+
+private:
+    const QByteArray* m_s;
+    qsizetype m_pos;
+    bool m_truncated = false;
+};
+
+// Bytes of a record and its continuations read as one, as strings are stored: characters that
+// run into the next part start it with a new options byte saying how wide they are.
+class TPieces {
+public:
+    explicit TPieces(std::vector<TRecord> parts) : m_parts(std::move(parts)) {}
+    explicit TPieces(const char* data, qsizetype size) : m_parts{TRecord{0, data, quint16(size)}} {}
+
+    bool Skip(qint64 n)
+    {
+        while (n > 0) {
+            if (!Available())
+                return false;
+            const qint64 step = std::min<qint64>(n, Left());
+            m_at += step;
+            n -= step;
+        }
+        return true;
+    }
+    bool Byte(quint8& v)
+    {
+        if (!Available())
+            return false;
+        v = quint8(m_parts[m_part].data[m_at++]);
+        return true;
+    }
+    bool Word(quint16& v)
+    {
+        quint8 lo = 0, hi = 0;
+        if (!Byte(lo) || !Byte(hi))
+            return false;
+        v = quint16(lo | (hi << 8));
+        return true;
+    }
+    bool DWord(quint32& v)
+    {
+        quint16 lo = 0, hi = 0;
+        if (!Word(lo) || !Word(hi))
+            return false;
+        v = quint32(lo) | (quint32(hi) << 16);
+        return true;
+    }
+    // `count` characters, one or two bytes wide as `wide` says until a part ends.
+    bool Chars(int count, bool wide, QString& out)
+    {
+        out.clear();
+        out.reserve(std::min<qsizetype>(count, Remaining()));
+        while (count > 0) {
+            if (Left() == 0) {
+                if (m_part + 1 >= m_parts.size())
+                    return false;
+                ++m_part;
+                m_at = 0;
+                quint8 options = 0;
+                if (!Byte(options))
+                    return false;
+                wide = options & 1;
+            }
+            const char* p = m_parts[m_part].data + m_at;
+            if (wide) {
+                if (Left() < 2)
+                    return false;
+                const int n = int(std::min<qint64>(count, Left() / 2));
+                for (int i = 0; i < n; ++i)
+                    out.append(QChar(U16(p + 2 * i)));
+                m_at += 2 * n;
+                count -= n;
+            } else {
+                const int n = int(std::min<qint64>(count, Left()));
+                out.append(QString::fromLatin1(p, n));
+                m_at += n;
+                count -= n;
+            }
+        }
+        return true;
+    }
+    // A string with a 16-bit (or 8-bit) length, its options, and its formatting runs and phonetic
+    // data skipped.
+    bool String(QString& out, bool shortLength = false)
+    {
+        quint16 count = 0;
+        quint8 options = 0;
+        if (shortLength) {
+            quint8 n = 0;
+            if (!Byte(n))
+                return false;
+            count = n;
+        } else if (!Word(count)) {
+            return false;
+        }
+        if (!Byte(options))
+            return false;
+        quint16 runs = 0;
+        quint32 phonetic = 0;
+        if ((options & 0x08) && !Word(runs))
+            return false;
+        if ((options & 0x04) && !DWord(phonetic))
+            return false;
+        return Chars(count, options & 1, out) && Skip(4 * qint64(runs)) && Skip(phonetic);
+    }
+    // A string with a 16-bit length and its options only, as cells and formula results hold them.
+    bool PlainString(QString& out)
+    {
+        quint16 count = 0;
+        quint8 options = 0;
+        return Word(count) && Byte(options) && Chars(count, options & 1, out);
+    }
+    bool AtEnd() { return !Available(); }
+
+private:
+    qint64 Left() const { return m_parts[m_part].size - m_at; }
+    qsizetype Remaining() const
+    {
+        qsizetype n = Left();
+        for (size_t i = m_part + 1; i < m_parts.size(); ++i)
+            n += m_parts[i].size;
+        return n;
+    }
+    bool Available()
+    {
+        while (Left() == 0) {
+            if (m_part + 1 >= m_parts.size())
+                return false;
+            ++m_part;
+            m_at = 0;
+        }
+        return true;
+    }
+
+    std::vector<TRecord> m_parts;
+    size_t m_part = 0;
+    qint64 m_at = 0;
+};
+
+// The kind of a number format by its code: the letters of dates and times outside quoted text,
+// escaped characters and bracketed colours or locales ("[h]" and its kin are elapsed times).
+quint8 FormatKind(const QString& code)
+{
+    bool date = false, time = false, month = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar c = code.at(i).toLower();
+        if (c == QLatin1Char('"')) {
+            const qsizetype end = code.indexOf(QLatin1Char('"'), i + 1);
+            i = end < 0 ? code.size() : end;
+        } else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*')) {
+            ++i;
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype end = code.indexOf(QLatin1Char(']'), i + 1);
+            const QString inner = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1).toLower();
+            if (!inner.isEmpty() && inner.count(inner.at(0)) == inner.size()
+                && QStringLiteral("hms").contains(inner.at(0)))
+                time = true;
+            i = end < 0 ? code.size() : end;
+        } else if (c == QLatin1Char('y') || c == QLatin1Char('d')) {
+            date = true;
+        } else if (c == QLatin1Char('h') || c == QLatin1Char('s')) {
+            time = true;
+        } else if (c == QLatin1Char('m')) {
+            month = true;
+        }
+    }
+    // "m" is the month unless hours or seconds make it the minutes.
+    date = date || (month && !time);
+    if (date)
+        return time ? KindDateTime : KindDate;
+    return time ? KindTime : KindNumber;
+}
+
+// The formats every workbook has without writing them: the dates and times of Excel's own list,
+// with those of its Chinese edition.
+quint8 BuiltInKind(int id)
+{
+    if ((id >= 14 && id <= 17) || (id >= 27 && id <= 31) || (id >= 34 && id <= 36) || (id >= 50 && id <= 58))
+        return KindDate;
+    if (id == 22)
+        return KindDateTime;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+        return KindTime;
+    return KindNumber;
+}
+
+QString ErrorText(quint8 code)
 {
     switch (code) {
-    case FREEXL_FILE_NOT_FOUND: return QStringLiteral("文件不存在");
-    case FREEXL_UNSUPPORTED_CHARSET: return QStringLiteral("不支持的字符集");
-    case FREEXL_INSUFFICIENT_MEMORY: return QStringLiteral("内存不足");
-    default: return QStringLiteral("不是有效的 Excel 97-2003 工作簿 (FreeXL %1)").arg(code);
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#ERROR!");
     }
 }
 
-bool LooksLikeXlsx(const QString& fileName)
+struct TCell {
+    quint32 key = 0;       // row * 256 + column
+    TCellType type = TCellType::Empty;
+    QString text;
+};
+
+// A number as the cell's format shows it: a date, a date with a time, a time, or a number.
+void NumberCell(double value, quint8 kind, bool from1904, TCell& cell)
 {
-    if (QFileInfo(fileName).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) == 0)
-        return true;
-    QFile f(fileName);
-    return f.open(QIODevice::ReadOnly) && f.read(4) == QByteArray("PK\x03\x04", 4);
+    if (!std::isfinite(value)) {
+        cell.type = TCellType::Error;
+        cell.text = ErrorText(0x24);
+        return;
+    }
+    cell.type = TCellType::Number;
+    cell.text = NumberCellText(value);
+    // Serials past 9999-12-31 or before the epoch are shown as numbers by the spreadsheet too.
+    if (kind == KindNumber || value < 0 || value >= 2958466)
+        return;
+    qint64 days = qint64(std::floor(value));
+    qint64 seconds = std::llround((value - double(days)) * 86400.0);
+    if (seconds >= 86400) {
+        ++days;
+        seconds -= 86400;
+    }
+    const QTime time = QTime(0, 0).addSecs(int(seconds));
+    if (kind == KindTime) {
+        cell.type = TCellType::Text;
+        cell.text = time.toString(QStringLiteral("hh:mm:ss"));
+        return;
+    }
+    // The 1900 system counts a 29 February 1900 that never was.
+    const QDate epoch = from1904 ? QDate(1904, 1, 1) : days >= 61 ? QDate(1899, 12, 30) : QDate(1899, 12, 31);
+    const QDate date = epoch.addDays(days);
+    cell.type = TCellType::Date;
+    cell.text = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (kind == KindDateTime && seconds != 0)
+        cell.text += QLatin1Char(' ') + time.toString(QStringLiteral("hh:mm:ss"));
 }
 
-// The cell as text with its type; FreeXL gives dates as "YYYY-MM-DD" (with the time appended for
-// date-times, which keep it only when it is not midnight).
-void ReadCell(const FreeXL_CellValue& v, QString& text, TCellType& type)
+void TextCell(const QString& text, TCell& cell)
 {
-    switch (v.type) {
-    case FREEXL_CELL_INT:
-        text = QString::number(v.value.int_value);
-        type = TCellType::Number;
-        return;
-    case FREEXL_CELL_DOUBLE:
-        text = NumberCellText(v.value.double_value);
-        type = TCellType::Number;
-        return;
-    case FREEXL_CELL_TEXT:
-    case FREEXL_CELL_SST_TEXT:
-        text = QString::fromUtf8(v.value.text_value);
-        type = text.isEmpty() ? TCellType::Empty : TCellType::Text;
-        return;
-    case FREEXL_CELL_DATE:
-        text = QString::fromUtf8(v.value.text_value);
-        type = TCellType::Date;
-        return;
-    case FREEXL_CELL_DATETIME:
-        text = QString::fromUtf8(v.value.text_value);
-        if (text.endsWith(QStringLiteral(" 00:00:00")))
-            text.chop(9);
-        type = TCellType::Date;
-        return;
-    case FREEXL_CELL_TIME:
-        text = QString::fromUtf8(v.value.text_value);
-        type = TCellType::Text;
-        return;
-    default:
-        text.clear();
-        type = TCellType::Empty;
+    cell.text = text;
+    cell.type = text.isEmpty() ? TCellType::Empty : TCellType::Text;
+}
+
+void BoolOrErrorCell(bool error, quint8 value, TCell& cell)
+{
+    cell.type = error ? TCellType::Error : TCellType::Text;
+    cell.text = error ? ErrorText(value) : value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+}
+
+double RkValue(quint32 rk)
+{
+    double value;
+    if (rk & 0x02) {
+        value = double(qint32(rk) >> 2);
+    } else {
+        const quint64 bits = quint64(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
     }
+    return (rk & 0x01) ? value / 100.0 : value;
 }
 
 } // namespace
 
 Result<TWorkbook> TWorkbook::Open(const QString& fileName)
 {
-    if (LooksLikeXlsx(fileName))
-        return Fail(MsgXlsxRefused);
-    TFreeXlHandle xl;
-    const QByteArray path = QFile::encodeName(fileName);
-    int rc = freexl_open(path.constData(), &xl.handle);
-    if (rc != FREEXL_OK) {
-        xl.handle = nullptr;
-        return Fail(FreeXlError(rc));
-    }
-    unsigned int count = 0;
-    if ((rc = freexl_get_info(xl.handle, FREEXL_BIFF_SHEET_COUNT, &count)) != FREEXL_OK)
-        return Fail(FreeXlError(rc));
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return Fail(LooksLikeXlsx(fileName, {}) ? MsgXlsxRefused : QStringLiteral("文件无法打开：") + f.errorString());
+    if (f.size() > MaxFileSize)
+        return Fail(QStringLiteral("文件过大，不是导入用的工作簿"));
+    return FromBytes(f.readAll(), fileName);
+}
 
+Result<TWorkbook> TWorkbook::FromBytes(const QByteArray& file, const QString& fileName)
+{
+    if (LooksLikeXlsx(fileName, file))
+        return Fail(MsgXlsxRefused);
     TWorkbook book;
     book.m_fileName = fileName;
-    for (unsigned short s = 0; s < count; ++s) {
-        TSheet sheet;
-        const char* name = nullptr;
-        if ((rc = freexl_get_worksheet_name(xl.handle, s, &name)) != FREEXL_OK)
-            return Fail(FreeXlError(rc));
-        sheet.name = QString::fromUtf8(name);
-        unsigned int rowCount = 0;
-        unsigned short colCount = 0;
-        if ((rc = freexl_select_active_worksheet(xl.handle, s)) != FREEXL_OK
-            || (rc = freexl_worksheet_dimensions(xl.handle, &rowCount, &colCount)) != FREEXL_OK)
-            return Fail(FreeXlError(rc));
-        for (unsigned int r = 0; r < rowCount; ++r) {
-            QStringList texts;
-            QList<TCellType> cellTypes;
-            bool any = false;
-            for (unsigned short c = 0; c < colCount; ++c) {
-                FreeXL_CellValue v;
-                if ((rc = freexl_get_cell_value(xl.handle, r, c, &v)) != FREEXL_OK)
-                    return Fail(FreeXlError(rc));
-                QString text;
-                TCellType type = TCellType::Empty;
-                ReadCell(v, text, type);
-                any = any || type != TCellType::Empty;
-                texts.append(text);
-                cellTypes.append(type);
-            }
-            if (r == 0) {
-                for (int c = 0; c < texts.size(); ++c)
-                    sheet.columns.append(texts.at(c).isEmpty() ? QStringLiteral("F%1").arg(c + 1) : texts.at(c));
-                continue;
-            }
-            if (!any)
-                continue;
-            sheet.rows.append(texts);
-            sheet.types.append(cellTypes);
-        }
-        book.m_sheets.append(sheet);
+    switch (ReadOleStream(file, "Workbook", MaxStreamSize, book.m_stream)) {
+    case TOleStatus::Ok: break;
+    case TOleStatus::TooLarge: return Fail(QStringLiteral("工作簿过大，不是导入用的工作簿"));
+    case TOleStatus::NoStream:
+        // Workbooks of Excel 95 and older keep their records in a stream called "Book".
+        return Fail(MsgXlsxRefused);
+    case TOleStatus::NotCompound: return Fail(MsgNotWorkbook);
     }
+    const Status globals = book.ReadGlobals();
+    if (!globals)
+        return Fail(globals.error());
     return book;
+}
+
+Status TWorkbook::ReadGlobals()
+{
+    TRecords records(m_stream, 0);
+    TRecord r;
+    if (!records.Next(r) || r.type != RecBof || r.size < 4)
+        return Fail(MsgNotWorkbook);
+    if (U16(r.data) != 0x0600 || U16(r.data + 2) != 0x0005)
+        return Fail(MsgXlsxRefused);
+    QHash<int, QString> formats;
+    QList<quint16> xfFormats;
+    while (records.Next(r) && r.type != RecEof) {
+        switch (r.type) {
+        case RecFilePass:
+            return Fail(QStringLiteral("工作簿设有密码，请在 Excel 中取消密码后再导入！"));
+        case RecDateMode:
+            m_1904 = r.size >= 2 && U16(r.data) == 1;
+            break;
+        case RecFormat: {
+            TPieces p(r.data, r.size);
+            quint16 id = 0;
+            QString code;
+            if (p.Word(id) && p.String(code))
+                formats.insert(id, code);
+            break;
+        }
+        case RecXf:
+            if (r.size >= 4)
+                xfFormats.append(U16(r.data + 2));
+            break;
+        case RecBoundSheet: {
+            if (r.size < 8)
+                return Fail(Damaged("BOUNDSHEET"));
+            TPieces p(r.data + 6, r.size - 6);
+            TSheetEntry sheet;
+            sheet.offset = U32(r.data);
+            const quint8 type = quint8(r.data[5]);
+            if (!p.String(sheet.name, true))
+                return Fail(Damaged("BOUNDSHEET"));
+            if (type == 0)   // worksheets; charts and macro sheets hold no table
+                m_sheets.append(sheet);
+            break;
+        }
+        case RecSst: {
+            std::vector<TRecord> parts{r};
+            records.Continues(parts);
+            if (r.size < 8)
+                return Fail(Damaged("SST"));
+            const quint32 unique = U32(r.data + 4);
+            parts.front().data += 8;
+            parts.front().size -= 8;
+            TPieces p(std::move(parts));
+            // Each string takes at least three bytes, so the stream bounds the count, not the
+            // number the record declares.
+            for (quint32 i = 0; i < unique && !p.AtEnd(); ++i) {
+                QString s;
+                if (!p.String(s))
+                    return Fail(Damaged("SST"));
+                m_strings.append(s);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (records.truncated() || r.type != RecEof)
+        return Fail(Damaged("EOF"));
+    for (quint16 id : xfFormats)
+        m_xfKinds.append(formats.contains(id) ? FormatKind(formats.value(id)) : BuiltInKind(id));
+    return {};
 }
 
 QStringList TWorkbook::SheetNames() const
 {
     QStringList names;
-    for (const TSheet& s : m_sheets)
+    for (const TSheetEntry& s : m_sheets)
         names.append(s.name);
     return names;
 }
@@ -196,8 +536,184 @@ Result<TSheet> TWorkbook::Sheet(const QString& name) const
     QString wanted = name;
     if (wanted.endsWith(QLatin1Char('$')))
         wanted.chop(1);
-    for (const TSheet& s : m_sheets)
+    for (const TSheetEntry& s : m_sheets)
         if (s.name == wanted)
-            return s;
+            return ReadSheet(s.offset, s.name);
     return Fail(QStringLiteral("找不到工作表 [%1]").arg(wanted));
+}
+
+Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const
+{
+    QElapsedTimer clock;
+    clock.start();
+    TRecords records(m_stream, qsizetype(offset));
+    TRecord r;
+    if (!records.Next(r) || r.type != RecBof || r.size < 4 || U16(r.data + 2) != 0x0010)
+        return Fail(Damaged("BOF"));
+
+    std::vector<TCell> cells;
+    auto kind = [&](quint16 xf) { return xf < m_xfKinds.size() ? m_xfKinds.at(xf) : quint8(KindNumber); };
+    auto add = [&](quint16 row, quint16 col, TCell&& cell) -> bool {
+        if (col > 255)
+            return true;   // past the last column a workbook of this format can have
+        if (qsizetype(cells.size()) >= MaxCells)
+            return false;
+        cell.key = quint32(row) * 256 + col;
+        cells.push_back(std::move(cell));
+        return true;
+    };
+    const QString tooLarge = QStringLiteral("工作表 [%1] 的单元格过多，不是导入用的数据表").arg(name);
+
+    int depth = 1;         // embedded charts nest their own BOF ... EOF
+    int pendingString = -1;  // the formula cell whose text the next STRING record holds
+    quint32 count = 0;
+    while (depth > 0 && records.Next(r)) {
+        if ((++count & 0x3FF) == 0 && clock.elapsed() > MaxReadMs)
+            return Fail(QStringLiteral("读取工作表 [%1] 超时").arg(name));
+        if (r.type == RecBof) {
+            ++depth;
+            continue;
+        }
+        if (r.type == RecEof) {
+            --depth;
+            continue;
+        }
+        if (depth != 1)
+            continue;
+        const char* d = r.data;
+        TCell cell;
+        bool oneCell = true;   // the record is one cell at its row and column
+        switch (r.type) {
+        case RecLabelSst:
+            if (r.size < 10)
+                return Fail(Damaged("LABELSST"));
+            TextCell(m_strings.value(qsizetype(U32(d + 6))), cell);
+            break;
+        case RecLabel:
+        case RecRString: {
+            TPieces p(d + 6, std::max(0, r.size - 6));
+            QString text;
+            if (r.size < 8 || !p.PlainString(text))
+                return Fail(Damaged("LABEL"));
+            TextCell(text, cell);
+            break;
+        }
+        case RecNumber:
+            if (r.size < 14)
+                return Fail(Damaged("NUMBER"));
+            NumberCell(F64(d + 6), kind(U16(d + 4)), m_1904, cell);
+            break;
+        case RecRk:
+            if (r.size < 10)
+                return Fail(Damaged("RK"));
+            NumberCell(RkValue(U32(d + 6)), kind(U16(d + 4)), m_1904, cell);
+            break;
+        case RecMulRk: {
+            oneCell = false;
+            if (r.size < 6)
+                return Fail(Damaged("MULRK"));
+            const quint16 row = U16(d);
+            const quint16 first = U16(d + 2);
+            const int n = (r.size - 6) / 6;
+            for (int i = 0; i < n; ++i) {
+                TCell one;
+                NumberCell(RkValue(U32(d + 4 + 6 * i + 2)), kind(U16(d + 4 + 6 * i)), m_1904, one);
+                if (!add(row, quint16(first + i), std::move(one)))
+                    return Fail(tooLarge);
+            }
+            break;
+        }
+        case RecBoolErr:
+            if (r.size < 8)
+                return Fail(Damaged("BOOLERR"));
+            BoolOrErrorCell(d[7] != 0, quint8(d[6]), cell);
+            break;
+        case RecFormula: {
+            if (r.size < 20)
+                return Fail(Damaged("FORMULA"));
+            const char* result = d + 6;
+            pendingString = -1;
+            if (U16(result + 6) != 0xFFFF)
+                NumberCell(F64(result), kind(U16(d + 4)), m_1904, cell);
+            else if (result[0] == 0)   // text, in the STRING record that follows
+                pendingString = int(cells.size());
+            else if (result[0] == 1 || result[0] == 2)
+                BoolOrErrorCell(result[0] == 2, quint8(result[2]), cell);
+            // otherwise an empty text
+            break;
+        }
+        case RecString: {
+            oneCell = false;
+            std::vector<TRecord> parts{r};
+            records.Continues(parts);
+            if (pendingString < 0)
+                break;
+            TPieces p(std::move(parts));
+            QString text;
+            if (!p.PlainString(text))
+                return Fail(Damaged("STRING"));
+            TextCell(text, cells[size_t(pendingString)]);
+            pendingString = -1;
+            break;
+        }
+        default:
+            oneCell = false;
+            break;
+        }
+        if (oneCell && !add(U16(d), U16(d + 2), std::move(cell)))
+            return Fail(tooLarge);
+        if (pendingString >= int(cells.size()))
+            pendingString = -1;   // the formula's cell lay past the last column
+    }
+    if (depth > 0)
+        return Fail(Damaged("EOF"));
+
+    std::stable_sort(cells.begin(), cells.end(), [](const TCell& a, const TCell& b) { return a.key < b.key; });
+    int width = 0;
+    for (const TCell& c : cells)
+        width = std::max(width, int(c.key % 256) + 1);
+    // Rows counted before any is built, so a sheet of scattered cells cannot make a huge table.
+    qsizetype dataRows = 0;
+    for (size_t i = 0; i < cells.size();) {
+        const quint32 row = cells[i].key / 256;
+        bool any = false;
+        for (; i < cells.size() && cells[i].key / 256 == row; ++i)
+            any = any || cells[i].type != TCellType::Empty;
+        dataRows += any && row > 0 ? 1 : 0;
+    }
+    if (dataRows * width > MaxCells)
+        return Fail(tooLarge);
+
+    TSheet sheet;
+    sheet.name = name;
+    for (int c = 0; c < width; ++c)
+        sheet.columns.append(QStringLiteral("F%1").arg(c + 1));
+    for (size_t i = 0; i < cells.size();) {
+        const quint32 row = cells[i].key / 256;
+        QStringList texts(width);
+        QList<TCellType> types(width, TCellType::Empty);
+        bool any = false;
+        for (; i < cells.size() && cells[i].key / 256 == row; ++i) {
+            // Of two records for one cell the later stands, as it does for the spreadsheet.
+            const bool last = i + 1 >= cells.size() || cells[i + 1].key != cells[i].key;
+            if (!last)
+                continue;
+            const int col = int(cells[i].key % 256);
+            texts[col] = cells[i].text;
+            types[col] = cells[i].type;
+            any = any || cells[i].type != TCellType::Empty;
+        }
+        if (row == 0) {
+            for (int c = 0; c < width; ++c)
+                if (!texts.at(c).isEmpty())
+                    sheet.columns[c] = texts.at(c);
+            continue;
+        }
+        if (!any)
+            continue;
+        sheet.rows.append(texts);
+        sheet.types.append(types);
+        sheet.sheetRows.append(int(row) + 1);
+    }
+    return sheet;
 }

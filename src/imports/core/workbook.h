@@ -1,9 +1,13 @@
 #pragma once
-// Excel 97-2003 workbooks (.xls, BIFF) read as tables of text, the way the imports see them:
+// Excel 97-2003 workbooks (.xls, BIFF8) read as tables of text, the way the imports see them:
 // a sheet is found by its name, its first row names the columns (an empty caption becomes
 // "F" + the column's number from 1), rows with nothing in any cell are left out, and every cell
 // is text: whole numbers without a decimal part, other numbers in their shortest exact form,
-// dates as "yyyy-MM-dd". Newer .xlsx workbooks are refused.
+// dates as "yyyy-MM-dd", a formula cell as its stored result. Newer .xlsx workbooks are refused.
+//
+// Workbooks come from outside, so reading is bounded: the file and its workbook stream have a
+// size limit, a sheet is read only when asked for, only the cells it holds are kept (never the
+// size it declares), and a sheet with more cells than an import could use is refused.
 //
 //     Result<TWorkbook> book = TWorkbook::Open(path);
 //     Result<TSheet> sheet = book->Sheet(QStringLiteral("委托人"));
@@ -11,6 +15,7 @@
 
 #include "result.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,13 +25,15 @@
 // has no data) text.
 enum class TColumnType { Text, Number, Date };
 
-enum class TCellType { Empty, Text, Number, Date };
+// Error: a formula whose result is an error value; its text is the value ("#DIV/0!").
+enum class TCellType { Empty, Text, Number, Date, Error };
 
 struct TSheet {
     QString name;
     QStringList columns;              // captions from the first row
     QList<QStringList> rows;          // data rows, each as wide as `columns`
     QList<QList<TCellType>> types;    // the type of each cell of `rows`
+    QList<int> sheetRows;             // the number on the sheet (from 1) of each of `rows`
 
     // The column whose caption equals `caption` exactly; -1 when none.
     int FieldExists(const QString& caption) const;
@@ -35,6 +42,10 @@ struct TSheet {
     TColumnType ColumnType(int column) const;
     // The cell's text; empty for a column out of range.
     QString Cell(int row, int column) const;
+    TCellType CellType(int row, int column) const;
+    // The number the user sees beside the row on the sheet; for a sheet built without them, the
+    // row's place below the caption row.
+    int SheetRow(int row) const;
 };
 
 // The refusal of a workbook in the newer format.
@@ -43,20 +54,34 @@ inline const QString MsgXlsxRefused = QStringLiteral(
 
 class TWorkbook {
 public:
-    // Reads the whole workbook. Fails with MsgXlsxRefused for an .xlsx file (by its name or its
-    // zip content), otherwise with the reader's error.
+    // Reads the workbook's sheet list. Fails with MsgXlsxRefused for an .xlsx file (by its name
+    // or its zip content), otherwise with the reader's error.
     static Result<TWorkbook> Open(const QString& fileName);
+    // The same for a file's bytes.
+    static Result<TWorkbook> FromBytes(const QByteArray& file, const QString& fileName = QString());
 
     QString fileName() const { return m_fileName; }
     QStringList SheetNames() const;
-    // The sheet of that name (a trailing "$", as table names of a sheet end, is ignored).
+    // The sheet of that name (a trailing "$", as table names of a sheet end, is ignored), read
+    // from the workbook when asked for.
     Result<TSheet> Sheet(const QString& name) const;
 
 private:
+    struct TSheetEntry {
+        QString name;
+        quint32 offset = 0;   // of the sheet's records in the workbook stream
+    };
+    Status ReadGlobals();
+    Result<TSheet> ReadSheet(quint32 offset, const QString& name) const;
+
     QString m_fileName;
-    QList<TSheet> m_sheets;
+    QByteArray m_stream;            // the "Workbook" stream
+    QList<TSheetEntry> m_sheets;
+    QStringList m_strings;          // the shared strings
+    QList<quint8> m_xfKinds;        // per cell format: how its numbers read (see workbook.cpp)
+    bool m_1904 = false;
 };
 
-// Text of a number cell: whole numbers without a decimal part, others in their shortest form
-// that reads back to the same value, never in exponent form.
+// Text of a number cell: whole numbers without a decimal part, others to the 15 significant
+// digits a spreadsheet shows, in their shortest form, never in exponent form.
 QString NumberCellText(double value);

@@ -9,6 +9,7 @@
 #include "uDM.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -352,14 +354,32 @@ void TfrmPPLoadIn::Button1Click()
         return;
     }
     TImportLog log;
-    const Status done = LotImport::Run(*DM, *m_sheet, settings, log);
+    // Pictures are copied row by row; the window repaints and "取消" ends the import after the
+    // row in hand, the rows before it staying imported.
+    QProgressDialog progress(QStringLiteral("正在导入拍品……"), QStringLiteral("取消"), 0, int(m_sheet->rows.size()), this);
+    progress.setWindowTitle(windowTitle());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.show();
+    bool cancelled = false;
+    const Status done = LotImport::Run(*DM, *m_sheet, settings, log, nullptr, [&](int row, int) {
+        if (progress.value() != row)
+            progress.setValue(row);
+        QCoreApplication::processEvents();
+        cancelled = progress.wasCanceled();
+        return !cancelled;
+    });
+    progress.close();
     if (!done) {
         qWarning() << "lot import" << done.error();
         ShowError(done.error(), this);
         return;
     }
     FinishLog(log, this);
-    ShowInfo(ImportMsg::Done, this);
+    if (!cancelled)
+        ShowInfo(ImportMsg::Done, this);
 }
 
 bool ShowPPLoadIn(int pubId, QWidget* parent)
