@@ -16,6 +16,8 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +60,7 @@ public:
     QCheckBox* const chkHShowCenter = named<QCheckBox>("chkHShowCenter");
     QCheckBox* const chkAreaCenter = named<QCheckBox>("chkAreaCenter");
     QPushButton* const cmdOK = named<QPushButton>("cmdOK");
+    QPushButton* const cmdInsertCust = named<QPushButton>("cmdInsertCust");
 };
 
 // An item whose box stays as stored when drawn (centred in its box).
@@ -117,6 +120,7 @@ private slots:
     void livePreviewOfTheTestPicture();
     void pickedNamesAndImportedItems();
     void designedTemplateReadsBackByteForByte();
+    void newTemplateNotKeptWithoutItsFiles();
 };
 
 void TestDesigner::clickAndCtrlClickSelect()
@@ -287,9 +291,14 @@ void TestDesigner::propertyDialog()
         missing = c.missing;
         if (!c.ok())
             return d->reject();
-        // A placeholder replaces the selection; a function marker goes to the very beginning.
+        // A placeholder chosen through its button replaces the selection; a function marker goes
+        // to the very beginning.
+        c.EditText->setFocus();
         c.EditText->setSelection(0, 2);
+        QTest::mouseClick(c.cmdInsertCust, Qt::LeftButton);
+        QTRY_VERIFY(c.PopCust->isVisible());
         c.placeholder(QStringLiteral("号牌"))->trigger();
+        c.PopCust->close();
         c.EditText->setCursorPosition(c.EditText->text().size());
         c.placeholder(QStringLiteral("金额小写转大写"))->trigger();
         // The screen and box centring exclude each other.
@@ -326,6 +335,36 @@ void TestDesigner::propertyDialog()
     QCOMPARE(typedText, QString(199, u'a') + u'b');
     QVERIFY(!inserted);
     QCOMPARE(item, kept);
+}
+
+void TestDesigner::newTemplateNotKeptWithoutItsFiles()
+{
+    TestAppDir app;
+    QVERIFY(app.ok());
+    MessageRecorder messages;
+    // The template folder cannot take files: a file stands in its place.
+    QVERIFY(QDir(app.file(QStringLiteral("DB/ModelFile"))).removeRecursively());
+    QFile blocker(app.file(QStringLiteral("DB/ModelFile")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    TfrmSHowModel w(TShowMode::Designer);
+    Designer c(&w);
+    QVERIFY2(c.ok(), qPrintable(c.missing.join(',')));
+    w.Items = {fixedBox(100, 100, 300, 150)};
+    w.show();
+    c.EditModelName->setText(QStringLiteral("bid"));
+    QVERIFY(!w.SaveData());
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
+    QCOMPARE(app.count(QStringLiteral("TFaceModel")), 0);
+    QCOMPARE(w.CurModelID, -1);
+
+    // Once the folder is back, the same window stores it.
+    QVERIFY(QFile::remove(app.file(QStringLiteral("DB/ModelFile"))));
+    QVERIFY(QDir().mkpath(app.file(QStringLiteral("DB/ModelFile"))));
+    QVERIFY(w.SaveData());
+    QCOMPARE(app.count(QStringLiteral("TFaceModel")), 1);
+    QVERIFY(QFile::exists(FaceModelFile::ItemFileName(w.CurModelID)));
 }
 
 void TestDesigner::designedTemplateReadsBackByteForByte()

@@ -8,7 +8,9 @@
 #include "testsupport.h"
 #include "twoscreens.h"
 #include "uAutoSelectHP.h"
+#include "uRegisterEdit.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -66,6 +68,7 @@ private slots:
     void garbageRequestIsIgnored_data();
     void garbageRequestIsIgnored();
     void fontSizeFitsTheCell();
+    void closesWithTheEditorThatAskedForIt();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -73,6 +76,41 @@ private:
     int m_pub = 0;
     TfrmAutoSelectHP* open();
 };
+
+void TestAutoSelectHP::closesWithTheEditorThatAskedForIt()
+{
+    TRegisterEditHooks& h = RegisterEditHooks();
+    const TRegisterEditHooks saved = h;
+    h.UseScreen2 = [] { return true; };
+    h.SetFBL = [] {};
+    h.ReadySelectHP = [] { ReadySelectHP(); };
+    h.ConfineToDual = h.ConfineToPrimary = [] {};
+    h.SelectWindowStartMs = 0;
+    h.SelectPub = [this](QWidget*, int& id, QString& code) {
+        id = m_pub;
+        code = QStringLiteral("GG-9");
+        return true;
+    };
+    auto* asking = new TfrmRegisterEdit(-1);
+    auto* other = new TfrmRegisterEdit(-1);
+    QVERIFY(asking->ReadyData() && other->ReadyData());
+    asking->setAttribute(Qt::WA_DeleteOnClose);
+    other->setAttribute(Qt::WA_DeleteOnClose);
+    asking->show();
+    other->show();
+    Child<QAbstractButton>(*asking, "SpeedButton1")->click();
+    Child<QAbstractButton>(*asking, "SpeedButton4")->click();
+    QVERIFY(TfrmAutoSelectHP::Instance());
+
+    // An editor whose bidder did not choose leaves it; the one whose bidder did takes it along.
+    other->close();
+    QTest::qWait(50);
+    QVERIFY(TfrmAutoSelectHP::Instance());
+    asking->close();
+    QTRY_VERIFY(!TfrmAutoSelectHP::Instance());
+    QVERIFY(!SelectHPWindowOpen);
+    h = saved;
+}
 
 void TestAutoSelectHP::init()
 {

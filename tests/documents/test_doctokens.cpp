@@ -94,6 +94,8 @@ private slots:
     void dealMoney_data();
     void dealMoney();
     void dealLinesBuyerAndFees();
+    void commissionWordsInTemplate_data();
+    void commissionWordsInTemplate();
     void missingLotFailsTheRead();
     void latestSaleOfLot();
 
@@ -203,6 +205,13 @@ void TestDocTokens::highPriceLinesAndBidder()
     Result<THighPriceData> other = DocDataStore::ReadHighPrice(f.app.dm(), unlisted);
     QVERIFY(other);
     QCOMPARE(valueOf(HighPriceTokens(*other, organiser(), kToday), "最高应价人"), QString());
+    // Without a per-lot list the bidder registered on the paddle for this announcement holds it.
+    const int otherPub = f.app.insert(QStringLiteral("insert into TPubMain (PubCode) values ('GG-9')")).toInt();
+    f.app.exec(QStringLiteral("insert into TRegisterMain (PubID, HPCode, DvpID) values (?, 21, ?), (?, 21, ?)"),
+               {otherPub, f.consignor, f.pub, f.buyer});
+    other = DocDataStore::ReadHighPrice(f.app.dm(), unlisted);
+    QVERIFY(other);
+    QCOMPARE(valueOf(HighPriceTokens(*other, organiser(), kToday), "最高应价人"), QStringLiteral("张三"));
     QVERIFY(!DocDataStore::ReadHighPrice(f.app.dm(), 999)->Found);
 }
 
@@ -284,10 +293,36 @@ void TestDocTokens::dealLinesBuyerAndFees()
     QCOMPARE(valueOf(t, "号牌"), QStringLiteral("18"));
     QCOMPARE(valueOf(t, "竞买人佣金比例"), QStringLiteral("1.50%"));
     QCOMPARE(valueOf(t, "竞买人佣金金额"), QStringLiteral("12345.67"));
-    QCOMPARE(valueOf(t, "竞买人佣金金额大写"), QStringLiteral("壹万贰仟叁佰肆拾伍元陆角柒分"));
     QCOMPARE(valueOf(t, "提供方佣金比例"), QStringLiteral("1.00%"));
-    QCOMPARE(valueOf(t, "提供方佣金金额大写"), QStringLiteral("零元"));
     QCOMPARE(d.OcrTime.date(), QDate(2026, 3, 15));
+}
+
+void TestDocTokens::commissionWordsInTemplate_data()
+{
+    QTest::addColumn<double>("buyerFee");
+    QTest::addColumn<double>("consignorFee");
+    QTest::addColumn<QString>("filled");
+    // The template writes "元" after each placeholder; a fee of nothing leaves the blank of an
+    // empty value.
+    QTest::newRow("whole amounts") << 3000.0 << 0.0 << "买方叁仟元，卖方 元。";
+    QTest::newRow("ten thousand") << 10000.0 << 120.0 << "买方壹万元，卖方壹佰贰拾元。";
+    QTest::newRow("with jiao and fen") << 12345.67 << 0.5 << "买方壹万贰仟叁佰肆拾伍元陆角柒分，卖方伍角。";
+    QTest::newRow("a zero jiao") << 10000.01 << 3000.0 << "买方壹万元零壹分，卖方叁仟元。";
+}
+
+void TestDocTokens::commissionWordsInTemplate()
+{
+    QFETCH(double, buyerFee);
+    QFETCH(double, consignorFee);
+    QFETCH(QString, filled);
+    Fixture f;
+    QVERIFY(f.app.ok());
+    const TDealDocData d = f.readDeal(f.deal(f.lot(0, 0, 1, 50), 80, 80, buyerFee, consignorFee));
+    QVERIFY(d.Found);
+    QTextDocument doc;
+    doc.setPlainText(QStringLiteral("买方[<竞买人佣金金额大写>]元，卖方[<提供方佣金金额大写>]元。"));
+    FillPlaceholders(doc, SaleEnsureTokens(d, organiser(), kToday, QDate(2026, 3, 25)));
+    QCOMPARE(doc.toPlainText(), filled);
 }
 
 void TestDocTokens::missingLotFailsTheRead()

@@ -143,12 +143,13 @@ void TestDocWindows::pickShowsTheListOnlyForAChoice()
     int id = -1;
     QVERIFY(SelectWordModel(5, 1, id));
     QCOMPARE(id, general);
-    // None: cancelled without a window.
+    // None: cancelled without a window, and said.
     id = -1;
     QVERIFY(!SelectWordModel(5, 3, id));
     QTest::qWait(400);
     QCOMPARE(shown, 0);
     QCOMPARE(id, -1);
+    QCOMPARE(m_msgs->last(), QStringLiteral("没有启用的适用于[古玩字画]的[服务费收缴核算单]模板，请先在文档模板管理中新增或启用！"));
 
     // Two: the user chooses; closing the list chooses nothing.
     const int own = addTemplate(*m_app, QStringLiteral("古玩"), 1, 5, QStringLiteral("x"));
@@ -304,6 +305,12 @@ void TestDocWindows::documentWithoutAutoOpensEmpty()
     QCOMPARE(editorText(w), QString());
     // The button generates; a save that cannot write keeps the window open with its message.
     QTest::mouseClick(Child<QToolButton>(w, "sbAutoProduct"), Qt::LeftButton);
+    QCOMPARE(editorText(w), QStringLiteral("张三"));
+    // Without a fitting template the button says so and leaves the document as it was.
+    m_app->exec(QStringLiteral("update TWordModel set NowUse=0"));
+    m_msgs->clear();
+    QTest::mouseClick(Child<QToolButton>(w, "sbAutoProduct"), Qt::LeftButton);
+    QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("没有启用的适用于[古玩字画]的[成交确认书]模板，请先在文档模板管理中新增或启用！")});
     QCOMPARE(editorText(w), QStringLiteral("张三"));
     QVERIFY(QDir(m_app->path()).rmdir(QStringLiteral("DB/SaleEnDoc")));
     QFile blocker(m_app->file(QStringLiteral("DB/SaleEnDoc")));

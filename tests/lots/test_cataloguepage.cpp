@@ -1,6 +1,7 @@
 // The console's catalogue page as staff use it: the announcement and lot lists with their
 // filters, and the buttons that withdraw, delete and move lots and delete announcements.
 #include "cataloguepage.h"
+#include "uEditAPub.h"
 #include "datagrid.h"
 #include "gridexport.h"
 #include "gridpreview.h"
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void deleteLot();
     void moveInOrderAndToAnotherAnnouncement();
     void deleteAnnouncement();
+    void addedAnnouncementIsShown();
     void sendToWorkbook();
     void printTheLotList();
 
@@ -268,6 +270,25 @@ void TestCataloguePage::deleteAnnouncement()
     QCOMPARE(m_app->count("TPubModel"), 0);
     QCOMPARE(m_pubs->rowCount(), 2);
     QCOMPARE(m_pubs->currentValue("PubCode").toString(), QStringLiteral("OLD"));
+}
+
+void TestCataloguePage::addedAnnouncementIsShown()
+{
+    Lot(m_pub, 1, "A");
+    ShowPub(m_pub);
+    QCOMPARE(Codes(), QStringLiteral("A:1"));
+    WhenModal<TfrmEditAPub>([](TfrmEditAPub* dlg) {
+        Child<QLineEdit>(*dlg, "EditPubCode")->setText(QStringLiteral("GG-4"));
+        Child<QLineEdit>(*dlg, "EditPubTitle")->setText(QStringLiteral("四场公告"));
+        QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
+    });
+    Click("cmdAddPub");
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    const int added = m_app->value("Select ID from TPubMain where PubCode='GG-4'").toInt();
+    QVERIFY(added > 0);
+    QCOMPARE(m_page->CurrentPubID(), added);
+    QCOMPARE(Child<QGroupBox>(*m_page, "GroupBox3")->title(), QStringLiteral("公告<GG-4>的拍品信息"));
+    QCOMPARE(m_lots->rowCount(), 0);
 }
 
 void TestCataloguePage::sendToWorkbook()

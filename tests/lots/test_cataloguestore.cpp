@@ -285,6 +285,8 @@ void TestCatalogueStore::lotDeleteClosesGapAndRemovesFiles()
     m_app->exec("Insert into TResFJ (MainID, FileName) values (?, '../escape.JPG')", {third});
     m_app->exec("Insert into TResFJ (MainID, FileName) values (?, 'b.JPG')", {ids[0]});
     m_app->exec("Insert into TResPara (ResID, ParaName) values (?, '面积')", {third});
+    m_app->exec("Insert into TResHP (ResID, HPCode, ClientName) values (?, 5, '张三')", {third});
+    m_app->exec("Insert into TResHP (ResID, HPCode, ClientName) values (?, 5, '张三')", {ids[0]});
     QVERIFY(Touch(m_app->file("DB/FJImage/a.JPG")));
     QVERIFY(Touch(m_app->file("DB/FJImage/b.JPG")));
     QVERIFY(Touch(m_app->file("DB/escape.JPG")));
@@ -295,6 +297,8 @@ void TestCatalogueStore::lotDeleteClosesGapAndRemovesFiles()
     QCOMPARE(Sorts(other), QStringLiteral("Q4:4"));
     QCOMPARE(m_app->count("TResFJ"), 1);
     QCOMPARE(m_app->count("TResPara"), 0);
+    QCOMPARE(m_app->count("TResHP"), 1);
+    QCOMPARE(m_app->count("TResHP", "ResID=?", {third}), 0);
     QVERIFY(!QFile::exists(m_app->file("DB/FJImage/a.JPG")));
     QVERIFY(QFile::exists(m_app->file("DB/FJImage/b.JPG")));
     QVERIFY(QFile::exists(m_app->file("DB/escape.JPG")));
@@ -303,21 +307,32 @@ void TestCatalogueStore::lotDeleteClosesGapAndRemovesFiles()
 void TestCatalogueStore::lotDeleteRefused_data()
 {
     QTest::addColumn<int>("status");
-    QTest::addColumn<bool>("dealRow");
-    QTest::newRow("sold") << 1 << false;
-    QTest::newRow("unsold") << 2 << false;
-    QTest::newRow("withdrawn") << 3 << false;
-    QTest::newRow("pending again after an abandoned deal") << 0 << true;
+    QTest::addColumn<QString>("naming");   // a row that names the lot (bound to its ID)
+    QTest::addColumn<QString>("message");
+    const QString finished = QStringLiteral("选定拍品已经交易结束，不能删除！");
+    QTest::newRow("sold") << 1 << "" << finished;
+    QTest::newRow("unsold") << 2 << "" << finished;
+    QTest::newRow("withdrawn") << 3 << "" << finished;
+    QTest::newRow("pending again after an abandoned deal")
+        << 0 << "Insert into TSaleSuccess (ResID, SaleType) values (?, 3)" << finished;
+    QTest::newRow("listed by a registration") << 0 << "Insert into TRegisterResDetail (MainID, ResID) values (1, ?)"
+                                              << QStringLiteral("选定拍品已经有报名记录，不能删除！");
+    QTest::newRow("bid on") << 0 << "Insert into TSaleDetailed (PubID, ResID, HPCode) values (1, ?, 5)"
+                            << QStringLiteral("选定拍品已经有竞价记录，不能删除！");
 }
 
 void TestCatalogueStore::lotDeleteRefused()
 {
     QFETCH(int, status);
-    QFETCH(bool, dealRow);
+    QFETCH(QString, naming);
+    QFETCH(QString, message);
     const int lot = Lot(Pub("P"), 1, "A", status);
-    if (dealRow)
-        m_app->exec("Insert into TSaleSuccess (ResID, SaleType) values (?, 3)", {lot});
-    QCOMPARE(*CatalogueStore::CheckDeleteLot(m_app->dm(), lot), QStringLiteral("选定拍品已经交易结束，不能删除！"));
+    if (!naming.isEmpty())
+        m_app->exec(naming, {lot});
+    QCOMPARE(*CatalogueStore::CheckDeleteLot(m_app->dm(), lot), message);
+    // The delete itself refuses too, whatever the window asked before.
+    QVERIFY(!CatalogueStore::DeleteLot(m_app->dm(), lot));
+    QCOMPARE(m_app->count("TRes", "ID=?", {lot}), 1);
 }
 
 void TestCatalogueStore::lotDeleteRollsBackWhole()

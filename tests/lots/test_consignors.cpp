@@ -147,7 +147,8 @@ void TestConsignors::savedConsignorsMayShareInitials()
         QVERIFY(dlg.SaveData());
     }
     QCOMPARE(m_app->count("TBuy", "Code='ZS'"), 2);
-    // A refused write keeps the window open with the program's message.
+    // A refused write keeps the window open with the program's message: a failure of the write
+    // is no duplicate code.
     TfrmProvider dlg(-1);
     QVERIFY(dlg.ReadyData());
     Child<QLineEdit>(dlg, "EditName")->setText(QStringLiteral("王五"));
@@ -156,8 +157,19 @@ void TestConsignors::savedConsignorsMayShareInitials()
     m_app->dm().SetFailPattern("Insert into TBuy");
     QVERIFY(!dlg.SaveData());
     m_app->dm().SetFailPattern(QString());
-    QCOMPARE(m_msgs->last(), QStringLiteral("编码必须是唯一的！"));
+    QCOMPARE(m_msgs->last(), QStringLiteral("存储数据发生错误！"));
     QCOMPARE(m_app->count("TBuy"), 2);
+
+    // A database that does refuse a repeated code gets the code's message.
+    m_app->exec("Delete from TBuy where ID<>(Select Min(ID) from TBuy)");
+    m_app->exec("Create unique index IX_Test_Code on TBuy(Code)");
+    TfrmProvider same(-1);
+    QVERIFY(same.ReadyData());
+    Child<QLineEdit>(same, "EditName")->setText(QStringLiteral("赵四"));
+    Child<QLineEdit>(same, "EditLinkName")->setText(QStringLiteral("联系人"));
+    Child<QLineEdit>(same, "EditTel")->setText(QStringLiteral("1"));
+    QVERIFY(!same.SaveData());
+    QCOMPARE(m_msgs->last(), QStringLiteral("编码必须是唯一的！"));
 }
 
 void TestConsignors::listSearchEditAndDelete()

@@ -3,6 +3,7 @@
 // with its typed editors and formulas, and a save that fails half-way.
 #include "datagrid.h"
 #include "formats.h"
+#include "lotattributes.h"
 #include "numberedit.h"
 #include "testsupport.h"
 #include "uEditARes.h"
@@ -59,6 +60,7 @@ private Q_SLOTS:
     void pictureDialogStoresJpegOnly();
     void unreadableStoredPictureOpensEmpty();
     void attributeGridTypesAndFormulas();
+    void dateCellWithoutFormatKeptWhenVisited();
     void requiredAttributeStopsSave();
     void failedSaveRollsBackAndLeavesNoFile();
 
@@ -492,6 +494,47 @@ void TestLotEditor::attributeGridTypesAndFormulas()
                           {id})
                  .toString(),
              QStringLiteral("面积=12.5;双倍面积=25.00;yongtu=仓储;交付日期=2027-03-07"));
+}
+
+void TestLotEditor::dateCellWithoutFormatKeptWhenVisited()
+{
+    const int id = AddLot("L-1", 0, 5, 1);
+    const QString written = FormatAttributeDate(QString(), QDateTime(QDate(2026, 3, 7), QTime(9, 5, 4)));
+    m_app->exec("Insert into TResPara (ResID, ParaName, ParaType, ParaValue) values (?, '开工日期', '日期', '')", {id});
+    m_app->exec("Insert into TResPara (ResID, ParaName, ParaType, ParaValue) values (?, '交付日期', '日期', ?)",
+                {id, written});
+    m_app->exec("Insert into TResPara (ResID, ParaName, ParaType, ParaValue) values (?, '备注', '文本', 'x')", {id});
+    TfrmEditARes* dlg = Open(id);
+    QVERIFY(dlg);
+    auto* grid = Child<QTableWidget>(*dlg, "Grid");
+    auto* date = Child<QDateTimeEdit>(*dlg, "dtDate");
+    const auto visit = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 2)).center());
+    };
+
+    // The stored date is read back into the picker; an empty cell does not take it over.
+    visit(1);
+    QTRY_VERIFY(date->isVisible());
+    QCOMPARE(date->date(), QDate(2026, 3, 7));
+    visit(0);
+    QVERIFY(date->isVisible());
+    QCOMPARE(date->date(), QDate::currentDate());
+    visit(2);
+    QCOMPARE(grid->item(0, 2)->text(), QString());
+    QCOMPARE(grid->item(1, 2)->text(), written);
+
+    // A date the user picks is written.
+    visit(0);
+    date->setDate(QDate(2027, 1, 2));
+    visit(2);
+    const QString picked = grid->item(0, 2)->text();
+    QCOMPARE(ParseAttributeDate(QString(), picked).date(), QDate(2027, 1, 2));
+    QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
+    QVERIFY2(dlg->Saved(), qPrintable(m_msgs->texts().join('|')));
+    QCOMPARE(m_app->value("Select group_concat(ParaValue, ';') from (Select * from TResPara where ResID=? Order by ID)",
+                          {id})
+                 .toString(),
+             picked + u';' + written + QStringLiteral(";x"));
 }
 
 void TestLotEditor::requiredAttributeStopsSave()

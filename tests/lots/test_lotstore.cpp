@@ -83,6 +83,8 @@ private Q_SLOTS:
     void choiceList();
     void dateFormats_data();
     void dateFormats();
+    void dateWithoutFormatReadsBack_data();
+    void dateWithoutFormatReadsBack();
 
     void pictureFit_data();
     void pictureFit();
@@ -400,9 +402,9 @@ void TestLotStore::templateKeepsValuesByName()
                                         Para("别的", ParaTypeText, "y")};
     const QList<TResParaRow> rows = ApplyTemplate(lines, stored, current);
     QCOMPARE(rows.size(), 4);
-    QCOMPARE(rows[0].ParaValue, QStringLiteral("120"));   // stored wins
+    QCOMPARE(rows[0].ParaValue, QStringLiteral("999"));   // typed wins over stored
     QCOMPARE(rows[0].FormatStr, QStringLiteral("999.99"));
-    QCOMPARE(rows[1].ParaValue, QStringLiteral("商用"));  // without regard to case
+    QCOMPARE(rows[1].ParaValue, QStringLiteral("商用"));  // stored, without regard to case
     QCOMPARE(rows[1].ParaName, QStringLiteral("Usage"));
     QCOMPARE(rows[2].ParaValue, QStringLiteral("东街"));  // typed, not stored yet
     QCOMPARE(rows[3].ParaValue, QString());
@@ -436,6 +438,29 @@ void TestLotStore::dateFormats()
     const QDateTime back = ParseAttributeDate(format, shown);
     QVERIFY(back.isValid());
     QCOMPARE(FormatAttributeDate(format, back), shown);
+}
+
+void TestLotStore::dateWithoutFormatReadsBack_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QTime>("time");
+    for (const char* name : {"C", "zh_CN", "en_US", "de_DE"}) {
+        QTest::addRow("%s with time", name) << QString::fromLatin1(name) << QTime(9, 5, 4);
+        QTest::addRow("%s at midnight", name) << QString::fromLatin1(name) << QTime(0, 0);
+    }
+}
+
+void TestLotStore::dateWithoutFormatReadsBack()
+{
+    QFETCH(QString, locale);
+    QFETCH(QTime, time);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    const QDateTime when(QDate(2026, 3, 7), time);
+    const QString shown = FormatAttributeDate(QString(), when);
+    const QDateTime back = ParseAttributeDate(QString(), shown);
+    QLocale::setDefault(previous);
+    QCOMPARE(back, when);
 }
 
 void TestLotStore::pictureFit_data()

@@ -34,6 +34,8 @@ private Q_SLOTS:
     void sameNumberTwiceRefused();
     void pickListOffersFreeEnabledPaddles();
     void heldPaddleIsNotDeleted();
+    void namedPaddleKeepsItsNumber_data();
+    void namedPaddleKeepsItsNumber();
     void failedCountDeletesNothing();
 
     void checkOfLotList_data();
@@ -137,6 +139,37 @@ void TestPaddleStore::heldPaddleIsNotDeleted()
     QCOMPARE(m_app->count("THP", "ID=?", {held}), 1);
     QCOMPARE(PaddleStore::Delete(m_app->dm(), free, 10).outcome, PaddleStore::TDeleteOutcome::Deleted);
     QCOMPARE(m_app->count("THP", "ID=?", {free}), 0);
+}
+
+void TestPaddleStore::namedPaddleKeepsItsNumber_data()
+{
+    QTest::addColumn<QString>("naming");   // a row naming paddle 5; empty: nothing does
+    QTest::newRow("registration") << "Insert into TRegisterMain (PubID, HPCode) values (3, 5)";
+    QTest::newRow("bid") << "Insert into TSaleDetailed (PubID, ResID, HPCode) values (3, 1, 5)";
+    QTest::newRow("deal") << "Insert into TSaleSuccess (PubID, ResID, HpCode) values (3, 1, 5)";
+    QTest::newRow("nothing") << "";
+}
+
+void TestPaddleStore::namedPaddleKeepsItsNumber()
+{
+    QFETCH(QString, naming);
+    const int id = m_app->insert("Insert into THP (HPCode) values (5)").toInt();
+    if (!naming.isEmpty())
+        m_app->insert(naming);
+    const bool free = naming.isEmpty();
+
+    THPRecord p = *PaddleStore::Read(m_app->dm(), id);
+    p.HPCode = 6;
+    QCOMPARE(PaddleStore::CheckRenumber(m_app->dm(), id, 6).outcome,
+             free ? PaddleStore::TRenumberOutcome::Allowed : PaddleStore::TRenumberOutcome::InUse);
+    QCOMPARE(PaddleStore::Save(m_app->dm(), p).ok(), free);
+    QCOMPARE(m_app->value("Select HPCode from THP where ID=?", {id}).toLongLong(), free ? 6 : 5);
+
+    // Its enabled state stays editable under the same number.
+    p.HPCode = free ? 6 : 5;
+    p.UseStu = 0;
+    QVERIFY(PaddleStore::Save(m_app->dm(), p).ok());
+    QCOMPARE(m_app->value("Select UseStu from THP where ID=?", {id}).toInt(), 0);
 }
 
 void TestPaddleStore::failedCountDeletesNothing()

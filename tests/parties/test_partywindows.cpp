@@ -47,6 +47,7 @@ private Q_SLOTS:
 
     void paddleEditorNumber_data();
     void paddleEditorNumber();
+    void paddleInUseKeepsItsNumber();
     void paddleListDeleteAndPick();
     void lotPaddles();
     void lotPaddlesFailedSaveStaysOpen();
@@ -105,6 +106,26 @@ void TestPartyWindows::paddleEditorNumber()
     QCOMPARE(m_app->count("THP"), message.isEmpty() ? 2 : 1);
     if (message.isEmpty())
         QCOMPARE(m_app->count("THP", "HPCode=5 and UseStu=1"), 1);
+}
+
+void TestPartyWindows::paddleInUseKeepsItsNumber()
+{
+    const int id = m_app->insert("Insert into THP (HPCode) values (5)").toInt();
+    m_app->insert("Insert into TRegisterMain (PubID, HPCode) values (1, 5)");
+    TfrmHPEdit dlg(id);
+    QVERIFY(dlg.ReadyData());
+    dlg.show();
+    type(dlg, "EditCode", "6");
+    click(dlg, "cmdOK");
+    QCOMPARE(m_messages->last(), QString("选定牌号资料已经在报名、竞价或成交中使用，不能修改牌号，但可以修改启用状态！"));
+    QVERIFY(dlg.isVisible());
+    QCOMPARE(m_app->value("Select HPCode from THP where ID=?", {id}).toLongLong(), 5);
+
+    type(dlg, "EditCode", "5");
+    Child<QComboBox>(dlg, "cmbUseStu")->setCurrentIndex(0);
+    click(dlg, "cmdOK");
+    QVERIFY(dlg.Saved());
+    QCOMPARE(m_app->value("Select UseStu from THP where ID=?", {id}).toInt(), 0);
 }
 
 void TestPartyWindows::paddleListDeleteAndPick()
@@ -259,14 +280,15 @@ void TestPartyWindows::feeBandEditor()
     QVERIFY(Fees::ReadBands(5, bands));
     QCOMPARE(qRound64(Fees::ForDeal(bands, 150, 0, 0, 0).server.DVPCustTotal), 17500);
 
-    // Read back: the open bound shows as "∞" and "M" now gives it.
+    // Read back: the open bound shows as "∞"; "M" cannot start a band above it and leaves the box.
     const int id = m_app->value("Select Max(ID) from TCastRate").toInt();
     TfrmCastRateEdit again(5, 0, id);
     QVERIFY(again.ReadyData());
     QCOMPARE(Child<QLineEdit>(again, "EditMax")->text(), QString("∞"));
     QCOMPARE(Child<QLineEdit>(again, "EditRate")->text(), QString("1.50"));
     click(again, "cmdGetMax");
-    QCOMPARE(Child<QLineEdit>(again, "EditMin")->text(), QString("1000000000"));
+    QCOMPARE(m_messages->last(), QString("本类收费比例已经以“∞”作为上限，不能再增加更高的区间！"));
+    QCOMPARE(Child<QLineEdit>(again, "EditMin")->text(), QString("100"));
 }
 
 void TestPartyWindows::newBidderWithContact()

@@ -71,6 +71,8 @@ private Q_SLOTS:
 
     void saveChecksInOrderThenStoresEverything();
     void depositEqualToTheLotsSavesWithoutWarning();
+    void depositOfEveryLotIsTheAnnouncementsLargest();
+    void anotherAnnouncementDropsTheListedLots();
     void yesToTheNoticeQuestionOpensTheSavedRegistrationsNotice();
     void jointBidderEqualToMainBidderIsRefused();
     void failedSaveStaysOpenAndStoresNothing();
@@ -80,10 +82,15 @@ private Q_SLOTS:
     void scannedPictureReachesTheBoxAndCancelLeavesIt();
 
 private:
+    // A new registration's editor with the bidder and the announcement chosen.
+    TfrmRegisterEdit* OpenForBidderAndPub();
+
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_messages;
     QTemporaryDir m_sane;
     int m_bidder = -1, m_other = -1, m_pub = -1, m_lotA = -1, m_lotB = -1;
+    int m_pickPub = -1;   // what the announcement picker answers
+    QString m_pickPubCode;
     int m_bidderPicks = 0;
     QList<int> m_nextBidders;
     int m_confinedPrimary = 0, m_confinedDual = 0;
@@ -133,9 +140,11 @@ void TestRegisterEdit::init()
         name = m_app->value("select Name from TBuy where ID=?", {id}).toString();
         return true;
     };
+    m_pickPub = m_pub;
+    m_pickPubCode = QStringLiteral("G-01");
     h.SelectPub = [this](QWidget*, int& id, QString& code) {
-        id = m_pub;
-        code = QStringLiteral("G-01");
+        id = m_pickPub;
+        code = m_pickPubCode;
         return true;
     };
     h.SelectHP = [](QWidget*, int, QString& paddle) {
@@ -164,6 +173,17 @@ void TestRegisterEdit::cleanup()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_app->dm().SetFailPattern(QString());
     m_app.reset();
+}
+
+TfrmRegisterEdit* TestRegisterEdit::OpenForBidderAndPub()
+{
+    TfrmRegisterEdit* ed = Open(-1);
+    if (!ed)
+        qFatal("no registration editor");
+    m_nextBidders = {m_bidder};
+    Click(*ed, "SpeedButton3");
+    Click(*ed, "SpeedButton1");
+    return ed;
 }
 
 void TestRegisterEdit::saveChecksInOrderThenStoresEverything()
@@ -243,10 +263,7 @@ void TestRegisterEdit::saveChecksInOrderThenStoresEverything()
 
 void TestRegisterEdit::depositEqualToTheLotsSavesWithoutWarning()
 {
-    TfrmRegisterEdit* ed = Open(-1);
-    m_nextBidders = {m_bidder};
-    Click(*ed, "SpeedButton3");
-    Click(*ed, "SpeedButton1");
+    TfrmRegisterEdit* ed = OpenForBidderAndPub();
     Child<QCheckBox>(*ed, "chkAllPP")->click();
     WhenModal<TfrmPubResSelect>([](TfrmPubResSelect* dlg) {
         Child<QTableWidget>(*dlg, "DBGridEh2")->item(0, 0)->setCheckState(Qt::Checked);
@@ -260,13 +277,62 @@ void TestRegisterEdit::depositEqualToTheLotsSavesWithoutWarning()
     QCOMPARE(m_app->count("TRegisterResDetail"), 1);
 }
 
+void TestRegisterEdit::depositOfEveryLotIsTheAnnouncementsLargest()
+{
+    TfrmRegisterEdit* ed = OpenForBidderAndPub();
+    QVERIFY(Child<QCheckBox>(*ed, "chkAllPP")->isChecked());
+    Click(*ed, "SpeedButton2");
+    Child<NumberEdit>(*ed, "EditEarnestmoney")->setText(QStringLiteral("0.5"));
+    m_messages->answerNext(false);
+    Click(*ed, "cmdSave");
+    QVERIFY2(m_messages->last().contains(QStringLiteral("1.25万元")), qPrintable(m_messages->last()));
+    QCOMPARE(m_app->count("TRegisterMain"), 0);
+
+    m_messages->clear();
+    Child<NumberEdit>(*ed, "EditEarnestmoney")->setText(QStringLiteral("1.25"));
+    Click(*ed, "cmdSave");
+    QCOMPARE(m_messages->texts(), QStringList{QStringLiteral("是否立即打印报名资格确认通知书？")});
+    QCOMPARE(m_app->count("TRegisterMain"), 1);
+}
+
+void TestRegisterEdit::anotherAnnouncementDropsTheListedLots()
+{
+    const int pub2 = m_app->insert("Insert into TPubMain (PubCode, PubTitle) values ('G-02', '二号')").toInt();
+    m_app->insert("Insert into TRes (PubID, PMSort, ResCode, ResName, ErnMoney) values (?, 1, 'B1', '丙', 0.3)", {pub2});
+    TfrmRegisterEdit* ed = OpenForBidderAndPub();
+    Child<QCheckBox>(*ed, "chkAllPP")->click();
+    WhenModal<TfrmPubResSelect>([](TfrmPubResSelect* dlg) {
+        Child<QPushButton>(*dlg, "Button1")->click();
+        Child<QPushButton>(*dlg, "cmdEnsure")->click();
+    });
+    Click(*ed, "SpeedButton6");
+    auto* lots = Child<QTableWidget>(*ed, "DBGridEh1");
+    QCOMPARE(lots->rowCount(), 2);
+
+    // No keeps the announcement and its lots.
+    m_pickPub = pub2;
+    m_pickPubCode = QStringLiteral("G-02");
+    m_messages->answerNext(false);
+    Click(*ed, "SpeedButton1");
+    QCOMPARE(m_messages->last(), QStringLiteral("更换公告将清除已经列举的竞价拍品，是否继续？"));
+    QCOMPARE(Text(*ed, "EditPubNo"), QStringLiteral("G-01"));
+    QCOMPARE(lots->rowCount(), 2);
+
+    // Yes takes the new announcement without the old lots; a save then asks for lots of its own.
+    m_messages->answerNext(true);
+    Click(*ed, "SpeedButton1");
+    QCOMPARE(Text(*ed, "EditPubNo"), QStringLiteral("G-02"));
+    QCOMPARE(lots->rowCount(), 0);
+    Click(*ed, "SpeedButton2");
+    Click(*ed, "cmdSave");
+    QCOMPARE(m_messages->last(), QStringLiteral("您取消了参与所有拍品竞价选项，至少需要选择一条竞价拍品记录！"));
+    QCOMPARE(m_app->count("TRegisterMain"), 0);
+}
+
 void TestRegisterEdit::yesToTheNoticeQuestionOpensTheSavedRegistrationsNotice()
 {
     m_messages->answerAlways(QStringLiteral("是否立即打印报名资格确认通知书？"), true);
-    TfrmRegisterEdit* ed = Open(-1);
-    m_nextBidders = {m_bidder};
-    Click(*ed, "SpeedButton3");
-    Click(*ed, "SpeedButton1");
+    TfrmRegisterEdit* ed = OpenForBidderAndPub();
     Click(*ed, "SpeedButton2");
     QString shownFor;
     WhenModal<TfrmRegZGEnsureEdit>([&shownFor](TfrmRegZGEnsureEdit* notice) {
@@ -394,10 +460,7 @@ void TestRegisterEdit::pictureFromFileIsStoredAfterSave()
     m_pictureFile = m_app->file("paper.jpg");
     const QByteArray jpeg = ImageBytes(QImage(20, 10, QImage::Format_RGB32), "JPG");
     QVERIFY(WriteFileAtomic(m_pictureFile, jpeg));
-    TfrmRegisterEdit* ed = Open(-1);
-    m_nextBidders = {m_bidder};
-    Click(*ed, "SpeedButton3");
-    Click(*ed, "SpeedButton1");
+    TfrmRegisterEdit* ed = OpenForBidderAndPub();
     Click(*ed, "SpeedButton2");
     Click(*ed, "Button1");
     QCOMPARE(ed->Picture().size(), QSize(20, 10));

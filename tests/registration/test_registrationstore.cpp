@@ -70,7 +70,9 @@ private Q_SLOTS:
 
     void depositWarning_data();
     void depositWarning();
+    void expectedDepositOfEveryLot();
     void saveChecksInOrder();
+    void lotOfAnotherAnnouncementIsRefused();
     void jointBidderEqualToMainBidderIsRefused();
 
     void saveStoresEverythingAndEditReplacesTheLists();
@@ -185,7 +187,7 @@ void TestRegistrationStore::depositWarning()
         l.EarnestMoney = d;
         listed.append(l);
     }
-    const std::optional<QString> warning = DepositWarning(typed, listed);
+    const std::optional<QString> warning = DepositWarning(typed, LargestLotDeposit(listed));
     if (expected.isEmpty()) {
         QVERIFY(!warning);
         return;
@@ -194,6 +196,22 @@ void TestRegistrationStore::depositWarning()
     QCOMPARE(*warning, QStringLiteral("您输入的保证金金额可能不正确，请与保证金收费单据实物对照，确认报名资格！\r"
                                       "当前报名的保证金应为列举拍品最大保证金：")
                            + expected + QStringLiteral("\r是否继续保存？"));
+}
+
+void TestRegistrationStore::expectedDepositOfEveryLot()
+{
+    // Taking part in every lot: the largest deposit of the announcement's lots, listed or not.
+    TRegistration r = NewReg(m_f, "5");
+    r.Lots = {r.Lots.first()};
+    QCOMPARE(*RegistrationStore::ExpectedDeposit(m_app->dm(), r), 0.3);
+    r.AllPP = true;
+    QCOMPARE(*RegistrationStore::ExpectedDeposit(m_app->dm(), r), 1.25);
+    QVERIFY(!DepositWarning(1.25, *RegistrationStore::ExpectedDeposit(m_app->dm(), r)));
+    r.PubID = m_f.pub2;   // no lots yet
+    QCOMPARE(*RegistrationStore::ExpectedDeposit(m_app->dm(), r), 0.0);
+    m_app->dm().SetFailPattern("Max(ErnMoney)");
+    r.PubID = m_f.pub;
+    QVERIFY(!RegistrationStore::ExpectedDeposit(m_app->dm(), r).ok());
 }
 
 void TestRegistrationStore::saveChecksInOrder()
@@ -215,6 +233,18 @@ void TestRegistrationStore::saveChecksInOrder()
         QVERIFY2(!RegistrationStore::Save(m_app->dm(), bad, {}, Dec2026).ok(), paddle);
     }
     QCOMPARE(m_app->count("TRegisterMain"), 0);
+}
+
+void TestRegistrationStore::lotOfAnotherAnnouncementIsRefused()
+{
+    TRegistration r = NewReg(m_f, "5");
+    r.PubID = m_f.pub2;
+    r.PubNo = QStringLiteral("G-02");
+    const Result<TRegSaved> saved = RegistrationStore::Save(m_app->dm(), r, {}, Dec2026);
+    QVERIFY(!saved.ok());
+    QCOMPARE(saved.error(), QStringLiteral("拍品[A1]不属于报名选定的公告，请重新选择竞价拍品！"));
+    QCOMPARE(m_app->count("TRegisterMain"), 0);
+    QCOMPARE(m_app->count("TRegisterResDetail"), 0);
 }
 
 void TestRegistrationStore::jointBidderEqualToMainBidderIsRefused()
@@ -293,6 +323,8 @@ void TestRegistrationStore::paddleHeldInTheAnnouncementIsRefused()
 
     TRegistration elsewhere = NewReg(m_f, "5");
     elsewhere.PubID = m_f.pub2;
+    elsewhere.AllPP = true;   // the lots listed are the first announcement's
+    elsewhere.Lots.clear();
     QVERIFY(RegistrationStore::Save(m_app->dm(), elsewhere, {}, Dec2026).ok());
     // The registration that holds it may be saved again with it.
     QVERIFY(RegistrationStore::Save(m_app->dm(), first->reg, {}, Dec2026).ok());
@@ -364,6 +396,8 @@ void TestRegistrationStore::answerOtherThanAFreeEnabledPaddleIsRejected()
     QVERIFY(RegistrationStore::Save(m_app->dm(), held, {}, Dec2026).ok());
     TRegistration elsewhere = NewReg(m_f, "9");
     elsewhere.PubID = m_f.pub2;
+    elsewhere.AllPP = true;   // the lots listed are the first announcement's
+    elsewhere.Lots.clear();
     QVERIFY(RegistrationStore::Save(m_app->dm(), elsewhere, {}, Dec2026).ok());
 
     TPaddleSelfSelect editor;

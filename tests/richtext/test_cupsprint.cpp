@@ -5,6 +5,7 @@
 // per-printer setting only from /etc/cups) and the packages of scripts/install-deps.sh.
 
 #include "datagrid.h"
+#include "docprinting.h"
 #include "gridpreview.h"
 #include "testsupport.h"
 #include "uPreviewDoc.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void documentPrintsTwoPages();
     void gridPrintsAllItsPages();
+    void refusedPrintIsTold();
 
 private:
     bool run(const QString& program, const QStringList& args);
@@ -223,6 +225,13 @@ void TestCupsPrint::gridPrintsAllItsPages()
     const QStringList pdfs = waitForNewPdfs();
     QCOMPARE(pdfs.size(), 1);
     QCOMPARE(pdfPages(pdfs.first()), pages);
+}
+
+void TestCupsPrint::refusedPrintIsTold()
+{
+    MessageRecorder messages;
+    QVERIFY(!PrintOnDefaultPrinter(nullptr, QSizeF(210, 297), [](QPagedPaintDevice&) { return false; }));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("打印机[%1]没有接受打印任务，请检查打印机！").arg(m_queue)});
 }
 
 QTEST_MAIN(TestCupsPrint)

@@ -28,6 +28,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QValueAxis>
 
 namespace {
 
@@ -157,6 +158,44 @@ private Q_SLOTS:
         QCOMPARE(c.deals->rowCount(), 1);
         // An announcement without deals shows none, and nothing of the first one prints under its title.
         w.SetPub(empty, QStringLiteral("P2"), QStringLiteral("空公告"));
+        QCOMPARE(c.deals->rowCount(), 0);
+        c.print->click();
+        QVERIFY(printedPdf.isEmpty());
+        QCOMPARE(messages.last(), QStringLiteral("请首先选择公告与号牌！"));
+    }
+
+    void buyerNameShownAndPrinted()
+    {
+        MessageRecorder messages;
+        const int buyer = app->insert(QStringLiteral("Insert into TBuy (Name, UserType) values ('买受甲', 0)")).toInt();
+        for (int hp : {8, 9})
+            QVERIFY(app->exec(QStringLiteral("Insert into THP (HPCode) values (?)"), {hp}));
+        // Written as the hammer writes a deal: the buyer's ID, and the row's own name column left empty.
+        for (int hp : {8, 9}) {
+            const int id = deal(QStringLiteral("N%1").arg(hp), hp, 1, 100);
+            QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, DvpName=NULL where ID=?"), {buyer, id}));
+        }
+        TfrmJSQuery w(SettleSide::Buyer);
+        JSControls c(&w);
+        w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
+        c.parties->setCurrentRow(0);
+        QCOMPARE(c.deals->rowCount(), 1);
+        int nameColumn = -1;
+        for (int i = 0; i < c.deals->columnCount(); ++i)
+            if (c.deals->column(i).Title == QStringLiteral("买受人"))
+                nameColumn = i;
+        QVERIFY(nameColumn >= 0);
+        QCOMPARE(c.deals->displayText(0, nameColumn), QStringLiteral("买受甲"));
+        c.print->click();
+        QVERIFY(!printedPdf.isEmpty());
+        QVERIFY(PdfText(printedPdf).contains(QStringLiteral("买受甲")));
+
+        // A reload that fails leaves nothing of the previous paddle to print.
+        QVERIFY(app->exec(QStringLiteral("Alter table TRes rename to TResGone")));
+        messages.clear();
+        printedPdf.clear();
+        c.parties->setCurrentRow(1);
+        QCOMPARE(messages.last(), QStringLiteral("读取数据库发生错误！"));
         QCOMPARE(c.deals->rowCount(), 0);
         c.print->click();
         QVERIFY(printedPdf.isEmpty());
@@ -296,6 +335,21 @@ private Q_SLOTS:
         }
         Child<QCheckBox>(w, "chkLegend")->setChecked(false);
         QVERIFY(!w.chart()->legend()->isVisible());
+
+        // The count axis of the bar and line charts has whole ticks only.
+        item->setCurrentIndex(item->findText(QStringLiteral("宗数")));
+        for (int k = 0; k < 2; ++k) {
+            kind->setCurrentIndex(k);
+            QValueAxis* y = nullptr;
+            for (QAbstractAxis* a : w.chart()->axes(Qt::Vertical))
+                y = y ? y : qobject_cast<QValueAxis*>(a);
+            QVERIFY(y);
+            QCOMPARE(y->min(), 0.0);
+            QCOMPARE(y->max(), 1.0);
+            QCOMPARE(y->tickType(), QValueAxis::TicksDynamic);
+            QCOMPARE(y->tickInterval(), 1.0);
+            QCOMPARE(y->labelFormat(), QStringLiteral("%d"));
+        }
     }
 };
 

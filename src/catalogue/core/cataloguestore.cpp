@@ -135,7 +135,18 @@ Result<QString> CheckDeleteLot(TDM& dm, int lotId)
     Result<int> deals = Count(dm, QStringLiteral("Select count(*) from TSaleSuccess where ResID=?"), {lotId});
     if (!deals)
         return Fail(deals.error());
-    return *deals > 0 ? finished : QString();
+    if (*deals > 0)
+        return finished;
+    // Registrations and bids name the lot by its ID; they would be left naming a lot that is gone.
+    Result<int> regs = Count(dm, QStringLiteral("Select count(*) from TRegisterResDetail where ResID=?"), {lotId});
+    if (!regs)
+        return Fail(regs.error());
+    if (*regs > 0)
+        return QStringLiteral("选定拍品已经有报名记录，不能删除！");
+    Result<int> bids = Count(dm, QStringLiteral("Select count(*) from TSaleDetailed where ResID=?"), {lotId});
+    if (!bids)
+        return Fail(bids.error());
+    return *bids > 0 ? QStringLiteral("选定拍品已经有竞价记录，不能删除！") : QString();
 }
 
 Status DeleteLot(TDM& dm, int lotId)
@@ -153,7 +164,14 @@ Status DeleteLot(TDM& dm, int lotId)
         DbTransaction tx(dm);
         if (!tx.ok())
             return Fail(tx.error());
+        // Checked again in the transaction: a registration saved since the question must keep its lot.
+        Result<QString> refusal = CheckDeleteLot(dm, lotId);
+        if (!refusal)
+            return Fail(refusal.error());
+        if (!refusal->isEmpty())
+            return Fail(*refusal);
         if (!dm.Exec(QStringLiteral("Delete from TResPara where ResID=?"), {lotId}, &error)
+            || !dm.Exec(QStringLiteral("Delete from TResHP where ResID=?"), {lotId}, &error)
             || !dm.Exec(QStringLiteral("Delete from TResFJ where MainID=?"), {lotId}, &error)
             || !dm.Exec(QStringLiteral("Delete from TRes where ID=?"), {lotId}, &error)
             || !dm.Exec(QStringLiteral("Update TRes Set PMSort=PMSort-1 where PMSort>? and PubID=?"),

@@ -39,10 +39,11 @@ Result<QString> CheckDeletePub(TDM& dm, int pubId);
 // Deletes the announcement with its template choices; then its attachment file.
 Status DeletePub(TDM& dm, int pubId);
 
-// Why the lot may not be deleted; empty when it may.
+// Why the lot may not be deleted (sold or passed, listed by a registration, bid on); empty when
+// it may.
 Result<QString> CheckDeleteLot(TDM& dm, int lotId);
-// Deletes the lot with its attribute and attachment rows and closes the gap in the sale order;
-// then the attachment files.
+// Deletes the lot with its attribute, per-lot paddle and attachment rows and closes the gap in
+// the sale order, after the same check in the same transaction; then the attachment files.
 Status DeleteLot(TDM& dm, int lotId);
 
 // Withdraws a pending lot (status 0 to 3) or restores a withdrawn one (3 to 0); the new status.

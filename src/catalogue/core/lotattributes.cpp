@@ -53,7 +53,8 @@ QList<TResParaRow> ApplyTemplate(const QList<TResParaRow>& lines, const QList<TR
     };
     QList<TResParaRow> out;
     for (TResParaRow row : lines) {
-        row.ParaValue = valueOf(stored, row.ParaName).value_or(valueOf(current, row.ParaName).value_or(QString()));
+        // What the grid shows may have been typed and not saved yet: it wins over the stored value.
+        row.ParaValue = valueOf(current, row.ParaName).value_or(valueOf(stored, row.ParaName).value_or(QString()));
         out.append(row);
     }
     return out;
@@ -154,6 +155,20 @@ QDateTime ParseAttributeDate(const QString& format, const QString& text)
         return {};
     const QLocale locale;
     QDateTime dt = locale.toDateTime(t, DateFormatToQt(format.isEmpty() ? QStringLiteral("yyyy-mm-dd") : format));
+    if (!dt.isValid() && format.isEmpty()) {
+        // The forms FormatAttributeDate writes without a format: the short date, with the time
+        // unless it is midnight.
+        const QString shortDate = locale.dateFormat(QLocale::ShortFormat);
+        dt = locale.toDateTime(t, shortDate + QStringLiteral(" HH:mm:ss"));
+        if (!dt.isValid()) {
+            const QDate d = locale.toDate(t, shortDate);
+            if (d.isValid())
+                dt = QDateTime(d, QTime(0, 0));
+        }
+        // A two-digit year is read in the 1900s; the program wrote a date of this century.
+        if (dt.isValid() && !shortDate.contains(QStringLiteral("yyyy")) && dt.date().year() < 2000)
+            dt = dt.addYears(100);
+    }
     if (!dt.isValid())
         dt = DbDateTimeFromText(t);
     if (!dt.isValid()) {

@@ -34,8 +34,8 @@ int CheckNoNull(const QList<TResParaRow>& rows);
 QString NoNullMessage(const TResParaRow& row);
 
 // The rows after choosing a template: one per template line in its order, with the line's
-// settings; the value is the stored value of the attribute of that name, else the value the
-// grid showed under that name, else empty (names compared without regard to case).
+// settings; the value is the value the grid showed under that name, else the stored value of
+// the attribute of that name, else empty (names compared without regard to case).
 QList<TResParaRow> ApplyTemplate(const QList<TResParaRow>& lines, const QList<TResParaRow>& stored,
                                  const QList<TResParaRow>& current);
 
@@ -49,5 +49,6 @@ QString DateFormatToQt(const QString& format);
 // The value a date attribute shows: the date in its format, or, without a format, the short
 // date of the regional settings followed by the time (left out at exactly midnight).
 QString FormatAttributeDate(const QString& format, const QDateTime& when);
-// The date a cell's text denotes under its format; invalid when it denotes none.
+// The date a cell's text denotes under its format (every form FormatAttributeDate writes reads
+// back); invalid when it denotes none.
 QDateTime ParseAttributeDate(const QString& format, const QString& text);

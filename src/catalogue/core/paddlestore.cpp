@@ -85,11 +85,45 @@ Result<THPRecord> Read(TDM& dm, int id)
     return paddle;
 }
 
+TRenumberResult CheckRenumber(TDM& dm, int id, qint64 hpCode)
+{
+    if (id < 0)
+        return {};
+    const DbLookup stored = dm.LookupValue(QStringLiteral("Select HPCode from THP where ID=?"), {id});
+    if (!stored.ok)
+        return {TRenumberOutcome::CheckFailed, stored.error};
+    if (!stored.found || stored.value.toLongLong() == hpCode)
+        return {};
+    const DbLookup named = dm.LookupValue(
+        QStringLiteral("Select (Select count(*) from TRegisterMain where HPCode=?)"
+                       " + (Select count(*) from TSaleDetailed where HPCode=?)"
+                       " + (Select count(*) from TSaleSuccess where HpCode=?)"),
+        {stored.value, stored.value, stored.value});
+    if (!named.ok)
+        return {TRenumberOutcome::CheckFailed, named.error};
+    if (named.value.toLongLong() > 0)
+        return {TRenumberOutcome::InUse, {}};
+    return {};
+}
+
 Result<int> Save(TDM& dm, const THPRecord& paddle)
 {
-    return UpdateOrInsert(dm, QStringLiteral("Update THP set HPCode=?, UseStu=? where ID=?"),
-                          QStringLiteral("Insert into THP (HPCode, UseStu) values (?, ?)"),
-                          {paddle.HPCode, paddle.UseStu}, paddle.ID);
+    DbTransaction tx(dm);
+    if (!tx.ok())
+        return Fail(tx.error());
+    const TRenumberResult check = CheckRenumber(dm, paddle.ID, paddle.HPCode);
+    if (check.outcome == TRenumberOutcome::InUse)
+        return Fail(QStringLiteral("paddle in use keeps its number"));
+    if (check.outcome != TRenumberOutcome::Allowed)
+        return Fail(check.error);
+    Result<int> id = UpdateOrInsert(dm, QStringLiteral("Update THP set HPCode=?, UseStu=? where ID=?"),
+                                    QStringLiteral("Insert into THP (HPCode, UseStu) values (?, ?)"),
+                                    {paddle.HPCode, paddle.UseStu}, paddle.ID);
+    if (!id)
+        return id;
+    if (!tx.Commit())
+        return Fail(tx.error());
+    return id;
 }
 
 TDeleteResult CheckDelete(TDM& dm, qint64 hpCode)

@@ -59,8 +59,22 @@ Result<TRowSet> ReadPickList(TDM& dm, int pubId);
 // The paddle `id`; without such a row a new paddle (ID -1, enabled).
 Result<THPRecord> Read(TDM& dm, int id);
 // Stores the paddle (updated, or inserted when it has no row) and returns its ID. The database
-// refuses a number the pool already has.
+// refuses a number the pool already has; a new number for a paddle in use (CheckRenumber) is
+// refused too, checked in the same transaction as the write.
 Result<int> Save(TDM& dm, const THPRecord& paddle);
+
+enum class TRenumberOutcome {
+    Allowed,       // a new paddle, the same number, or nothing names the stored number
+    InUse,         // a registration, a bid or a deal names the stored number
+    CheckFailed
+};
+struct TRenumberResult {
+    TRenumberOutcome outcome = TRenumberOutcome::Allowed;
+    QString error;   // the driver's text of a failure
+};
+// Whether the paddle `id` may take the number `hpCode`. Registrations, bids and deals name a
+// paddle by its number, so a renumbered paddle would leave them naming a number nobody holds.
+TRenumberResult CheckRenumber(TDM& dm, int id, qint64 hpCode);
 
 enum class TDeleteOutcome {
     Deleted,

@@ -46,9 +46,8 @@ double LargestLotDeposit(const QList<TRegLot>& lots)
     return largest;
 }
 
-std::optional<QString> DepositWarning(double typedDeposit, const QList<TRegLot>& lots)
+std::optional<QString> DepositWarning(double typedDeposit, double expected)
 {
-    const double expected = LargestLotDeposit(lots);
     if (CompareWan(typedDeposit, expected) == 0)
         return std::nullopt;
     return QStringLiteral("您输入的保证金金额可能不正确，请与保证金收费单据实物对照，确认报名资格！\r"
@@ -163,6 +162,16 @@ Result<QList<TPubLot>> PubLots(TDM& dm, int pubId)
     return out;
 }
 
+Result<double> ExpectedDeposit(TDM& dm, const TRegistration& reg)
+{
+    if (!reg.AllPP)
+        return LargestLotDeposit(reg.Lots);
+    const DbLookup r = dm.LookupValue(QStringLiteral("select Max(ErnMoney) from TRes where PubID=?"), {reg.PubID});
+    if (!r.ok)
+        return Fail(r.error);
+    return r.value.isNull() ? 0.0 : r.value.toDouble();
+}
+
 QString PictureFile(int id)
 {
     return AppFile(QStringLiteral("DB/RegisterEnDoc/%1.JPG").arg(id));
@@ -217,6 +226,13 @@ Result<TRegSaved> Save(TDM& dm, const TRegistration& reg, const QByteArray& jpeg
         return Fail(held.error);
     if (held.value.toInt() > 0)
         return Fail(RegMsg::PaddleTaken.arg(*paddle));
+    for (const TRegLot& lot : reg.Lots) {
+        const DbLookup owner = dm.LookupValue(QStringLiteral("select PubID from TRes where ID=?"), {lot.ResID});
+        if (!owner.ok)
+            return Fail(owner.error);
+        if (!owner.found || owner.value.toInt() != reg.PubID)
+            return Fail(RegMsg::LotOfOtherPub.arg(lot.ResCode));
+    }
 
     bool updated = false;
     if (reg.ID > 0) {

@@ -71,6 +71,10 @@ inline const QString PubFirstForPaddle = QStringLiteral("请首先选择公告�
 inline const QString BidderFirstForUnion = QStringLiteral("请先选择报名人作为联合竞价方的主体！");
 // A paddle that another registration of the announcement took while this one was open.
 inline const QString PaddleTaken = QStringLiteral("竞价牌号[%1]已经被本公告的其他报名记录使用，请重新指定！");
+// A listed lot that is not the announcement's (it was listed before the announcement changed).
+inline const QString LotOfOtherPub = QStringLiteral("拍品[%1]不属于报名选定的公告，请重新选择竞价拍品！");
+// Asked before another announcement takes the place of the one whose lots are listed.
+inline const QString PubChangeDropsLots = QStringLiteral("更换公告将清除已经列举的竞价拍品，是否继续？");
 // The picture could not be put in place after the registration was stored.
 inline const QString PictureNotStored = QStringLiteral("报名信息已保存，但附件图片存储失败！");
 }
@@ -86,9 +90,9 @@ Result<QString> GetNewRegCode(TDM& dm, const QDateTime& now);
 // The largest deposit of the listed lots (0 without lots).
 double LargestLotDeposit(const QList<TRegLot>& lots);
 
-// The warning asked before a deposit that differs from the largest listed one (compared in whole
-// yuan); nullopt when they agree.
-std::optional<QString> DepositWarning(double typedDeposit, const QList<TRegLot>& lots);
+// The warning asked before a deposit that differs from the expected one (compared in whole yuan);
+// nullopt when they agree.
+std::optional<QString> DepositWarning(double typedDeposit, double expectedDeposit);
 
 // The refusal of a joint bidder who is the main bidder; nullopt when the candidate is someone else.
 std::optional<QString> JointBidderRefusal(int mainDvpId, int candidateId, const QString& candidateName);
@@ -112,6 +116,10 @@ Result<TRegistration> Read(TDM& dm, int id);
 
 // Every lot of announcement `pubId` in sale order, whatever its status.
 Result<QList<TPubLot>> PubLots(TDM& dm, int pubId);
+
+// The deposit a registration should carry: the largest of the announcement's lots when it takes
+// part in every lot, else the largest of its listed lots.
+Result<double> ExpectedDeposit(TDM& dm, const TRegistration& reg);
 
 // The file of the registration's picture below AppPath.
 QString PictureFile(int id);

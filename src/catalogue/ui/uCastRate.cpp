@@ -217,6 +217,11 @@ void TfrmCastRateEdit::cmdMaxOfTypeClick()
         qWarning() << "fee band maximum:" << max.error();
         return;
     }
+    if (max->has_value() && **max == CastRateUnbounded) {
+        // No lower bound can follow a band without an upper one.
+        ShowWarning(QStringLiteral("本类收费比例已经以“∞”作为上限，不能再增加更高的区间！"), this);
+        return;
+    }
     EditMin->setText(max->has_value() ? QString::number(**max) : QString());
 }
 

@@ -337,11 +337,13 @@ bool TfrmEditAPub::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool EditAPub(int ID, QWidget* parent)
+bool EditAPub(int ID, QWidget* parent, int* savedId)
 {
     TfrmEditAPub dlg(ID, parent);
     if (!dlg.ReadyData())
         return false;
     dlg.exec();
+    if (dlg.Saved() && savedId)
+        *savedId = dlg.PubID();
     return dlg.Saved();
 }

@@ -83,5 +83,6 @@ private:
     TAttachmentStore m_files;
 };
 
-// Opens the editor for announcement `ID` (-1: a new one); true when the user saved.
-bool EditAPub(int ID, QWidget* parent = nullptr);
+// Opens the editor for announcement `ID` (-1: a new one); true when the user saved, with the
+// saved announcement's ID in `savedId` when given.
+bool EditAPub(int ID, QWidget* parent = nullptr, int* savedId = nullptr);

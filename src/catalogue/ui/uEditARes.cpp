@@ -235,6 +235,7 @@ void TfrmEditARes::BuildControls()
     cmbCell->setInsertPolicy(QComboBox::NoInsert);
     dtDate = new QDateTimeEdit(QDateTime::currentDateTime(), Grid->viewport());
     dtDate->setCalendarPopup(true);
+    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, [this] { m_dateChanged = true; });
     for (QWidget* e : {static_cast<QWidget*>(EditCell), static_cast<QWidget*>(cmbCell), static_cast<QWidget*>(dtDate)})
         e->hide();
     auto* pl = new QVBoxLayout(paraBox);
@@ -678,8 +679,9 @@ void TfrmEditARes::GridClick()
     } else if (p.ParaType == ParaTypeDate) {
         dtDate->setDisplayFormat(DateFormatToQt(p.FormatStr.isEmpty() ? QStringLiteral("yyyy-MM-dd") : p.FormatStr));
         const QDateTime when = ParseAttributeDate(p.FormatStr, p.ParaValue);
-        if (when.isValid())
-            dtDate->setDateTime(when);
+        // Not the previous cell's date: an empty cell starts at today.
+        dtDate->setDateTime(when.isValid() ? when : QDateTime(QDate::currentDate(), QTime(0, 0)));
+        m_dateChanged = false;
         m_editor = TCellEditor::Date;
         editor = dtDate;
     } else if (p.ParaType == ParaTypeText) {
@@ -748,8 +750,11 @@ void TfrmEditARes::CommitEditor()
         ShowParaValue(m_editRow);
         break;
     case TCellEditor::Date:
-        p.ParaValue = FormatAttributeDate(p.FormatStr, dtDate->dateTime());
-        ShowParaValue(m_editRow);
+        // A cell merely visited keeps its text, an empty one stays empty.
+        if (m_dateChanged) {
+            p.ParaValue = FormatAttributeDate(p.FormatStr, dtDate->dateTime());
+            ShowParaValue(m_editRow);
+        }
         break;
     case TCellEditor::None:
         break;

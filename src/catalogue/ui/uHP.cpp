@@ -140,6 +140,17 @@ bool TfrmHPEdit::SaveData()
     paddle.ID = recordId();
     paddle.HPCode = *code;
     paddle.UseStu = cmbUseStu->currentIndex();
+    const PaddleStore::TRenumberResult renumber = PaddleStore::CheckRenumber(*DM, paddle.ID, paddle.HPCode);
+    if (renumber.outcome == PaddleStore::TRenumberOutcome::InUse) {
+        ShowWarning(QStringLiteral("选定牌号资料已经在报名、竞价或成交中使用，不能修改牌号，但可以修改启用状态！"), this);
+        EditCode->setFocus();
+        return false;
+    }
+    if (renumber.outcome != PaddleStore::TRenumberOutcome::Allowed) {
+        qWarning() << "paddle renumber check:" << renumber.error;
+        ShowError(Msg::ReadDataError, this);
+        return false;
+    }
     const Result<int> id = PaddleStore::Save(*DM, paddle);
     if (!id) {
         qWarning() << "paddle save:" << id.error();

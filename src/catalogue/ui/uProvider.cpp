@@ -128,7 +128,9 @@ bool TfrmProvider::SaveData()
     Result<TPartyRecord> stored = PartyStore::Save(*DM, p);
     if (!stored) {
         qWarning() << "saving consignor" << p.ID << "failed:" << stored.error();
-        ShowError(QStringLiteral("编码必须是唯一的！"), this);
+        // Codes may repeat (initials do); only a database that refuses a duplicate gets that message.
+        const bool duplicate = stored.error().contains(QStringLiteral("UNIQUE constraint failed"), Qt::CaseInsensitive);
+        ShowError(duplicate ? QStringLiteral("编码必须是唯一的！") : Msg::SaveError, this);
         return false;
     }
     m_party = *stored;

@@ -16,6 +16,7 @@
 #include "uPubSelect.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QEvent>
@@ -354,6 +355,13 @@ void TfrmRegisterEdit::SpeedButton1Click()
     QString code;
     if (!RegisterEditHooks().SelectPub || !RegisterEditHooks().SelectPub(this, id, code))
         return;
+    if (id != m_pubId && !m_lots.isEmpty()) {
+        // Lots of the announcement chosen before must not be stored under this one.
+        if (!AskYesNo(RegMsg::PubChangeDropsLots, this))
+            return;
+        m_lots.clear();
+        ShowLots();
+    }
     m_pubId = id;
     EditPubNo->setText(code);
 }
@@ -561,7 +569,13 @@ bool TfrmRegisterEdit::SaveData()
             DBGridEh1->setFocus();
         return false;
     }
-    if (const std::optional<QString> warning = DepositWarning(reg.EarnestMoney, reg.Lots)) {
+    const Result<double> expected = RegistrationStore::ExpectedDeposit(*DM, reg);
+    if (!expected) {
+        qWarning() << "expected deposit:" << expected.error();
+        ShowError(Msg::ReadDataError, this);
+        return false;
+    }
+    if (const std::optional<QString> warning = DepositWarning(reg.EarnestMoney, *expected)) {
         if (!AskYesNoWarning(*warning, this)) {
             EditEarnestmoney->setFocus();
             return false;
@@ -576,9 +590,15 @@ bool TfrmRegisterEdit::SaveData()
         RegistrationStore::Save(*DM, reg, m_pictureChanged ? m_pictureJpeg : QByteArray(), RegisterEditHooks().Now());
     if (!saved) {
         qWarning() << "registration not saved:" << saved.error();
+        const bool otherPubLot = std::any_of(reg.Lots.cbegin(), reg.Lots.cend(), [&](const TRegLot& l) {
+            return saved.error() == RegMsg::LotOfOtherPub.arg(l.ResCode);
+        });
         if (saved.error() == RegMsg::PaddleTaken.arg(reg.HPCode.trimmed().toInt())) {
             ShowWarning(saved.error(), this);
             EditSaleSn->setFocus();
+        } else if (otherPubLot) {
+            ShowWarning(saved.error(), this);
+            DBGridEh1->setFocus();
         } else {
             ShowError(Msg::TransError, this);
         }
@@ -603,7 +623,12 @@ void TfrmRegisterEdit::done(int r)
         return;
     m_closing = true;
     TimerGetHP->stop();
+    const bool selecting = m_selfSelect.Owns();
     m_selfSelect.Finish();
+    // The window this editor's bidder chose in goes with it, unless another editor's bidder is
+    // choosing there now.
+    if (selecting && !TPaddleSelfSelect::Running() && RegisterEditHooks().CloseSelectHP)
+        RegisterEditHooks().CloseSelectHP();
     // However the window goes (buttons, Esc or its frame), the mouse is held to the operator's
     // screen again, unless another editor's bidder is still choosing on the second screen.
     if (RegisterEditHooks().ConfineToPrimary && !TPaddleSelfSelect::Running())

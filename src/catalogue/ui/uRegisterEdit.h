@@ -45,6 +45,8 @@ struct TRegisterEditHooks {
     std::function<void()> ReadySelectHP;
     std::function<void()> ConfineToDual;
     std::function<void()> ConfineToPrimary;
+    // Closes the self-selection window (set while it is open).
+    std::function<void()> CloseSelectHP;
     // How long the self-selection window gets to come up before it is sent the announcement.
     int SelectWindowStartMs = 1000;
     // The clock of the registration time and number.

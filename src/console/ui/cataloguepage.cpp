@@ -29,7 +29,7 @@
 
 TCataloguePage::TCataloguePage(QWidget* parent) : TConsolePage(QStringLiteral("拍 卖 信 息 录 入"), parent)
 {
-    EditPub = [](int id, QWidget* owner) { return EditAPub(id, owner); };
+    EditPub = [](int id, QWidget* owner, int* savedId) { return EditAPub(id, owner, savedId); };
     EditLot = [](int id, int pubId, const QString& code, QWidget* owner) { return EditARes(id, pubId, code, owner); };
     ChoosePub = [](int& id, QString& code, QString& title, QWidget* owner) { return SelectPub(id, code, title, owner); };
     ChooseProvider = [](int& id, QString& name, QWidget* owner) { return SelectProvider(id, name, owner); };
@@ -264,15 +264,20 @@ void TCataloguePage::Button5Click()
 
 void TCataloguePage::cmdAddPubClick()
 {
-    if (EditPub && EditPub(-1, this))
-        ReadyPubList();
+    int added = -1;
+    if (!EditPub || !EditPub(-1, this, &added))
+        return;
+    ReadyPubList();
+    // The next lot added or imported belongs to the new announcement, not to the one shown before.
+    if (added > 0)
+        DBGridEh1->LocateID(added);
 }
 
 void TCataloguePage::cmdEditAPubClick()
 {
     if (DBGridEh1->rowCount() == 0)
         return;
-    if (EditPub && EditPub(CurrentPubID(), this))
+    if (EditPub && EditPub(CurrentPubID(), this, nullptr))
         ReadyPubList();
 }
 

@@ -49,7 +49,8 @@ public:
     int CurrentLotID() const;
 
     // Seams: the windows the page opens (tests answer without a dialog).
-    std::function<bool(int id, QWidget*)> EditPub;
+    // `savedId` (when given) receives the ID of the announcement saved.
+    std::function<bool(int id, QWidget*, int* savedId)> EditPub;
     std::function<bool(int id, int pubId, const QString& pubCode, QWidget*)> EditLot;
     std::function<bool(int& id, QString& code, QString& title, QWidget*)> ChoosePub;
     std::function<bool(int& id, QString& name, QWidget*)> ChooseProvider;

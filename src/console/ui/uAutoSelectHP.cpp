@@ -8,6 +8,7 @@
 #include "secondscreen.h"
 #include "sharedstate.h"
 #include "displaystore.h"
+#include "uRegisterEdit.h"
 #include "uDM.h"
 
 #include <QCloseEvent>
@@ -93,6 +94,12 @@ TfrmAutoSelectHP::TfrmAutoSelectHP(QWidget* parent)
     setGeometry(SecondScreenWindowRect());
     SelectHPWindowOpen = true;
     g_window = this;
+    // Left open after the registration editor that asked for it, it would stay behind the
+    // audience display where nobody can reach it.
+    RegisterEditHooks().CloseSelectHP = [] {
+        if (TfrmAutoSelectHP* w = Instance())
+            w->close();
+    };
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -192,6 +199,7 @@ TfrmAutoSelectHP::TfrmAutoSelectHP(QWidget* parent)
 TfrmAutoSelectHP::~TfrmAutoSelectHP()
 {
     SelectHPWindowOpen = false;
+    RegisterEditHooks().CloseSelectHP = nullptr;
 }
 
 void TfrmAutoSelectHP::showEvent(QShowEvent* e)

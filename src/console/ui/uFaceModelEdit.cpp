@@ -79,6 +79,10 @@ TfrmFaceModelEdit::TfrmFaceModelEdit(QWidget* parent) : QDialog(parent)
     cmdInsertExd->setObjectName(QStringLiteral("cmdInsertExd"));
     cmdInsertCalc = new QPushButton(QStringLiteral("插入计算指标"), textGroup);
     cmdInsertCalc->setObjectName(QStringLiteral("cmdInsertCalc"));
+    // The insert buttons leave the focus in the text, which would otherwise drop its selection
+    // before the placeholder could replace it.
+    for (QPushButton* b : {cmdInsertCust, cmdInsertExd, cmdInsertCalc})
+        b->setFocusPolicy(Qt::NoFocus);
     auto* textButtons = new QVBoxLayout;
     for (QPushButton* b : {cmdFont, cmdFontColor, cmdInsertCust, cmdInsertExd, cmdInsertCalc})
         textButtons->addWidget(b);

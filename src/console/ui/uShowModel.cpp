@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "displayfill.h"
+#include "facemodelcatalogue.h"
 #include "facemodelstore.h"
 #include "notifier.h"
 #include "formats.h"
@@ -594,13 +595,21 @@ bool TfrmSHowModel::SaveData()
         ShowError(Msg::SaveError, this);
         return false;
     }
-    CurModelID = *stored;
     // A file that cannot be written is a failed save: the row alone would show an old picture
-    // or old texts the next time the template is used.
-    if (!SaveBackImage(CurModelID) || !SaveMAP(CurModelID)) {
+    // or old texts the next time the template is used, and a new row nothing at all, so a new
+    // one goes again.
+    const bool added = *stored != row.ID;
+    if (!SaveBackImage(*stored) || !SaveMAP(*stored)) {
+        if (added) {
+            if (const Status removed = FaceModelCatalogue::Delete(*DM, *stored); !removed)
+                qWarning() << "template row without its files stays:" << removed.error();
+        } else {
+            CurModelID = *stored;
+        }
         ShowError(Msg::SaveError, this);
         return false;
     }
+    CurModelID = *stored;
     return true;
 }
 

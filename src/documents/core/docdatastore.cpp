@@ -137,6 +137,17 @@ Result<THighPriceData> ReadHighPrice(TDM& dm, int bidId)
     if (!name.ok)
         return Fail(name.error);
     data.TopBidderName = name.value.toString();
+    if (!name.found) {
+        // The per-lot list is filled only by the off-site download; on site the paddle's holder
+        // is the bidder registered on it for the announcement.
+        const DbLookup registered = dm.LookupValue(
+            QStringLiteral("select B.Name from TRegisterMain R join TBuy B on B.ID=R.DvpID "
+                           "where R.PubID=? and R.HPCode=? order by R.ID limit 1"),
+            {data.PubID, rs->value(0, QStringLiteral("HPCode"))});
+        if (!registered.ok)
+            return Fail(registered.error);
+        data.TopBidderName = registered.value.toString();
+    }
     return data;
 }
 

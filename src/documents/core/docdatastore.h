@@ -39,7 +39,8 @@ struct THighPriceData {
     QString HPCode;
     double Price = 0, Total = 0;
     QString JDJG, JDR, PMZC, ZCR;
-    QString TopBidderName;         // the name listed for the paddle on this lot, empty without one
+    QString TopBidderName;         // the name listed for the paddle on this lot, else the bidder
+                                   // registered on the paddle for the announcement, else empty
     TDocLot Lot;
     TDocPub Pub;
     QList<TDocAttr> Attrs;

@@ -46,6 +46,17 @@ void addPubAndLot(TDocTokens& t, const TDocPub& pub, const TDocLot& lot)
     add(t, "拍品名称", lot.ResName);
 }
 
+// A commission in words as a template reads it with its own "元" after the placeholder: a whole
+// amount without a unit word ("叁仟", nothing for 0); an amount with 角 or 分 reads right only
+// with the "元" inside, so it is given whole and takes the template's "元" with it.
+TDocToken commissionWords(const char* name, const QString& yuanText)
+{
+    const QString fixed = FormatFloat(QStringLiteral("0.00"), yuanText.toDouble());
+    if (fixed.endsWith(QStringLiteral(".00")))
+        return {PlaceholderOf(QString::fromUtf8(name)), NumToChineseUpper(fixed)};
+    return {PlaceholderOf(QString::fromUtf8(name)), YuanInWords(fixed), true};
+}
+
 bool feeDue(double yuan)
 {
     return RoundHalfAway(yuan, 0) >= 1.0;
@@ -197,10 +208,10 @@ TDocTokens SaleEnsureTokens(const TDealDocData& deal, const TSysPara& para, cons
     const QString consignorFee = FormatFloat(QStringLiteral("0.00"), deal.PRVCustTotal);
     add(t, "竞买人佣金比例", FormatFloat(QStringLiteral("0.00"), deal.DVPCustRate * 100.0) + QStringLiteral("%"));
     add(t, "竞买人佣金金额", buyerFee);
-    add(t, "竞买人佣金金额大写", YuanInWords(buyerFee));
+    t.append(commissionWords("竞买人佣金金额大写", buyerFee));
     add(t, "提供方佣金比例", FormatFloat(QStringLiteral("0.00"), deal.PRVCustRate * 100.0) + QStringLiteral("%"));
     add(t, "提供方佣金金额", consignorFee);
-    add(t, "提供方佣金金额大写", YuanInWords(consignorFee));
+    t.append(commissionWords("提供方佣金金额大写", consignorFee));
     t += AttributeTokens(deal.Attrs);
     return t;
 }

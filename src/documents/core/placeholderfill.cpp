@@ -34,7 +34,10 @@ int FillPlaceholders(QTextDocument& doc, const TDocTokens& tokens)
         // not care how the characters are formatted.
         QTextCursor c = doc.find(p, 0);
         while (!c.isNull()) {
-            hits.append({c.selectionStart(), c.selectionEnd(), i});
+            int end = c.selectionEnd();
+            if (tokens.at(i).OwnsYuan && doc.characterAt(end) == QChar(u'元'))
+                ++end;
+            hits.append({c.selectionStart(), end, i});
             c = doc.find(p, c.selectionEnd());
         }
     }

@@ -12,6 +12,9 @@ class QTextDocument;
 struct TDocToken {
     QString Placeholder;   // "[<name>]"; the name may hold any character, "=" included
     QString Value;         // plain text; an empty value is written as one blank
+    // The value carries its own "元", so a "元" that the template writes right after the
+    // placeholder is dropped with it.
+    bool OwnsYuan = false;
 };
 using TDocTokens = QList<TDocToken>;
 

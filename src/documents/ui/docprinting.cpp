@@ -28,6 +28,7 @@ bool PrintOnDefaultPrinter(QWidget* parent, const QSizeF& paperMm,
     printer.setDocName(QString());
     if (!paint(printer)) {
         qWarning("Printing on %s failed", qPrintable(info.printerName()));
+        ShowError(PrintRefusedMessage.arg(info.printerName()), parent);
         return false;
     }
     return true;

@@ -63,6 +63,12 @@ bool ManageWordModels(QWidget* parent)
     return RunList(w);
 }
 
+QString NoFittingTemplateText(int resType, int useType)
+{
+    return QStringLiteral("没有启用的适用于[%1]的[%2]模板，请先在文档模板管理中新增或启用！")
+        .arg(WordModelStore::ResTypeShortNames().value(resType), WordModelStore::UseTypeNames().value(useType));
+}
+
 bool SelectWordModel(int resType, int useType, int& id, QWidget* parent)
 {
     // Decided before anything is shown: no list flashes up for a lone template, and an empty
@@ -75,6 +81,8 @@ bool SelectWordModel(int resType, int useType, int& id, QWidget* parent)
     }
     switch (WordModelStore::DecidePick(*rows)) {
     case TWordModelPick::None:
+        // Said in words: the generation would otherwise leave the document empty without a reason.
+        ShowWarning(NoFittingTemplateText(resType, useType), parent);
         return false;
     case TWordModelPick::Lone:
         id = rows->value(0, QStringLiteral("ID")).toInt();

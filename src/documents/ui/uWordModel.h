@@ -20,7 +20,11 @@ private:
 // The template list in management mode; false when it could not be read.
 bool ManageWordModels(QWidget* parent = nullptr);
 
+// The message when no enabled template of kind `useType` fits a lot of type `resType`.
+QString NoFittingTemplateText(int resType, int useType);
+
 // Lets the user pick a template for a document of kind `useType` about a lot of type `resType`.
-// A lone fitting template is taken without showing the list; with none, or when the user closes
-// the list, nothing is chosen. A failed read shows its message. True with `id` set when chosen.
+// A lone fitting template is taken without showing the list; with none a message says so, and
+// nothing is chosen, as when the user closes the list. A failed read shows its message. True
+// with `id` set when chosen.
 bool SelectWordModel(int resType, int useType, int& id, QWidget* parent = nullptr);

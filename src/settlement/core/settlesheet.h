@@ -56,7 +56,7 @@ struct SheetInput {
     SettleSide side = SettleSide::Buyer;
     QString pubTitle;
     QString firstBillId;      // BillID of the first row shown
-    QString firstBuyerName;   // DvpName of the first row shown
+    QString firstBuyerName;   // BuyerName of the first row shown
     QString consignorName;    // the chosen consignor (consignor sheet)
     QString hpCode;           // the chosen paddle (buyer sheet)
     QDate today;

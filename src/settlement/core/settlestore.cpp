@@ -5,9 +5,11 @@
 namespace {
 
 // Lot code order first, then the deal's ID, so that equal codes keep a stable order.
+// The deal row has a DvpName column of its own that the hammer leaves empty, and a row set finds the
+// first column of a name: the buyer's name is read under a name that cannot be confused with it.
 const QString DealColumns = QStringLiteral(
     "Select TSaleSuccess.*, (Select PubCode from TPubMain where ID=TSaleSuccess.PubID) as PubCode, "
-    "(Select Name from TBuy where ID=TSaleSuccess.DvpID) as DvpName, "
+    "(Select Name from TBuy where ID=TSaleSuccess.DvpID) as BuyerName, "
     "(Select ResName from TRes where ID=TSaleSuccess.ResID) as ResName, Total*10000 as TotalB, ");
 
 Status statusOf(bool ok, const QString& error)

@@ -32,7 +32,7 @@ namespace SettleStore {
 Result<TRowSet> Parties(TDM& dm, SettleSide side, int pubId);
 
 // The concluded deals (SaleType 1) of one paddle (`party` = HPCode) or one consignor (`party` =
-// its ID), in lot-code order, with PubCode, DvpName, ResName, Unit, TotalB (the price in yuan)
+// its ID), in lot-code order, with PubCode, BuyerName, ResName, Unit, TotalB (the price in yuan)
 // and TotalA (the settled amount in yuan).
 Result<TRowSet> Deals(TDM& dm, SettleSide side, int pubId, const QVariant& party);
 

@@ -153,7 +153,7 @@ TfrmJSQuery::TfrmJSQuery(SettleSide side, QWidget* parent) : QDialog(parent), m_
     DBGridEh1->setMultiSelect(!buyer);
     const QString money = QStringLiteral("#,###");
     DBGridEh1->setColumns({
-        DataGridColumn(QStringLiteral("DvpName"), QStringLiteral("买受人"), 100)
+        DataGridColumn(QStringLiteral("BuyerName"), QStringLiteral("买受人"), 100)
             .hidden(!buyer)
             .footerCount(QStringLiteral("共0条")),
         DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90).elideMiddle(),
@@ -261,6 +261,8 @@ void TfrmJSQuery::ReadyDetail(bool keepPage)
     const QVariant party = DBGridEh2->currentValue(buyer ? QStringLiteral("HPCode") : QStringLiteral("ID"));
     const Result<TRowSet> rows = SettleStore::Deals(*DM, m_side, m_pubId, party);
     if (!rows) {
+        // The previous party's rows must not stay to be printed under this party.
+        ClearDetail();
         ShowMessageDetailed(MsgKind::Error, Msg::ReadDbError, rows.error(), this);
         return;
     }
@@ -392,7 +394,7 @@ void TfrmJSQuery::PrintSheet()
     in.side = m_side;
     in.pubTitle = EditPubTitle->text();
     in.firstBillId = shown.value(0, QStringLiteral("BillID")).toString();
-    in.firstBuyerName = shown.value(0, QStringLiteral("DvpName")).toString();
+    in.firstBuyerName = shown.value(0, QStringLiteral("BuyerName")).toString();
     in.consignorName = DBGridEh2->currentValue(QStringLiteral("Name")).toString();
     in.hpCode = DBGridEh2->currentValue(QStringLiteral("HPCode")).toString();
     in.today = QDate::currentDate();

@@ -27,6 +27,8 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QValueAxis>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -241,6 +243,21 @@ void TfrmSaleCount::cmbCountItemClick()
     chart->legend()->setVisible(chkLegend->isChecked());
 
     const bool shaded = chk3D->isChecked();
+    // A count has whole ticks only: a tick at 0.25 of a deal means nothing.
+    const auto valueAxis = [&points, this] {
+        auto* y = new QValueAxis;
+        if (cmbCountItem->currentText() == SaleStats::CountColumn) {
+            double top = 1;
+            for (const SaleStats::ChartPoint& p : points)
+                top = qMax(top, std::ceil(p.value));
+            y->setRange(0, top);
+            y->setTickType(QValueAxis::TicksDynamic);
+            y->setTickAnchor(0);
+            y->setTickInterval(std::ceil(top / 10));
+            y->setLabelFormat(QStringLiteral("%d"));
+        }
+        return y;
+    };
     switch (cmbMapType->currentIndex()) {
     case 1: {   // "线型趋势图"
         auto* line = new QLineSeries;
@@ -257,7 +274,7 @@ void TfrmSaleCount::cmbCountItemClick()
         chart->addSeries(line);
         auto* x = new QBarCategoryAxis;
         x->append(labels);
-        auto* y = new QValueAxis;
+        QValueAxis* y = valueAxis();
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         line->attachAxis(y);
@@ -298,7 +315,7 @@ void TfrmSaleCount::cmbCountItemClick()
         chart->addSeries(bars);
         auto* x = new QBarCategoryAxis;
         x->append(labels);
-        auto* y = new QValueAxis;
+        QValueAxis* y = valueAxis();
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
         bars->attachAxis(x);
