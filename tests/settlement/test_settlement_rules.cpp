@@ -336,6 +336,40 @@ private Q_SLOTS:
         const auto labelled = SaleStats::ChartPoints(*two, true, SaleStats::CountColumn);
         QCOMPARE(labelled.at(0).label, QStringLiteral("20250"));   // year then type code, no separator
     }
+
+    void chartPointsCapped_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("under the cap") << QList<double>{1, 2, 3} << 3 << QStringList{"a", "b", "c"} << QList<double>{1, 2, 3};
+        // The largest two stay in their row order; the rest (0.005 rounds with them) is summed.
+        QTest::newRow("over the cap") << QList<double>{5, 1, 9, 0.5, 7, 0.005} << 3 << QStringList{"c", "e", "其他"}
+                                      << QList<double>{9, 7, 6.51};
+        // Equal values: the earlier rows stay.
+        QTest::newRow("ties") << QList<double>{2, 2, 2, 2} << 3 << QStringList{"a", "b", "其他"} << QList<double>{2, 2, 4};
+    }
+
+    void chartPointsCapped()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, limit);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<double>, expected);
+        QList<SaleStats::ChartPoint> points;
+        for (int i = 0; i < values.size(); ++i)
+            points.append({QString(QChar('a' + i)), values.at(i)});
+        const auto capped = SaleStats::CapPoints(points, limit);
+        QStringList gotLabels;
+        QList<double> gotValues;
+        for (const auto& p : capped) {
+            gotLabels << p.label;
+            gotValues << p.value;
+        }
+        QCOMPARE(gotLabels, labels);
+        QCOMPARE(gotValues, expected);
+    }
 };
 
 QTEST_MAIN(TestSettlementRules)

@@ -1,8 +1,12 @@
 #include "salestats.h"
+
 #include "lottypes.h"
 
 #include "formats.h"
 #include "uDM.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace SaleStats {
 
@@ -101,6 +105,29 @@ QList<ChartPoint> ChartPoints(const TRowSet& rows, bool secondLevel, const QStri
         points.append(p);
     }
     return points;
+}
+
+QList<ChartPoint> CapPoints(const QList<ChartPoint>& points, int limit)
+{
+    if (limit < 2 || points.size() <= limit)
+        return points;
+    QList<int> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&points](int a, int b) { return points.at(a).value > points.at(b).value; });
+    QList<bool> kept(points.size(), false);
+    for (int i = 0; i < limit - 1; ++i)
+        kept[order.at(i)] = true;
+    QList<ChartPoint> capped;
+    ChartPoint other{OtherLabel, 0};
+    for (int i = 0; i < points.size(); ++i) {
+        if (kept.at(i))
+            capped.append(points.at(i));
+        else
+            other.value += points.at(i).value;
+    }
+    other.value = RoundHalfAway(other.value, 2);
+    capped.append(other);
+    return capped;
 }
 
 } // namespace SaleStats
