@@ -167,6 +167,9 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
         return outcome;
     }
 
+    // The next registration number is read once and counted on row by row: reading it per row
+    // would read every registration per row.
+    qint64 nextSerial = 0;
     for (int r = 0; r < sheet.rows.size(); ++r) {
         const int rowNo = r + 1;
         const TRowCells cells(sheet, r);
@@ -198,6 +201,7 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
             LogRefused(log, rowNo, tx.error());
             continue;
         }
+        bool numbered = false;
         QString error;
         const Result<int> found = FindPartyByName(dm, name);
         if (!found) {
@@ -239,12 +243,19 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
         if (skipped.isEmpty()) {
             QString billId = cells[QStringLiteral("报名编号")];
             if (billId.isEmpty()) {
-                const Result<QString> next = GetNewRegCode(dm, now);
-                if (!next) {
-                    LogRefused(log, rowNo, next.error());
-                    continue;
+                if (nextSerial == 0) {
+                    const Result<qint64> next = NextRegSerial(dm, now);
+                    if (!next) {
+                        LogRefused(log, rowNo, next.error());
+                        continue;
+                    }
+                    nextSerial = *next;
                 }
-                billId = *next;
+                billId = RegNumberText(now.date(), nextSerial);
+                numbered = true;
+            } else {
+                // A number of the sheet may be ahead of the count: read the next one anew.
+                nextSerial = 0;
             }
             if (!dm.Exec(QStringLiteral("Insert into TRegisterMain (BillID, PubID, DvpID, AllPP, PubNo, HPCode, "
                                         "EarnestMoney) values (?, ?, ?, 1, ?, ?, ?)"),
@@ -259,6 +270,8 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
             LogRefused(log, rowNo, tx.error());
             continue;
         }
+        if (numbered)
+            ++nextSerial;
         if (!skipped.isEmpty())
             log.Add(ImportMsg::RowLine(rowNo, skipped));
         else
