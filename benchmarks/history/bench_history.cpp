@@ -19,6 +19,7 @@
 #include "lotstore.h"
 #include "registrationpage.h"
 #include "resultspage.h"
+#include "salestats.h"
 #include "settlestore.h"
 #include "uDM.h"
 #include "uJSQuery.h"
@@ -279,6 +280,8 @@ int main(int argc, char** argv)
         statsTwo.ms.append(timeIt(1, [&] { stats.Count(); }).ms);
     }
     const long rssForty = BenchRssKiB();
+    const BenchStats statsQuery = timeIt(20, [&] { SaleStats::Count(dm, 2, 1); });
+    const BenchStats statsQueryTwo = timeIt(20, [&] { SaleStats::Count(dm, 2, 2); });
     stats.hide();
 
     // A 2,000-row registration import into the newest announcement, per row.
@@ -310,7 +313,9 @@ int main(int argc, char** argv)
     BenchPrintAgainst(consignorSettle, "consignor settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(lotSave, "lot read, checked and saved", LabelWidth, floor);
     BenchPrintAgainst(statsOne, "statistics, one level (chart shown)", LabelWidth, floor);
+    BenchPrintAgainst(statsQuery, "    part: the statement alone", LabelWidth, floor);
     BenchPrintAgainst(statsTwo, "statistics, two levels (chart shown)", LabelWidth, floor);
+    BenchPrintAgainst(statsQueryTwo, "    part: the statement alone", LabelWidth, floor);
     BenchPrintAgainst(importRow, "registration import, per row of 2,000", LabelWidth, floor);
     std::printf("(the import stored %d rows; the others were registered already)\n", imported->stored);
     std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,

@@ -8,6 +8,7 @@
 #include "registrationlist.h"
 #include "registrationstore.h"
 #include "resultsstore.h"
+#include "salestats.h"
 #include "schemaupgrade.h"
 #include "settlestore.h"
 #include "sharedstate.h"
@@ -106,6 +107,9 @@ private Q_SLOTS:
             << std::function<void(TDM&)>(
                    [](TDM& dm) { QVERIFY(SettleStore::Deals(dm, SettleSide::Consignor, 1, 2)); })
             << QStringList{"IX_TSaleSuccess_Pub"};
+        QTest::newRow("deal statistics by lot type and year")
+            << std::function<void(TDM&)>([](TDM& dm) { QVERIFY(SaleStats::Count(dm, 2, 2)); })
+            << QStringList{"IX_TSaleSuccess_Stats"};
         QTest::newRow("lot code check")
             << std::function<void(TDM&)>([](TDM& dm) {
                    TLotRecord lot;
@@ -169,7 +173,7 @@ private Q_SLOTS:
     void earlierFileGainsTheIndexes()
     {
         const QStringList added = {"IX_TSaleSuccess_OcrTime", "IX_TRegisterMain_RegTime", "IX_TRegisterMain_Dvp",
-                                   "IX_TRegisterMain_BillSerial", "IX_TRes_Prov", "IX_TRes_CodeNoCase"};
+                                   "IX_TRegisterMain_BillSerial", "IX_TRes_Prov", "IX_TRes_CodeNoCase", "IX_TSaleSuccess_Stats"};
         for (const QString& index : added)
             QVERIFY(m_app->exec("Drop index " + index));
         QStringList created;

@@ -16,7 +16,8 @@ namespace {
 QString filterClause(const TRegFilter& filter, SqlParams& params)
 {
     QString where;
-    // Asked of each registration listed, never of every party.
+    // Asked of each registration in turn, newest first, never of every party: a page of the
+    // newest stops as soon as it is full.
     if (!filter.Bidder.isEmpty()) {
         where += QStringLiteral(" and exists (select 1 from TBuy b where b.ID=TRegisterMain.DvpID and (b.Name like ?")
                  + LikeEscapeClause + QStringLiteral(" or b.Code like ?") + LikeEscapeClause + QStringLiteral("))");

@@ -362,6 +362,10 @@ CREATE TABLE TSaleSuccess (
 CREATE INDEX IX_TSaleSuccess_Pub ON TSaleSuccess(PubID, ResID);
 CREATE INDEX IX_TSaleSuccess_Bill ON TSaleSuccess(BillID);
 CREATE INDEX IX_TSaleSuccess_OcrTime ON TSaleSuccess(OcrTime);
+-- Everything the deal statistics read of a deal, so that a count over years of deals reads this
+-- narrow index instead of the wide rows.
+CREATE INDEX IX_TSaleSuccess_Stats
+  ON TSaleSuccess(SaleType, ResTYpe, SaleYear, SaleQuarter, DvpID, PubID, ResID, Total, DVPCustTotal, PRVCustTotal);
 -- The numeric serial of each year's bill numbers ("2024-0042" -> "2024-", 42); the next bill
 -- number reads the largest entry of its year. Serials with anything but digits stay out.
 CREATE INDEX IX_TSaleSuccess_BillSerial
