@@ -6,23 +6,26 @@
 //   registration page: open, a bidder's name;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40;
-//   a 2,000-row registration import, per row.
+//   a 2,000-row registration import, per row; the results table window; backup and restore.
 // Beside each figure it prints the floor measured in the same run on the same disk: one durable
 // commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
 //
 //   bench_history [--scale N] [--folder DIR]
 
+#include "backup.h"
 #include "benchsupport.h"
 #include "datagrid.h"
 #include "fixedimport.h"
 #include "formats.h"
 #include "lotstore.h"
 #include "registrationpage.h"
+#include "restore.h"
 #include "resultspage.h"
 #include "salestats.h"
 #include "settlestore.h"
 #include "uDM.h"
 #include "uJSQuery.h"
+#include "uPMCGList.h"
 #include "uSaleCount.h"
 
 #include <QApplication>
@@ -50,17 +53,6 @@ constexpr int RegistrationsPerSeason = 2000;
 constexpr int ConsignorsPerSeason = 200;
 constexpr int DealsPerSeason = 5000;
 constexpr int LabelWidth = 50;
-
-bool run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
 
 // Runs in the child: fills the database file in one transaction. Season s is the year that ended
 // s years ago; the newest season ends today.
@@ -92,18 +84,18 @@ bool buildSeasons(const QString& fileName, int seasons)
         const QDateTime seasonEnd = now.addDays(-365 * s);
         QList<int> bidders, consignors;
         for (int b = 0; b < RegistrationsPerSeason; ++b) {
-            if (!run(party, {0, QStringLiteral("竞买人%1-%2").arg(s).arg(b), QStringLiteral("J%1-%2").arg(s).arg(b)}))
+            if (!BenchRun(party, {0, QStringLiteral("竞买人%1-%2").arg(s).arg(b), QStringLiteral("J%1-%2").arg(s).arg(b)}))
                 return false;
             bidders.append(party.lastInsertId().toInt());
         }
         for (int c = 0; c < ConsignorsPerSeason; ++c) {
-            if (!run(party, {1, QStringLiteral("委托人%1-%2").arg(s).arg(c), QStringLiteral("W%1-%2").arg(s).arg(c)}))
+            if (!BenchRun(party, {1, QStringLiteral("委托人%1-%2").arg(s).arg(c), QStringLiteral("W%1-%2").arg(s).arg(c)}))
                 return false;
             consignors.append(party.lastInsertId().toInt());
         }
         for (int a = 0; a < AnnouncementsPerSeason; ++a) {
             const QString code = QStringLiteral("GG%1-%2").arg(s).arg(a + 1, 2, 10, QChar(u'0'));
-            if (!run(pub, {code, QStringLiteral("拍卖会%1").arg(code), QStringLiteral("公告%1").arg(code)}))
+            if (!BenchRun(pub, {code, QStringLiteral("拍卖会%1").arg(code), QStringLiteral("公告%1").arg(code)}))
                 return false;
             const int pubId = pub.lastInsertId().toInt();
             // The announcement's day: spread over the season's year, the newest ones in the last month.
@@ -111,14 +103,14 @@ bool buildSeasons(const QString& fileName, int seasons)
             for (int r = 0; r < RegistrationsPerSeason / AnnouncementsPerSeason; ++r) {
                 const int b = a * (RegistrationsPerSeason / AnnouncementsPerSeason) + r;
                 ++regs;
-                if (!run(reg, {QStringLiteral("BM%1-%2").arg(day.toString("yyyyMM")).arg(regs, 4, 10, QChar(u'0')),
+                if (!BenchRun(reg, {QStringLiteral("BM%1-%2").arg(day.toString("yyyyMM")).arg(regs, 4, 10, QChar(u'0')),
                                bidders.at(b), pubId, code, r + 1, 1, DbDateTimeText(day.addDays(-3).addSecs(r * 60))}))
                     return false;
             }
             for (int l = 1; l <= LotsPerAnnouncement; ++l) {
                 const bool sold = l <= DealsPerSeason / AnnouncementsPerSeason;
                 const QString lotCode = QStringLiteral("%1-%2").arg(code).arg(l);
-                if (!run(lot, {pubId, l, lotCode, QStringLiteral("拍品%1").arg(l), consignors.at((a * 7 + l) % consignors.size()),
+                if (!BenchRun(lot, {pubId, l, lotCode, QStringLiteral("拍品%1").arg(l), consignors.at((a * 7 + l) % consignors.size()),
                                l % 14, sold ? 1 : 0}))
                     return false;
                 ++lots;
@@ -128,7 +120,7 @@ bool buildSeasons(const QString& fileName, int seasons)
                 const int hp = 1 + l % 100;
                 const QDateTime when = day.addSecs(l * 30);
                 ++deals;
-                if (!run(deal, {QStringLiteral("%1-%2").arg(when.date().year()).arg(deals, 6, 10, QChar(u'0')), pubId, l, resId,
+                if (!BenchRun(deal, {QStringLiteral("%1-%2").arg(when.date().year()).arg(deals, 6, 10, QChar(u'0')), pubId, l, resId,
                                 lotCode, l % 14, bidders.at(a * 100 + hp - 1), hp, 300, 300, DbDateTimeText(when),
                                 QString::number(when.date().year()), when.toString("MM"),
                                 QStringLiteral("%1季").arg((when.date().month() + 2) / 3), 5000, 3000}))
@@ -199,13 +191,8 @@ int main(int argc, char** argv)
     std::printf("program folder: %s, scale %d\n", qPrintable(folder.root()), scale);
     const QString dbFile = DatabaseFileName();
     dm.Close();
-    QProcess builder;
-    builder.setProcessChannelMode(QProcess::ForwardedChannels);
-    builder.start(QCoreApplication::applicationFilePath(), {"--build", dbFile, "--scale", QString::number(scale)});
-    if (!builder.waitForFinished(-1) || builder.exitCode() != 0) {
-        std::fprintf(stderr, "building the database failed\n");
+    if (!BenchBuildInChild(dbFile, scale))
         return 1;
-    }
     QString error;
     if (!dm.OpenFile(dbFile, &error) || !dm.ReadPara()) {
         std::fprintf(stderr, "database: %s\n", qPrintable(error));
@@ -251,6 +238,12 @@ int main(int argc, char** argv)
     };
     const BenchStats buyerSettle = settle(SettleSide::Buyer);
     const BenchStats consignorSettle = settle(SettleSide::Consignor);
+
+    // The results table window of the newest announcement.
+    TfrmPMCGList table;
+    table.show();
+    const BenchStats resultsTable = timeIt(10, [&] { table.ReadyData(); table.ReadyCountData(newestPub); });
+    table.hide();
 
     // A lot checked and saved again.
     const int lotId = dm.LookupValue("Select max(ID) from TRes").value.toInt();
@@ -302,6 +295,28 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Backup of the data folder and its restore, once each (the restore ends with the database
+    // opened again, as the program does).
+    const QString archive = folder.root() + "bench.Pmbk";
+    BenchStats backup, restore;
+    {
+        QElapsedTimer t;
+        t.start();
+        const Status written = Backup::WriteArchive(folder.root() + "DB", archive, &dm);
+        backup.add(t.nsecsElapsed());
+        if (!written) {
+            std::fprintf(stderr, "backup: %s\n", qPrintable(written.error()));
+            return 1;
+        }
+        t.restart();
+        const Status restored = Restore::RestoreArchive(archive, folder.root(), [&] { dm.Close(); });
+        if (!restored || !dm.OpenFile(dbFile, &error)) {
+            std::fprintf(stderr, "restore: %s %s\n", qPrintable(restored ? QString() : restored.error()), qPrintable(error));
+            return 1;
+        }
+        restore.add(t.nsecsElapsed());
+    }
+
     std::printf("\n");
     floor.print("floor: one durable commit of a small row", LabelWidth);
     BenchPrintAgainst(resultsOpen, "results page, open (30 days, totals)", LabelWidth, floor);
@@ -311,12 +326,15 @@ int main(int argc, char** argv)
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
     BenchPrintAgainst(buyerSettle, "buyer settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(consignorSettle, "consignor settlement (parties, one's deals)", LabelWidth, floor);
+    BenchPrintAgainst(resultsTable, "results table window, newest announcement", LabelWidth, floor);
     BenchPrintAgainst(lotSave, "lot read, checked and saved", LabelWidth, floor);
     BenchPrintAgainst(statsOne, "statistics, one level (chart shown)", LabelWidth, floor);
     BenchPrintAgainst(statsQuery, "    part: the statement alone", LabelWidth, floor);
     BenchPrintAgainst(statsTwo, "statistics, two levels (chart shown)", LabelWidth, floor);
     BenchPrintAgainst(statsQueryTwo, "    part: the statement alone", LabelWidth, floor);
     BenchPrintAgainst(importRow, "registration import, per row of 2,000", LabelWidth, floor);
+    BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
+    BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
     std::printf("(the import stored %d rows; the others were registered already)\n", imported->stored);
     std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,
                 rssOne > 0 ? 100.0 * (rssForty - rssOne) / rssOne : 0.0);
