@@ -2,6 +2,7 @@
 // windows offscreen, on a database of `scale` seasons: per season 20 announcements of 500 lots,
 // 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals spread over the
 // season's year (scale 10: 100,000 lots, 20,000 registrations, 50,000 deals).
+//   catalogue page: open, an announcement's lots; lot editor: open, save;
 //   results page: open (last 30 days with totals), a buyer's name, a day without results;
 //   registration page: open, a bidder's name;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
@@ -14,6 +15,7 @@
 
 #include "backup.h"
 #include "benchsupport.h"
+#include "cataloguepage.h"
 #include "datagrid.h"
 #include "fixedimport.h"
 #include "formats.h"
@@ -24,6 +26,7 @@
 #include "salestats.h"
 #include "settlestore.h"
 #include "uDM.h"
+#include "uEditARes.h"
 #include "uJSQuery.h"
 #include "uPMCGList.h"
 #include "uSaleCount.h"
@@ -71,8 +74,12 @@ bool buildSeasons(const QString& fileName, int seasons)
     QSqlQuery pub(db), party(db), lot(db), reg(db), deal(db);
     pub.prepare("Insert into TPubMain (PubCode, PMHName, PubTitle) values (?,?,?)");
     party.prepare("Insert into TBuy (UserType, Name, Code) values (?,?,?)");
-    lot.prepare("Insert into TRes (PubID, PMSort, ResCode, ResName, ProvID, ResType, Qty, Unit, MoneyStart, SaleStu) "
-                "values (?,?,?,?,?,?,1,'件',100,?)");
+    // Every lot as the lot editor can save it unchanged.
+    lot.prepare("Insert into TRes (PubID, PMSort, ResCode, ResName, ProvID, ResType, Qty, Unit, MoneyStart, MoneyStep, "
+                "SaleStu, JJModelID, CJModelID, LPModelID) values (?,?,?,?,?,?,1,'件',100,10,?,1,2,3)");
+    for (int i = 0; i < 4; ++i)
+        if (!q.exec(QStringLiteral("Insert into TFaceModel (ModelName, ModelType) values ('模板%1', %1)").arg(i)))
+            return false;
     reg.prepare("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, EarnestMoney, RegTime) "
                 "values (?,?,?,?,?,?,?)");
     deal.prepare("Insert into TSaleSuccess (BillID, PubID, PMSort, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, Qty, "
@@ -245,6 +252,34 @@ int main(int argc, char** argv)
     const BenchStats resultsTable = timeIt(10, [&] { table.ReadyData(); table.ReadyCountData(newestPub); });
     table.hide();
 
+    // Catalogue page: open, then one announcement's lots.
+    TCataloguePage catalogue;
+    catalogue.resize(1280, 800);
+    catalogue.show();
+    const BenchStats catalogueOpen = timeIt(10, [&] { catalogue.ReadyPubList(); });
+    const BenchStats catalogueLots = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    catalogue.hide();
+
+    // The lot editor on the newest lot: opened, then saved unchanged.
+    const int editedLot = dm.LookupValue("Select max(ID) from TRes").value.toInt();
+    BenchStats editorOpen, editorSave;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer t;
+        t.start();
+        TfrmEditARes editor(editedLot, newestPub, newestPubCode);
+        const bool read = editor.ReadyData();
+        editor.show();
+        QCoreApplication::processEvents();
+        editorOpen.add(t.nsecsElapsed());
+        t.restart();
+        const bool stored = read && editor.SaveData();
+        editorSave.add(t.nsecsElapsed());
+        if (!stored) {
+            std::fprintf(stderr, "lot editor did not save: %s\n", qPrintable(messages.joined()));
+            return 1;
+        }
+    }
+
     // A lot checked and saved again.
     const int lotId = dm.LookupValue("Select max(ID) from TRes").value.toInt();
     const BenchStats lotSave = timeIt(50, [&] {
@@ -319,6 +354,10 @@ int main(int argc, char** argv)
 
     std::printf("\n");
     floor.print("floor: one durable commit of a small row", LabelWidth);
+    BenchPrintAgainst(catalogueOpen, "catalogue page, open", LabelWidth, floor);
+    BenchPrintAgainst(catalogueLots, "catalogue page, an announcement's lots", LabelWidth, floor);
+    BenchPrintAgainst(editorOpen, "lot editor, open", LabelWidth, floor);
+    BenchPrintAgainst(editorSave, "lot editor, save", LabelWidth, floor);
     BenchPrintAgainst(resultsOpen, "results page, open (30 days, totals)", LabelWidth, floor);
     BenchPrintAgainst(resultsBuyer, "results page, a buyer's name", LabelWidth, floor);
     BenchPrintAgainst(resultsEmptyDay, "results page, a day without results", LabelWidth, floor);
