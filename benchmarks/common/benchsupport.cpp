@@ -4,10 +4,13 @@
 #include "schema.h"
 #include "sharedstate.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -138,4 +141,27 @@ void BenchPrintAgainst(const BenchStats& stats, const char* what, int labelWidth
                 labelWidth, what, (long long)stats.ms.size(), stats.percentile(50),
                 fm > 0 ? stats.percentile(50) / fm : 0.0, stats.percentile(99), fp > 0 ? stats.percentile(99) / fp : 0.0,
                 stats.percentile(100));
+}
+
+bool BenchRun(QSqlQuery& q, const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
+    if (!q.exec()) {
+        std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    return true;
+}
+
+bool BenchBuildInChild(const QString& dbFile, int scale)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--build", dbFile, "--scale", QString::number(scale)});
+    if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
+        std::fprintf(stderr, "building the database failed\n");
+        return false;
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 #include <QTemporaryDir>
 #include <initializer_list>
 #include <memory>
@@ -58,6 +59,15 @@ public:
 private:
     QStringList m_texts;
 };
+
+class QSqlQuery;
+
+// Runs the prepared `q` with `values` bound in order; prints the error and is false when it fails.
+bool BenchRun(QSqlQuery& q, const QVariantList& values);
+
+// Runs this program again as "--build FILE --scale N", whose database making then stays out of
+// this process, and waits for it; false when it failed.
+bool BenchBuildInChild(const QString& dbFile, int scale);
 
 // Resident size of this process in KiB (0 where /proc cannot be read).
 long BenchRssKiB();

@@ -58,17 +58,6 @@ int DoneAnnouncements = 10;
 
 constexpr int LabelWidth = 52;
 
-bool run(QSqlQuery& q, const QVariantList& values)
-{
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, values.at(i));
-    if (!q.exec()) {
-        std::fprintf(stderr, "insert failed: %s\n", qPrintable(q.lastError().text()));
-        return false;
-    }
-    return true;
-}
-
 // Runs in the child: fills the database file made from the schema, with the derived pieces an
 // earlier version did not have taken out again, in one transaction with prepared inserts.
 bool buildSeasons(const QString& fileName)
@@ -110,16 +99,16 @@ bool buildSeasons(const QString& fileName)
     face.prepare("Insert into TFaceModel (ModelName, ModelType) values (?,?)");
 
     for (int i = 0; i < 4; ++i)
-        if (!run(face, {QStringLiteral("模板%1").arg(i), i}))
+        if (!BenchRun(face, {QStringLiteral("模板%1").arg(i), i}))
             return false;
     for (int type = 0; type < 14; ++type) {
-        if (!run(band, {type, 0, 100, 5, 3, 0.2, 0.1}) || !run(band, {type, 100, 1000, 3, 2, 0.1, 0})
-            || !run(band, {type, 1000, 1000000000, 1, 1, 0.05, 0}))
+        if (!BenchRun(band, {type, 0, 100, 5, 3, 0.2, 0.1}) || !BenchRun(band, {type, 100, 1000, 3, 2, 0.1, 0})
+            || !BenchRun(band, {type, 1000, 1000000000, 1, 1, 0.05, 0}))
             return false;
     }
     const int buyers = Announcements * RegistrationsPerAnnouncement;
     for (int b = 1; b <= buyers; ++b)
-        if (!run(buyer, {QStringLiteral("竞买人%1").arg(b), QStringLiteral("B%1").arg(b)}) || !run(hp, {b}))
+        if (!BenchRun(buyer, {QStringLiteral("竞买人%1").arg(b), QStringLiteral("B%1").arg(b)}) || !BenchRun(hp, {b}))
             return false;
 
     const QDateTime now = QDateTime::currentDateTime();
@@ -129,14 +118,14 @@ bool buildSeasons(const QString& fileName)
     QVariant id;
     for (int a = 0; a < Announcements; ++a) {
         const QString code = QStringLiteral("GG-%1").arg(a + 1, 3, 10, QChar(u'0'));
-        if (!run(pub, {code, QStringLiteral("第%1场拍卖会").arg(a + 1), QStringLiteral("公告%1").arg(a + 1),
+        if (!BenchRun(pub, {code, QStringLiteral("第%1场拍卖会").arg(a + 1), QStringLiteral("公告%1").arg(a + 1),
                        QStringLiteral("拍卖大厅")}))
             return false;
         const int pubId = pub.lastInsertId().toInt();
         QList<int> lotIds;
         for (int l = 1; l <= LotsPerAnnouncement; ++l) {
             const bool sold = a < DoneAnnouncements;
-            if (!run(lot, {pubId, l, QStringLiteral("%1-%2").arg(code).arg(l), QStringLiteral("拍品%1").arg(l), l % 14, 0, 1,
+            if (!BenchRun(lot, {pubId, l, QStringLiteral("%1-%2").arg(code).arg(l), QStringLiteral("拍品%1").arg(l), l % 14, 0, 1,
                            "件", 100, 10, 150, l % 10 == 0 ? 1 : 0, sold ? 1 : 0}))
                 return false;
             lotIds.append(lot.lastInsertId().toInt());
@@ -146,26 +135,26 @@ bool buildSeasons(const QString& fileName)
             const int hpCode = a * RegistrationsPerAnnouncement + r;
             codes.append(hpCode);
             const bool allLots = r % 5 != 0;
-            if (!run(reg, {QStringLiteral("BM%1-%2").arg(a).arg(r), hpCode, pubId, code, hpCode, 1, allLots ? 1 : 0}))
+            if (!BenchRun(reg, {QStringLiteral("BM%1-%2").arg(a).arg(r), hpCode, pubId, code, hpCode, 1, allLots ? 1 : 0}))
                 return false;
             const int regId = reg.lastInsertId().toInt();
             if (!allLots)
                 for (int k = 0; k < 5; ++k)
-                    if (!run(regLot, {regId, lotIds.at((r * 7 + k * 97) % lotIds.size()), 0}))
+                    if (!BenchRun(regLot, {regId, lotIds.at((r * 7 + k * 97) % lotIds.size()), 0}))
                         return false;
         }
         for (int l = 0; l < lotIds.size(); ++l) {
             for (int o = 1; o <= BidsPerLot; ++o) {
                 const int hpCode = codes.at((l * 3 + o) % codes.size());
                 const double total = 100 + o * 10;
-                if (!run(bid, {pubId, code, lotIds.at(l), l + 1, hpCode, o, 1, hpCode, total, total,
+                if (!BenchRun(bid, {pubId, code, lotIds.at(l), l + 1, hpCode, o, 1, hpCode, total, total,
                                DbDateTimeText(now.addSecs(-3600 * 24 * (Announcements - a))), officers.at(o % 4),
                                officers.at((o + 1) % 4), "监督人", "公证处", "拍卖大厅"}))
                     return false;
             }
             if (a < DoneAnnouncements) {
                 ++dealSerial;
-                if (!run(deal, {QStringLiteral("%1-%2").arg(year).arg(dealSerial, 4, 10, QChar(u'0')), pubId, l + 1,
+                if (!BenchRun(deal, {QStringLiteral("%1-%2").arg(year).arg(dealSerial, 4, 10, QChar(u'0')), pubId, l + 1,
                                 lotIds.at(l), QStringLiteral("%1-%2").arg(code).arg(l + 1), (l + 1) % 14, codes.first(),
                                 codes.first(), 300, 300, DbDateTimeText(now), year, "01", "1季", 5000}))
                     return false;
@@ -245,14 +234,8 @@ int main(int argc, char** argv)
     // The database is made by a child, so that nothing of its making stays in this process.
     const QString dbFile = DatabaseFileName();
     dm.Close();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--build", dbFile, "--scale", QString::number(scale)});
-    if (!child.waitForFinished(-1) || child.exitCode() != 0) {
-        std::fprintf(stderr, "building the database failed\n");
+    if (!BenchBuildInChild(dbFile, scale))
         return 1;
-    }
     QElapsedTimer opening;
     opening.start();
     QString error;

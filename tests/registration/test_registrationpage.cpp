@@ -13,6 +13,7 @@
 #include "uRegZGEnsureEdit.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void filters_data();
     void filters();
     void bidderPickerFillsTheFilter();
+    void longListShowsTheNewestWithWholeTotals();
     void deleteRemovesRowsAndFilesInOnePiece();
     void biddingRightChangesBothWays();
     void refundIsOneWayAndStaysListedUntilReload();
@@ -148,6 +150,44 @@ void TestRegistrationPage::filters()
     Child<QComboBox>(*m_console, "cmbBZJStu")->setCurrentIndex(refunded);
     Child<QPushButton>(*m_console, "Button3")->click();
     QCOMPARE(Shown(m_grid), shown);
+    QVERIFY(m_messages->texts().isEmpty());
+}
+
+void TestRegistrationPage::longListShowsTheNewestWithWholeTotals()
+{
+    // 600 more unrefunded registrations of 张三, newest last, deposits with odd ten-thousandths.
+    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<600) "
+                        "Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, RegTime, EarnestMoney) "
+                        "select printf('BM202701-%04d', i), ?, 1, 'K-01', 100+i, "
+                        "datetime('2027-01-01', '+' || i || ' minutes'), i * 0.0003 from n",
+                        {m_zs}));
+    auto* page = m_console->findChild<TRegistrationPage*>();
+    QVERIFY(page);
+    auto* all = Child<QCheckBox>(*page, "chkShowAll");
+    QVERIFY(!all->isChecked());
+    Child<QPushButton>(*m_console, "Button3")->click();
+    const auto footer = [this](const char* field) { return m_grid->footerValueText(m_grid->columnIndex(QLatin1String(field))); };
+    QCOMPARE(m_grid->rowCount(), TRegistrationPage::ListedRows);
+    QCOMPARE(m_grid->value(0, "BillID").toString(), QStringLiteral("BM202701-0600"));
+    QCOMPARE(footer("DvpName"), QStringLiteral("602 条"));
+    const QString sum = footer("Earnestmoney");
+    QCOMPARE(sum, QStringLiteral("54.0900"));   // 0.0003 * 600 * 601 / 2, plus the two of init()
+
+    // Every row listed: the grid's own footer says the same.
+    all->setChecked(true);
+    QCOMPARE(m_grid->rowCount(), 602);
+    QCOMPARE(footer("DvpName"), QStringLiteral("602 条"));
+    QCOMPARE(footer("Earnestmoney"), sum);
+
+    // The totals follow the filter, and the box keeps the filter when it reloads.
+    all->setChecked(false);
+    Child<QLineEdit>(*m_console, "EditDvpnameReg")->setText(QStringLiteral("李"));
+    Child<QComboBox>(*m_console, "cmbBZJStu")->setCurrentIndex(2);
+    Child<QPushButton>(*m_console, "Button3")->click();
+    QCOMPARE(Shown(m_grid), QStringList{"BM202612-0002"});
+    QCOMPARE(footer("DvpName"), QStringLiteral("1 条"));
+    all->setChecked(true);
+    QCOMPARE(Shown(m_grid), QStringList{"BM202612-0002"});
     QVERIFY(m_messages->texts().isEmpty());
 }
 

@@ -86,6 +86,7 @@ private Q_SLOTS:
     void cleanup();
 
     void listTotalsAndBidsOfTheRow();
+    void longListShowsTheNewestWithWholeTotals();
     void abandonRestoreAndRefusedRestore();
     void topBarReloadIgnoresTypedTexts();
     void lotAndListButtonsOpenTheirWindows();
@@ -206,6 +207,44 @@ void TestResultsWindows::listTotalsAndBidsOfTheRow()
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(grid->value(0, "SaleType").toInt(), 3);
     QCOMPARE(footer("Total"), QStringLiteral("50.5000"));
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestResultsWindows::longListShowsTheNewestWithWholeTotals()
+{
+    // 700 deals of today; amounts with odd ten-thousandths and fees with odd cents.
+    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<700) "
+                        "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, Total, "
+                        "DVPCustTotal, PRVCustTotal, OcrTime) "
+                        "select 'B' || i, ?, ?, 'L-001', 5, 1 + i % 2, ?, 1, i * 0.0007, i * 0.01, 0.005, ? from n",
+                        {m_pub, m_lotA, m_buyer1, now()}));
+    auto page = showPage();
+    PageControls ui(page.get());
+    auto* all = Child<QCheckBox>(*page, "chkShowAll");
+    QVERIFY(!all->isChecked());
+    QVERIFY(page->ReadySaleSuccess());
+    DataGrid* grid = ui.DBGridEh6;
+    auto footer = [grid](const char* field) { return grid->footerValueText(grid->columnIndex(QLatin1String(field))); };
+    QCOMPARE(grid->rowCount(), TResultsPage::ListedRows);
+    QCOMPARE(grid->value(0, "BillID").toString(), QStringLiteral("B700"));
+    const QStringList limited = {footer("ResCode"), footer("Total"), footer("DVPCustTotal"), footer("PRVCustTotal")};
+    QCOMPARE(limited, (QStringList{"700条", "171.7450", "2453.50", "3.50"}));
+
+    // Every row listed: the grid adds them up to the same.
+    all->setChecked(true);
+    QCOMPARE(grid->rowCount(), 700);
+    QCOMPARE((QStringList{footer("ResCode"), footer("Total"), footer("DVPCustTotal"), footer("PRVCustTotal")}), limited);
+
+    // The buyer's condition holds for the totals as for the rows.
+    all->setChecked(false);
+    ui.EditDvpName->setText(QStringLiteral("张"));
+    ui.cmdQuery->click();
+    QCOMPARE(grid->rowCount(), TResultsPage::ListedRows);
+    QCOMPARE(footer("ResCode"), QStringLiteral("700条"));
+    ui.EditDvpName->setText(QStringLiteral("李"));
+    ui.cmdQuery->click();
+    QCOMPARE(grid->rowCount(), 0);
+    QCOMPARE(footer("ResCode"), QStringLiteral("0条"));
     QCOMPARE(m_msgs->size(), 0);
 }
 

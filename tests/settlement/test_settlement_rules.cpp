@@ -320,9 +320,9 @@ private Q_SLOTS:
     {
         const Result<QString> sql = SaleStats::Statement(1, 4);
         QVERIFY(sql);
-        QCOMPARE(*sql, QStringLiteral("Select SaleYear as 年度,ResType as 拍品类型,Count(*) as 宗数,Sum(Total) as "
-                                      "成交总金额_万,Sum((DVPCustTotal+PRVCustTotal)) as 服务费_元 from V_Sale where "
-                                      "SaleType=1 and 1=1  Group by SaleYear,ResType Order by SaleYear,ResType"));
+        QCOMPARE(*sql, QStringLiteral("Select s.SaleYear as 年度,s.ResTYpe as 拍品类型,Count(*) as 宗数,Sum(s.Total) as "
+                                      "成交总金额_万,Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元 from TSaleSuccess s "
+                                      "where s.SaleType=1 Group by 1,2 Order by 1,2"));
         const Result<QString> same = SaleStats::Statement(1, 2);
         QVERIFY(!same);
         QCOMPARE(same.error(), SaleStats::SameCategoryMessage);
@@ -362,6 +362,73 @@ private Q_SLOTS:
         QVERIFY(two);
         const auto labelled = SaleStats::ChartPoints(*two, true, SaleStats::CountColumn);
         QCOMPARE(labelled.at(0).label, QStringLiteral("20250"));   // year then type code, no separator
+    }
+
+    // Every pair of levels counts as the deal view would: names looked up where a level needs
+    // them, a deal without a buyer or consignor under an empty name, the other results left out.
+    void statisticsAgreeWithTheDealView()
+    {
+        const int c1 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '甲委托')")).toInt();
+        const int c2 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '乙委托')")).toInt();
+        const int b1 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (0, '张三')")).toInt();
+        const int pub2 = app->insert(QStringLiteral("Insert into TPubMain (PubCode) values ('P2')")).toInt();
+        deal(lot(QStringLiteral("V1"), c1), QStringLiteral("V1"), 1, 10, 100, 1, 5);
+        deal(lot(QStringLiteral("V2"), c2), QStringLiteral("V2"), 2, 20, 200, 1, 7);
+        deal(lot(QStringLiteral("V3"), c1), QStringLiteral("V3"), 3, 30, 300, 2);
+        deal(lot(QStringLiteral("V4")), QStringLiteral("V4"), 4, 40, 400);
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, SaleQuarter='2季', ResType=3 where ResCode in ('V1','V2')"), {b1}));
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set PubID=?, SaleYear='2025' where ResCode='V2'"), {pub2}));
+        int compared = 0;
+        for (const SaleStats::Category& a : SaleStats::Level1())
+            for (const SaleStats::Category& b : SaleStats::Level2()) {
+                const Result<TRowSet> rows = SaleStats::Count(*DM, a.tag, b.tag);
+                if (!rows) {
+                    QCOMPARE(rows.error(), SaleStats::SameCategoryMessage);
+                    continue;
+                }
+                const QString fields = b.field.isEmpty() ? a.field : a.field + u',' + b.field;
+                const Result<TRowSet> view = DM->SelectRows(
+                    QStringLiteral("Select %1,Count(*),Sum(Total),Sum((DVPCustTotal+PRVCustTotal)) from V_Sale "
+                                   "where SaleType=1 Group by %1 Order by %1").arg(fields));
+                QVERIFY(view);
+                QCOMPARE(rows->rows, view->rows);
+                ++compared;
+            }
+        QCOMPARE(compared, 5 * 7 - 5);
+    }
+
+    void chartPointsCapped_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QList<double>>("expected");
+        QTest::newRow("under the cap") << QList<double>{1, 2, 3} << 3 << QStringList{"a", "b", "c"} << QList<double>{1, 2, 3};
+        // The largest two stay in their row order; the rest (0.005 rounds with them) is summed.
+        QTest::newRow("over the cap") << QList<double>{5, 1, 9, 0.5, 7, 0.005} << 3 << QStringList{"c", "e", "其他"}
+                                      << QList<double>{9, 7, 6.51};
+        // Equal values: the earlier rows stay.
+        QTest::newRow("ties") << QList<double>{2, 2, 2, 2} << 3 << QStringList{"a", "b", "其他"} << QList<double>{2, 2, 4};
+    }
+
+    void chartPointsCapped()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(int, limit);
+        QFETCH(QStringList, labels);
+        QFETCH(QList<double>, expected);
+        QList<SaleStats::ChartPoint> points;
+        for (int i = 0; i < values.size(); ++i)
+            points.append({QString(QChar('a' + i)), values.at(i)});
+        const auto capped = SaleStats::CapPoints(points, limit);
+        QStringList gotLabels;
+        QList<double> gotValues;
+        for (const auto& p : capped) {
+            gotLabels << p.label;
+            gotValues << p.value;
+        }
+        QCOMPARE(gotLabels, labels);
+        QCOMPARE(gotValues, expected);
     }
 };
 

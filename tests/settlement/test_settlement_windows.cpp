@@ -10,6 +10,7 @@
 #include "uPMCGList.h"
 #include "uSaleCount.h"
 
+#include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -24,9 +25,11 @@
 #include <QPdfWriter>
 #include <QPieSeries>
 #include <QProcess>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QValueAxis>
@@ -352,6 +355,10 @@ private Q_SLOTS:
 
         auto* kind = Child<QComboBox>(w, "cmbMapType");
         auto* item = Child<QComboBox>(w, "cmbCountItem");
+        // The chart is drawn when its page is shown, not by the count.
+        QVERIFY(w.chart()->series().isEmpty());
+        Child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        QCOMPARE(w.chart()->series().size(), 1);
         item->setCurrentIndex(1);   // 成交总金额_万
         for (int k = 0; k < 3; ++k) {
             kind->setCurrentIndex(k);
@@ -404,6 +411,42 @@ private Q_SLOTS:
             QCOMPARE(y->tickInterval(), 1.0);
             QCOMPARE(y->labelFormat(), QStringLiteral("%d"));
         }
+    }
+
+    // Counting again and again keeps the same number of objects: each count's chart, with its
+    // series and axes, goes when the next one is drawn, and a long result is drawn capped.
+    void statisticsChartDoesNotGrow()
+    {
+        for (int i = 0; i < 45; ++i)
+            deal(QStringLiteral("G%1").arg(i), 1 + i, 1 + i, 0);
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set SaleYear = cast(1900 + ID as text)")));   // 45 years
+        TfrmSaleCount w;
+        w.show();
+        Child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        auto* count = Child<QPushButton>(w, "Button1");
+        count->click();
+        QCOMPARE(Child<DataGrid>(w, "DBGridEh2")->rowCount(), 45);
+        auto* bars = qobject_cast<QBarSeries*>(w.chart()->series().value(0));
+        QVERIFY(bars);
+        QCOMPARE(bars->barSets().first()->count(), 30);
+        auto* x = qobject_cast<QBarCategoryAxis*>(w.chart()->axes(Qt::Horizontal).value(0));
+        QVERIFY(x);
+        QCOMPARE(x->categories().last(), QStringLiteral("其他"));
+
+        QList<QPointer<QObject>> first{w.chart(), bars, x};
+        const auto objects = [&w] {
+            return w.findChildren<QObject*>().size() + Child<QChartView>(w, "DBChart1")->scene()->items().size();
+        };
+        const qsizetype afterOne = objects();
+        for (int i = 0; i < 10; ++i) {
+            count->click();
+            Child<QComboBox>(w, "cmbMapType")->setCurrentIndex(i % 3);
+        }
+        Child<QComboBox>(w, "cmbMapType")->setCurrentIndex(0);
+        count->click();
+        for (const QPointer<QObject>& o : first)
+            QVERIFY(o.isNull());
+        QCOMPARE(objects(), afterOne);
     }
 };
 

@@ -19,11 +19,12 @@ QString RegNumberText(const QDate& month, qint64 serial)
            + QString::number(serial).rightJustified(4, u'0');
 }
 
-Result<QString> GetNewRegCode(TDM& dm, const QDateTime& now)
+Result<qint64> NextRegSerial(TDM& dm, const QDateTime& now)
 {
     const QString prefix = RegNumberText(now.date(), 0).left(9);   // "BMyyyyMM-"
     // Text order would put "-10000" before "-9999"; the serials are compared as numbers, and a
-    // tail with anything but digits is someone else's number.
+    // tail with anything but digits is someone else's number. The terms match the serial index
+    // of the schema word for word, so the largest is read from one index entry.
     const DbLookup r = dm.LookupValue(
         QStringLiteral("Select Max(CAST(substr(BillID, 10) AS INTEGER)) from TRegisterMain "
                        "where substr(BillID, 1, 9) = ? and length(BillID) > 9 "
@@ -34,7 +35,15 @@ Result<QString> GetNewRegCode(TDM& dm, const QDateTime& now)
     const qint64 last = r.value.isNull() ? 0 : r.value.toLongLong();
     if (last < 0 || last >= Q_INT64_C(999999999999))
         return Fail(QStringLiteral("no registration number after %1%2").arg(prefix).arg(last));
-    return RegNumberText(now.date(), last + 1);
+    return last + 1;
+}
+
+Result<QString> GetNewRegCode(TDM& dm, const QDateTime& now)
+{
+    const Result<qint64> serial = NextRegSerial(dm, now);
+    if (!serial)
+        return Fail(serial.error());
+    return RegNumberText(now.date(), *serial);
 }
 
 double LargestLotDeposit(const QList<TRegLot>& lots)

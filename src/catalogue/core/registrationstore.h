@@ -86,6 +86,9 @@ QString RegNumberText(const QDate& month, qint64 serial);
 // numbers whose tail is all digits, plus one. Numbers with any other tail are not ours and are
 // skipped. A failed lookup fails: no number is better than a duplicate one.
 Result<QString> GetNewRegCode(TDM& dm, const QDateTime& now);
+// The serial GetNewRegCode would give, for a caller that stores many registrations in a row and
+// counts on from it itself.
+Result<qint64> NextRegSerial(TDM& dm, const QDateTime& now);
 
 // The largest deposit of the listed lots (0 without lots).
 double LargestLotDeposit(const QList<TRegLot>& lots);

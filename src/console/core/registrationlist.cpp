@@ -1,5 +1,6 @@
 #include "registrationlist.h"
 
+#include "formats.h"
 #include "likefilter.h"
 #include "registrationstore.h"
 #include "uDM.h"
@@ -9,13 +10,17 @@
 
 namespace RegistrationList {
 
-Result<TRowSet> Read(TDM& dm, const TRegFilter& filter)
+namespace {
+
+// The conditions of the filter after "from TRegisterMain where 1=1", with their values.
+QString filterClause(const TRegFilter& filter, SqlParams& params)
 {
     QString where;
-    SqlParams params;
+    // Asked of each registration in turn, newest first, never of every party: a page of the
+    // newest stops as soon as it is full.
     if (!filter.Bidder.isEmpty()) {
-        where += QStringLiteral(" and DvpID in (select ID from TBuy where Name like ?") + LikeEscapeClause
-                 + QStringLiteral(" or Code like ?") + LikeEscapeClause + u')';
+        where += QStringLiteral(" and exists (select 1 from TBuy b where b.ID=TRegisterMain.DvpID and (b.Name like ?")
+                 + LikeEscapeClause + QStringLiteral(" or b.Code like ?") + LikeEscapeClause + QStringLiteral("))");
         params << LikeContains(filter.Bidder) << LikeContains(filter.Bidder);
     }
     if (!filter.PubNo.isEmpty()) {
@@ -30,10 +35,35 @@ Result<TRowSet> Read(TDM& dm, const TRegFilter& filter)
         where += QStringLiteral(" and BZJStu=?");
         params << filter.Refunded;
     }
-    return dm.SelectRows(QStringLiteral("select TRegisterMain.*,(Select Name from TBuy where ID=TRegisterMain.DvpID) "
-                                        "as DvpName from TRegisterMain where 1=1")
-                             + where + QStringLiteral(" Order by RegTime Desc, ID Desc"),
-                         params);
+    return where;
+}
+
+} // namespace
+
+Result<TRowSet> Read(TDM& dm, const TRegFilter& filter, int limit)
+{
+    SqlParams params;
+    QString sql = QStringLiteral("select TRegisterMain.*,(Select Name from TBuy where ID=TRegisterMain.DvpID) "
+                                 "as DvpName from TRegisterMain where 1=1")
+                  + filterClause(filter, params) + QStringLiteral(" Order by RegTime Desc, ID Desc");
+    if (limit > 0) {
+        sql += QStringLiteral(" Limit ?");
+        params << limit;
+    }
+    return dm.SelectRows(sql, params);
+}
+
+Result<TRegTotals> Totals(TDM& dm, const TRegFilter& filter)
+{
+    SqlParams params;
+    // Each deposit rounded to 0.0001 before it is added, as the list's own footer adds them.
+    const DbLookup r = dm.LookupValue(
+        QStringLiteral("select Count(*), Sum(CAST(round(EarnestMoney*10000) AS INTEGER)) from TRegisterMain where 1=1")
+            + filterClause(filter, params),
+        params);
+    if (!r.ok)
+        return Fail(r.error);
+    return TRegTotals{r.row.value(0).toLongLong(), UnitsToWan(r.row.value(1).toLongLong())};
 }
 
 Result<TRowSet> ReadLots(TDM& dm, int mainId)

@@ -17,10 +17,18 @@ struct TRegFilter {
     int Refunded = 0;    // "未退", "已退", "全部"
 };
 
+struct TRegTotals {
+    qint64 Count = 0;
+    double EarnestMoney = 0;   // 万元
+};
+
 namespace RegistrationList {
 
-// Every registration the filters let through, newest first, with the bidder's name as DvpName.
-Result<TRowSet> Read(TDM& dm, const TRegFilter& filter);
+// The registrations the filters let through, newest first, with the bidder's name as DvpName;
+// at most `limit` when it is above 0.
+Result<TRowSet> Read(TDM& dm, const TRegFilter& filter, int limit = 0);
+// The number and the deposits of all registrations the filters let through.
+Result<TRegTotals> Totals(TDM& dm, const TRegFilter& filter);
 Result<TRowSet> ReadLots(TDM& dm, int mainId);
 Result<TRowSet> ReadUnions(TDM& dm, int mainId);
 

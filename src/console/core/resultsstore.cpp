@@ -1,11 +1,49 @@
 #include "resultsstore.h"
 
+#include "formats.h"
 #include "likefilter.h"
 #include "uDM.h"
 
 namespace ResultsStore {
 
-Result<TRowSet> List(const TResultsFilter& filter)
+namespace {
+
+// The conditions of the filter after "from TSaleSuccess s", with their values.
+QString filterClause(const TResultsFilter& filter, SqlParams& params)
+{
+    // Stored times are "yyyy-MM-dd hh:mm:ss": a bare day sorts before every time of that day, so
+    // the end day is included whole and the next day's midnight is not.
+    QString sql = QStringLiteral(" where s.OcrTime>=? and s.OcrTime<?");
+    params = {filter.Start.toString(QStringLiteral("yyyy-MM-dd")),
+              filter.End.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+    if (filter.ResType >= 0) {
+        sql += QStringLiteral(" and s.ResTYpe=?");
+        params.append(filter.ResType);
+    }
+    if (filter.SaleType > 0) {
+        sql += QStringLiteral(" and s.SaleType=?");
+        params.append(filter.SaleType);
+    }
+    // The name conditions are asked of each row in the date range, never of every party or lot.
+    if (!filter.Buyer.isEmpty()) {
+        sql += QStringLiteral(" and exists (Select 1 from TBuy b where b.ID=s.DvpID and (b.Name like ?") +
+               LikeEscapeClause + QStringLiteral(" Or b.[Code] like ?") + LikeEscapeClause + QStringLiteral("))");
+        const QString p = LikeContains(filter.Buyer);
+        params << p << p;
+    }
+    if (!filter.CodeOrName.isEmpty()) {
+        sql += QStringLiteral(" and (s.ResCode like ?") + LikeEscapeClause +
+               QStringLiteral(" Or exists (Select 1 from TRes r where r.ID=s.ResID and r.ResName like ?") +
+               LikeEscapeClause + QStringLiteral("))");
+        const QString p = LikeContains(filter.CodeOrName);
+        params << p << p;
+    }
+    return sql;
+}
+
+} // namespace
+
+Result<TRowSet> List(const TResultsFilter& filter, int limit)
 {
     if (!DM)
         return Fail(QStringLiteral("no database"));
@@ -19,34 +57,37 @@ Result<TRowSet> List(const TResultsFilter& filter)
         "(Select [Name] from TBuy where ID=s.DvpID) as DvpName, "
         "(Select ResName from TRes where ID=s.ResID) as ResName, "
         "(Select Unit from TRes where ID=s.ResID) as Unit "
-        "from TSaleSuccess s where s.OcrTime>=? and s.OcrTime<?");
-    // Stored times are "yyyy-MM-dd hh:mm:ss": a bare day sorts before every time of that day, so
-    // the end day is included whole and the next day's midnight is not.
-    SqlParams params = {filter.Start.toString(QStringLiteral("yyyy-MM-dd")),
-                        filter.End.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
-    if (filter.ResType >= 0) {
-        sql += QStringLiteral(" and s.ResTYpe=?");
-        params.append(filter.ResType);
-    }
-    if (filter.SaleType > 0) {
-        sql += QStringLiteral(" and s.SaleType=?");
-        params.append(filter.SaleType);
-    }
-    if (!filter.Buyer.isEmpty()) {
-        sql += QStringLiteral(" and s.DvpID in (Select ID from TBuy where Name like ?") + LikeEscapeClause +
-               QStringLiteral(" Or [Code] like ?") + LikeEscapeClause + u')';
-        const QString p = LikeContains(filter.Buyer);
-        params << p << p;
-    }
-    if (!filter.CodeOrName.isEmpty()) {
-        sql += QStringLiteral(" and (s.ResCode like ?") + LikeEscapeClause +
-               QStringLiteral(" Or s.ResID in (Select ID from TRes where ResName like ?") + LikeEscapeClause +
-               QStringLiteral("))");
-        const QString p = LikeContains(filter.CodeOrName);
-        params << p << p;
-    }
+        "from TSaleSuccess s");
+    SqlParams params;
+    sql += filterClause(filter, params);
     sql += QStringLiteral(" Order by s.ID desc");
+    if (limit > 0) {
+        sql += QStringLiteral(" Limit ?");
+        params.append(limit);
+    }
     return DM->SelectRows(sql, params);
+}
+
+Result<TResultsTotals> Totals(const TResultsFilter& filter)
+{
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    // Each amount rounded to 0.0001 before it is added, as the list's own footer adds them.
+    QString sql = QStringLiteral(
+        "select Count(*), Sum(CAST(round(s.Total*10000) AS INTEGER)), "
+        "Sum(CAST(round(s.DVPCustTotal*10000) AS INTEGER)), Sum(CAST(round(s.PRVCustTotal*10000) AS INTEGER)) "
+        "from TSaleSuccess s");
+    SqlParams params;
+    sql += filterClause(filter, params);
+    const DbLookup r = DM->LookupValue(sql, params);
+    if (!r.ok)
+        return Fail(r.error);
+    TResultsTotals t;
+    t.Count = r.row.value(0).toLongLong();
+    t.Total = UnitsToWan(r.row.value(1).toLongLong());
+    t.BuyerFee = UnitsToWan(r.row.value(2).toLongLong());
+    t.ConsignorFee = UnitsToWan(r.row.value(3).toLongLong());
+    return t;
 }
 
 Result<TRowSet> Bids(int pubId, int resId)

@@ -17,11 +17,22 @@ struct TResultsFilter {
     QString CodeOrName;       // the lot code or the lot name contains it (empty: no condition)
 };
 
+struct TResultsTotals {
+    qint64 Count = 0;
+    double Total = 0;          // 万元
+    double BuyerFee = 0;       // DVPCustTotal, 元
+    double ConsignorFee = 0;   // PRVCustTotal, 元
+};
+
 namespace ResultsStore {
 
 // The result rows of the filter, newest first: every column of the row plus the announcement's
-// `PubCode`, the buyer's name as `DvpName` and the lot's `ResName` and `Unit`.
-Result<TRowSet> List(const TResultsFilter& filter);
+// `PubCode`, the buyer's name as `DvpName` and the lot's `ResName` and `Unit`. At most `limit`
+// rows when it is above 0.
+Result<TRowSet> List(const TResultsFilter& filter, int limit = 0);
+
+// The number of rows and the sums of the filter over all its rows, however many are listed.
+Result<TResultsTotals> Totals(const TResultsFilter& filter);
 
 // The bids of a lot in an announcement, newest first.
 Result<TRowSet> Bids(int pubId, int resId);

@@ -9,6 +9,7 @@
 #include "uRegZGEnsureEdit.h"
 #include "uRegisterEdit.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -60,6 +61,9 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
     Button3 = new QPushButton(QStringLiteral("查询/刷新(&Q)"), this);
     Button3->setObjectName(QStringLiteral("Button3"));
     filters->addWidget(Button3);
+    chkShowAll = new QCheckBox(QStringLiteral("显示全部"), this);
+    chkShowAll->setObjectName(QStringLiteral("chkShowAll"));
+    filters->addWidget(chkShowAll);
     filters->addStretch(1);
     body()->addLayout(filters);
 
@@ -119,6 +123,7 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
     connect(Button3, &QPushButton::clicked, this, &TRegistrationPage::Button3Click);
     connect(cmbZGQRPrinted, &QComboBox::activated, this, &TRegistrationPage::Button3Click);
     connect(cmbBZJStu, &QComboBox::activated, this, &TRegistrationPage::Button3Click);
+    connect(chkShowAll, &QCheckBox::toggled, this, [this] { ReadyRegData(m_lastFilter); });
     connect(SpeedButton6, &QToolButton::clicked, this, &TRegistrationPage::SpeedButton6Click);
     connect(DBGridEh8, &DataGrid::rowChanged, this, &TRegistrationPage::RowChanged);
     connect(DBGridEh8, &DataGrid::chosen, this, &TRegistrationPage::cmdEditClick);
@@ -141,13 +146,26 @@ TRegFilter TRegistrationPage::FilterFromBoxes() const
 
 bool TRegistrationPage::ReadyRegData(const TRegFilter& filter)
 {
+    m_lastFilter = filter;
     TRegFilter f = filter;
     f.Refunded = cmbBZJStu->currentIndex();
-    const Result<TRowSet> rows = DM ? RegistrationList::Read(*DM, f) : Fail(QStringLiteral("no database"));
-    const bool ok = DBGridEh8->SetRows(rows, true);
+    const Result<TRowSet> rows = DM ? RegistrationList::Read(*DM, f, chkShowAll->isChecked() ? 0 : ListedRows)
+                                    : Fail(QStringLiteral("no database"));
+    bool ok = DBGridEh8->SetRows(rows, true);
     if (!ok) {
         qWarning() << "registrations not read:" << rows.error();
         ShowError(Msg::ReadDataError, this);
+    } else if (rows->rows.size() >= ListedRows) {
+        // The footer counts and sums every registration of the filter, not only those listed.
+        const Result<TRegTotals> totals = RegistrationList::Totals(*DM, f);
+        ok = bool(totals);
+        if (ok) {
+            DBGridEh8->setFooterValues({{QStringLiteral("DvpName"), totals->Count},
+                                        {QStringLiteral("Earnestmoney"), totals->EarnestMoney}});
+        } else {
+            qWarning() << "registration totals not read:" << totals.error();
+            ShowError(Msg::ReadDataError, this);
+        }
     }
     Q_EMIT ListReloaded();
     return ok;

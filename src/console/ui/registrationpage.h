@@ -10,6 +10,7 @@
 #include <functional>
 
 class DataGrid;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -38,6 +39,9 @@ public:
     void cmdTBZJClick();
     void SpeedButton6Click();   // the bidder filter's picker
 
+    // Registrations listed unless "显示全部" is ticked: the newest of the filter.
+    static constexpr int ListedRows = 500;
+
     // The bidder picker of the filter (pick only): true with the chosen bidder's name.
     std::function<bool(QWidget* parent, QString& name)> SelectClientOnly;
 
@@ -58,6 +62,8 @@ private:
     QComboBox* cmbZGQRPrinted = nullptr;
     QComboBox* cmbBZJStu = nullptr;
     QPushButton* Button3 = nullptr;
+    QCheckBox* chkShowAll = nullptr;
+    TRegFilter m_lastFilter;
     QWidget* Panel21 = nullptr;   // registration buttons, filled by the console
     DataGrid* DBGridEh8 = nullptr;
     QGroupBox* GroupBoxRes = nullptr;

@@ -10,6 +10,7 @@
 #include "uServerCustDoc.h"
 #include "uSucDataRepair.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -105,6 +106,8 @@ void TResultsPage::BuildLayout()
     filters->addWidget(EditCodePos);
     cmdQuery = new QPushButton(QStringLiteral("查询/刷新(&Q)"), this);
     filters->addWidget(cmdQuery);
+    chkShowAll = new QCheckBox(QStringLiteral("显示全部"), this);
+    filters->addWidget(chkShowAll);
     filters->addStretch(1);
 
     // Result list and the buttons beside it.
@@ -188,6 +191,7 @@ void TResultsPage::BuildLayout()
     connect(cmbSaleStu, &QComboBox::activated, this, [this] { cmdQueryClick(); });
     connect(EditDvpName, &QLineEdit::returnPressed, this, [this] { cmdQueryClick(); });
     connect(EditCodePos, &QLineEdit::returnPressed, this, [this] { cmdQueryClick(); });
+    connect(chkShowAll, &QCheckBox::toggled, this, [this] { cmdQueryClick(); });
     connect(DBGridEh6, &DataGrid::rowChanged, this, [this] { dsSaleSuccessAfterScroll(); });
     connect(cmdFQ, &QPushButton::clicked, this, [this] { cmdFQClick(); });
     connect(cmdDetail, &QPushButton::clicked, this, [this] { cmdDetailClick(); });
@@ -200,7 +204,7 @@ void TResultsPage::BuildLayout()
     const std::pair<QObject*, const char*> names[] = {
         {dtStart, "dtStart"},       {dtEnd, "dtEnd"},         {cmbResType, "cmbResType"},
         {cmbSaleStu, "cmbSaleStu"}, {EditDvpName, "EditDvpName"}, {EditCodePos, "EditCodePos"},
-        {cmdQuery, "cmdQuery"},     {DBGridEh6, "DBGridEh6"}, {cmdFQ, "cmdFQ"},
+        {cmdQuery, "cmdQuery"},     {chkShowAll, "chkShowAll"}, {DBGridEh6, "DBGridEh6"}, {cmdFQ, "cmdFQ"},
         {cmdDetail, "cmdDetail"},   {cmdPrint, "cmdPrint"},   {cmdCJQR, "cmdCJQR"},
         {cmdEditFWF, "cmdEditFWF"}, {cmdFWFBill, "cmdFWFBill"}, {GroupBoxBids, "GroupBoxBids"},
         {DBGridEh7, "DBGridEh7"},   {Button2, "Button2"}};
@@ -220,12 +224,25 @@ bool TResultsPage::ReadySaleSuccess(const QString& buyer, const QString& codeOrN
         f.SaleType = cmbSaleStu->currentIndex() + 1;
     f.Buyer = buyer;
     f.CodeOrName = codeOrName;
-    const Result<TRowSet> rows = ResultsStore::List(f);
+    const Result<TRowSet> rows = ResultsStore::List(f, chkShowAll->isChecked() ? 0 : ListedRows);
     DBGridEh6->SetRows(rows);
     if (!rows) {
         qWarning() << "results page: list not read:" << rows.error();
         ShowError(MsgReadError, this);
         return false;
+    }
+    // The footer counts and sums every row of the filter, not only those listed.
+    if (rows->rows.size() >= ListedRows) {
+        const Result<TResultsTotals> totals = ResultsStore::Totals(f);
+        if (!totals) {
+            qWarning() << "results page: totals not read:" << totals.error();
+            ShowError(MsgReadError, this);
+            return false;
+        }
+        DBGridEh6->setFooterValues({{QStringLiteral("ResCode"), totals->Count},
+                                    {QStringLiteral("Total"), totals->Total},
+                                    {QStringLiteral("DVPCustTotal"), totals->BuyerFee},
+                                    {QStringLiteral("PRVCustTotal"), totals->ConsignorFee}});
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include <functional>
 
 class DataGrid;
+class QCheckBox;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -47,6 +48,9 @@ public:
     };
     static TOpeners& Openers();
 
+    // Rows listed unless "显示全部" is ticked: the newest of the filter.
+    static constexpr int ListedRows = 500;
+
     static const QString MsgReadError;
     static const QString MsgUpdateError;
     static const QString MsgRestoreRefused;
@@ -66,6 +70,7 @@ private:
     QLineEdit* EditDvpName = nullptr;
     QLineEdit* EditCodePos = nullptr;
     QPushButton* cmdQuery = nullptr;
+    QCheckBox* chkShowAll = nullptr;
     DataGrid* DBGridEh6 = nullptr;
     QPushButton* cmdFQ = nullptr;
     QPushButton* cmdDetail = nullptr;

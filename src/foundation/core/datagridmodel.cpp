@@ -191,6 +191,7 @@ void DataGridModel::load(TRowSet rows, bool open, const QString& error)
     m_rows = std::move(rows);
     m_open = open;
     m_lastError = error;
+    m_footerValues.clear();
     if (m_columns.isEmpty() || m_autoColumns) {
         QStringList current;
         for (const DataGridColumn& c : std::as_const(m_columns))
@@ -291,6 +292,12 @@ QString DataGridModel::footerValueText(int column) const
     if (column < 0 || column >= m_columns.size())
         return {};
     const DataGridColumn& c = m_columns.at(column);
+    if ((c.Footer == FooterKind::Count || c.Footer == FooterKind::Sum) && m_footerValues.contains(c.Field)) {
+        const double v = m_footerValues.value(c.Field).toDouble();
+        if (c.FooterFormat.isEmpty())
+            return c.Footer == FooterKind::Count ? FormatFloat(QStringLiteral("0"), v) : DataGridValueText(v);
+        return FormatFloat(c.FooterFormat, v);
+    }
     switch (c.Footer) {
     case FooterKind::None:
         return {};

@@ -14,6 +14,7 @@
 #include <QAbstractTableModel>
 #include <QCollator>
 #include <QColor>
+#include <QHash>
 #include <QSortFilterProxyModel>
 #include <functional>
 
@@ -119,6 +120,9 @@ public:
     // in whole units of 0.0001.
     QString footerValueText(int column) const;
     bool hasFooter() const;
+    // Footer values by field, for a list that loads only some of its rows and is given the
+    // count and sums of all of them; they stand for the loaded rows' own until the next load.
+    void setFooterValues(const QHash<QString, QVariant>& byField) { m_footerValues = byField; }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -139,6 +143,7 @@ private:
     bool m_autoColumns = false;
     bool m_open = false;
     QString m_lastError;
+    QHash<QString, QVariant> m_footerValues;
 };
 
 // Title-click sorting of a DataGridModel: sorts by the fields' values (not their shown texts)

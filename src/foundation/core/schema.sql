@@ -188,6 +188,9 @@ CREATE TABLE TRes (
   FaceStyle INTEGER NOT NULL DEFAULT 0
 );
 CREATE INDEX IX_TRes_Pub ON TRes(PubID, PMSort);
+CREATE INDEX IX_TRes_Prov ON TRes(ProvID);
+-- Lot codes are told apart without regard to case; the unique constraint above compares exactly.
+CREATE INDEX IX_TRes_CodeNoCase ON TRes(ResCode COLLATE NOCASE);
 
 CREATE TABLE TResPara (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -237,6 +240,13 @@ CREATE TABLE TRegisterMain (
   AllPP INTEGER NOT NULL DEFAULT 1
 );
 CREATE INDEX IX_TRegisterMain_Pub ON TRegisterMain(PubID, HPCode);
+CREATE INDEX IX_TRegisterMain_RegTime ON TRegisterMain(RegTime, ID);
+CREATE INDEX IX_TRegisterMain_Dvp ON TRegisterMain(DvpID, PubNo);
+-- The numeric serial of each month's registration numbers ("BM202403-0042" -> "BM202403-", 42),
+-- read like the bill numbers' below.
+CREATE INDEX IX_TRegisterMain_BillSerial
+  ON TRegisterMain(substr(BillID, 1, 9), CAST(substr(BillID, 10) AS INTEGER))
+  WHERE length(BillID) > 9 AND substr(BillID, 10) NOT GLOB '*[^0-9]*';
 
 CREATE TABLE TRegisterResDetail (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -351,6 +361,11 @@ CREATE TABLE TSaleSuccess (
 );
 CREATE INDEX IX_TSaleSuccess_Pub ON TSaleSuccess(PubID, ResID);
 CREATE INDEX IX_TSaleSuccess_Bill ON TSaleSuccess(BillID);
+CREATE INDEX IX_TSaleSuccess_OcrTime ON TSaleSuccess(OcrTime);
+-- Everything the deal statistics read of a deal, so that a count over years of deals reads this
+-- narrow index instead of the wide rows.
+CREATE INDEX IX_TSaleSuccess_Stats
+  ON TSaleSuccess(SaleType, ResTYpe, SaleYear, SaleQuarter, DvpID, PubID, ResID, Total, DVPCustTotal, PRVCustTotal);
 -- The numeric serial of each year's bill numbers ("2024-0042" -> "2024-", 42); the next bill
 -- number reads the largest entry of its year. Serials with anything but digits stay out.
 CREATE INDEX IX_TSaleSuccess_BillSerial

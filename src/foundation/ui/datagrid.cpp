@@ -596,6 +596,12 @@ QString DataGrid::footerValueText(int column) const
     return m_model->footerValueText(column);
 }
 
+void DataGrid::setFooterValues(const QHash<QString, QVariant>& byField)
+{
+    m_model->setFooterValues(byField);
+    updateFooter();
+}
+
 bool DataGrid::hasFooter() const
 {
     return m_model->hasFooter();

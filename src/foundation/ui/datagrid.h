@@ -148,6 +148,8 @@ public:
     // The footer cell's text ("" when the column has none or its value is empty).
     QString footerValueText(int column) const;
     bool hasFooter() const;                 // some column has a footer
+    // The count and sums of all rows by field, for a list that loads only some (until the next load).
+    void setFooterValues(const QHash<QString, QVariant>& byField);
     // Texts for a code under a column's key list; `found` false when no key matches.
     QString codeText(int column, const QVariant& code, bool* found = nullptr) const;
 

@@ -187,6 +187,9 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
 
     const QList<int> used = ColumnsOf(sheet, required);
     const double maxDeposit = MaskMaximum(DepositMask);
+    // The next registration number is read once and counted on row by row: reading it per row
+    // would read every registration per row.
+    qint64 nextSerial = 0;
     for (int r = 0; r < sheet.rows.size(); ++r) {
         const int rowNo = sheet.SheetRow(r);
         const TRowCells cells(sheet, r);
@@ -223,6 +226,7 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
             LogRefused(log, rowNo, tx.error());
             continue;
         }
+        bool numbered = false;
         QString error;
         const Result<int> found = FindPartyByName(dm, name);
         if (!found) {
@@ -264,12 +268,19 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
         if (skipped.isEmpty()) {
             QString billId = cells[QStringLiteral("报名编号")];
             if (billId.isEmpty()) {
-                const Result<QString> next = GetNewRegCode(dm, now);
-                if (!next) {
-                    LogRefused(log, rowNo, next.error());
-                    continue;
+                if (nextSerial == 0) {
+                    const Result<qint64> next = NextRegSerial(dm, now);
+                    if (!next) {
+                        LogRefused(log, rowNo, next.error());
+                        continue;
+                    }
+                    nextSerial = *next;
                 }
-                billId = *next;
+                billId = RegNumberText(now.date(), nextSerial);
+                numbered = true;
+            } else {
+                // A number of the sheet may be ahead of the count: read the next one anew.
+                nextSerial = 0;
             }
             if (!dm.Exec(QStringLiteral("Insert into TRegisterMain (BillID, PubID, DvpID, AllPP, PubNo, HPCode, "
                                         "EarnestMoney) values (?, ?, ?, 1, ?, ?, ?)"),
@@ -284,6 +295,8 @@ Result<TImportOutcome> FixedImport::ImportRegistrations(TDM& dm, const TSheet& s
             LogRefused(log, rowNo, tx.error());
             continue;
         }
+        if (numbered)
+            ++nextSerial;
         if (!skipped.isEmpty())
             log.Add(ImportMsg::RowLine(rowNo, skipped));
         else

@@ -1,8 +1,12 @@
 #include "salestats.h"
+
 #include "lottypes.h"
 
 #include "formats.h"
 #include "uDM.h"
+
+#include <algorithm>
+#include <numeric>
 
 namespace SaleStats {
 
@@ -51,15 +55,28 @@ Result<QString> Statement(int level1Tag, int level2Tag)
         return Fail(QStringLiteral("unknown category"));
     if (!c2->field.isEmpty() && c2->field == c1->field)
         return Fail(SameCategoryMessage);
-    QString select = QStringLiteral("Select ") + c1->field + QStringLiteral(" as ") + c1->caption;
-    QString group = c1->field;
+    // The deal rows are read on their own; a name is looked up only when a level groups by it
+    // (joining every name to every deal, as the deal view does, doubles the time of a count).
+    const auto source = [](const QString& field) -> QString {
+        if (field == QLatin1String("DvpName"))
+            return QStringLiteral("(Select Name from TBuy where ID=s.DvpID)");
+        if (field == QLatin1String("PubCode"))
+            return QStringLiteral("(Select PubCode from TPubMain where ID=s.PubID)");
+        if (field == QLatin1String("ProvName"))
+            return QStringLiteral("(Select Name from TBuy where ID=(Select ProvID from TRes where ID=s.ResID))");
+        if (field == QLatin1String("ResType"))
+            return QStringLiteral("s.ResTYpe");
+        return QStringLiteral("s.") + field;
+    };
+    QString select = QStringLiteral("Select ") + source(c1->field) + QStringLiteral(" as ") + c1->caption;
+    QString group = QStringLiteral("1");
     if (!c2->field.isEmpty()) {
-        select += QLatin1Char(',') + c2->field + QStringLiteral(" as ") + c2->caption;
-        group += QLatin1Char(',') + c2->field;
+        select += QLatin1Char(',') + source(c2->field) + QStringLiteral(" as ") + c2->caption;
+        group += QStringLiteral(",2");
     }
-    return select + QStringLiteral(",Count(*) as 宗数,Sum(Total) as 成交总金额_万")
-           + QStringLiteral(",Sum((DVPCustTotal+PRVCustTotal)) as 服务费_元")
-           + QStringLiteral(" from V_Sale where SaleType=1 and 1=1  Group by ") + group + QStringLiteral(" Order by ")
+    return select + QStringLiteral(",Count(*) as 宗数,Sum(s.Total) as 成交总金额_万")
+           + QStringLiteral(",Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元")
+           + QStringLiteral(" from TSaleSuccess s where s.SaleType=1 Group by ") + group + QStringLiteral(" Order by ")
            + group;
 }
 
@@ -101,6 +118,29 @@ QList<ChartPoint> ChartPoints(const TRowSet& rows, bool secondLevel, const QStri
         points.append(p);
     }
     return points;
+}
+
+QList<ChartPoint> CapPoints(const QList<ChartPoint>& points, int limit)
+{
+    if (limit < 2 || points.size() <= limit)
+        return points;
+    QList<int> order(points.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&points](int a, int b) { return points.at(a).value > points.at(b).value; });
+    QList<bool> kept(points.size(), false);
+    for (int i = 0; i < limit - 1; ++i)
+        kept[order.at(i)] = true;
+    QList<ChartPoint> capped;
+    ChartPoint other{OtherLabel, 0};
+    for (int i = 0; i < points.size(); ++i) {
+        if (kept.at(i))
+            capped.append(points.at(i));
+        else
+            other.value += points.at(i).value;
+    }
+    other.value = RoundHalfAway(other.value, 2);
+    capped.append(other);
+    return capped;
 }
 
 } // namespace SaleStats

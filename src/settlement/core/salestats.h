@@ -53,4 +53,11 @@ struct ChartPoint {
 // there is a second level; the indicator's value rounded to 2 places.
 QList<ChartPoint> ChartPoints(const TRowSet& rows, bool secondLevel, const QString& indicator);
 
+// A chart stays readable (and cheap to draw) however many rows a count returns: past `limit`
+// points the largest limit-1 are kept in their order and the rest are summed into one last
+// point "其他".
+inline const QString OtherLabel = QStringLiteral("其他");
+inline constexpr int MaxChartPoints = 30;
+QList<ChartPoint> CapPoints(const QList<ChartPoint>& points, int limit = MaxChartPoints);
+
 } // namespace SaleStats

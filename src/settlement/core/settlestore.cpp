@@ -47,8 +47,9 @@ Result<TRowSet> Deals(TDM& dm, SettleSide side, int pubId, const QVariant& party
                              + QStringLiteral("(Total*10000-PRVCustTotal-BXCust-TLCust-OtherCust) as TotalA, "
                                               "(Select Unit from TRes where ID=TSaleSuccess.ResID) as Unit "
                                               "from TSaleSuccess where SaleType=1 and PubID=? and "
-                                              "ResID in (Select ID from TRes where ProvID=?) Order by ResCode, ID"),
-                         {pubId, party});
+                                              "ResID in (Select ID from TRes where PubID=? and ProvID=?) "
+                                              "Order by ResCode, ID"),
+                         {pubId, pubId, party});
 }
 
 Status SetBuyerCommission(TDM& dm, int dealId, double yuan)

@@ -117,6 +117,7 @@ TfrmSaleCount::TfrmSaleCount(QWidget* parent) : QDialog(parent)
 
     // Page "统计图".
     auto* chartPage = new QWidget;
+    m_chartPage = chartPage;
     DBChart1 = new QChartView(chartPage);
     DBChart1->setObjectName(QStringLiteral("DBChart1"));
     DBChart1->setRenderHint(QPainter::Antialiasing);
@@ -159,6 +160,10 @@ TfrmSaleCount::TfrmSaleCount(QWidget* parent) : QDialog(parent)
     chartLayout->addWidget(DBChart1, 1);
     chartLayout->addLayout(chartBar);
     PageControl1->addTab(chartPage, QStringLiteral("统计图"));
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (m_chartStale && PageControl1->currentWidget() == m_chartPage)
+            DrawChart();
+    });
 
     auto* levels = new QHBoxLayout;
     levels->addWidget(box1, 5);
@@ -228,19 +233,32 @@ bool TfrmSaleCount::Count()
 
 void TfrmSaleCount::cmbCountItemClick()
 {
+    if (!m_counted)
+        return;
+    m_chartStale = true;
+    if (PageControl1->currentWidget() == m_chartPage)
+        DrawChart();
+}
+
+void TfrmSaleCount::DrawChart()
+{
     if (!m_counted || cmbCountItem->currentIndex() < 0)
         return;
+    m_chartStale = false;
     const SaleStats::Category* c2 = SaleStats::FindLevel2(m_countedLevel2);
     const bool second = c2 && !c2->field.isEmpty();
-    const QList<SaleStats::ChartPoint> points = SaleStats::ChartPoints(m_rows, second, cmbCountItem->currentText());
+    const QList<SaleStats::ChartPoint> points =
+        SaleStats::CapPoints(SaleStats::ChartPoints(m_rows, second, cmbCountItem->currentText()));
 
-    QChart* chart = DBChart1->chart();
-    chart->removeAllSeries();
-    for (QAbstractAxis* axis : chart->axes())
-        chart->removeAxis(axis);
-    chart->setTitle(QString());
+    // A fresh chart each time: series and axes taken off a chart stay allocated until the chart
+    // goes, so reusing one grows with every count.
+    auto* chart = new QChart;
+    chart->legend()->setAlignment(Qt::AlignRight);
     chart->setDropShadowEnabled(chk3D->isChecked());
     chart->legend()->setVisible(chkLegend->isChecked());
+    QChart* old = DBChart1->chart();
+    DBChart1->setChart(chart);
+    delete old;
 
     const bool shaded = chk3D->isChecked();
     // A count has whole ticks only: a tick at 0.25 of a deal means nothing.

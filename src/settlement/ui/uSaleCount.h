@@ -25,12 +25,14 @@ public:
     void Button1Click();
     // Runs the statement for the chosen levels and redraws the chart.
     bool Count();
-    // Redraws the chart from the last result (indicator or chart type changed).
+    // Redraws the chart from the last result (indicator or chart type changed); only while the
+    // chart page is shown, else the page redraws when it is next shown.
     void cmbCountItemClick();
 
     QChart* chart() const;
 
 private:
+    void DrawChart();
     void PrintChart();
     void SaveChart();
 
@@ -39,9 +41,11 @@ private:
     int m_countedLevel1 = 0;
     int m_countedLevel2 = 0;
     bool m_counted = false;
+    bool m_chartStale = false;
     TRowSet m_rows;
 
     QTabWidget* PageControl1 = nullptr;
+    QWidget* m_chartPage = nullptr;
     DataGrid* DBGridEh2 = nullptr;
     QChartView* DBChart1 = nullptr;
     QComboBox* cmbCountItem = nullptr;

@@ -1,0 +1,383 @@
+// Times the steps whose cost follows the years of data a database holds, through the real
+// windows offscreen, on a database of `scale` seasons: per season 20 announcements of 500 lots,
+// 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals spread over the
+// season's year (scale 10: 100,000 lots, 20,000 registrations, 50,000 deals).
+//   catalogue page: open, an announcement's lots; lot editor: open, save;
+//   results page: open (last 30 days with totals), a buyer's name, a day without results;
+//   registration page: open, a bidder's name;
+//   buyer and consignor settlement of an announcement; a lot checked and saved;
+//   deal statistics at one and two levels, with the resident size after one count and after 40;
+//   a 2,000-row registration import, per row; the results table window; backup and restore.
+// Beside each figure it prints the floor measured in the same run on the same disk: one durable
+// commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
+//
+//   bench_history [--scale N] [--folder DIR]
+
+#include "backup.h"
+#include "benchsupport.h"
+#include "cataloguepage.h"
+#include "datagrid.h"
+#include "fixedimport.h"
+#include "formats.h"
+#include "lotstore.h"
+#include "registrationpage.h"
+#include "restore.h"
+#include "resultspage.h"
+#include "salestats.h"
+#include "settlestore.h"
+#include "uDM.h"
+#include "uEditARes.h"
+#include "uJSQuery.h"
+#include "uPMCGList.h"
+#include "uSaleCount.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTabWidget>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <unistd.h>
+
+namespace {
+
+constexpr int LotsPerAnnouncement = 500;
+constexpr int AnnouncementsPerSeason = 20;
+constexpr int RegistrationsPerSeason = 2000;
+constexpr int ConsignorsPerSeason = 200;
+constexpr int DealsPerSeason = 5000;
+constexpr int LabelWidth = 50;
+
+// Runs in the child: fills the database file in one transaction. Season s is the year that ended
+// s years ago; the newest season ends today.
+bool buildSeasons(const QString& fileName, int seasons)
+{
+    QElapsedTimer t;
+    t.start();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("build"));
+    db.setDatabaseName(fileName);
+    if (!db.open())
+        return false;
+    QSqlQuery q(db);
+    q.exec("PRAGMA journal_mode=WAL");
+    q.exec("PRAGMA synchronous=OFF");
+    q.exec("BEGIN");
+    QSqlQuery pub(db), party(db), lot(db), reg(db), deal(db);
+    pub.prepare("Insert into TPubMain (PubCode, PMHName, PubTitle) values (?,?,?)");
+    party.prepare("Insert into TBuy (UserType, Name, Code) values (?,?,?)");
+    // Every lot as the lot editor can save it unchanged.
+    lot.prepare("Insert into TRes (PubID, PMSort, ResCode, ResName, ProvID, ResType, Qty, Unit, MoneyStart, MoneyStep, "
+                "SaleStu, JJModelID, CJModelID, LPModelID) values (?,?,?,?,?,?,1,'件',100,10,?,1,2,3)");
+    for (int i = 0; i < 4; ++i)
+        if (!q.exec(QStringLiteral("Insert into TFaceModel (ModelName, ModelType) values ('模板%1', %1)").arg(i)))
+            return false;
+    reg.prepare("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, EarnestMoney, RegTime) "
+                "values (?,?,?,?,?,?,?)");
+    deal.prepare("Insert into TSaleSuccess (BillID, PubID, PMSort, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, Qty, "
+                 "Price, Total, OcrTime, SaleYear, SaleMonth, SaleQuarter, DVPCustTotal, PRVCustTotal) "
+                 "values (?,?,?,?,?,?,1,?,?,1,?,?,?,?,?,?,?,?)");
+    const QDateTime now = QDateTime::currentDateTime();
+    int deals = 0, regs = 0, lots = 0;
+    for (int s = seasons - 1; s >= 0; --s) {
+        const QDateTime seasonEnd = now.addDays(-365 * s);
+        QList<int> bidders, consignors;
+        for (int b = 0; b < RegistrationsPerSeason; ++b) {
+            if (!BenchRun(party, {0, QStringLiteral("竞买人%1-%2").arg(s).arg(b), QStringLiteral("J%1-%2").arg(s).arg(b)}))
+                return false;
+            bidders.append(party.lastInsertId().toInt());
+        }
+        for (int c = 0; c < ConsignorsPerSeason; ++c) {
+            if (!BenchRun(party, {1, QStringLiteral("委托人%1-%2").arg(s).arg(c), QStringLiteral("W%1-%2").arg(s).arg(c)}))
+                return false;
+            consignors.append(party.lastInsertId().toInt());
+        }
+        for (int a = 0; a < AnnouncementsPerSeason; ++a) {
+            const QString code = QStringLiteral("GG%1-%2").arg(s).arg(a + 1, 2, 10, QChar(u'0'));
+            if (!BenchRun(pub, {code, QStringLiteral("拍卖会%1").arg(code), QStringLiteral("公告%1").arg(code)}))
+                return false;
+            const int pubId = pub.lastInsertId().toInt();
+            // The announcement's day: spread over the season's year, the newest ones in the last month.
+            const QDateTime day = seasonEnd.addDays(-(AnnouncementsPerSeason - 1 - a) * 18);
+            for (int r = 0; r < RegistrationsPerSeason / AnnouncementsPerSeason; ++r) {
+                const int b = a * (RegistrationsPerSeason / AnnouncementsPerSeason) + r;
+                ++regs;
+                if (!BenchRun(reg, {QStringLiteral("BM%1-%2").arg(day.toString("yyyyMM")).arg(regs, 4, 10, QChar(u'0')),
+                               bidders.at(b), pubId, code, r + 1, 1, DbDateTimeText(day.addDays(-3).addSecs(r * 60))}))
+                    return false;
+            }
+            for (int l = 1; l <= LotsPerAnnouncement; ++l) {
+                const bool sold = l <= DealsPerSeason / AnnouncementsPerSeason;
+                const QString lotCode = QStringLiteral("%1-%2").arg(code).arg(l);
+                if (!BenchRun(lot, {pubId, l, lotCode, QStringLiteral("拍品%1").arg(l), consignors.at((a * 7 + l) % consignors.size()),
+                               l % 14, sold ? 1 : 0}))
+                    return false;
+                ++lots;
+                if (!sold)
+                    continue;
+                const int resId = lot.lastInsertId().toInt();
+                const int hp = 1 + l % 100;
+                const QDateTime when = day.addSecs(l * 30);
+                ++deals;
+                if (!BenchRun(deal, {QStringLiteral("%1-%2").arg(when.date().year()).arg(deals, 6, 10, QChar(u'0')), pubId, l, resId,
+                                lotCode, l % 14, bidders.at(a * 100 + hp - 1), hp, 300, 300, DbDateTimeText(when),
+                                QString::number(when.date().year()), when.toString("MM"),
+                                QStringLiteral("%1季").arg((when.date().month() + 2) / 3), 5000, 3000}))
+                    return false;
+            }
+        }
+    }
+    if (!q.exec("COMMIT"))
+        return false;
+    q.exec("ANALYZE");
+    q.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    std::printf("database built in %.1f s: %d lots, %d registrations, %d deals\n", t.elapsed() / 1000.0, lots, regs, deals);
+    return true;
+}
+
+BenchStats timeIt(int runs, const std::function<void()>& step)
+{
+    BenchStats s;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        step();
+        s.add(t.nsecsElapsed());
+        QCoreApplication::processEvents();
+    }
+    return s;
+}
+
+template <typename T>
+T* child(QObject& parent, const char* name)
+{
+    T* c = parent.findChild<T*>(QLatin1String(name));
+    if (!c) {
+        std::fprintf(stderr, "control %s not found\n", name);
+        std::exit(1);
+    }
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int scale = 1;
+    QString folderArg, buildFile;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const QByteArray opt = argv[i];
+        const QString val = QString::fromLocal8Bit(argv[i + 1]);
+        if (opt == "--scale")
+            scale = std::max(1, val.toInt());
+        else if (opt == "--folder")
+            folderArg = val;
+        else if (opt == "--build")
+            buildFile = val;
+    }
+    if (!buildFile.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        return buildSeasons(buildFile, scale) ? 0 : 1;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    BenchAppDir folder({"DB", "DB/FJImage"}, folderArg.isEmpty() ? QString() : folderArg + "/bench_history-XXXXXX");
+    if (!folder.ok())
+        return 1;
+    TDM& dm = folder.dm();
+    std::printf("program folder: %s, scale %d\n", qPrintable(folder.root()), scale);
+    const QString dbFile = DatabaseFileName();
+    dm.Close();
+    if (!BenchBuildInChild(dbFile, scale))
+        return 1;
+    QString error;
+    if (!dm.OpenFile(dbFile, &error) || !dm.ReadPara()) {
+        std::fprintf(stderr, "database: %s\n", qPrintable(error));
+        return 1;
+    }
+    ::sync();
+    const BenchStats floor = BenchDurableCommits(folder.root() + "DB", 200);
+    BenchMessages messages;
+    const int newestPub = dm.LookupValue("Select max(ID) from TPubMain").value.toInt();
+    const QString newestPubCode = dm.LookupValue("Select PubCode from TPubMain where ID=?", {newestPub}).value.toString();
+
+    // Results page.
+    TResultsPage results;
+    results.resize(1280, 800);
+    results.show();
+    auto* start = child<QDateEdit>(results, "dtStart");
+    auto* end = child<QDateEdit>(results, "dtEnd");
+    auto* buyerBox = child<QLineEdit>(results, "EditDvpName");
+    const BenchStats resultsOpen = timeIt(20, [&] { results.cmdQueryClick(); });
+    buyerBox->setText(QStringLiteral("竞买人0-1"));
+    const BenchStats resultsBuyer = timeIt(20, [&] { results.cmdQueryClick(); });
+    buyerBox->clear();
+    start->setDate(QDate::currentDate().addDays(1));
+    end->setDate(QDate::currentDate().addDays(1));
+    const BenchStats resultsEmptyDay = timeIt(20, [&] { results.cmdQueryClick(); });
+    results.hide();
+
+    // Registration page.
+    TRegistrationPage registrations;
+    registrations.resize(1280, 800);
+    registrations.show();
+    const BenchStats regOpen = timeIt(20, [&] { registrations.ShowFirst(); });
+    child<QLineEdit>(registrations, "EditDvpnameReg")->setText(QStringLiteral("竞买人0-1"));
+    const BenchStats regBidder = timeIt(20, [&] { registrations.Button3Click(); });
+    registrations.hide();
+
+    // Settlements of the newest announcement: its parties, then one party's deals.
+    const auto settle = [&](SettleSide side) {
+        TfrmJSQuery w(side);
+        w.resize(1100, 700);
+        w.show();
+        return timeIt(20, [&] { w.SetPub(newestPub, newestPubCode, QString()); });
+    };
+    const BenchStats buyerSettle = settle(SettleSide::Buyer);
+    const BenchStats consignorSettle = settle(SettleSide::Consignor);
+
+    // The results table window of the newest announcement.
+    TfrmPMCGList table;
+    table.show();
+    const BenchStats resultsTable = timeIt(10, [&] { table.ReadyData(); table.ReadyCountData(newestPub); });
+    table.hide();
+
+    // Catalogue page: open, then one announcement's lots.
+    TCataloguePage catalogue;
+    catalogue.resize(1280, 800);
+    catalogue.show();
+    const BenchStats catalogueOpen = timeIt(10, [&] { catalogue.ReadyPubList(); });
+    const BenchStats catalogueLots = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    catalogue.hide();
+
+    // The lot editor on the newest lot: opened, then saved unchanged.
+    const int editedLot = dm.LookupValue("Select max(ID) from TRes").value.toInt();
+    BenchStats editorOpen, editorSave;
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer t;
+        t.start();
+        TfrmEditARes editor(editedLot, newestPub, newestPubCode);
+        const bool read = editor.ReadyData();
+        editor.show();
+        QCoreApplication::processEvents();
+        editorOpen.add(t.nsecsElapsed());
+        t.restart();
+        const bool stored = read && editor.SaveData();
+        editorSave.add(t.nsecsElapsed());
+        if (!stored) {
+            std::fprintf(stderr, "lot editor did not save: %s\n", qPrintable(messages.joined()));
+            return 1;
+        }
+    }
+
+    // A lot checked and saved again.
+    const int lotId = dm.LookupValue("Select max(ID) from TRes").value.toInt();
+    const BenchStats lotSave = timeIt(50, [&] {
+        const Result<TLotRecord> lot = LotStore::Read(dm, lotId);
+        if (!lot || !CheckLot(dm, *lot, {}) || !LotStore::Save(dm, *lot, {}, {}, {}))
+            std::fprintf(stderr, "lot not saved\n");
+    });
+
+    // Deal statistics with the chart page shown.
+    TfrmSaleCount stats;
+    stats.resize(870, 524);
+    stats.show();
+    child<QTabWidget>(stats, "PageControl1")->setCurrentIndex(1);
+    auto* second = child<QRadioButton>(stats, "sbLevel2_2");   // by year
+    auto* none = child<QRadioButton>(stats, "sbLevel2_1");
+    child<QRadioButton>(stats, "sbLevel1_2")->click();   // lot type
+    none->click();
+    stats.Count();
+    QCoreApplication::processEvents();
+    const long rssOne = BenchRssKiB();
+    BenchStats statsOne, statsTwo;
+    for (int i = 0; i < 20; ++i) {
+        none->click();
+        statsOne.ms.append(timeIt(1, [&] { stats.Count(); }).ms);
+        second->click();
+        statsTwo.ms.append(timeIt(1, [&] { stats.Count(); }).ms);
+    }
+    const long rssForty = BenchRssKiB();
+    const BenchStats statsQuery = timeIt(20, [&] { SaleStats::Count(dm, 2, 1); });
+    const BenchStats statsQueryTwo = timeIt(20, [&] { SaleStats::Count(dm, 2, 2); });
+    stats.hide();
+
+    // A 2,000-row registration import into the newest announcement, per row.
+    TSheet sheet;
+    sheet.columns = QStringList{"竞买人名称", "公告号", "竞价号牌", "缴纳保证金_万", "报名编号"};
+    for (int r = 0; r < 2000; ++r) {
+        sheet.rows.append({QStringLiteral("竞买人0-%1").arg(r), newestPubCode, QString::number(5000 + r), "1", ""});
+        sheet.types.append(QList<TCellType>(5, TCellType::Text));
+    }
+    TImportLog log;
+    QElapsedTimer importTimer;
+    importTimer.start();
+    const auto imported = FixedImport::ImportRegistrations(dm, sheet, QDateTime::currentDateTime(), log);
+    BenchStats importRow;
+    importRow.add(importTimer.nsecsElapsed() / 2000);
+    if (!imported) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(imported.error()));
+        return 1;
+    }
+
+    // Backup of the data folder and its restore, once each (the restore ends with the database
+    // opened again, as the program does).
+    const QString archive = folder.root() + "bench.Pmbk";
+    BenchStats backup, restore;
+    {
+        QElapsedTimer t;
+        t.start();
+        const Status written = Backup::WriteArchive(folder.root() + "DB", archive, &dm);
+        backup.add(t.nsecsElapsed());
+        if (!written) {
+            std::fprintf(stderr, "backup: %s\n", qPrintable(written.error()));
+            return 1;
+        }
+        t.restart();
+        const Status restored = Restore::RestoreArchive(archive, folder.root(), [&] { dm.Close(); });
+        if (!restored || !dm.OpenFile(dbFile, &error)) {
+            std::fprintf(stderr, "restore: %s %s\n", qPrintable(restored ? QString() : restored.error()), qPrintable(error));
+            return 1;
+        }
+        restore.add(t.nsecsElapsed());
+    }
+
+    std::printf("\n");
+    floor.print("floor: one durable commit of a small row", LabelWidth);
+    BenchPrintAgainst(catalogueOpen, "catalogue page, open", LabelWidth, floor);
+    BenchPrintAgainst(catalogueLots, "catalogue page, an announcement's lots", LabelWidth, floor);
+    BenchPrintAgainst(editorOpen, "lot editor, open", LabelWidth, floor);
+    BenchPrintAgainst(editorSave, "lot editor, save", LabelWidth, floor);
+    BenchPrintAgainst(resultsOpen, "results page, open (30 days, totals)", LabelWidth, floor);
+    BenchPrintAgainst(resultsBuyer, "results page, a buyer's name", LabelWidth, floor);
+    BenchPrintAgainst(resultsEmptyDay, "results page, a day without results", LabelWidth, floor);
+    BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
+    BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
+    BenchPrintAgainst(buyerSettle, "buyer settlement (parties, one's deals)", LabelWidth, floor);
+    BenchPrintAgainst(consignorSettle, "consignor settlement (parties, one's deals)", LabelWidth, floor);
+    BenchPrintAgainst(resultsTable, "results table window, newest announcement", LabelWidth, floor);
+    BenchPrintAgainst(lotSave, "lot read, checked and saved", LabelWidth, floor);
+    BenchPrintAgainst(statsOne, "statistics, one level (chart shown)", LabelWidth, floor);
+    BenchPrintAgainst(statsQuery, "    part: the statement alone", LabelWidth, floor);
+    BenchPrintAgainst(statsTwo, "statistics, two levels (chart shown)", LabelWidth, floor);
+    BenchPrintAgainst(statsQueryTwo, "    part: the statement alone", LabelWidth, floor);
+    BenchPrintAgainst(importRow, "registration import, per row of 2,000", LabelWidth, floor);
+    BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
+    BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
+    std::printf("(the import stored %d rows; the others were registered already)\n", imported->stored);
+    std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,
+                rssOne > 0 ? 100.0 * (rssForty - rssOne) / rssOne : 0.0);
+    std::printf("database %.0f MiB\n", (QFileInfo(dbFile).size() + QFileInfo(dbFile + "-wal").size()) / 1048576.0);
+    messages.report();
+    return 0;
+}
