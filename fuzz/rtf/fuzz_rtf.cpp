@@ -6,8 +6,9 @@
 #include "rtfreader.h"
 #include "rtfwriter.h"
 
+#include "../layoutapp.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QGuiApplication>
 #include <QTextDocument>
 
 #include <cstdint>
@@ -15,11 +16,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    // Layout needs fonts, fonts need an application; no screen is needed.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);
-    return 0;
+    return StartLayoutApplication(argc, argv);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
