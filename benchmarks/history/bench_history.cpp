@@ -20,6 +20,7 @@
 #include "fixedimport.h"
 #include "formats.h"
 #include "lotstore.h"
+#include "registrationlist.h"
 #include "registrationpage.h"
 #include "restore.h"
 #include "resultspage.h"
@@ -234,6 +235,12 @@ int main(int argc, char** argv)
     const BenchStats regOpen = timeIt(20, [&] { registrations.ShowFirst(); });
     child<QLineEdit>(registrations, "EditDvpnameReg")->setText(QStringLiteral("竞买人0-1"));
     const BenchStats regBidder = timeIt(20, [&] { registrations.Button3Click(); });
+    TRegFilter bidderFilter;
+    bidderFilter.Bidder = QStringLiteral("竞买人0-1");
+    const BenchStats regBidderQuery = timeIt(20, [&] {
+        if (!RegistrationList::Read(dm, bidderFilter, 500) || !RegistrationList::Totals(dm, bidderFilter))
+            std::fprintf(stderr, "registrations not read\n");
+    });
     registrations.hide();
 
     // Settlements of the newest announcement: its parties, then one party's deals.
@@ -363,6 +370,7 @@ int main(int argc, char** argv)
     BenchPrintAgainst(resultsEmptyDay, "results page, a day without results", LabelWidth, floor);
     BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
+    BenchPrintAgainst(regBidderQuery, "    part: the statements alone", LabelWidth, floor);
     BenchPrintAgainst(buyerSettle, "buyer settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(consignorSettle, "consignor settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(resultsTable, "results table window, newest announcement", LabelWidth, floor);

@@ -103,6 +103,17 @@ private Q_SLOTS:
                    QVERIFY(RegistrationList::Read(dm, bidder, 500));
                })
             << QStringList{"IX_TRegisterMain_RegTime"};
+        TRegFilter namedBidder;
+        namedBidder.Bidder = QStringLiteral("张三丰");
+        QTest::newRow("registration page, a bidder's name, totals")
+            << std::function<void(TDM&)>([namedBidder](TDM& dm) {
+                   QVERIFY(RegistrationList::Read(dm, namedBidder, 500));
+                   QVERIFY(RegistrationList::Totals(dm, namedBidder));
+               })
+            << QStringList{"IX_TRegisterMain_Dvp"};
+        QTest::newRow("registration page, totals of every registration")
+            << std::function<void(TDM&)>([everyone](TDM& dm) { QVERIFY(RegistrationList::Totals(dm, everyone)); })
+            << QStringList{};
         QTest::newRow("consignor settlement")
             << std::function<void(TDM&)>(
                    [](TDM& dm) { QVERIFY(SettleStore::Deals(dm, SettleSide::Consignor, 1, 2)); })
@@ -152,9 +163,12 @@ private Q_SLOTS:
             QVERIFY2(!step.startsWith(QLatin1String("not prepared")), qPrintable(line));
             // Walking an index in order is what a page of the newest rows is: it stops at the limit.
             const bool pageInIndexOrder = step.contains(QLatin1String(" USING INDEX ")) && sql.contains(QLatin1String(" Limit "));
-            // Announcements are a few dozen a season.
-            const bool smallTable = step == QLatin1String("SCAN TPubMain");
-            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable, qPrintable(line));
+            // Announcements are a few dozen a season; the registration totals a row per state.
+            const bool smallTable = step == QLatin1String("SCAN TPubMain") || step == QLatin1String("SCAN TRegisterTotals");
+            // A full-text search is a lookup in the table's own index (":M", a MATCH).
+            const bool textSearch = step.contains(QLatin1String(" VIRTUAL TABLE INDEX ")) && step.contains(QLatin1String(":M"));
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch,
+                     qPrintable(line));
         }
         for (const QString& index : indexes)
             QVERIFY2(lines.join(u'\n').contains(QRegularExpression(QStringLiteral("INDEX ") + index + QStringLiteral("\\b"))),
