@@ -1,7 +1,8 @@
 // Times the steps whose cost follows the years of data a database holds, through the real
-// windows offscreen, on a database of `scale` seasons: per season 20 announcements of 500 lots,
-// 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals spread over the
-// season's year (scale 10: 100,000 lots, 20,000 registrations, 50,000 deals).
+// windows offscreen, on a database of `scale` seasons: per season 20 announcements of 500 lots
+// with 20 bids each, 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals
+// spread over the season's year (scale 10: 100,000 lots, 2,000,000 bids, 20,000 registrations,
+// 50,000 deals).
 //   catalogue page: open, an announcement's lots; lot editor: open, save;
 //   results page: open (last 30 days with totals), a buyer's name, a day without results;
 //   registration page: open, a bidder's name;
@@ -56,6 +57,7 @@ constexpr int AnnouncementsPerSeason = 20;
 constexpr int RegistrationsPerSeason = 2000;
 constexpr int ConsignorsPerSeason = 200;
 constexpr int DealsPerSeason = 5000;
+constexpr int BidsPerLot = 20;
 constexpr int LabelWidth = 50;
 
 // Runs in the child: fills the database file in one transaction. Season s is the year that ended
@@ -81,6 +83,9 @@ bool buildSeasons(const QString& fileName, int seasons)
     for (int i = 0; i < 4; ++i)
         if (!q.exec(QStringLiteral("Insert into TFaceModel (ModelName, ModelType) values ('模板%1', %1)").arg(i)))
             return false;
+    QSqlQuery bid(db);
+    bid.prepare("Insert into TSaleDetailed (PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, HPCode, Price, Total, "
+                "OcrTime) values (?,?,?,?,?,?,1,?,?,?,?)");
     reg.prepare("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, EarnestMoney, RegTime) "
                 "values (?,?,?,?,?,?,?)");
     deal.prepare("Insert into TSaleSuccess (BillID, PubID, PMSort, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, Qty, "
@@ -88,6 +93,7 @@ bool buildSeasons(const QString& fileName, int seasons)
                  "values (?,?,?,?,?,?,1,?,?,1,?,?,?,?,?,?,?,?)");
     const QDateTime now = QDateTime::currentDateTime();
     int deals = 0, regs = 0, lots = 0;
+    qint64 bids = 0;
     for (int s = seasons - 1; s >= 0; --s) {
         const QDateTime seasonEnd = now.addDays(-365 * s);
         QList<int> bidders, consignors;
@@ -122,11 +128,20 @@ bool buildSeasons(const QString& fileName, int seasons)
                                l % 14, sold ? 1 : 0}))
                     return false;
                 ++lots;
-                if (!sold)
-                    continue;
                 const int resId = lot.lastInsertId().toInt();
                 const int hp = 1 + l % 100;
                 const QDateTime when = day.addSecs(l * 30);
+                // Its bids, the last one by the paddle that bought it.
+                for (int b = 1; b <= BidsPerLot; ++b) {
+                    const int bidHp = b == BidsPerLot ? hp : 1 + (l + b * 7) % 100;
+                    const int price = 100 + 10 * (b - 1);
+                    if (!BenchRun(bid, {pubId, code, resId, l, bidders.at(a * 100 + bidHp - 1), b, bidHp, price, price,
+                                        DbDateTimeText(when.addSecs(b - BidsPerLot))}))
+                        return false;
+                    ++bids;
+                }
+                if (!sold)
+                    continue;
                 ++deals;
                 if (!BenchRun(deal, {QStringLiteral("%1-%2").arg(when.date().year()).arg(deals, 6, 10, QChar(u'0')), pubId, l, resId,
                                 lotCode, l % 14, bidders.at(a * 100 + hp - 1), hp, 300, 300, DbDateTimeText(when),
@@ -140,7 +155,8 @@ bool buildSeasons(const QString& fileName, int seasons)
         return false;
     q.exec("ANALYZE");
     q.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    std::printf("database built in %.1f s: %d lots, %d registrations, %d deals\n", t.elapsed() / 1000.0, lots, regs, deals);
+    std::printf("database built in %.1f s: %d lots, %lld bids, %d registrations, %d deals\n", t.elapsed() / 1000.0, lots,
+                bids, regs, deals);
     return true;
 }
 

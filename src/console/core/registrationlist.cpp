@@ -76,10 +76,19 @@ QString filterClause(const TRegFilter& filter, SqlParams& params, ShortText shor
 Result<TRowSet> Read(TDM& dm, const TRegFilter& filter, int limit)
 {
     SqlParams params;
-    QString sql = QStringLiteral("select TRegisterMain.*,(Select Name from TBuy where ID=TRegisterMain.DvpID) "
-                                 "as DvpName from TRegisterMain where 1=1")
-                  + filterClause(filter, params, ShortText::PerRegistration)
-                  + QStringLiteral(" Order by RegTime Desc, ID Desc");
+    const QString select = QStringLiteral("select TRegisterMain.*,(Select Name from TBuy where ID=TRegisterMain.DvpID) "
+                                          "as DvpName from TRegisterMain where ");
+    const QString order = QStringLiteral(" Order by RegTime Desc, ID Desc");
+    QString sql;
+    if (limit > 0 && !PartySearchQuery(filter.Bidder).isEmpty()) {
+        // The registrations of the parties found are ordered by their keys alone; only the page
+        // of them is then read whole.
+        sql = select + QStringLiteral("ID in (select ID from TRegisterMain where 1=1")
+              + filterClause(filter, params, ShortText::PerRegistration) + order + QStringLiteral(" Limit ?)") + order;
+        params << limit;
+        return dm.SelectRows(sql, params);
+    }
+    sql = select + QStringLiteral("1=1") + filterClause(filter, params, ShortText::PerRegistration) + order;
     if (limit > 0) {
         sql += QStringLiteral(" Limit ?");
         params << limit;
