@@ -3,9 +3,10 @@
 // with 20 bids each, 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals
 // spread over the season's year (scale 10: 100,000 lots, 2,000,000 bids, 20,000 registrations,
 // 50,000 deals).
-//   catalogue page: open, an announcement's lots; lot editor: open, save;
+//   catalogue page: open, an announcement's lots, by a consignor's name, by a lot's name;
+//   lot editor: open, save;
 //   results page: open (last 30 days with totals), a buyer's name, a day without results;
-//   registration page: open, a bidder's name;
+//   registration page: open, a bidder's name, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40;
 //   a 2,000-row registration import, per row; the results table window; backup and restore.
@@ -251,6 +252,10 @@ int main(int argc, char** argv)
     const BenchStats regOpen = timeIt(20, [&] { registrations.ShowFirst(); });
     child<QLineEdit>(registrations, "EditDvpnameReg")->setText(QStringLiteral("竞买人0-1"));
     const BenchStats regBidder = timeIt(20, [&] { registrations.Button3Click(); });
+    child<QLineEdit>(registrations, "EditDvpnameReg")->clear();
+    child<QLineEdit>(registrations, "EditCode")->setText(newestPubCode);
+    const BenchStats regPubNo = timeIt(20, [&] { registrations.Button3Click(); });
+    child<QLineEdit>(registrations, "EditCode")->clear();
     TRegFilter bidderFilter;
     bidderFilter.Bidder = QStringLiteral("竞买人0-1");
     const BenchStats regBidderQuery = timeIt(20, [&] {
@@ -281,6 +286,14 @@ int main(int argc, char** argv)
     catalogue.show();
     const BenchStats catalogueOpen = timeIt(10, [&] { catalogue.ReadyPubList(); });
     const BenchStats catalogueLots = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    auto* consignorBox = child<QLineEdit>(catalogue, "EditWTR");
+    auto* lotBox = child<QLineEdit>(catalogue, "EditPPName");
+    consignorBox->setText(QStringLiteral("委托人0-1"));
+    const BenchStats catalogueConsignor = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    consignorBox->clear();
+    lotBox->setText(QStringLiteral("拍品1"));
+    const BenchStats catalogueLot = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    lotBox->clear();
     catalogue.hide();
 
     // The lot editor on the newest lot: opened, then saved unchanged.
@@ -379,6 +392,8 @@ int main(int argc, char** argv)
     floor.print("floor: one durable commit of a small row", LabelWidth);
     BenchPrintAgainst(catalogueOpen, "catalogue page, open", LabelWidth, floor);
     BenchPrintAgainst(catalogueLots, "catalogue page, an announcement's lots", LabelWidth, floor);
+    BenchPrintAgainst(catalogueConsignor, "catalogue page, a consignor's name", LabelWidth, floor);
+    BenchPrintAgainst(catalogueLot, "catalogue page, a lot's name or code", LabelWidth, floor);
     BenchPrintAgainst(editorOpen, "lot editor, open", LabelWidth, floor);
     BenchPrintAgainst(editorSave, "lot editor, save", LabelWidth, floor);
     BenchPrintAgainst(resultsOpen, "results page, open (30 days, totals)", LabelWidth, floor);
@@ -387,6 +402,7 @@ int main(int argc, char** argv)
     BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
     BenchPrintAgainst(regBidderQuery, "    part: the statements alone", LabelWidth, floor);
+    BenchPrintAgainst(regPubNo, "registration page, an announcement number", LabelWidth, floor);
     BenchPrintAgainst(buyerSettle, "buyer settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(consignorSettle, "consignor settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(resultsTable, "results table window, newest announcement", LabelWidth, floor);

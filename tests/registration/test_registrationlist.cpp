@@ -17,6 +17,8 @@ private Q_SLOTS:
 
     void searchFindsWhatContainsTheText_data();
     void searchFindsWhatContainsTheText();
+    void announcementNumberContainsTheText_data();
+    void announcementNumberContainsTheText();
     void searchFollowsThePartiesChanges();
     void totalsFollowEveryChange();
     void earlierFileGainsSearchAndTotals();
@@ -142,6 +144,37 @@ void TestRegistrationList::searchFindsWhatContainsTheText()
     f.Bidder = text;
     f.Refunded = 2;
     QCOMPARE(listed(f), found);
+    const Result<TRegTotals> totals = RegistrationList::Totals(m_app->dm(), f);
+    QVERIFY(totals);
+    QCOMPARE(totals->Count, qint64(found.size()));
+}
+
+void TestRegistrationList::announcementNumberContainsTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("one announcement") << "G-01" << QStringList{"R1", "R2", "R3", "R4", "R5"};
+    QTest::newRow("several, other case") << "g-0" << QStringList{"R1", "R2", "R3", "R4", "R5", "R6", "R7"};
+    QTest::newRow("inside the number") << "-02" << QStringList{"R6"};
+    QTest::newRow("wildcards as text") << "G_0%" << QStringList{"R8"};
+    QTest::newRow("none") << "X" << QStringList{};
+}
+
+void TestRegistrationList::announcementNumberContainsTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, found);
+    // Numbers on both sides of the others in the index's order, an empty one and a missing one.
+    for (const auto& [bill, pubNo] : {std::pair{"R6", QVariant("G-02")}, {"R7", QVariant("g-03")}, {"R8", QVariant("G_0%")},
+                                      {"R9", QVariant("")}, {"R10", QVariant()}, {"R11", QVariant("0")}})
+        QVERIFY(m_app->exec("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo) values (?, ?, 1, ?)",
+                            {QString::fromLatin1(bill), m_zs, pubNo}));
+    TRegFilter f;
+    f.PubNo = text;
+    f.Refunded = 2;
+    QStringList sorted = found;
+    sorted.sort();
+    QCOMPARE(listed(f), sorted);
     const Result<TRegTotals> totals = RegistrationList::Totals(m_app->dm(), f);
     QVERIFY(totals);
     QCOMPARE(totals->Count, qint64(found.size()));

@@ -111,6 +111,14 @@ private Q_SLOTS:
                    QVERIFY(RegistrationList::Totals(dm, namedBidder));
                })
             << QStringList{"IX_TRegisterMain_Dvp"};
+        TRegFilter pubNo;
+        pubNo.PubNo = QStringLiteral("GG-0");
+        QTest::newRow("registration page, an announcement number, totals")
+            << std::function<void(TDM&)>([pubNo](TDM& dm) {
+                   QVERIFY(RegistrationList::Read(dm, pubNo, 500));
+                   QVERIFY(RegistrationList::Totals(dm, pubNo));
+               })
+            << QStringList{"IX_TRegisterMain_PubNo"};
         QTest::newRow("registration page, totals of every registration")
             << std::function<void(TDM&)>([everyone](TDM& dm) { QVERIFY(RegistrationList::Totals(dm, everyone)); })
             << QStringList{};
@@ -167,7 +175,9 @@ private Q_SLOTS:
             const bool smallTable = step == QLatin1String("SCAN TPubMain") || step == QLatin1String("SCAN TRegisterTotals");
             // A full-text search is a lookup in the table's own index (":M", a MATCH).
             const bool textSearch = step.contains(QLatin1String(" VIRTUAL TABLE INDEX ")) && step.contains(QLatin1String(":M"));
-            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch,
+            // The rows a recursive walk of an index made, one per distinct value.
+            const bool walkedValues = step == QLatin1String("SCAN PubNos");
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch || walkedValues,
                      qPrintable(line));
         }
         for (const QString& index : indexes)
@@ -187,7 +197,8 @@ private Q_SLOTS:
     void earlierFileGainsTheIndexes()
     {
         const QStringList added = {"IX_TSaleSuccess_OcrTime", "IX_TRegisterMain_RegTime", "IX_TRegisterMain_Dvp",
-                                   "IX_TRegisterMain_BillSerial", "IX_TRes_Prov", "IX_TRes_CodeNoCase", "IX_TSaleSuccess_Stats"};
+                                   "IX_TRegisterMain_BillSerial", "IX_TRes_Prov", "IX_TRes_CodeNoCase", "IX_TSaleSuccess_Stats",
+                                   "IX_TRegisterMain_PubNo"};
         for (const QString& index : added)
             QVERIFY(m_app->exec("Drop index " + index));
         QStringList created;

@@ -65,7 +65,13 @@ QString filterClause(const TRegFilter& filter, SqlParams& params, ShortText shor
         params << LikeContains(filter.Bidder) << LikeContains(filter.Bidder);
     }
     if (!filter.PubNo.isEmpty()) {
-        where += QStringLiteral(" and PubNo like ?") + LikeEscapeClause;
+        // The distinct announcement numbers are few: they are walked in their index, one step
+        // per number, and only the registrations of those that match are read.
+        where += QStringLiteral(" and PubNo in (with recursive PubNos(No) as (select min(PubNo) from TRegisterMain"
+                                " union all select (select min(PubNo) from TRegisterMain where PubNo > PubNos.No)"
+                                " from PubNos where PubNos.No is not null)"
+                                " select No from PubNos where No like ?")
+                 + LikeEscapeClause + QLatin1Char(')');
         params << LikeContains(filter.PubNo);
     }
     return where + stateClause(filter, params);
@@ -80,10 +86,12 @@ Result<TRowSet> Read(TDM& dm, const TRegFilter& filter, int limit)
                                           "as DvpName from TRegisterMain where ");
     const QString order = QStringLiteral(" Order by RegTime Desc, ID Desc");
     QString sql;
-    if (limit > 0 && !PartySearchQuery(filter.Bidder).isEmpty()) {
-        // The registrations of the parties found are ordered by their keys alone; only the page
-        // of them is then read whole.
-        sql = select + QStringLiteral("ID in (select ID from TRegisterMain where 1=1")
+    if (limit > 0 && (!PartySearchQuery(filter.Bidder).isEmpty() || !filter.PubNo.isEmpty())) {
+        // The registrations of the parties or announcements found are ordered by their keys
+        // alone; only the page of them is then read whole.
+        const QString from = filter.PubNo.isEmpty() ? QStringLiteral("TRegisterMain")
+                                                    : QStringLiteral("TRegisterMain indexed by IX_TRegisterMain_PubNo");
+        sql = select + QStringLiteral("ID in (select ID from ") + from + QStringLiteral(" where 1=1")
               + filterClause(filter, params, ShortText::PerRegistration) + order + QStringLiteral(" Limit ?)") + order;
         params << limit;
         return dm.SelectRows(sql, params);

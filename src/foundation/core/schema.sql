@@ -256,6 +256,7 @@ CREATE TABLE TRegisterMain (
 CREATE INDEX IX_TRegisterMain_Pub ON TRegisterMain(PubID, HPCode);
 CREATE INDEX IX_TRegisterMain_RegTime ON TRegisterMain(RegTime, ID);
 CREATE INDEX IX_TRegisterMain_Dvp ON TRegisterMain(DvpID, PubNo);
+CREATE INDEX IX_TRegisterMain_PubNo ON TRegisterMain(PubNo);
 -- The number and the deposits (in units of 0.0001 万元, each deposit rounded to that first) of the
 -- registrations in each printed and refunded state. The triggers keep it in step with every
 -- writer of the registrations, so that the registration list's totals over all seasons are read
