@@ -2,6 +2,7 @@
 // whole tables once a database holds years of data. Each is run through its store; what SQLite
 // prepared on the connection is captured and its query plan must reach every table through an
 // index, never by scanning it. A file of the earlier shape gains the indexes when it is opened.
+#include "cataloguestore.h"
 #include "coretestsupport.h"
 #include "fixedimport.h"
 #include "lotstore.h"
@@ -137,6 +138,9 @@ private Q_SLOTS:
                    QVERIFY(CheckLot(dm, lot, {}));
                })
             << QStringList{"IX_TRes_CodeNoCase"};
+        QTest::newRow("lot delete check")
+            << std::function<void(TDM&)>([](TDM& dm) { QVERIFY(CatalogueStore::CheckDeleteLot(dm, 1)); })
+            << QStringList{"IX_TSaleSuccess_Res"};
         QTest::newRow("registration number")
             << std::function<void(TDM&)>(
                    [](TDM& dm) { QVERIFY(GetNewRegCode(dm, QDateTime(QDate(2026, 3, 5), QTime(9, 0)))); })
@@ -198,7 +202,7 @@ private Q_SLOTS:
     {
         const QStringList added = {"IX_TSaleSuccess_OcrTime", "IX_TRegisterMain_RegTime", "IX_TRegisterMain_Dvp",
                                    "IX_TRegisterMain_BillSerial", "IX_TRes_Prov", "IX_TRes_CodeNoCase", "IX_TSaleSuccess_Stats",
-                                   "IX_TRegisterMain_PubNo"};
+                                   "IX_TRegisterMain_PubNo", "IX_TSaleSuccess_Res"};
         for (const QString& index : added)
             QVERIFY(m_app->exec("Drop index " + index));
         QStringList created;

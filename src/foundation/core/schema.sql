@@ -406,6 +406,7 @@ CREATE TABLE TSaleSuccess (
 CREATE INDEX IX_TSaleSuccess_Pub ON TSaleSuccess(PubID, ResID);
 CREATE INDEX IX_TSaleSuccess_Bill ON TSaleSuccess(BillID);
 CREATE INDEX IX_TSaleSuccess_OcrTime ON TSaleSuccess(OcrTime);
+CREATE INDEX IX_TSaleSuccess_Res ON TSaleSuccess(ResID);
 -- Everything the deal statistics read of a deal, so that a count over years of deals reads this
 -- narrow index instead of the wide rows.
 CREATE INDEX IX_TSaleSuccess_Stats
