@@ -9,7 +9,7 @@
 //   registration page: open, a bidder's name, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40;
-//   a 2,000-row registration import, per row; the results table window; backup and restore.
+//   three 2,000-row registration imports, per row; the results table window; backup and restore.
 // Beside each figure it prints the floor measured in the same run on the same disk: one durable
 // commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
 //
@@ -48,6 +48,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <unistd.h>
 
@@ -348,22 +349,34 @@ int main(int argc, char** argv)
     const BenchStats statsQueryTwo = timeIt(20, [&] { SaleStats::Count(dm, 2, 2); });
     stats.hide();
 
-    // A 2,000-row registration import into the newest announcement, per row.
-    TSheet sheet;
-    sheet.columns = QStringList{"竞买人名称", "公告号", "竞价号牌", "缴纳保证金_万", "报名编号"};
-    for (int r = 0; r < 2000; ++r) {
-        sheet.rows.append({QStringLiteral("竞买人0-%1").arg(r), newestPubCode, QString::number(5000 + r), "1", ""});
-        sheet.types.append(QList<TCellType>(5, TCellType::Text));
-    }
-    TImportLog log;
-    QElapsedTimer importTimer;
-    importTimer.start();
-    const auto imported = FixedImport::ImportRegistrations(dm, sheet, QDateTime::currentDateTime(), log);
-    BenchStats importRow;
-    importRow.add(importTimer.nsecsElapsed() / 2000);
-    if (!imported) {
-        std::fprintf(stderr, "import failed: %s\n", qPrintable(imported.error()));
-        return 1;
+    // A 2,000-row registration import into each of the three newest announcements, per row.
+    BenchStats importRow, importCpu;
+    int importedRows = 0;
+    const auto cpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QString pubCode = dm.LookupValue("Select PubCode from TPubMain where ID=?", {newestPub - i}).value.toString();
+        TSheet sheet;
+        sheet.columns = QStringList{"竞买人名称", "公告号", "竞价号牌", "缴纳保证金_万", "报名编号"};
+        for (int r = 0; r < 2000; ++r) {
+            sheet.rows.append({QStringLiteral("竞买人0-%1").arg(r), pubCode, QString::number(5000 + r), "1", ""});
+            sheet.types.append(QList<TCellType>(5, TCellType::Text));
+        }
+        TImportLog log;
+        QElapsedTimer importTimer;
+        importTimer.start();
+        const qint64 cpuStart = cpuNs();
+        const auto imported = FixedImport::ImportRegistrations(dm, sheet, QDateTime::currentDateTime(), log);
+        importRow.add(importTimer.nsecsElapsed() / 2000);
+        importCpu.add((cpuNs() - cpuStart) / 2000);
+        if (!imported) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(imported.error()));
+            return 1;
+        }
+        importedRows += imported->stored;
     }
 
     // Backup of the data folder and its restore, once each (the restore ends with the database
@@ -411,10 +424,11 @@ int main(int argc, char** argv)
     BenchPrintAgainst(statsQuery, "    part: the statement alone", LabelWidth, floor);
     BenchPrintAgainst(statsTwo, "statistics, two levels (chart shown)", LabelWidth, floor);
     BenchPrintAgainst(statsQueryTwo, "    part: the statement alone", LabelWidth, floor);
-    BenchPrintAgainst(importRow, "registration import, per row of 2,000", LabelWidth, floor);
+    BenchPrintAgainst(importRow, "registration import, per row of 2,000 (3 imports)", LabelWidth, floor);
+    BenchPrintAgainst(importCpu, "    part: processor time, without the disk's", LabelWidth, floor);
     BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
     BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
-    std::printf("(the import stored %d rows; the others were registered already)\n", imported->stored);
+    std::printf("(the imports stored %d of their 6,000 rows; the others were registered already)\n", importedRows);
     std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,
                 rssOne > 0 ? 100.0 * (rssForty - rssOne) / rssOne : 0.0);
     std::printf("database %.0f MiB\n", (QFileInfo(dbFile).size() + QFileInfo(dbFile + "-wal").size()) / 1048576.0);
