@@ -27,6 +27,7 @@ private:
     int party(const QString& name, const QVariant& code);
     int reg(const QString& bill, int dvp, double deposit, int refunded = 0, int printed = 0);
     QStringList listed(const TRegFilter& f);
+    void checkFound(const TRegFilter& f, QStringList found);
     void compareTotalsWithTheRows();
 
     std::unique_ptr<TestAppDir> m_app;
@@ -60,6 +61,16 @@ QStringList TestRegistrationList::listed(const TRegFilter& f)
         bills << row.value(column).toString();
     bills.sort();
     return bills;
+}
+
+// The list shows the registrations `found`, and its totals count them.
+void TestRegistrationList::checkFound(const TRegFilter& f, QStringList found)
+{
+    found.sort();
+    QCOMPARE(listed(f), found);
+    const Result<TRegTotals> totals = RegistrationList::Totals(m_app->dm(), f);
+    QVERIFY(totals);
+    QCOMPARE(totals->Count, qint64(found.size()));
 }
 
 // The totals for every printed and refunded state are those of the rows themselves.
@@ -143,10 +154,7 @@ void TestRegistrationList::searchFindsWhatContainsTheText()
     TRegFilter f;
     f.Bidder = text;
     f.Refunded = 2;
-    QCOMPARE(listed(f), found);
-    const Result<TRegTotals> totals = RegistrationList::Totals(m_app->dm(), f);
-    QVERIFY(totals);
-    QCOMPARE(totals->Count, qint64(found.size()));
+    checkFound(f, found);
 }
 
 void TestRegistrationList::announcementNumberContainsTheText_data()
@@ -172,12 +180,7 @@ void TestRegistrationList::announcementNumberContainsTheText()
     TRegFilter f;
     f.PubNo = text;
     f.Refunded = 2;
-    QStringList sorted = found;
-    sorted.sort();
-    QCOMPARE(listed(f), sorted);
-    const Result<TRegTotals> totals = RegistrationList::Totals(m_app->dm(), f);
-    QVERIFY(totals);
-    QCOMPARE(totals->Count, qint64(found.size()));
+    checkFound(f, found);
 }
 
 void TestRegistrationList::searchFollowsThePartiesChanges()
