@@ -1,13 +1,15 @@
 // Times the steps whose cost follows the years of data a database holds, through the real
-// windows offscreen, on a database of `scale` seasons: per season 20 announcements of 500 lots,
-// 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals spread over the
-// season's year (scale 10: 100,000 lots, 20,000 registrations, 50,000 deals).
-//   catalogue page: open, an announcement's lots; lot editor: open, save;
+// windows offscreen, on a database of `scale` seasons: per season 20 announcements of 500 lots
+// with 20 bids each, 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals
+// spread over the season's year (scale 10: 100,000 lots, 2,000,000 bids, 20,000 registrations,
+// 50,000 deals).
+//   catalogue page: open, an announcement's lots, by a consignor's name, by a lot's name;
+//   lot editor: open, save;
 //   results page: open (last 30 days with totals), a buyer's name, a day without results;
-//   registration page: open, a bidder's name;
+//   registration page: open, a bidder's name, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40;
-//   a 2,000-row registration import, per row; the results table window; backup and restore.
+//   three 2,000-row registration imports, per row; the results table window; backup and restore.
 // Beside each figure it prints the floor measured in the same run on the same disk: one durable
 // commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
 //
@@ -20,6 +22,7 @@
 #include "fixedimport.h"
 #include "formats.h"
 #include "lotstore.h"
+#include "registrationlist.h"
 #include "registrationpage.h"
 #include "restore.h"
 #include "resultspage.h"
@@ -45,6 +48,7 @@
 #include <QTabWidget>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <unistd.h>
 
@@ -55,6 +59,7 @@ constexpr int AnnouncementsPerSeason = 20;
 constexpr int RegistrationsPerSeason = 2000;
 constexpr int ConsignorsPerSeason = 200;
 constexpr int DealsPerSeason = 5000;
+constexpr int BidsPerLot = 20;
 constexpr int LabelWidth = 50;
 
 // Runs in the child: fills the database file in one transaction. Season s is the year that ended
@@ -80,6 +85,9 @@ bool buildSeasons(const QString& fileName, int seasons)
     for (int i = 0; i < 4; ++i)
         if (!q.exec(QStringLiteral("Insert into TFaceModel (ModelName, ModelType) values ('模板%1', %1)").arg(i)))
             return false;
+    QSqlQuery bid(db);
+    bid.prepare("Insert into TSaleDetailed (PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, HPCode, Price, Total, "
+                "OcrTime) values (?,?,?,?,?,?,1,?,?,?,?)");
     reg.prepare("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, EarnestMoney, RegTime) "
                 "values (?,?,?,?,?,?,?)");
     deal.prepare("Insert into TSaleSuccess (BillID, PubID, PMSort, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, Qty, "
@@ -87,6 +95,7 @@ bool buildSeasons(const QString& fileName, int seasons)
                  "values (?,?,?,?,?,?,1,?,?,1,?,?,?,?,?,?,?,?)");
     const QDateTime now = QDateTime::currentDateTime();
     int deals = 0, regs = 0, lots = 0;
+    qint64 bids = 0;
     for (int s = seasons - 1; s >= 0; --s) {
         const QDateTime seasonEnd = now.addDays(-365 * s);
         QList<int> bidders, consignors;
@@ -121,11 +130,20 @@ bool buildSeasons(const QString& fileName, int seasons)
                                l % 14, sold ? 1 : 0}))
                     return false;
                 ++lots;
-                if (!sold)
-                    continue;
                 const int resId = lot.lastInsertId().toInt();
                 const int hp = 1 + l % 100;
                 const QDateTime when = day.addSecs(l * 30);
+                // Its bids, the last one by the paddle that bought it.
+                for (int b = 1; b <= BidsPerLot; ++b) {
+                    const int bidHp = b == BidsPerLot ? hp : 1 + (l + b * 7) % 100;
+                    const int price = 100 + 10 * (b - 1);
+                    if (!BenchRun(bid, {pubId, code, resId, l, bidders.at(a * 100 + bidHp - 1), b, bidHp, price, price,
+                                        DbDateTimeText(when.addSecs(b - BidsPerLot))}))
+                        return false;
+                    ++bids;
+                }
+                if (!sold)
+                    continue;
                 ++deals;
                 if (!BenchRun(deal, {QStringLiteral("%1-%2").arg(when.date().year()).arg(deals, 6, 10, QChar(u'0')), pubId, l, resId,
                                 lotCode, l % 14, bidders.at(a * 100 + hp - 1), hp, 300, 300, DbDateTimeText(when),
@@ -139,7 +157,8 @@ bool buildSeasons(const QString& fileName, int seasons)
         return false;
     q.exec("ANALYZE");
     q.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    std::printf("database built in %.1f s: %d lots, %d registrations, %d deals\n", t.elapsed() / 1000.0, lots, regs, deals);
+    std::printf("database built in %.1f s: %d lots, %lld bids, %d registrations, %d deals\n", t.elapsed() / 1000.0, lots,
+                bids, regs, deals);
     return true;
 }
 
@@ -234,6 +253,16 @@ int main(int argc, char** argv)
     const BenchStats regOpen = timeIt(20, [&] { registrations.ShowFirst(); });
     child<QLineEdit>(registrations, "EditDvpnameReg")->setText(QStringLiteral("竞买人0-1"));
     const BenchStats regBidder = timeIt(20, [&] { registrations.Button3Click(); });
+    child<QLineEdit>(registrations, "EditDvpnameReg")->clear();
+    child<QLineEdit>(registrations, "EditCode")->setText(newestPubCode);
+    const BenchStats regPubNo = timeIt(20, [&] { registrations.Button3Click(); });
+    child<QLineEdit>(registrations, "EditCode")->clear();
+    TRegFilter bidderFilter;
+    bidderFilter.Bidder = QStringLiteral("竞买人0-1");
+    const BenchStats regBidderQuery = timeIt(20, [&] {
+        if (!RegistrationList::Read(dm, bidderFilter, 500) || !RegistrationList::Totals(dm, bidderFilter))
+            std::fprintf(stderr, "registrations not read\n");
+    });
     registrations.hide();
 
     // Settlements of the newest announcement: its parties, then one party's deals.
@@ -258,6 +287,14 @@ int main(int argc, char** argv)
     catalogue.show();
     const BenchStats catalogueOpen = timeIt(10, [&] { catalogue.ReadyPubList(); });
     const BenchStats catalogueLots = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    auto* consignorBox = child<QLineEdit>(catalogue, "EditWTR");
+    auto* lotBox = child<QLineEdit>(catalogue, "EditPPName");
+    consignorBox->setText(QStringLiteral("委托人0-1"));
+    const BenchStats catalogueConsignor = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    consignorBox->clear();
+    lotBox->setText(QStringLiteral("拍品1"));
+    const BenchStats catalogueLot = timeIt(10, [&] { catalogue.RreadyPubResList(newestPub); });
+    lotBox->clear();
     catalogue.hide();
 
     // The lot editor on the newest lot: opened, then saved unchanged.
@@ -312,22 +349,34 @@ int main(int argc, char** argv)
     const BenchStats statsQueryTwo = timeIt(20, [&] { SaleStats::Count(dm, 2, 2); });
     stats.hide();
 
-    // A 2,000-row registration import into the newest announcement, per row.
-    TSheet sheet;
-    sheet.columns = QStringList{"竞买人名称", "公告号", "竞价号牌", "缴纳保证金_万", "报名编号"};
-    for (int r = 0; r < 2000; ++r) {
-        sheet.rows.append({QStringLiteral("竞买人0-%1").arg(r), newestPubCode, QString::number(5000 + r), "1", ""});
-        sheet.types.append(QList<TCellType>(5, TCellType::Text));
-    }
-    TImportLog log;
-    QElapsedTimer importTimer;
-    importTimer.start();
-    const auto imported = FixedImport::ImportRegistrations(dm, sheet, QDateTime::currentDateTime(), log);
-    BenchStats importRow;
-    importRow.add(importTimer.nsecsElapsed() / 2000);
-    if (!imported) {
-        std::fprintf(stderr, "import failed: %s\n", qPrintable(imported.error()));
-        return 1;
+    // A 2,000-row registration import into each of the three newest announcements, per row.
+    BenchStats importRow, importCpu;
+    int importedRows = 0;
+    const auto cpuNs = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return qint64(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QString pubCode = dm.LookupValue("Select PubCode from TPubMain where ID=?", {newestPub - i}).value.toString();
+        TSheet sheet;
+        sheet.columns = QStringList{"竞买人名称", "公告号", "竞价号牌", "缴纳保证金_万", "报名编号"};
+        for (int r = 0; r < 2000; ++r) {
+            sheet.rows.append({QStringLiteral("竞买人0-%1").arg(r), pubCode, QString::number(5000 + r), "1", ""});
+            sheet.types.append(QList<TCellType>(5, TCellType::Text));
+        }
+        TImportLog log;
+        QElapsedTimer importTimer;
+        importTimer.start();
+        const qint64 cpuStart = cpuNs();
+        const auto imported = FixedImport::ImportRegistrations(dm, sheet, QDateTime::currentDateTime(), log);
+        importRow.add(importTimer.nsecsElapsed() / 2000);
+        importCpu.add((cpuNs() - cpuStart) / 2000);
+        if (!imported) {
+            std::fprintf(stderr, "import failed: %s\n", qPrintable(imported.error()));
+            return 1;
+        }
+        importedRows += imported->stored;
     }
 
     // Backup of the data folder and its restore, once each (the restore ends with the database
@@ -356,6 +405,8 @@ int main(int argc, char** argv)
     floor.print("floor: one durable commit of a small row", LabelWidth);
     BenchPrintAgainst(catalogueOpen, "catalogue page, open", LabelWidth, floor);
     BenchPrintAgainst(catalogueLots, "catalogue page, an announcement's lots", LabelWidth, floor);
+    BenchPrintAgainst(catalogueConsignor, "catalogue page, a consignor's name", LabelWidth, floor);
+    BenchPrintAgainst(catalogueLot, "catalogue page, a lot's name or code", LabelWidth, floor);
     BenchPrintAgainst(editorOpen, "lot editor, open", LabelWidth, floor);
     BenchPrintAgainst(editorSave, "lot editor, save", LabelWidth, floor);
     BenchPrintAgainst(resultsOpen, "results page, open (30 days, totals)", LabelWidth, floor);
@@ -363,6 +414,8 @@ int main(int argc, char** argv)
     BenchPrintAgainst(resultsEmptyDay, "results page, a day without results", LabelWidth, floor);
     BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
+    BenchPrintAgainst(regBidderQuery, "    part: the statements alone", LabelWidth, floor);
+    BenchPrintAgainst(regPubNo, "registration page, an announcement number", LabelWidth, floor);
     BenchPrintAgainst(buyerSettle, "buyer settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(consignorSettle, "consignor settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(resultsTable, "results table window, newest announcement", LabelWidth, floor);
@@ -371,10 +424,11 @@ int main(int argc, char** argv)
     BenchPrintAgainst(statsQuery, "    part: the statement alone", LabelWidth, floor);
     BenchPrintAgainst(statsTwo, "statistics, two levels (chart shown)", LabelWidth, floor);
     BenchPrintAgainst(statsQueryTwo, "    part: the statement alone", LabelWidth, floor);
-    BenchPrintAgainst(importRow, "registration import, per row of 2,000", LabelWidth, floor);
+    BenchPrintAgainst(importRow, "registration import, per row of 2,000 (3 imports)", LabelWidth, floor);
+    BenchPrintAgainst(importCpu, "    part: processor time, without the disk's", LabelWidth, floor);
     BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
     BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
-    std::printf("(the import stored %d rows; the others were registered already)\n", imported->stored);
+    std::printf("(the imports stored %d of their 6,000 rows; the others were registered already)\n", importedRows);
     std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,
                 rssOne > 0 ? 100.0 * (rssForty - rssOne) / rssOne : 0.0);
     std::printf("database %.0f MiB\n", (QFileInfo(dbFile).size() + QFileInfo(dbFile + "-wal").size()) / 1048576.0);

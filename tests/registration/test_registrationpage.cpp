@@ -128,6 +128,7 @@ void TestRegistrationPage::filters_data()
     QTest::newRow("bidder's name") << "三" << "" << 2 << 2 << QStringList{"BM202612-0001"};
     QTest::newRow("bidder's code") << "ls" << "" << 2 << 2 << QStringList{"BM202612-0002"};
     QTest::newRow("wildcards are plain text") << "_五%" << "" << 2 << 2 << QStringList{"BM202612-0003"};
+    QTest::newRow("bidder's name, three characters") << "王_五" << "" << 2 << 2 << QStringList{"BM202612-0003"};
     QTest::newRow("quote") << "'" << "" << 2 << 2 << QStringList{};
     QTest::newRow("announcement contains") << "" << "G-0" << 2 << 2 << QStringList{"BM202612-0002", "BM202612-0001"};
     QTest::newRow("notice printed") << "" << "" << 1 << 2 << QStringList{"BM202612-0003", "BM202612-0002"};

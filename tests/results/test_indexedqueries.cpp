@@ -2,6 +2,7 @@
 // whole tables once a database holds years of data. Each is run through its store; what SQLite
 // prepared on the connection is captured and its query plan must reach every table through an
 // index, never by scanning it. A file of the earlier shape gains the indexes when it is opened.
+#include "cataloguestore.h"
 #include "coretestsupport.h"
 #include "fixedimport.h"
 #include "lotstore.h"
@@ -103,6 +104,25 @@ private Q_SLOTS:
                    QVERIFY(RegistrationList::Read(dm, bidder, 500));
                })
             << QStringList{"IX_TRegisterMain_RegTime"};
+        TRegFilter namedBidder;
+        namedBidder.Bidder = QStringLiteral("张三丰");
+        QTest::newRow("registration page, a bidder's name, totals")
+            << std::function<void(TDM&)>([namedBidder](TDM& dm) {
+                   QVERIFY(RegistrationList::Read(dm, namedBidder, 500));
+                   QVERIFY(RegistrationList::Totals(dm, namedBidder));
+               })
+            << QStringList{"IX_TRegisterMain_Dvp"};
+        TRegFilter pubNo;
+        pubNo.PubNo = QStringLiteral("GG-0");
+        QTest::newRow("registration page, an announcement number, totals")
+            << std::function<void(TDM&)>([pubNo](TDM& dm) {
+                   QVERIFY(RegistrationList::Read(dm, pubNo, 500));
+                   QVERIFY(RegistrationList::Totals(dm, pubNo));
+               })
+            << QStringList{"IX_TRegisterMain_PubNo"};
+        QTest::newRow("registration page, totals of every registration")
+            << std::function<void(TDM&)>([everyone](TDM& dm) { QVERIFY(RegistrationList::Totals(dm, everyone)); })
+            << QStringList{};
         QTest::newRow("consignor settlement")
             << std::function<void(TDM&)>(
                    [](TDM& dm) { QVERIFY(SettleStore::Deals(dm, SettleSide::Consignor, 1, 2)); })
@@ -118,6 +138,9 @@ private Q_SLOTS:
                    QVERIFY(CheckLot(dm, lot, {}));
                })
             << QStringList{"IX_TRes_CodeNoCase"};
+        QTest::newRow("lot delete check")
+            << std::function<void(TDM&)>([](TDM& dm) { QVERIFY(CatalogueStore::CheckDeleteLot(dm, 1)); })
+            << QStringList{"IX_TSaleSuccess_Res"};
         QTest::newRow("registration number")
             << std::function<void(TDM&)>(
                    [](TDM& dm) { QVERIFY(GetNewRegCode(dm, QDateTime(QDate(2026, 3, 5), QTime(9, 0)))); })
@@ -152,9 +175,14 @@ private Q_SLOTS:
             QVERIFY2(!step.startsWith(QLatin1String("not prepared")), qPrintable(line));
             // Walking an index in order is what a page of the newest rows is: it stops at the limit.
             const bool pageInIndexOrder = step.contains(QLatin1String(" USING INDEX ")) && sql.contains(QLatin1String(" Limit "));
-            // Announcements are a few dozen a season.
-            const bool smallTable = step == QLatin1String("SCAN TPubMain");
-            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable, qPrintable(line));
+            // Announcements are a few dozen a season; the registration totals a row per state.
+            const bool smallTable = step == QLatin1String("SCAN TPubMain") || step == QLatin1String("SCAN TRegisterTotals");
+            // A full-text search is a lookup in the table's own index (":M", a MATCH).
+            const bool textSearch = step.contains(QLatin1String(" VIRTUAL TABLE INDEX ")) && step.contains(QLatin1String(":M"));
+            // The rows a recursive walk of an index made, one per distinct value.
+            const bool walkedValues = step == QLatin1String("SCAN PubNos");
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch || walkedValues,
+                     qPrintable(line));
         }
         for (const QString& index : indexes)
             QVERIFY2(lines.join(u'\n').contains(QRegularExpression(QStringLiteral("INDEX ") + index + QStringLiteral("\\b"))),
@@ -173,7 +201,8 @@ private Q_SLOTS:
     void earlierFileGainsTheIndexes()
     {
         const QStringList added = {"IX_TSaleSuccess_OcrTime", "IX_TRegisterMain_RegTime", "IX_TRegisterMain_Dvp",
-                                   "IX_TRegisterMain_BillSerial", "IX_TRes_Prov", "IX_TRes_CodeNoCase", "IX_TSaleSuccess_Stats"};
+                                   "IX_TRegisterMain_BillSerial", "IX_TRes_Prov", "IX_TRes_CodeNoCase", "IX_TSaleSuccess_Stats",
+                                   "IX_TRegisterMain_PubNo", "IX_TSaleSuccess_Res"};
         for (const QString& index : added)
             QVERIFY(m_app->exec("Drop index " + index));
         QStringList created;

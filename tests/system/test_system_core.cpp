@@ -572,13 +572,22 @@ void TestSystemCore::restoreChecksTheArchivesDatabase_data()
         << "DROP TABLE TShowContent; CREATE TABLE TShowContent (ID INTEGER PRIMARY KEY, "
            "x TEXT GENERATED ALWAYS AS (1))"
         << false << 0 << "table TShowContent has the columns";
+    QTest::newRow("the parties' search index made another way")
+        << false
+        << "DROP TABLE TBuySearch; CREATE VIRTUAL TABLE TBuySearch USING fts5(Name, Code, tokenize = 'unicode61')"
+        << false << 0 << "a table that differs from the program's: TBuySearch";
     QTest::newRow("an entry that inflates past the limit") << false << "" << false << 2048 << "inflate";
-    // What an earlier release wrote: the deal history table and its triggers came later.
+    // What an earlier release wrote: the deal history, the parties' search index, the
+    // registration totals and their triggers came later.
     QTest::newRow("earlier shape")
         << false
         << "DROP TRIGGER TR_TSaleDetailed_HistoryInsert; DROP TRIGGER TR_TSaleDetailed_HistoryDelete; "
            "DROP TRIGGER TR_TSaleDetailed_HistoryUpdate; DROP TABLE TSaleDetailedHistory; "
-           "DROP INDEX IX_TSaleSuccess_BillSerial"
+           "DROP INDEX IX_TSaleSuccess_BillSerial; "
+           "DROP TRIGGER TR_TBuy_SearchInsert; DROP TRIGGER TR_TBuy_SearchDelete; DROP TRIGGER TR_TBuy_SearchUpdate; "
+           "DROP TABLE TBuySearch; DROP TRIGGER TR_TRegisterMain_TotalsInsert; "
+           "DROP TRIGGER TR_TRegisterMain_TotalsDelete; DROP TRIGGER TR_TRegisterMain_TotalsUpdate; "
+           "DROP TABLE TRegisterTotals"
         << false << 0 << "";
 }
 
@@ -649,6 +658,7 @@ void TestSystemCore::restoreChecksTheArchivesDatabase()
         // The program's next start brings the file up to the current shape.
         QVERIFY(app.dm().OpenFile(DatabaseFileName()));
         QVERIFY(app.dm().LookupValue(QStringLiteral("Select count(*) from sqlite_master where name='TSaleDetailedHistory'")).value.toInt() == 1);
+        QCOMPARE(app.count(QStringLiteral("TBuySearch")), app.count(QStringLiteral("TBuy")));
         QCOMPARE(app.count(QStringLiteral("TRes")), 300);
         QCOMPARE(ReadAllBytes(app.file(QStringLiteral("DB/FJImage/new.jpg"))), QByteArray("new"));
         return;

@@ -55,8 +55,9 @@ Result<TRowSet> ListLots(TDM& dm, int pubId, const TLotFilter& filter)
                                  "where PubID=?");
     SqlParams params = {pubId};
     if (!filter.Provider.isEmpty()) {
-        sql += QStringLiteral(" and ProvID in (Select ID from TBuy where Name like ? escape '\\' "
-                              "or Code like ? escape '\\')");
+        // Asked of the announcement's lots, never of every party.
+        sql += QStringLiteral(" and exists (Select 1 from TBuy where ID=TRes.ProvID and (Name like ? escape '\\' "
+                              "or Code like ? escape '\\'))");
         params << LikeContains(filter.Provider) << LikeContains(filter.Provider);
     }
     if (!filter.Lot.isEmpty()) {

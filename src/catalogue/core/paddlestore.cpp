@@ -94,10 +94,11 @@ TRenumberResult CheckRenumber(TDM& dm, int id, qint64 hpCode)
         return {TRenumberOutcome::CheckFailed, stored.error};
     if (!stored.found || stored.value.toLongLong() == hpCode)
         return {};
+    // Each table is read only up to the first row that names the number.
     const DbLookup named = dm.LookupValue(
-        QStringLiteral("Select (Select count(*) from TRegisterMain where HPCode=?)"
-                       " + (Select count(*) from TSaleDetailed where HPCode=?)"
-                       " + (Select count(*) from TSaleSuccess where HpCode=?)"),
+        QStringLiteral("Select exists (Select 1 from TRegisterMain where HPCode=?)"
+                       " or exists (Select 1 from TSaleDetailed where HPCode=?)"
+                       " or exists (Select 1 from TSaleSuccess where HpCode=?)"),
         {stored.value, stored.value, stored.value});
     if (!named.ok)
         return {TRenumberOutcome::CheckFailed, named.error};

@@ -12,21 +12,21 @@ namespace RegistrationList {
 
 namespace {
 
-// The conditions of the filter after "from TRegisterMain where 1=1", with their values.
-QString filterClause(const TRegFilter& filter, SqlParams& params)
+// The full-text query that finds, in the parties' trigram index, every party whose name or code
+// contains `text` (and possibly a few more: the index folds case beyond ASCII, so the exact
+// condition is asked as well). Empty when `text` is shorter than the three characters the index
+// is made of.
+QString PartySearchQuery(const QString& text)
+{
+    if (text.toUcs4().size() < 3)
+        return {};
+    return QStringLiteral("{Name Code} : \"") + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// The conditions on the printed and refunded states, with their values.
+QString stateClause(const TRegFilter& filter, SqlParams& params)
 {
     QString where;
-    // Asked of each registration in turn, newest first, never of every party: a page of the
-    // newest stops as soon as it is full.
-    if (!filter.Bidder.isEmpty()) {
-        where += QStringLiteral(" and exists (select 1 from TBuy b where b.ID=TRegisterMain.DvpID and (b.Name like ?")
-                 + LikeEscapeClause + QStringLiteral(" or b.Code like ?") + LikeEscapeClause + QStringLiteral("))");
-        params << LikeContains(filter.Bidder) << LikeContains(filter.Bidder);
-    }
-    if (!filter.PubNo.isEmpty()) {
-        where += QStringLiteral(" and PubNo like ?") + LikeEscapeClause;
-        params << LikeContains(filter.PubNo);
-    }
     if (filter.Printed == 0 || filter.Printed == 1) {
         where += QStringLiteral(" and ZGQRPrinted=?");
         params << filter.Printed;
@@ -38,14 +38,65 @@ QString filterClause(const TRegFilter& filter, SqlParams& params)
     return where;
 }
 
+// How the bidder's condition is asked when its text is too short for the parties' index.
+enum class ShortText {
+    PerRegistration,   // of each registration in turn, newest first: a page stops when it is full
+    PartiesFirst,      // of every party once, then their registrations: for totals over them all
+};
+
+// The conditions of the filter after "from TRegisterMain where 1=1", with their values.
+QString filterClause(const TRegFilter& filter, SqlParams& params, ShortText shortText)
+{
+    QString where;
+    if (!filter.Bidder.isEmpty()) {
+        const QString like = QStringLiteral("(b.Name like ?") + LikeEscapeClause + QStringLiteral(" or b.Code like ?")
+                             + LikeEscapeClause + QLatin1Char(')');
+        if (const QString match = PartySearchQuery(filter.Bidder); !match.isEmpty()) {
+            // The few parties that match are looked up in their index, and only their
+            // registrations are read.
+            where += QStringLiteral(" and DvpID in (select rowid from TBuySearch where TBuySearch match ?)");
+            params << match;
+        } else if (shortText == ShortText::PartiesFirst) {
+            where += QStringLiteral(" and DvpID in (select b.ID from TBuy b where ") + like + QLatin1Char(')');
+            params << LikeContains(filter.Bidder) << LikeContains(filter.Bidder);
+        }
+        where += QStringLiteral(" and exists (select 1 from TBuy b where b.ID=TRegisterMain.DvpID and ") + like
+                 + QLatin1Char(')');
+        params << LikeContains(filter.Bidder) << LikeContains(filter.Bidder);
+    }
+    if (!filter.PubNo.isEmpty()) {
+        // The distinct announcement numbers are few: they are walked in their index, one step
+        // per number, and only the registrations of those that match are read.
+        where += QStringLiteral(" and PubNo in (with recursive PubNos(No) as (select min(PubNo) from TRegisterMain"
+                                " union all select (select min(PubNo) from TRegisterMain where PubNo > PubNos.No)"
+                                " from PubNos where PubNos.No is not null)"
+                                " select No from PubNos where No like ?")
+                 + LikeEscapeClause + QLatin1Char(')');
+        params << LikeContains(filter.PubNo);
+    }
+    return where + stateClause(filter, params);
+}
+
 } // namespace
 
 Result<TRowSet> Read(TDM& dm, const TRegFilter& filter, int limit)
 {
     SqlParams params;
-    QString sql = QStringLiteral("select TRegisterMain.*,(Select Name from TBuy where ID=TRegisterMain.DvpID) "
-                                 "as DvpName from TRegisterMain where 1=1")
-                  + filterClause(filter, params) + QStringLiteral(" Order by RegTime Desc, ID Desc");
+    const QString select = QStringLiteral("select TRegisterMain.*,(Select Name from TBuy where ID=TRegisterMain.DvpID) "
+                                          "as DvpName from TRegisterMain where ");
+    const QString order = QStringLiteral(" Order by RegTime Desc, ID Desc");
+    QString sql;
+    if (limit > 0 && (!PartySearchQuery(filter.Bidder).isEmpty() || !filter.PubNo.isEmpty())) {
+        // The registrations of the parties or announcements found are ordered by their keys
+        // alone; only the page of them is then read whole.
+        const QString from = filter.PubNo.isEmpty() ? QStringLiteral("TRegisterMain")
+                                                    : QStringLiteral("TRegisterMain indexed by IX_TRegisterMain_PubNo");
+        sql = select + QStringLiteral("ID in (select ID from ") + from + QStringLiteral(" where 1=1")
+              + filterClause(filter, params, ShortText::PerRegistration) + order + QStringLiteral(" Limit ?)") + order;
+        params << limit;
+        return dm.SelectRows(sql, params);
+    }
+    sql = select + QStringLiteral("1=1") + filterClause(filter, params, ShortText::PerRegistration) + order;
     if (limit > 0) {
         sql += QStringLiteral(" Limit ?");
         params << limit;
@@ -56,10 +107,19 @@ Result<TRowSet> Read(TDM& dm, const TRegFilter& filter, int limit)
 Result<TRegTotals> Totals(TDM& dm, const TRegFilter& filter)
 {
     SqlParams params;
+    if (filter.Bidder.isEmpty() && filter.PubNo.isEmpty()) {
+        // Only the printed and refunded states: the totals the triggers keep per state.
+        const QString where = stateClause(filter, params);
+        const DbLookup kept = dm.LookupValue(
+            QStringLiteral("select Sum(Registrations), Sum(Units) from TRegisterTotals where 1=1") + where, params);
+        if (!kept.ok)
+            return Fail(kept.error);
+        return TRegTotals{kept.row.value(0).toLongLong(), UnitsToWan(kept.row.value(1).toLongLong())};
+    }
     // Each deposit rounded to 0.0001 before it is added, as the list's own footer adds them.
     const DbLookup r = dm.LookupValue(
         QStringLiteral("select Count(*), Sum(CAST(round(EarnestMoney*10000) AS INTEGER)) from TRegisterMain where 1=1")
-            + filterClause(filter, params),
+            + filterClause(filter, params, ShortText::PartiesFirst),
         params);
     if (!r.ok)
         return Fail(r.error);

@@ -131,6 +131,20 @@ CREATE TABLE TBuy (
   Bank TEXT DEFAULT '', BankNo TEXT DEFAULT '', SFCode TEXT DEFAULT ''
 );
 CREATE INDEX IX_TBuy_Name ON TBuy(Name);
+-- Every party's name and code cut into runs of three characters: a search for the parties whose
+-- name or code contains a text of three characters or more looks them up here instead of reading
+-- every party. The triggers keep it in step with every writer of the parties.
+CREATE VIRTUAL TABLE TBuySearch USING fts5(Name, Code, tokenize = 'trigram');
+CREATE TRIGGER TR_TBuy_SearchInsert AFTER INSERT ON TBuy BEGIN
+  INSERT INTO TBuySearch (rowid, Name, Code) VALUES (NEW.ID, NEW.Name, NEW.Code);
+END;
+CREATE TRIGGER TR_TBuy_SearchDelete AFTER DELETE ON TBuy BEGIN
+  DELETE FROM TBuySearch WHERE rowid = OLD.ID;
+END;
+CREATE TRIGGER TR_TBuy_SearchUpdate AFTER UPDATE OF ID, Name, Code ON TBuy BEGIN
+  DELETE FROM TBuySearch WHERE rowid = OLD.ID;
+  INSERT INTO TBuySearch (rowid, Name, Code) VALUES (NEW.ID, NEW.Name, NEW.Code);
+END;
 
 CREATE TABLE TBuyLinker (
   ID INTEGER PRIMARY KEY AUTOINCREMENT,
@@ -242,6 +256,36 @@ CREATE TABLE TRegisterMain (
 CREATE INDEX IX_TRegisterMain_Pub ON TRegisterMain(PubID, HPCode);
 CREATE INDEX IX_TRegisterMain_RegTime ON TRegisterMain(RegTime, ID);
 CREATE INDEX IX_TRegisterMain_Dvp ON TRegisterMain(DvpID, PubNo);
+CREATE INDEX IX_TRegisterMain_PubNo ON TRegisterMain(PubNo);
+-- The number and the deposits (in units of 0.0001 万元, each deposit rounded to that first) of the
+-- registrations in each printed and refunded state. The triggers keep it in step with every
+-- writer of the registrations, so that the registration list's totals over all seasons are read
+-- from a few rows.
+CREATE TABLE TRegisterTotals (
+  ZGQRPrinted INTEGER NOT NULL,
+  BZJStu INTEGER NOT NULL,
+  Registrations INTEGER NOT NULL DEFAULT 0,
+  Units INTEGER NOT NULL DEFAULT 0,
+  PRIMARY KEY (ZGQRPrinted, BZJStu)
+);
+CREATE TRIGGER TR_TRegisterMain_TotalsInsert AFTER INSERT ON TRegisterMain BEGIN
+  INSERT INTO TRegisterTotals (ZGQRPrinted, BZJStu, Registrations, Units)
+    VALUES (NEW.ZGQRPrinted, NEW.BZJStu, 1, CAST(round(NEW.EarnestMoney * 10000) AS INTEGER))
+    ON CONFLICT (ZGQRPrinted, BZJStu) DO UPDATE SET Registrations = Registrations + 1, Units = Units + excluded.Units;
+END;
+CREATE TRIGGER TR_TRegisterMain_TotalsDelete AFTER DELETE ON TRegisterMain BEGIN
+  UPDATE TRegisterTotals SET Registrations = Registrations - 1,
+                             Units = Units - CAST(round(OLD.EarnestMoney * 10000) AS INTEGER)
+    WHERE ZGQRPrinted = OLD.ZGQRPrinted AND BZJStu = OLD.BZJStu;
+END;
+CREATE TRIGGER TR_TRegisterMain_TotalsUpdate AFTER UPDATE OF EarnestMoney, ZGQRPrinted, BZJStu ON TRegisterMain BEGIN
+  UPDATE TRegisterTotals SET Registrations = Registrations - 1,
+                             Units = Units - CAST(round(OLD.EarnestMoney * 10000) AS INTEGER)
+    WHERE ZGQRPrinted = OLD.ZGQRPrinted AND BZJStu = OLD.BZJStu;
+  INSERT INTO TRegisterTotals (ZGQRPrinted, BZJStu, Registrations, Units)
+    VALUES (NEW.ZGQRPrinted, NEW.BZJStu, 1, CAST(round(NEW.EarnestMoney * 10000) AS INTEGER))
+    ON CONFLICT (ZGQRPrinted, BZJStu) DO UPDATE SET Registrations = Registrations + 1, Units = Units + excluded.Units;
+END;
 -- The numeric serial of each month's registration numbers ("BM202403-0042" -> "BM202403-", 42),
 -- read like the bill numbers' below.
 CREATE INDEX IX_TRegisterMain_BillSerial
@@ -362,6 +406,7 @@ CREATE TABLE TSaleSuccess (
 CREATE INDEX IX_TSaleSuccess_Pub ON TSaleSuccess(PubID, ResID);
 CREATE INDEX IX_TSaleSuccess_Bill ON TSaleSuccess(BillID);
 CREATE INDEX IX_TSaleSuccess_OcrTime ON TSaleSuccess(OcrTime);
+CREATE INDEX IX_TSaleSuccess_Res ON TSaleSuccess(ResID);
 -- Everything the deal statistics read of a deal, so that a count over years of deals reads this
 -- narrow index instead of the wide rows.
 CREATE INDEX IX_TSaleSuccess_Stats

@@ -104,7 +104,17 @@ const TDerived derivedTables[] = {
      " UNION ALL SELECT 'JDR', JDR FROM TSaleDetailed UNION ALL SELECT 'JDJG', JDJG FROM TSaleDetailed"
      " UNION ALL SELECT 'PMAddress', PMAddress FROM TSaleDetailed)"
      " WHERE v IS NOT NULL AND v <> '' GROUP BY f, v ORDER BY f, v"},
+    {"TBuySearch", "TBuy", "INSERT INTO TBuySearch (rowid, Name, Code) SELECT ID, Name, Code FROM TBuy"},
+    {"TRegisterTotals", "TRegisterMain",
+     "INSERT INTO TRegisterTotals (ZGQRPrinted, BZJStu, Registrations, Units) "
+     "SELECT ZGQRPrinted, BZJStu, count(*), sum(CAST(round(EarnestMoney * 10000) AS INTEGER)) FROM TRegisterMain "
+     "GROUP BY ZGQRPrinted, BZJStu"},
 };
+
+bool isVirtualTable(const QString& sql)
+{
+    return sql.startsWith(QLatin1String("CREATE VIRTUAL TABLE"), Qt::CaseInsensitive);
+}
 
 int createOrder(const QString& type)
 {
@@ -171,6 +181,9 @@ Status UpgradeSchema(const QSqlDatabase& db, QStringList* created)
     QStringList names;
     bool filled = false;
     for (const TSchemaObject& o : missing) {
+        // The tables a virtual table keeps its data in came with it.
+        if (present.contains(o.name.toLower()))
+            continue;
         if (!filled && createOrder(o.type) > 0) {
             for (const TDerived* d : refill) {
                 if (!q.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(d->table))
@@ -182,6 +195,13 @@ Status UpgradeSchema(const QSqlDatabase& db, QStringList* created)
         if (!q.exec(o.sql))
             return rollback(QStringLiteral("%1: %2").arg(o.name, q.lastError().text()));
         names.append(o.name);
+        if (isVirtualTable(o.sql)) {
+            if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master")))
+                return rollback(q.lastError().text());
+            while (q.next())
+                present.insert(q.value(0).toString());
+            q.finish();
+        }
     }
     if (!filled) {
         for (const TDerived* d : refill)
@@ -283,7 +303,12 @@ QString SchemaShapeProblem(sqlite3* handle)
         const auto it = wanted.constFind(name.toLower());
         if (it == wanted.constEnd() || it->at(0) != type)
             return QStringLiteral("%1 the program does not define: %2").arg(withArticle(type), name);
-        if (type == QLatin1String("table")) {
+        if (type == QLatin1String("table") && isVirtualTable(it->at(3))) {
+            // Its columns are its module's to declare: the text that made it says what it is.
+            if (sameText(r.at(3)) != sameText(it->at(3)))
+                return QStringLiteral("a table that differs from the program's: %1").arg(name);
+            tables.insert(name.toLower());
+        } else if (type == QLatin1String("table")) {
             if (!r.at(3).startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
                 return QStringLiteral("a table of another kind: %1").arg(name);
             const Result<QStringList> have = columnsOf(handle, name);
