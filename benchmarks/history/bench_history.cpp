@@ -6,7 +6,7 @@
 //   catalogue page: open, an announcement's lots, by a consignor's name, by a lot's name;
 //   lot editor: open, save;
 //   results page: open (last 30 days with totals), a buyer's name, a day without results;
-//   registration page: open, a bidder's name, an announcement number;
+//   registration page: open, a bidder's name, two characters of one, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40;
 //   three 2,000-row registration imports, per row; the results table window; backup and restore.
@@ -253,6 +253,9 @@ int main(int argc, char** argv)
     const BenchStats regOpen = timeIt(20, [&] { registrations.ShowFirst(); });
     child<QLineEdit>(registrations, "EditDvpnameReg")->setText(QStringLiteral("竞买人0-1"));
     const BenchStats regBidder = timeIt(20, [&] { registrations.Button3Click(); });
+    // Two characters are too few for the parties' index: every party is read for the totals.
+    child<QLineEdit>(registrations, "EditDvpnameReg")->setText(QStringLiteral("0-"));
+    const BenchStats regShort = timeIt(20, [&] { registrations.Button3Click(); });
     child<QLineEdit>(registrations, "EditDvpnameReg")->clear();
     child<QLineEdit>(registrations, "EditCode")->setText(newestPubCode);
     const BenchStats regPubNo = timeIt(20, [&] { registrations.Button3Click(); });
@@ -415,6 +418,7 @@ int main(int argc, char** argv)
     BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
     BenchPrintAgainst(regBidderQuery, "    part: the statements alone", LabelWidth, floor);
+    BenchPrintAgainst(regShort, "registration page, two characters of a name", LabelWidth, floor);
     BenchPrintAgainst(regPubNo, "registration page, an announcement number", LabelWidth, floor);
     BenchPrintAgainst(buyerSettle, "buyer settlement (parties, one's deals)", LabelWidth, floor);
     BenchPrintAgainst(consignorSettle, "consignor settlement (parties, one's deals)", LabelWidth, floor);
