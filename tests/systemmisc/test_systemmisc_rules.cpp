@@ -65,6 +65,7 @@ private Q_SLOTS:
     void updaterStartsOnlyWhenPresent();
 
     void themeCopiesBothFilesOrNothing();
+    void themeFailingHalfwayPutsTheSkinBack();
 
     void advertPictureList_data();
     void advertPictureList();
@@ -265,6 +266,35 @@ void TestSystemMiscRules::themeCopiesBothFilesOrNothing()
         QCOMPARE(Bytes(ActiveBackFile(a)), Bytes(ThemeBackFile(a, 2)));
     }
     QCOMPARE(QDir(a + "Img").entryList(QDir::Files).size(), 2 + 2 * ThemeCount - 2);
+}
+
+void TestSystemMiscRules::themeFailingHalfwayPutsTheSkinBack()
+{
+    QTemporaryDir app;
+    const QString a = app.path() + u'/';
+    for (int n = 1; n <= ThemeCount; ++n) {
+        QVERIFY(WriteBytes(ThemeSkinFile(a, n), "skin " + QByteArray::number(n)));
+        QVERIFY(WriteBytes(ThemeBackFile(a, n), "back " + QByteArray::number(n)));
+    }
+    QVERIFY(WriteBytes(ActiveSkinFile(a), "active skin"));
+    // The background cannot be replaced (a folder with a file in it stands in its place), so the
+    // second step fails after the first went through.
+    QVERIFY(QDir().mkpath(ActiveBackFile(a)));
+    QVERIFY(WriteBytes(ActiveBackFile(a) + "/inside", "x"));
+
+    const Status s = ActivateTheme(a, 3);
+    QVERIFY(!s);
+    QVERIFY(s.error().contains("MainBack.bmp"));
+    QCOMPARE(Bytes(ActiveSkinFile(a)), QByteArray("active skin"));
+    QVERIFY(QFileInfo(ActiveBackFile(a)).isDir());
+    // Nothing of the attempt stays beside the theme files.
+    QCOMPARE(QDir(a + "Img").entryList(QDir::Files).size(), 1 + 2 * ThemeCount);
+
+    // Without an active skin before, the failed change leaves none.
+    QVERIFY(QFile::remove(ActiveSkinFile(a)));
+    QVERIFY(!ActivateTheme(a, 2));
+    QVERIFY(!QFileInfo::exists(ActiveSkinFile(a)));
+    QCOMPARE(QDir(a + "Img").entryList(QDir::Files).size(), 2 * ThemeCount);
 }
 
 void TestSystemMiscRules::advertPictureList_data()

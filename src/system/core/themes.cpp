@@ -7,7 +7,10 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <unistd.h>
 
 namespace {
 
@@ -96,15 +99,39 @@ Status ActivateTheme(const QString& appPath, int theme)
         QFile::remove(skinTemp);
         return Fail(error);
     }
-    // rename() replaces the target in one step.
-    if (std::rename(QFile::encodeName(skinTemp).constData(), QFile::encodeName(skinTarget).constData()) != 0) {
+    // rename() replaces each target in one step. The active skin is kept aside (a second name of
+    // the same file) until the background is in place too, so that a failed second step can put
+    // the first one back and the look is never half of one theme and half of another.
+    const QByteArray skinName = QFile::encodeName(skinTarget);
+    QString kept;
+    if (QFileInfo(skinTarget).isFile()) {
+        kept = skinTarget + QStringLiteral(".previous");
+        QFile::remove(kept);
+        // A copy where the file system has no second names.
+        if (::link(skinName.constData(), QFile::encodeName(kept).constData()) != 0 && !QFile::copy(skinTarget, kept)) {
+            const QString why = QString::fromLocal8Bit(std::strerror(errno));
+            QFile::remove(skinTemp);
+            QFile::remove(backTemp);
+            return Fail(QStringLiteral("cannot keep %1 aside: %2").arg(skinTarget, why));
+        }
+    }
+    if (std::rename(QFile::encodeName(skinTemp).constData(), skinName.constData()) != 0) {
         QFile::remove(skinTemp);
         QFile::remove(backTemp);
+        if (!kept.isEmpty())
+            QFile::remove(kept);
         return Fail(QStringLiteral("cannot replace %1").arg(skinTarget));
     }
     if (std::rename(QFile::encodeName(backTemp).constData(), QFile::encodeName(backTarget).constData()) != 0) {
+        const QString why = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(backTemp);
-        return Fail(QStringLiteral("cannot replace %1").arg(backTarget));
+        const bool undone = kept.isEmpty() ? QFile::remove(skinTarget)
+                                           : std::rename(QFile::encodeName(kept).constData(), skinName.constData()) == 0;
+        if (!undone)
+            return Fail(QStringLiteral("cannot replace %1 (%2), and the skin could not be put back").arg(backTarget, why));
+        return Fail(QStringLiteral("cannot replace %1: %2").arg(backTarget, why));
     }
+    if (!kept.isEmpty())
+        QFile::remove(kept);
     return {};
 }
