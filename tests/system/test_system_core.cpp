@@ -432,17 +432,27 @@ void TestSystemCore::killedBackupIsClearedAtTheNextStart()
     const QString bak = app.file(QStringLiteral("Bak"));
     QVERIFY(WriteFile(bak + QStringLiteral("/20261212.PMBK"), "an archive of yesterday"));
     QVERIFY(WriteFile(bak + QStringLiteral("/notes.PMBK.txt"), "not ours"));
+    // Files the user keeps there, named as a backup's temporary files used to be, or empty.
+    QVERIFY(WriteFile(bak + QStringLiteral("/20261213.PMBK.backup"), "a copy put aside by hand"));
+    QVERIFY(WriteFile(bak + QStringLiteral("/20261213.pmbk.Ab12Cd"), "another"));
+    QVERIFY(WriteFile(bak + QStringLiteral("/blank.PMBK"), ""));
     const auto keptBefore = FolderState(bak);
     const auto dataBefore = FolderState(app.file(QStringLiteral("DB")), false);
 
     const QString archive = bak + QStringLiteral("/20261213.PMBK");
     const QRegularExpression partialName(QStringLiteral("^20261213\\.PMBK\\.\\w{6}$"));
+    // What the backup has under way: its work folders, and what lies in them.
     auto leftovers = [&] {
         QStringList found;
         for (const QString& d : QDir(app.path()).entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs))
             found << d;
+        for (const QString& d : QDir(bak).entryList({QStringLiteral(".pmbk-work-*")}, QDir::Dirs | QDir::Hidden)) {
+            found << d;
+            for (const QString& f : QDir(bak + u'/' + d).entryList(QDir::Files | QDir::Hidden))
+                found << d + u'/' + f;
+        }
         for (const QString& f : QDir(bak).entryList(QDir::Files | QDir::Hidden))
-            if (partialName.match(f).hasMatch() || f == QLatin1String("20261213.PMBK"))
+            if (f == QLatin1String("20261213.PMBK"))
                 found << f;
         return found;
     };
@@ -457,7 +467,7 @@ void TestSystemCore::killedBackupIsClearedAtTheNextStart()
     while (helper.state() == QProcess::Running && clock.elapsed() < 60000 && !reached) {
         const QStringList found = leftovers();
         for (const QString& f : found)
-            if (partialName.match(f).hasMatch())
+            if (partialName.match(QFileInfo(f).fileName()).hasMatch())
                 partial = f;
         reached = killWhen == QLatin1String("partial") ? !partial.isEmpty()
                                                         : found.filter(QStringLiteral("DB.snapshot-")).size() == 1;

@@ -73,6 +73,7 @@ private Q_SLOTS:
     void closingBacksUpWhenAsked_data();
     void closingBacksUpWhenAsked();
     void closingWaitsForALargeBackupWithTheWindowAlive();
+    void closingBackupKeepsTheBackupByHand();
     void restoreEndsTheProgramWithItsMessage();
     void restoreAsksAndKeepsTheReplacedData_data();
     void restoreAsksAndKeepsTheReplacedData();
@@ -427,6 +428,51 @@ void TestSystemWindows::closingBacksUpWhenAsked()
     QVERIFY(m_messages->texts().isEmpty());
     QCOMPARE(QDir(m_app->file(QStringLiteral("Bak"))).entryList(QDir::Files),
              autoBackup ? QStringList{QFileInfo(archive).fileName()} : QStringList{});
+}
+
+void TestSystemWindows::closingBackupKeepsTheBackupByHand()
+{
+    QVERIFY(m_app->exec(QStringLiteral("Update TPara set HintAutoBakOnClose=1")));
+    const QDir bak(m_app->file(QStringLiteral("Bak")));
+    const QString day = Backup::AutoBackupFileName(m_app->path(), QDate::currentDate());
+
+    // "数据备份" proposes a name of its own; the user saves under the day's name all the same.
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('before the mistake')")));
+    TfrmMainPM console;
+    console.show();
+    QString proposed;
+    WhenModal<QFileDialog>([&](QFileDialog* dialog) {
+        proposed = dialog->selectedFiles().value(0);
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(day);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    MenuItem(console, "N7")->trigger();
+    QVERIFY(QRegularExpression(QStringLiteral("/Bak/\\d{8}-\\d{6}\\.PMBK$")).match(proposed).hasMatch());
+    QVERIFY2(m_messages->texts().contains(MsgBackupDone), qPrintable(m_messages->texts().join('|')));
+    const QByteArray byHand = ReadAllBytes(day);
+    QVERIFY(!byHand.isEmpty());
+    QVERIFY(!Backup::WrittenOnClose(day));
+
+    // The mistake, then closing twice: the closing backup of the day goes beside the archive by
+    // hand and is updated on the second close; the archive by hand stays as it was.
+    QVERIFY(m_app->exec(QStringLiteral("Delete from TBuy where Name='before the mistake'")));
+    m_messages->clear();
+    for (int run = 0; run < 2; ++run) {
+        TfrmMainPM closing;
+        QSignalSpy closed(&closing, &TfrmMainPM::ConsoleClosed);
+        closing.show();
+        QTest::mouseClick(Child<QToolButton>(closing, "SpeedButton2"), Qt::LeftButton);
+        QCOMPARE(closed.count(), 1);
+    }
+    QVERIFY(m_messages->texts().isEmpty());
+    QCOMPARE(ReadAllBytes(day), byHand);
+    const QString automatic = Backup::OnCloseTarget(m_app->path(), QDate::currentDate());
+    QCOMPARE(QFileInfo(automatic).fileName(),
+             QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("-自动.PMBK"));
+    QVERIFY(Backup::WrittenOnClose(automatic));
+    QCOMPARE(bak.entryList(QDir::Files), (QStringList{QFileInfo(automatic).fileName(), QFileInfo(day).fileName()}));
 }
 
 void TestSystemWindows::closingWaitsForALargeBackupWithTheWindowAlive()

@@ -15,7 +15,9 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <fcntl.h>
 #include <memory>
 #include <unistd.h>
@@ -103,15 +105,6 @@ const QByteArray& emptyArchive()
     return bytes;
 }
 
-bool isEmptyArchive(const QString& file)
-{
-    const QFileInfo info(file);
-    if (!info.isFile() || info.size() != emptyArchive().size())
-        return false;
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) && f.readAll() == emptyArchive();
-}
-
 struct ProgressState {
     const Progress* progress;
     qint64 total;
@@ -138,6 +131,14 @@ QString AutoBackupFileName(const QString& appPath, const QDate& day)
     return root + QStringLiteral("Bak/") + day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".PMBK");
 }
 
+QString ByHandFileName(const QString& appPath, const QDateTime& when)
+{
+    QString root = appPath;
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root + QStringLiteral("Bak/") + when.toString(QStringLiteral("yyyyMMdd-HHmmss")) + QStringLiteral(".PMBK");
+}
+
 QString BeforeRestoreFileName(const QString& appPath, const QDateTime& when)
 {
     QString root = appPath;
@@ -155,13 +156,13 @@ QString OpenFailure(const QString& archive, int zipError)
     return QStringLiteral("%1: %2").arg(archive, why);
 }
 
-Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm)
+Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm, Kind kind)
 {
-    return WriteArchive(dbFolder, archive, (dm && dm->IsOpen()) ? dm->FileName() : QString());
+    return WriteArchive(dbFolder, archive, (dm && dm->IsOpen()) ? dm->FileName() : QString(), {}, kind);
 }
 
 Status WriteArchive(const QString& dbFolder, const QString& archive, const QString& openDatabase,
-                    const Progress& progress)
+                    const Progress& progress, Kind kind)
 {
     const QDir root(dbFolder);
     if (!root.exists())
@@ -181,36 +182,40 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, const QStri
             return Fail(QStringLiteral("database snapshot: %1").arg(s.error()));
     }
 
-    // A new archive starts as an empty one, owner-only: libzip gives its temporary file the mode
-    // of the file it replaces, so no byte of the data is ever readable by others.
-    const QByteArray archiveName = QFile::encodeName(archive);
-    bool madeEmpty = false;
-    if (!QFileInfo::exists(archive)) {
-        const int fd = ::open(archiveName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    // The archive is written in a work folder of its own beside the target (owner-only, a name
+    // nobody gives a file) and renamed over the target when complete: whatever a cut-off backup
+    // leaves lies in that folder, and the next start removes it without touching anything the
+    // user keeps beside the archives. An existing archive comes in as a second name of the same
+    // file; libzip writes its result to a new file, so the archive itself is never changed.
+    const QString targetDir = QFileInfo(archive).absolutePath();
+    if (!QFileInfo(targetDir).isDir())
+        return Fail(QStringLiteral("%1: no such folder").arg(targetDir));
+    QTemporaryDir work(QDir(targetDir).filePath(QLatin1String(WorkFolderPrefix) + QStringLiteral("XXXXXX")));
+    if (!work.isValid())
+        return Fail(QStringLiteral("%1: %2").arg(targetDir, work.errorString()));
+    const QString staged = work.filePath(QFileInfo(archive).fileName());
+    const QByteArray stagedName = QFile::encodeName(staged);
+    if (QFileInfo::exists(archive)) {
+        if (::link(QFile::encodeName(archive).constData(), stagedName.constData()) != 0 && !QFile::copy(archive, staged))
+            return Fail(QStringLiteral("%1: cannot be read").arg(archive));
+    } else {
+        // A new archive starts as an empty one, owner-only: libzip gives its temporary file the
+        // mode of the file it replaces, so no byte of the data is ever readable by others.
+        const int fd = ::open(stagedName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0)
             return Fail(QStringLiteral("%1: %2").arg(archive, QString::fromLocal8Bit(std::strerror(errno))));
         const bool written = ::write(fd, emptyArchive().constData(), size_t(emptyArchive().size())) == emptyArchive().size();
         ::close(fd);
-        madeEmpty = true;
-        if (!written) {
-            QFile::remove(archive);
+        if (!written)
             return Fail(QStringLiteral("%1: cannot be written").arg(archive));
-        }
     }
-    auto dropEmpty = [&] {
-        if (madeEmpty && isEmptyArchive(archive))
-            QFile::remove(archive);
-    };
 
     int zerr = 0;
-    zip_t* za = zip_open(archiveName.constData(), ZIP_CREATE, &zerr);
-    if (!za) {
-        dropEmpty();
+    zip_t* za = zip_open(stagedName.constData(), ZIP_CREATE, &zerr);
+    if (!za)
         return Fail(OpenFailure(archive, zerr));
-    }
     auto abandon = [&](const Status& why) {
         zip_discard(za);
-        dropEmpty();
         return why;
     };
 
@@ -231,7 +236,7 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, const QStri
             continue;
         if (info.dir() == root && isJournalOf(info.fileName(), dbName))
             continue;
-        if (info.absoluteFilePath() == archiveCanonical)
+        if (info.absoluteFilePath() == archiveCanonical || info.absoluteFilePath().startsWith(work.path() + u'/'))
             continue;
         if (info.isSymLink())
             continue;
@@ -239,6 +244,11 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, const QStri
             return abandon(s);
         total += info.size();
     }
+
+    // Who wrote the archive, so that a closing backup never updates one written by hand.
+    const QByteArray comment = kind == Kind::OnClose ? QByteArray(OnCloseComment) : QByteArray(ByHandComment);
+    if (zip_set_archive_comment(za, comment.constData(), zip_uint16_t(comment.size())) != 0)
+        return abandon(Fail(QStringLiteral("%1: %2").arg(archive, zipError(za))));
 
     ProgressState state{&progress, total};
     if (progress) {
@@ -248,15 +258,44 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, const QStri
     if (zip_close(za) != 0) {
         const QString why = zipError(za);
         zip_discard(za);
-        dropEmpty();
         return Fail(QStringLiteral("%1: %2").arg(archive, why));
     }
     // Archives of earlier versions may have been readable by others.
-    if (QFileInfo::exists(archive))
-        QFile::setPermissions(archive, QFile::ReadOwner | QFile::WriteOwner);
+    ::chmod(stagedName.constData(), 0600);
+    if (std::rename(stagedName.constData(), QFile::encodeName(archive).constData()) != 0)
+        return Fail(QStringLiteral("%1: %2").arg(archive, QString::fromLocal8Bit(std::strerror(errno))));
     if (progress)
         progress(total, total);
     return {};
+}
+
+bool WrittenOnClose(const QString& archive)
+{
+    int zerr = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &zerr);
+    if (!za)
+        return false;
+    int length = 0;
+    const char* comment = zip_get_archive_comment(za, &length, ZIP_FL_ENC_RAW);
+    const bool ours = comment && QByteArray(comment, length) == OnCloseComment;
+    zip_discard(za);
+    return ours;
+}
+
+QString OnCloseTarget(const QString& appPath, const QDate& day)
+{
+    // The day's name, unless an archive that the closing backup did not write holds it (a backup
+    // by hand saved under that name, or one of an earlier version that cannot tell): then the
+    // closing backup of the day goes beside it.
+    const QString first = AutoBackupFileName(appPath, day);
+    const QString stem = first.chopped(QStringLiteral(".PMBK").size());
+    for (int n = 0;; ++n) {
+        const QString name = n == 0 ? first
+                                    : stem + QStringLiteral("-自动") + (n > 1 ? QStringLiteral("-%1").arg(n) : QString())
+                                        + QStringLiteral(".PMBK");
+        if (!QFileInfo::exists(name) || WrittenOnClose(name))
+            return name;
+    }
 }
 
 void RemoveLeftovers(const QString& appPath)
@@ -265,16 +304,12 @@ void RemoveLeftovers(const QString& appPath)
     for (const QString& name : app.entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         if (!QDir(app.filePath(name)).removeRecursively())
             qWarning() << "cannot remove the snapshot" << app.filePath(name);
-    // libzip's temporary archives, and the empty archive a backup starts from.
-    static const QRegularExpression partial(QStringLiteral("\\.pmbk\\.[A-Za-z0-9]{6}$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    // Only the work folders of cut-off backups: every file in Bak/ is the user's to keep.
     const QDir bak(withSlash(appPath) + QStringLiteral("Bak"));
-    for (const QFileInfo& f : bak.entryInfoList(QDir::Files | QDir::Hidden)) {
-        const bool empty = f.suffix().compare(QLatin1String("pmbk"), Qt::CaseInsensitive) == 0
-            && (f.size() == 0 || isEmptyArchive(f.absoluteFilePath()));
-        if ((partial.match(f.fileName()).hasMatch() || empty) && !QFile::remove(f.absoluteFilePath()))
-            qWarning() << "cannot remove the partial archive" << f.absoluteFilePath();
-    }
+    const QStringList work = bak.entryList({QLatin1String(WorkFolderPrefix) + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : work)
+        if (!QDir(bak.filePath(name)).removeRecursively())
+            qWarning() << "cannot remove the work folder of a backup" << bak.filePath(name);
 }
 
 } // namespace Backup

@@ -21,7 +21,7 @@
 
 #include <memory>
 
-Status RunBackup(const QString& archive, QWidget* parent)
+Status RunBackup(const QString& archive, QWidget* parent, Backup::Kind kind)
 {
     const QString folder = AppFile(QStringLiteral("DB"));
     const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
@@ -46,7 +46,7 @@ Status RunBackup(const QString& archive, QWidget* parent)
     };
     Status result;
     std::unique_ptr<QThread> worker(QThread::create([&] {
-        result = Backup::WriteArchive(folder, archive, dbFile, progress);
+        result = Backup::WriteArchive(folder, archive, dbFile, progress, kind);
     }));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
@@ -67,7 +67,7 @@ bool BackupOnClose(QWidget* parent)
 {
     if (SysPara.HintAutoBakOnClose != 1)
         return true;
-    if (!RunBackup(Backup::AutoBackupFileName(AppPath, QDate::currentDate()), parent)) {
+    if (!RunBackup(Backup::OnCloseTarget(AppPath, QDate::currentDate()), parent, Backup::Kind::OnClose)) {
         ShowError(MsgBackupFailed, parent);
         return false;
     }
@@ -76,7 +76,7 @@ bool BackupOnClose(QWidget* parent)
 
 void BackupByHand(QWidget* parent)
 {
-    const QString proposed = Backup::AutoBackupFileName(AppPath, QDate::currentDate());
+    const QString proposed = Backup::ByHandFileName(AppPath, QDateTime::currentDateTime());
     QString name = QFileDialog::getSaveFileName(parent, QStringLiteral(" 存储现场拍卖数据库"), proposed,
                                                 QStringLiteral("拍卖数据库备份(*.PMBK)"));
     if (name.isEmpty())

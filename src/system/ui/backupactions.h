@@ -2,6 +2,7 @@
 // The console's backup and restore commands: the file dialogs, the messages and the end of the
 // program after a restore. The archive work itself is in backup.h and restore.h.
 
+#include "backup.h"
 #include "result.h"
 
 #include <QString>
@@ -9,9 +10,10 @@
 class QWidget;
 
 // The backup made when the console closes, when the parameters ask for it: today's archive in
-// "Bak/". False when it failed; the error was shown and the console stays open.
+// "Bak/", never one that "数据备份" wrote (Backup::OnCloseTarget). False when it failed; the error was shown and the console stays open.
 bool BackupOnClose(QWidget* parent);
-// "数据备份": asks where, writes the archive and tells the outcome.
+// "数据备份": asks where (proposing a new name with the time of day), writes the archive and
+// tells the outcome.
 void BackupByHand(QWidget* parent);
 // "数据还原": the administrator password, the archive, a question; then the restore, and the
 // program ends whatever the outcome.
@@ -20,7 +22,7 @@ void RestoreByHand(QWidget* parent);
 // Writes the archive of the data folder under `archive` (the work of every backup) on a thread of
 // its own, showing "正在备份数据…" with a bar by bytes; the window's events keep being handled
 // meanwhile, and the call returns when the archive is written or has failed.
-Status RunBackup(const QString& archive, QWidget* parent);
+Status RunBackup(const QString& archive, QWidget* parent, Backup::Kind kind = Backup::Kind::ByHand);
 // RunBackup without a parent window; true when written.
 bool WriteBackup(const QString& archive);
 // Restores `archive`, keeping the data it replaces as an archive in "Bak/" (see
