@@ -5,6 +5,7 @@
 #include "backup.h"
 #include "backupactions.h"
 #include "endprogram.h"
+#include "messages.h"
 #include "password.h"
 #include "screenservice.h"
 #include "sharedstate.h"
@@ -68,6 +69,8 @@ private Q_SLOTS:
     void promptGuardsRebuildAndRestore_data();
     void promptGuardsRebuildAndRestore();
     void rebuildBoxesAreCoupled();
+    void unreadableParametersKeepTheGuardShut_data();
+    void unreadableParametersKeepTheGuardShut();
     void rebuildRunsAndEndsOrSaysItFailed_data();
     void rebuildRunsAndEndsOrSaysItFailed();
     void closingBacksUpWhenAsked_data();
@@ -326,6 +329,55 @@ void TestSystemWindows::promptGuardsRebuildAndRestore()
     QCOMPARE(m_messages->texts(), messages);
     QCOMPARE(opened, QString());
     QVERIFY(m_ends.isEmpty());
+}
+
+void TestSystemWindows::unreadableParametersKeepTheGuardShut_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("text in the fee style") << "ServerCustStyle" << "abc";
+    QTest::newRow("text in the catalogue fee") << "DefaultTLCust" << "一百";
+}
+
+void TestSystemWindows::unreadableParametersKeepTheGuardShut()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    const QString stored = m_app->dm().LookupValue(QStringLiteral("Select ManagerPass from TPara")).value.toString();
+    QVERIFY(m_app->exec(QStringLiteral("Update TPara set ") + column + QStringLiteral("=?"), {value}));
+
+    TfrmMainPM console;
+    console.show();
+    QCOMPARE(m_messages->texts(), QStringList{Msg::ReadDbError});
+    m_messages->clear();
+
+    // No prompt and no first-password dialog: whatever opens would show up here.
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        WhenModalWidget([](QWidget*) { return true; },
+                        [&opened](QWidget* w) {
+                            opened = QString::fromLatin1(w->metaObject()->className());
+                            w->close();
+                        },
+                        300);
+    });
+    for (const char* item : {"N8", "N14", "N10"})
+        MenuItem(console, item)->trigger();
+    // The live sale does not start, nor knock a lot down, on default fees.
+    QTest::mouseClick(Child<QPushButton>(console, "cmdStart"), Qt::LeftButton);
+    QTest::qWait(400);
+    QCOMPARE(opened, QString());
+    QCOMPARE(m_messages->texts(), QStringList(4, Msg::ParaUnreadable));
+    QVERIFY(m_ends.isEmpty());
+    QCOMPARE(m_app->dm().LookupValue(QStringLiteral("Select ManagerPass from TPara")).value.toString(), stored);
+
+    // Once the row reads again, the guard asks for the password as before.
+    QVERIFY(m_app->exec(QStringLiteral("Update TPara set ") + column + QStringLiteral("=0")));
+    QVERIFY(console.ReadyPara());
+    m_messages->clear();
+    AnswerPrompt(QStringLiteral("wrong"));
+    MenuItem(console, "N14")->trigger();
+    QCOMPARE(m_messages->texts(), QStringList{MsgWrongManagerPass});
 }
 
 void TestSystemWindows::rebuildBoxesAreCoupled()

@@ -662,6 +662,8 @@ void TfrmMainPM::ApplyEdition()
 
 bool TfrmMainPM::ReadyPara()
 {
+    // Until a read succeeds the guarded commands and the live sale stay refused.
+    SysParaUnreadable = true;
     if (!DM) {
         ShowError(Msg::ReadDbError, this);
         return false;
@@ -673,6 +675,7 @@ bool TfrmMainPM::ReadyPara()
         return false;
     }
     SysPara = *p;
+    SysParaUnreadable = false;
 
     LivePage->SetCanUseDec(SysPara.CanUseDec);
     if (SysPara.SHowHisPubOnStart != 1)

@@ -747,6 +747,11 @@ void TLiveBidPage::RefreshLotRow(bool prepareAgain)
 
 void TLiveBidPage::cmdStartClick()
 {
+    // No lot is sold on default fees and switches.
+    if (SysParaUnreadable) {
+        ShowError(Msg::ParaUnreadable, this);
+        return;
+    }
     TakeBoxes();
     switch (m_session.CheckStart(SysPara.CheckZCRInfo == 1)) {
     case TLiveSession::StartRefusal::NoPub:
@@ -1022,6 +1027,11 @@ bool TLiveBidPage::FInishASale(int kind)
     const bool sale = kind == DealFinish::Sale;
     if (sale && !m_session.LatestBid())
         return false;
+    // The fees of the deal come from the parameters; the bids stay stored until they are read.
+    if (SysParaUnreadable) {
+        ShowError(Msg::ParaUnreadable, this);
+        return false;
+    }
     if (sale && m_session.BelowReserve()) {
         if (!AskYesNoWarning(QStringLiteral("最高报价未达到设定的保留成交价：") +
                                  FormatFloat(QStringLiteral("0.00000"), m_session.Lot().MoneyLimit) +

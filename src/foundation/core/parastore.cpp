@@ -40,6 +40,14 @@ Result<TSysPara> Read(TDM& dm)
         return n;
     };
 
+    // Read for the check only: the fee computations take it from the data module's row.
+    if (const QVariant fee = r.value(QStringLiteral("DefaultTLCust")); !fee.isNull()) {
+        bool good = false;
+        fee.toDouble(&good);
+        if (!good)
+            problem = QStringLiteral("TPara column DefaultTLCust is not a number: %1").arg(fee.toString());
+    }
+
     TSysPara p;
     p.ManagerPass = text("ManagerPass");
     p.EntName = text("EntName");

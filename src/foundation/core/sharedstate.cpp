@@ -19,6 +19,8 @@ QRect DualScreenRect;
 bool Screen2Attached = false;
 bool Screen2ModeSet = false;
 
+bool SysParaUnreadable = false;
+
 QString UpdateBaseURL;
 QString UpdateFolder;
 
@@ -37,6 +39,7 @@ void ResetSharedState()
 {
     SysPara = TSysPara{};
     SysPara.HPSelectGridColor = DefaultHPSelectGridColor;
+    SysParaUnreadable = false;
     CurTopPrice = 0;
     CurLotID = -1;
     CurLotMainImage.clear();

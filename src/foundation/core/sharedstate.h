@@ -41,6 +41,11 @@ extern QRect DualScreenRect;
 extern bool Screen2Attached;
 extern bool Screen2ModeSet;
 
+// True while the parameter row could not be read (the last read failed): `SysPara` then holds
+// defaults or older values, so what the parameters guard (the administrator password, the fees)
+// is refused rather than run on them.
+extern bool SysParaUnreadable;
+
 extern QString UpdateBaseURL;
 extern QString UpdateFolder;
 

@@ -40,4 +40,8 @@ inline const QString DeleteError = QStringLiteral("删除数据发生错误！")
 inline const QString TransError = QStringLiteral("保存数据发生错误，可能与服务器的连接已经断开！");
 inline const QString TempFileError = QStringLiteral("安装路径下生成临时文件发生错误，确认您有系统的写入权限！");
 inline const QString ExcelError = QStringLiteral("系统不能连接到Excel,请确认Excel是否安装！");
+// Said instead of going on with default parameters (an empty password, no fees) while the
+// parameter row cannot be read.
+inline const QString ParaUnreadable =
+    QStringLiteral("系统参数读取失败，不能进行此项操作！请在“系统参数设置”中检查并重新保存系统参数。");
 }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -34,6 +35,41 @@ QVariant ToLocal(const QVariant& value)
     default:
         return value;
     }
+}
+
+// A central value in the form its local column keeps: a number column takes a number only (a
+// whole number where the column is declared INTEGER), so that no text, fraction or infinity in
+// the central database reaches a column the program reads as a number. Nothing when it does not
+// fit.
+std::optional<QVariant> FitLocal(const QVariant& value, const QString& declaredType)
+{
+    const QString type = declaredType.trimmed().toUpper();
+    const bool whole = type.contains(QLatin1String("INT"));
+    const bool real = !whole && (type.contains(QLatin1String("REAL")) || type.contains(QLatin1String("FLOA"))
+                                 || type.contains(QLatin1String("DOUB")) || type.contains(QLatin1String("NUM")));
+    if (!whole && !real)
+        return ToLocal(value);
+    bool good = false;
+    double number = 0;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return QVariant(value.toBool() ? 1 : 0);
+    case QMetaType::Int: case QMetaType::UInt: case QMetaType::Long: case QMetaType::ULong:
+    case QMetaType::LongLong: case QMetaType::ULongLong: case QMetaType::Short: case QMetaType::UShort:
+        number = value.toDouble(&good);
+        break;
+    default:
+        number = value.toString().trimmed().toDouble(&good);
+        break;
+    }
+    if (!good || !std::isfinite(number))
+        return std::nullopt;
+    if (whole) {
+        if (number != std::trunc(number) || std::fabs(number) > 9.0e15)
+            return std::nullopt;
+        return QVariant(qint64(number));
+    }
+    return QVariant(number);
 }
 
 // Values as the central column takes them: local date texts become dates, a Null keeps the
@@ -322,9 +358,16 @@ bool TOffsiteDownload::copyRows(const QString& table, const TRowSet& rows, const
             // program relies on a value).
             if (v.isNull())
                 continue;
+            if (present.at(k).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0) {
+                cols.append(present.at(k));
+                values.append(QVariant(*CentralId(v)));
+                continue;
+            }
+            const std::optional<QVariant> local = localValue(table, present.at(k), v);
+            if (!local)
+                return false;
             cols.append(present.at(k));
-            values.append(present.at(k).compare(QLatin1String("ID"), Qt::CaseInsensitive) == 0
-                              ? QVariant(*CentralId(v)) : ToLocal(v));
+            values.append(*local);
         }
         if (extra && !extra(r, cols, values))
             return false;
@@ -369,6 +412,40 @@ bool TOffsiteDownload::stageBlob(const QString& table, const QVariant& blob, con
     return true;
 }
 
+std::optional<QVariant> TOffsiteDownload::localValue(const QString& table, const QString& column, const QVariant& value)
+{
+    if (!m_columnTypes.contains(table)) {
+        // The table names are the program's own.
+        const Result<TRowSet> info = m_local.SelectRows(QStringLiteral("PRAGMA table_info(") + table + u')');
+        if (!info) {
+            fail(Store(table), info.error());
+            return std::nullopt;
+        }
+        QHash<QString, QString> types;
+        for (const QVariantList& r : info->rows)
+            types.insert(r.value(1).toString().toLower(), r.value(2).toString());
+        m_columnTypes.insert(table, types);
+    }
+    const std::optional<QVariant> local = FitLocal(value, m_columnTypes.value(table).value(column.toLower()));
+    // The switches and the colour of the parameters have a few meaningful values; anything else
+    // would run the sale on a fee style or check nobody chose.
+    bool inRange = true;
+    if (local && table == QLatin1String("TPara")) {
+        const qint64 n = local->toLongLong();
+        if (column == QLatin1String("ServerCustStyle") || column == QLatin1String("CheckZCRInfo")
+            || column == QLatin1String("SetHPOnlyReg"))
+            inRange = n == 0 || n == 1;
+        else if (column == QLatin1String("HPSelectGridColor"))
+            inRange = n >= 0 && n <= 0xFFFFFF;
+    }
+    if (!local || !inRange) {
+        fail(QStringLiteral("远端数据%1的%2取值不正确（%3），下载已取消，本地数据保持不变！").arg(table, column, value.toString()),
+             QStringLiteral("%1.%2 = %3").arg(table, column, value.toString()));
+        return std::nullopt;
+    }
+    return local;
+}
+
 bool TOffsiteDownload::copyPara()
 {
     Result<TRowSet> rows = CentralRows(m_central, QStringLiteral("Select * from TPara"));
@@ -383,8 +460,11 @@ bool TOffsiteDownload::copyPara()
             const int i = FieldIndex(rows->fields, c);
             if (i < 0 || row.value(i).isNull())
                 continue;
+            const std::optional<QVariant> local = localValue(QStringLiteral("TPara"), c, row.value(i));
+            if (!local)
+                return false;
             cols.append(c);
-            values.append(ToLocal(row.value(i)));
+            values.append(*local);
         }
         DbLookup local = m_local.LookupValue(QStringLiteral("Select ID from TPara Order by ID"));
         if (!local.ok)

@@ -17,7 +17,9 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QHash>
 #include <functional>
+#include <optional>
 #include <memory>
 
 class TDM;
@@ -79,6 +81,9 @@ private:
                    const QStringList& columns, const QString& readMessage);
     bool stageBlob(const QString& table, const QVariant& blob, const QString& folder, const QString& name);
     bool copyPara();
+    // `value` of the central `table`.`column` in its local form; nothing (and the download's
+    // error set) when it is not of the local column's type or outside the values it may take.
+    std::optional<QVariant> localValue(const QString& table, const QString& column, const QVariant& value);
     bool placeFiles();
     void unplaceFiles();
 
@@ -91,6 +96,7 @@ private:
     // The attachment files of the rows the download replaces; removed once it is committed.
     QStringList m_replacedFiles;
     TExchangeError m_error;
+    QHash<QString, QHash<QString, QString>> m_columnTypes;   // table -> column (lower case) -> declared type
 };
 
 class TOffsiteUpload {

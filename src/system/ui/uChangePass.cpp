@@ -101,12 +101,20 @@ void TfrmChangePass::cmdEnsureClick()
 
 bool ChangeManagerPass(QWidget* parent)
 {
+    if (SysParaUnreadable) {
+        ShowError(Msg::ParaUnreadable, parent);
+        return false;
+    }
     TfrmChangePass frm(parent);
     return frm.exec() == QDialog::Accepted;
 }
 
 bool SetFirstManagerPass(QWidget* parent)
 {
+    if (SysParaUnreadable) {
+        ShowError(Msg::ParaUnreadable, parent);
+        return false;
+    }
     TfrmChangePass frm(parent, true);
     return frm.exec() == QDialog::Accepted;
 }

@@ -65,6 +65,11 @@ bool InputPassword(const QString& caption, const QString& hint, QString& typed, 
 
 bool CheckManagerPassword(QWidget* parent)
 {
+    // Unread parameters hold no password: that must not read as one never set.
+    if (SysParaUnreadable) {
+        ShowError(Msg::ParaUnreadable, parent);
+        return false;
+    }
     // An empty password guards nothing: it is set now, and whoever sets it may go on.
     if (AdminPassword::IsUnset(SysPara.ManagerPass))
         return SetFirstManagerPass(parent);
