@@ -198,20 +198,40 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("undo");   // puts the central schema back afterwards
         // A table read after the attachments and templates have been staged.
         QTest::newRow("central read fails late") << QStringLiteral("ALTER TABLE THP RENAME TO THP_gone")
-                                                 << QStringLiteral("读取数据THP发生错误！");
+                                                 << QStringLiteral("读取数据THP发生错误！")
+                                                 << QStringLiteral("ALTER TABLE THP_gone RENAME TO THP");
         // A lot the local database refuses (lot numbers are unique there).
         QTest::newRow("local store fails") << QStringLiteral("UPDATE TRes SET ResCode='P1-1' WHERE ID=301")
-                                           << QStringLiteral("存储数据TRes发生错误！");
-        QTest::newRow("cancelled") << QString() << QString();
+                                           << QStringLiteral("存储数据TRes发生错误！") << QString();
+        QTest::newRow("cancelled") << QString() << QString() << QString();
         // The files are in place by then, one of them over a picture of the workstation's own.
-        QTest::newRow("local commit fails") << QStringLiteral("local:COMMIT") << QStringLiteral("存储数据TPara发生错误！");
+        QTest::newRow("local commit fails") << QStringLiteral("local:COMMIT") << QStringLiteral("存储数据TPara发生错误！")
+                                            << QString();
+        // Central values that do not fit the local columns: the parameters would otherwise be
+        // unreadable at the next start, or run the sale on a fee style nobody chose.
+        QTest::newRow("text in a number column")
+            << QStringLiteral("ALTER TABLE TPara ALTER COLUMN ServerCustStyle TYPE varchar(20); "
+                              "UPDATE TPara SET ServerCustStyle='abc'")
+            << QStringLiteral("远端数据TPara的ServerCustStyle取值不正确（abc），下载已取消，本地数据保持不变！")
+            << QStringLiteral("ALTER TABLE TPara ALTER COLUMN ServerCustStyle TYPE integer USING 0");
+        QTest::newRow("fee style out of range") << QStringLiteral("UPDATE TPara SET ServerCustStyle=7")
+            << QStringLiteral("远端数据TPara的ServerCustStyle取值不正确（7），下载已取消，本地数据保持不变！") << QString();
+        QTest::newRow("negative colour") << QStringLiteral("UPDATE TPara SET HPSelectGridColor=-5")
+            << QStringLiteral("远端数据TPara的HPSelectGridColor取值不正确（-5），下载已取消，本地数据保持不变！") << QString();
+        QTest::newRow("fraction in a whole-number column") << QStringLiteral("UPDATE TRes SET Qty=2.5, PMSort=1 WHERE ID=301; "
+                                                                           "ALTER TABLE TRes ALTER COLUMN PMSort TYPE double precision; "
+                                                                           "UPDATE TRes SET PMSort=1.5 WHERE ID=301")
+            << QStringLiteral("远端数据TRes的PMSort取值不正确（1.5），下载已取消，本地数据保持不变！")
+            << QStringLiteral("ALTER TABLE TRes ALTER COLUMN PMSort TYPE integer USING 0");
     }
     void failedOrCancelledDownloadLeavesTheWorkstation()
     {
         QFETCH(QString, fault);
         QFETCH(QString, message);
+        QFETCH(QString, undo);
         seedLocal();
         const bool localFault = fault.startsWith(QLatin1String("local:"));
         const QString clash = m_app->file("DB/FJImage/71.JPG");
@@ -244,8 +264,8 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(clash));
         }
         verifyLocalUnchanged();
-        if (fault.startsWith(QLatin1String("ALTER")))
-            QVERIFY(m_server.Psql(QStringLiteral("ALTER TABLE THP_gone RENAME TO THP")).isEmpty());
+        if (!undo.isEmpty())
+            QVERIFY(m_server.Psql(undo).isEmpty());
     }
 
     void reDownloadRemovesReplacedAttachments()
