@@ -1,10 +1,13 @@
 // The mapped imports on committed workbooks and a fresh database: paddle numbers, and lots with
 // their money units, sale order, consignors, attribute types and pictures; the checks before a
 // lot import in their order.
+#include "attachmentstore.h"
+#include "attachmentsweep.h"
 #include "coretestsupport.h"
 #include "mappedimport.h"
 #include "workbook.h"
 
+#include <QProcess>
 #include <QtTest>
 
 namespace {
@@ -262,6 +265,44 @@ private Q_SLOTS:
         QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log));
         QCOMPARE(app.value("Select FJName from TResFJ where AsMainMap=1").toString(), QStringLiteral("A1.JPG"));
         QCOMPARE(app.count("TResFJ"), 2);
+    }
+
+    // A lot import killed between a picture's copy and its row's commit leaves the picture in
+    // DB/FJImage with no row naming it; the next start removes it, and nothing a row names.
+    void killedImportLeavesNoUnnamedPicture_data()
+    {
+        QTest::addColumn<int>("files");   // pictures in the folder when the import is killed
+        QTest::addColumn<int>("kept");
+        QTest::newRow("first picture of the first lot") << 1 << 0;
+        QTest::newRow("second lot, the first one saved") << 3 << 2;
+    }
+    void killedImportLeavesNoUnnamedPicture()
+    {
+        QFETCH(int, files);
+        QFETCH(int, kept);
+        TestAppDir app;
+        QVERIFY(app.ok());
+        const TSheet sheet = Sheet("lots.xls", "拍品");
+        const TLotFixture f = MakeLotFixture(app, sheet);
+        QProcess helper;
+        helper.start(QStringLiteral(PM_LOTIMPORT_HELPER), {app.path(), Fixtures + "/lots.xls", QStringLiteral("拍品"),
+                                                          Fixtures, QString::number(f.pub), QString::number(files)});
+        QVERIFY(helper.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(app.file("paused")) || helper.state() != QProcess::Running, 30000);
+        QVERIFY2(QFileInfo::exists(app.file("paused")), helper.readAllStandardError().constData());
+        helper.kill();
+        helper.waitForFinished();
+        const QDir folder(app.file("DB/FJImage"));
+        QCOMPARE(int(folder.entryList(QDir::Files).size()), files);
+
+        QVERIFY(AttachmentSweep::RemoveUncommitted(app.dm()));
+        const QStringList left = folder.entryList(QDir::Files);
+        QCOMPARE(int(left.size()), kept);
+        QCOMPARE(app.count("TResFJ"), kept);
+        for (const QString& name : left)
+            QCOMPARE(app.count("TResFJ", "FileName=?", {name}), 1);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), left);
+        QCOMPARE(TAttachmentStore::Uncommitted(folder.path()), QStringList());
     }
 
     void lots()

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "apppaths.h"
+#include "attachmentsweep.h"
 #include "messages.h"
 #include "password.h"
 #include "backup.h"
@@ -92,6 +93,10 @@ bool ProgramSession::Start(const StartupOptions& options)
     const Status converted = ConvertStoredAdminPassword(*m_dm);
     if (!converted)
         ShowMessageDetailed(MsgKind::Warning, QString::fromUtf8(MsgPasswordNotConverted), converted.error());
+
+    // Files copied in by an editor or an import that a kill kept from being saved.
+    if (const Status swept = AttachmentSweep::RemoveUncommitted(*m_dm); !swept)
+        qWarning() << "uncommitted attachments not checked:" << swept.error();
 
     // Modeless windows (audience display, registration editor) must not keep the program
     // alive: the console alone decides when it ends.

@@ -18,6 +18,27 @@ void RemoveAll(const QStringList& files)
             qWarning() << "cannot delete" << f;
 }
 
+// Appends `lines` to the folder's journal of uncommitted files in one write.
+void Journal(const QString& folder, const QStringList& lines)
+{
+    if (lines.isEmpty())
+        return;
+    QFile f(QDir(folder).filePath(QLatin1String(TAttachmentStore::JournalName)));
+    QByteArray bytes;
+    for (const QString& l : lines)
+        bytes += l.toUtf8() + '\n';
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size())
+        qWarning() << "cannot write" << f.fileName() << f.errorString();
+}
+
+QStringList Marked(const QChar mark, const QStringList& paths)
+{
+    QStringList lines;
+    for (const QString& p : paths)
+        lines.append(mark + QFileInfo(p).fileName());
+    return lines;
+}
+
 } // namespace
 
 TAttachmentStore::TAttachmentStore(const QString& folder) : m_folder(folder)
@@ -105,11 +126,15 @@ Result<QString> TAttachmentStore::Store(const QByteArray* data, const QString& s
         const QString target = PathOf(name);
         if (target.isEmpty())
             return Fail(QStringLiteral("not a plain file name: %1").arg(name));
+        // Written down before the file takes its name, so that a program killed before the
+        // owning record's save leaves a note of it for the next start to clear away.
+        Journal(m_folder, {u'+' + name});
         if (tmp.rename(target)) {
             tmp.setAutoRemove(false);
             m_added.append(target);
             return name;
         }
+        Journal(m_folder, {u'-' + name});
         if (!QFileInfo::exists(target))
             return Fail(tmp.errorString());
         t = t.addSecs(1);
@@ -128,6 +153,7 @@ void TAttachmentStore::QueueDelete(const QString& name)
 void TAttachmentStore::Commit()
 {
     RemoveAll(m_deleted);
+    Journal(m_folder, Marked(u'-', m_added));
     m_deleted.clear();
     m_added.clear();
 }
@@ -135,6 +161,39 @@ void TAttachmentStore::Commit()
 void TAttachmentStore::Rollback()
 {
     RemoveAll(m_added);
+    Journal(m_folder, Marked(u'-', m_added));
     m_added.clear();
     m_deleted.clear();
+}
+
+QStringList TAttachmentStore::Uncommitted(const QString& folder)
+{
+    QFile f(QDir(folder).filePath(QLatin1String(JournalName)));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList pending;
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    for (const QByteArray& line : lines) {
+        const QString name = QString::fromUtf8(line.mid(1));
+        if (name.isEmpty())
+            continue;
+        if (line.startsWith('+'))
+            pending.append(name);
+        else if (line.startsWith('-'))
+            pending.removeOne(name);
+    }
+    pending.removeDuplicates();
+    return pending;
+}
+
+void TAttachmentStore::ForgetUncommitted(const QString& folder)
+{
+    const QString journal = QDir(folder).filePath(QLatin1String(JournalName));
+    if (QFileInfo::exists(journal) && !QFile::remove(journal))
+        qWarning() << "cannot remove" << journal;
+    // The temporary files of copies that were cut off.
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral(".incoming-*")}, QDir::Files | QDir::Hidden))
+        if (!QFile::remove(dir.filePath(name)))
+            qWarning() << "cannot remove" << dir.filePath(name);
 }

@@ -61,6 +61,16 @@ public:
     // The editor was left without saving: removes the added files and forgets both queues.
     void Rollback();
 
+    // Every name the store gives a file is written to the folder's journal (JournalName) before
+    // the file takes it, and crossed off when the store commits or rolls back; what is left
+    // there after the program was killed is what an unsaved editor or import copied in.
+    static constexpr char JournalName[] = ".uncommitted";
+    // The names of `folder` copied in and neither committed nor rolled back.
+    static QStringList Uncommitted(const QString& folder);
+    // Empties the journal of `folder` and removes the temporary files of cut-off copies. Only
+    // while no store is open on the folder (at the start, before any window).
+    static void ForgetUncommitted(const QString& folder);
+
     // Full paths, in the order they were queued.
     QStringList Added() const { return m_added; }
     QStringList Deleted() const { return m_deleted; }
