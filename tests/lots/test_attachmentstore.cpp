@@ -78,9 +78,12 @@ void TestAttachmentStore::namesAreUniqueAndNeverReplaceAFile()
     // A name handed out but not used yet is not handed out again.
     QCOMPARE(store.NewName("JPG", when), QStringLiteral("20261212093008.JPG"));
     QCOMPARE(store.NewName("JPG", when), QStringLiteral("20261212093009.JPG"));
-    // No temporary file is left behind.
-    QCOMPARE(Files(), (QStringList{"20261212093005.jpg", *first, *second}));
+    // Until the save commits, the folder's journal names what came in; then it goes, and no
+    // temporary file is left behind.
+    QCOMPARE(TAttachmentStore::Uncommitted(m_folder), (QStringList{*first, *second}));
     store.Commit();
+    QCOMPARE(TAttachmentStore::Uncommitted(m_folder), QStringList());
+    QCOMPARE(Files(), (QStringList{"20261212093005.jpg", *first, *second}));
 }
 
 void TestAttachmentStore::addedFilesGoOnRollbackAndStayOnCommit()

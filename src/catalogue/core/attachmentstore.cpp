@@ -31,12 +31,21 @@ void Journal(const QString& folder, const QStringList& lines)
         qWarning() << "cannot write" << f.fileName() << f.errorString();
 }
 
-QStringList Marked(const QChar mark, const QStringList& paths)
+// Crosses `paths` off the journal; a journal with nothing left open goes, so that the folder
+// holds only its files between saves.
+void CrossOff(const QString& folder, const QStringList& paths)
 {
+    if (paths.isEmpty())
+        return;
     QStringList lines;
     for (const QString& p : paths)
-        lines.append(mark + QFileInfo(p).fileName());
-    return lines;
+        lines.append(u'-' + QFileInfo(p).fileName());
+    Journal(folder, lines);
+    if (TAttachmentStore::Uncommitted(folder).isEmpty()) {
+        const QString journal = QDir(folder).filePath(QLatin1String(TAttachmentStore::JournalName));
+        if (!QFile::remove(journal))
+            qWarning() << "cannot remove" << journal;
+    }
 }
 
 } // namespace
@@ -134,7 +143,7 @@ Result<QString> TAttachmentStore::Store(const QByteArray* data, const QString& s
             m_added.append(target);
             return name;
         }
-        Journal(m_folder, {u'-' + name});
+        CrossOff(m_folder, {target});
         if (!QFileInfo::exists(target))
             return Fail(tmp.errorString());
         t = t.addSecs(1);
@@ -153,7 +162,7 @@ void TAttachmentStore::QueueDelete(const QString& name)
 void TAttachmentStore::Commit()
 {
     RemoveAll(m_deleted);
-    Journal(m_folder, Marked(u'-', m_added));
+    CrossOff(m_folder, m_added);
     m_deleted.clear();
     m_added.clear();
 }
@@ -161,7 +170,7 @@ void TAttachmentStore::Commit()
 void TAttachmentStore::Rollback()
 {
     RemoveAll(m_added);
-    Journal(m_folder, Marked(u'-', m_added));
+    CrossOff(m_folder, m_added);
     m_added.clear();
     m_deleted.clear();
 }

@@ -62,8 +62,9 @@ public:
     void Rollback();
 
     // Every name the store gives a file is written to the folder's journal (JournalName) before
-    // the file takes it, and crossed off when the store commits or rolls back; what is left
-    // there after the program was killed is what an unsaved editor or import copied in.
+    // the file takes it, and crossed off when the store commits or rolls back (a journal with
+    // nothing open is removed); what is left there after the program was killed is what an
+    // unsaved editor or import copied in.
     static constexpr char JournalName[] = ".uncommitted";
     // The names of `folder` copied in and neither committed nor rolled back.
     static QStringList Uncommitted(const QString& folder);
