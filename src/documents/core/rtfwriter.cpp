@@ -22,14 +22,18 @@ namespace {
 constexpr int TwipsPerPixel = 15;      // 1440 twips an inch at 96 pixels an inch
 constexpr int TextWidthTwips = 9638;   // A4 less 20 mm on either side
 
-// A length in pixels as a parameter in twips: a control word takes a 32-bit number, and sizes a
-// document may hold (a picture scaled up, a column made wide) go beyond it in twips.
+// A number as a control word's parameter, which readers take as 32 bits: sizes a document may
+// hold (a picture scaled up, a column made wide, in twips) go beyond that.
+qint64 param(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::llround(std::clamp(value, double(-std::numeric_limits<int>::max()), double(std::numeric_limits<int>::max())));
+}
+
 qint64 twips(double pixels)
 {
-    if (!std::isfinite(pixels))
-        return 0;
-    return std::llround(std::clamp(pixels * TwipsPerPixel, double(-std::numeric_limits<int>::max()),
-                                   double(std::numeric_limits<int>::max())));
+    return param(pixels * TwipsPerPixel);
 }
 
 QByteArray twipsParam(double pixels)
@@ -167,8 +171,8 @@ private:
         if (f.bottomMargin() > 0)
             out += "\\sa" + twipsParam(f.bottomMargin());
         if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight && f.lineHeight() > 0
-            && qRound(f.lineHeight()) != 100)
-            out += "\\sl" + QByteArray::number(qRound(240 * f.lineHeight() / 100.0)) + "\\slmult1";
+            && (f.lineHeight() < 99.5 || f.lineHeight() >= 100.5))
+            out += "\\sl" + QByteArray::number(param(240 * f.lineHeight() / 100.0)) + "\\slmult1";
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             out += "\\pagebb";
         return out;
@@ -184,7 +188,7 @@ private:
         if (size <= 0)
             size = m_doc.defaultFont().pointSizeF();
         if (size > 0)
-            out += "\\fs" + QByteArray::number(qRound(size * 2));
+            out += "\\fs" + QByteArray::number(param(size * 2));
         if (f.fontWeight() >= QFont::Bold)
             out += "\\b";
         if (f.fontItalic())
