@@ -1,7 +1,8 @@
 // Reads crafted RTF files of the largest tables the reader takes, and of larger ones it refuses,
 // and prints for each: whether it was taken, the time of the reading, of Qt's layout at an
 // editor's width, and of the same after the document went the way an import takes into the
-// editor (to the stored document and back). The target is about a second for each.
+// editor (to the stored document and back). The target is about a second for each; the first
+// line is the floor of a small table.
 //
 //   build/benchmarks/documents/bench_rtf
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     const int limit = int(Rtf::MaxTableCells);
     std::printf("table cell limit %d\n", limit);
+    Measure("floor: 10 x 10 cells", Table(10, 10, false));
     Measure("taken: one column", Table(limit, 1, false));
     Measure("taken: ten columns", Table(limit / 10, 10, false));
     Measure("taken: widest rows", Table(limit / Rtf::MaxRowCells, Rtf::MaxRowCells, false));
