@@ -2,9 +2,10 @@
 // and write it back out. A crash, a hang or a runaway allocation here is one the user would meet
 // when opening a file from outside.
 // rtf.dict beside this file helps libFuzzer along. The shapes the reader bounds (table cells on the
-// grid, font and colour tables, pictures beyond Qt's allocation limit) fit in 128 KB; the largest
-// table taken lays out in about a second:
-//   build-fuzz/fuzz/rtf/fuzz_rtf -dict=fuzz/rtf/rtf.dict -max_len=131072 -timeout=10 -rss_limit_mb=2048 corpus/ tests/data/rtf/
+// grid, font and colour tables, pictures beyond Qt's allocation limit) fit in 128 KB. The largest
+// table taken lays out in about a second, and is laid out and read twice here: several seconds
+// under AddressSanitizer, so the timeout leaves room:
+//   build-fuzz/fuzz/rtf/fuzz_rtf -dict=fuzz/rtf/rtf.dict -max_len=131072 -timeout=30 -rss_limit_mb=2048 corpus/ tests/data/rtf/
 
 #include "rtfreader.h"
 #include "rtfwriter.h"
