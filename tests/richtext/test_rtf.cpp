@@ -1,6 +1,6 @@
 // RTF out and in, checked against real peers: pandoc reads what we write, and we read what
-// pandoc and LibreOffice Writer wrote (fixtures made by tests/data/rtf/make-fixtures.sh and
-// make-writer-fixtures.sh).
+// pandoc and LibreOffice Writer wrote (fixtures made by tests/data/rtf/make-fixtures.sh,
+// make-writer-fixtures.sh and make-codepage-fixtures.sh).
 
 #include "coretestsupport.h"
 #include "gbktext.h"
