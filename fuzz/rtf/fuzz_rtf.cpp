@@ -1,7 +1,11 @@
 // Any bytes as an RTF file to import or paste: read them, lay out what the reader lets through,
 // and write it back out. A crash, a hang or a runaway allocation here is one the user would meet
 // when opening a file from outside.
-// rtf.dict beside this file helps libFuzzer along (-dict=fuzz/rtf/rtf.dict).
+// rtf.dict beside this file helps libFuzzer along. The shapes the reader bounds (table cells on the
+// grid, font and colour tables, pictures beyond Qt's allocation limit) fit in 128 KB. The largest
+// table taken lays out in about a second, and is laid out and read twice here: several seconds
+// under AddressSanitizer, so the timeout leaves room:
+//   build-fuzz/fuzz/rtf/fuzz_rtf -dict=fuzz/rtf/rtf.dict -max_len=131072 -timeout=30 -rss_limit_mb=2048 corpus/ tests/data/rtf/
 
 #include "rtfreader.h"
 #include "rtfwriter.h"
@@ -30,9 +34,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     doc.setTextWidth(800);
     doc.documentLayout()->documentSize();
-    // What was read can be written, and what we write we read again.
+    // What was read can be written, and what we write we read again. Saving checks the written
+    // file first: that check must agree with the reader, and only the file's size (pictures are
+    // written as PNG, which may take more room than the picture read) may make it refuse.
+    const QByteArray written = Rtf::Write(doc);
+    QString why;
+    const bool saved = Rtf::Check(written, &why);
     QTextDocument again;
-    if (!Rtf::Read(Rtf::Write(doc), again))
+    if (Rtf::Read(written, again) != saved)
+        std::abort();
+    if (!saved && why != QLatin1String("file too large"))
         std::abort();
     return 0;
 }

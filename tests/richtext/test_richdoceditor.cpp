@@ -3,6 +3,7 @@
 
 #include "richdoceditor.h"
 #include "gbktext.h"
+#include "rtfreader.h"
 #include "rtfwriter.h"
 #include "testsupport.h"
 
@@ -228,6 +229,24 @@ void TestRichDocEditor::rtfWriteFailureIsReported()
     QVERIFY(editor.WriteRtfFile(dir.filePath(QStringLiteral("x.rtf"))));
     QCOMPARE(messages.size(), 0);
     QVERIFY(ReadAllBytes(dir.filePath(QStringLiteral("x.rtf"))).startsWith("{\\rtf1"));
+
+    // A document whose RTF would not open again is not written: text in more colours than an
+    // imported colour table may hold.
+    QTextCursor c(editor.document());
+    c.movePosition(QTextCursor::End);
+    c.beginEditBlock();
+    for (int i = 0; i <= Rtf::MaxColors; ++i) {
+        QTextCharFormat f;
+        f.setForeground(QColor::fromRgb(QRgb(i)));
+        c.insertText(QStringLiteral("x "), f);
+        if (i % 100 == 99)
+            c.insertBlock();
+    }
+    c.endEditBlock();
+    const QString refused = dir.filePath(QStringLiteral("colours.rtf"));
+    QVERIFY(!editor.WriteRtfFile(refused));
+    QCOMPARE(messages.texts(), QStringList{QStringLiteral("存储数据发生错误！")});
+    QVERIFY(!QFile::exists(refused));
 }
 
 void TestRichDocEditor::failedImportKeepsTheDocument()

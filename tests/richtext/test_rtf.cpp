@@ -1,6 +1,6 @@
 // RTF out and in, checked against real peers: pandoc reads what we write, and we read what
-// pandoc and LibreOffice Writer wrote (fixtures made by tests/data/rtf/make-fixtures.sh and
-// make-writer-fixtures.sh).
+// pandoc and LibreOffice Writer wrote (fixtures made by tests/data/rtf/make-fixtures.sh,
+// make-writer-fixtures.sh and make-codepage-fixtures.sh).
 
 #include "coretestsupport.h"
 #include "gbktext.h"
@@ -9,9 +9,12 @@
 #include "rtfwriter.h"
 
 #include <QBuffer>
+#include <QRandomGenerator>
+#include <QtEndian>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -127,6 +130,51 @@ QTextCharFormat formatOf(const QTextDocument& doc, const QString& text)
     return at.charFormat();
 }
 
+quint32 crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (char ch : bytes) {
+        crc ^= uchar(ch);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray bigEndian(quint32 v)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian(v, out.data());
+    return out;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data)
+{
+    const QByteArray typed = QByteArray(type, 4) + data;
+    return bigEndian(quint32(data.size())) + typed + bigEndian(crc32(typed));
+}
+
+// A PNG of `width` x `height` 8-bit RGB pixels, all black, made chunk by chunk so that no
+// picture of that size has to be held in memory; `idat` instead of the compressed pixels when given.
+QByteArray blackPng(quint32 width, quint32 height, const QByteArray& idat = {})
+{
+    QByteArray header = bigEndian(width) + bigEndian(height);
+    header += QByteArray("\x08\x02\x00\x00\x00", 5);   // depth 8, RGB, deflate, no filter, no interlace
+    QByteArray pixels = idat;
+    if (pixels.isEmpty()) {
+        // Each row: filter byte 0, then three zero bytes a pixel. qCompress puts a length before
+        // the zlib stream.
+        pixels = qCompress(QByteArray(qsizetype(height) * (1 + 3 * qsizetype(width)), '\0'), 1).mid(4);
+    }
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", pixels)
+           + pngChunk("IEND", {});
+}
+
+QByteArray pictureRtf(const QByteArray& png, const QByteArray& words = {})
+{
+    return "{\\rtf1\\ansi {\\pict\\pngblip" + words + " " + png.toHex() + "}\\par}";
+}
+
 bool havePandoc()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("pandoc")).isEmpty();
@@ -169,7 +217,17 @@ private Q_SLOTS:
     void readsWriterFormatsOfChineseText();
     void associatedFormatsFollowTheirScript_data();
     void associatedFormatsFollowTheirScript();
+    void readsLegacyCodePages_data();
+    void readsLegacyCodePages();
+    void decodesBytesInTheCodePageInForce_data();
+    void decodesBytesInTheCodePageInForce();
     void refusesPicturesBeyondThePixelBudget();
+    void refusesPicturesQtWouldNotDecode_data();
+    void refusesPicturesQtWouldNotDecode();
+    void boundsTableCellsOnTheGrid_data();
+    void boundsTableCellsOnTheGrid();
+    void clampsSizesInsteadOfOverflowing();
+    void saveRefusesWhatWouldNotOpenAgain();
     void wideTableRowsStayBounded();
     void refusesWhatNoDocumentHolds_data();
     void refusesWhatNoDocumentHolds();
@@ -404,6 +462,94 @@ void TestRtf::associatedFormatsFollowTheirScript()
         QCOMPARE(f.fontFamilies().toStringList(), QStringList{family});
 }
 
+void TestRtf::readsLegacyCodePages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("probe");    // text whose font is checked; none: no check
+    QTest::addColumn<QString>("family");
+    // Made by make-codepage-fixtures.sh: the plain files hold their text and font name as \'hh in
+    // the code page of the font or the file (LibreOffice reads them to the same text); the "-lo"
+    // files are those saved by LibreOffice Writer, with \u text and font names as \'hh (新細明體
+    // in Shift-JIS there). Writer puts its Chinese, Japanese and Korean text in an East Asian font
+    // its font table does not hold, so only its digits show the font.
+    struct Case { const char* name; const char* text; const char* family; const char* loProbe; };
+    const Case cases[] = {
+        {"big5", "拍賣成交確認書：第12號拍品，許先生", "新細明體", "12"},
+        {"cp1252", "“Sold” – €1,250 … thanks", "Times New Roman", "Sold"},
+        {"cp1250", "Zażółć gęślą jaźń – Łódź", "Arial", "Za"},
+        {"cp1251", "Аукцион: лот № 5 продан", "Arial", "Ау"},
+        {"cp932", "落札確認書：表示 ソフト", "ＭＳ 明朝", ""},
+        {"cp949", "경매 낙찰 확인서", "바탕", ""},
+        {"cp874", "ใบยืนยันการประมูล", "Tahoma", "ใบ"},
+    };
+    for (const Case& c : cases) {
+        const QString name = QLatin1String(c.name);
+        const QString text = QString::fromUtf8(c.text);
+        QTest::newRow(c.name) << QStringLiteral("codepage-%1.rtf").arg(name) << text << text.left(2)
+                              << QString::fromUtf8(c.family);
+        QTest::newRow(qPrintable(name + QStringLiteral(" by LibreOffice")))
+            << QStringLiteral("codepage-%1-lo.rtf").arg(name) << text << QString::fromUtf8(c.loProbe)
+            << QString::fromUtf8(c.family);
+    }
+}
+
+void TestRtf::readsLegacyCodePages()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, text);
+    QFETCH(QString, probe);
+    QFETCH(QString, family);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::ReadFile(fixture(file), doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText().trimmed(), text);
+    if (!probe.isEmpty())
+        QCOMPARE(formatOf(doc, probe).fontFamilies().toStringList(), QStringList{family});
+}
+
+void TestRtf::decodesBytesInTheCodePageInForce_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    const QByteArray fonts = "{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset136 Big5;}{\\f2\\fcharset2 Symbol;}"
+                             "{\\f3\\fcharset161 Greek;}{\\f4\\fcharset204 Cyrillic;}}";
+    // Word writes Chinese after \dbch with the East Asian font in \af; its bytes are in that
+    // font's code page though the Latin font is a Western one.
+    QTest::newRow("east asian font") << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\loch\\f0\\dbch\\af1 \\'a9\\'e7\\par}"
+                                     << "拍";
+    QTest::newRow("font over file") << "{\\rtf1\\ansi\\ansicpg1251" + fonts + "\\f3 \\'c1\\'d5\\f4 \\'c1\\par}"
+                                    << "ΑΥБ";
+    // A control word that only changes the format may part the two bytes of one character.
+    QTest::newRow("lead byte waits") << QByteArray("{\\rtf1\\ansi\\ansicpg950 \\'a9\\b\\'e7\\b0 x\\par}") << "拍x";
+    // The second byte of 表 in Shift-JIS is a backslash, written as one.
+    QTest::newRow("escaped second byte") << QByteArray("{\\rtf1\\ansi\\ansicpg932 \\'95\\\\\\'8e\\'a6\\par}") << "表示";
+    // A first byte whose second never comes is a broken character, not a lost one.
+    QTest::newRow("cut character") << QByteArray("{\\rtf1\\ansi\\ansicpg949 {\\'b0}x\\tab\\'b0\\par}")
+                                   << QStringLiteral("\uFFFDx\t\uFFFD");
+    // A code page without a converter reads as Windows' Western one, whose quotes are printable.
+    QTest::newRow("unknown code page") << QByteArray("{\\rtf1\\ansi\\ansicpg12345 \\'93x\\'94\\par}") << "“x”";
+    QTest::newRow("mac") << QByteArray("{\\rtf1\\mac \\'d2x\\'d3\\par}") << "“x”";
+    // Symbol glyph codes are no Chinese text, in a Chinese file neither.
+    QTest::newRow("symbol font") << "{\\rtf1\\ansi\\ansicpg936" + fonts + "\\f2 \\'b7\\'a1\\par}" << "·¡";
+    // A list item's own number and bullet, written for readers that do not number lists.
+    QTest::newRow("list numbers")
+        << "{\\rtf1\\ansi\\ansicpg1252" + fonts
+               + "{\\listtext\\pard\\plain 1.\\tab}First\\par{\\pntext\\f2 \\'b7\\tab}Second\\par"
+                 "{\\*\\pn\\pnlvlblt{\\pntxtb x}}Third\\par}"
+        << "1.\tFirst\n·\tSecond\nThird";
+}
+
+void TestRtf::decodesBytesInTheCodePageInForce()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), text);
+}
+
 void TestRtf::refusesPicturesBeyondThePixelBudget()
 {
     // Blank pictures compress to almost nothing and decode to 64 MB each: forty of them in a few
@@ -440,15 +586,176 @@ void TestRtf::refusesPicturesBeyondThePixelBudget()
     QVERIFY(!Rtf::Read("{\\rtf1 " + QByteArray(Rtf::MaxFileBytes, 'x') + "}", doc, &error));
 }
 
+void TestRtf::refusesPicturesQtWouldNotDecode_data()
+{
+    QTest::addColumn<QByteArray>("png");
+    QTest::addColumn<QString>("reason");
+    // 5800 x 5800 is within the pixels a document may hold, but takes 135 MB decoded: beyond
+    // what Qt decodes at all (QImageReader::allocationLimit, 128 MB).
+    QTest::newRow("beyond Qt's limit") << blackPng(5800, 5800) << "5800 × 5800 pixels";
+    QTest::newRow("damaged") << blackPng(10, 10, "not deflate") << "cannot be decoded";
+}
+
+void TestRtf::refusesPicturesQtWouldNotDecode()
+{
+    // Either would be missing from the document, without a word, had the file been taken.
+    QFETCH(QByteArray, png);
+    QFETCH(QString, reason);
+    QVERIFY(QImageReader::allocationLimit() > 0);
+    QTextDocument doc;
+    QString error;
+    QVERIFY(!Rtf::Read(pictureRtf(png), doc, &error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY(doc.isEmpty());
+    // Checking what is about to be saved measures pictures without decoding them.
+    if (!reason.contains(QStringLiteral("decoded")))
+        QVERIFY(!Rtf::Check(pictureRtf(png), &error));
+    // A picture Qt decodes is read.
+    QVERIFY2(Rtf::Read(pictureRtf(blackPng(30, 20)), doc, &error), qPrintable(error));
+    QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtf/image1.png"))).value<QImage>().size(),
+             QSize(30, 20));
+}
+
+void TestRtf::boundsTableCellsOnTheGrid_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<bool>("wideFirstRow");
+    QTest::addColumn<bool>("taken");
+    const int limit = int(Rtf::MaxTableCells);
+    QTest::newRow("one column, at the limit") << limit << 1 << false << true;
+    QTest::newRow("one column, beyond") << limit + 1 << 1 << false << false;
+    QTest::newRow("ten columns, at the limit") << limit / 10 << 10 << false << true;
+    QTest::newRow("ten columns, beyond") << limit / 10 + 1 << 10 << false << false;
+    // A single wide row widens every row of the table: Qt makes the missing cells too.
+    QTest::newRow("one wide row") << limit / Rtf::MaxRowCells + 1 << 1 << true << false;
+}
+
+void TestRtf::boundsTableCellsOnTheGrid()
+{
+    // Qt takes some 80 µs a cell to lay a table out: 200,000 empty cells, a 3 MB file within every
+    // other limit, froze the window for half a minute (bench_rtf prints the time of the largest
+    // table taken).
+    QFETCH(int, rows);
+    QFETCH(int, columns);
+    QFETCH(bool, wideFirstRow);
+    QFETCH(bool, taken);
+    QByteArray row = "\\trowd";
+    for (int c = 1; c <= columns; ++c)
+        row += "\\cellx" + QByteArray::number(c * 500);
+    for (int c = 0; c < columns; ++c)
+        row += "\\pard\\intbl\\cell";
+    row += "\\row\n";
+    QByteArray rtf = "{\\rtf1\\ansi ";
+    if (wideFirstRow)
+        rtf += "\\trowd" + QByteArray("\\pard\\intbl\\cell").repeated(Rtf::MaxRowCells) + "\\row\n";
+    rtf += row.repeated(rows - (wideFirstRow ? 1 : 0));
+    rtf += "\\pard after\\par}";
+    QTextDocument doc;
+    QString error;
+    QCOMPARE(Rtf::Read(rtf, doc, &error), taken);
+    if (taken) {
+        QTextTable* t = firstTable(doc);
+        QVERIFY(t);
+        QCOMPARE(t->rows(), rows);
+        QCOMPARE(t->columns(), columns);
+    } else {
+        QVERIFY2(error.contains(QStringLiteral("table cells")), qPrintable(error));
+        QVERIFY(doc.isEmpty());
+    }
+}
+
+void TestRtf::clampsSizesInsteadOfOverflowing()
+{
+    // Goal times scale and the distance between two cell edges go beyond 32 bits; they are shown
+    // at the largest size a picture or column takes.
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(pictureRtf(blackPng(6, 4), "\\picwgoal2000000000\\pichgoal90\\picscalex2000000000\\picscaley100"),
+                       doc, &error),
+             qPrintable(error));
+    QTextImageFormat image;
+    for (const QTextFormat& f : doc.allFormats())
+        if (f.isImageFormat())
+            image = f.toImageFormat();
+    QCOMPARE(image.width(), double(Rtf::MaxExtentPixels));
+    QCOMPARE(image.height(), 6.0);
+
+    QVERIFY2(Rtf::Read("{\\rtf1\\ansi\\trowd\\cellx-2147483648\\cellx2147483647\\pard\\intbl a\\cell b\\cell\\row}", doc, &error),
+             qPrintable(error));
+    QTextTable* t = firstTable(doc);
+    QVERIFY(t);
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    QCOMPARE(widths.size(), 2);
+    QCOMPARE(widths.at(0).rawValue(), 1.0);
+    QCOMPARE(widths.at(1).rawValue(), double(Rtf::MaxExtentPixels));
+
+    // The writer's twips of a picture shown a million times too large stay a 32-bit number.
+    QTextDocument big;
+    QImage img(6, 4, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    big.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("images/p.png")), img);
+    QTextImageFormat pic;
+    pic.setName(QStringLiteral("images/p.png"));
+    pic.setWidth(1e12);
+    pic.setHeight(4);
+    QTextCursor(&big).insertImage(pic);
+    const QByteArray written = Rtf::Write(big);
+    const QRegularExpressionMatch goal = QRegularExpression(QStringLiteral("\\\\picwgoal(-?\\d+)")).match(QString::fromLatin1(written));
+    QVERIFY(goal.hasMatch());
+    const qint64 twips = goal.captured(1).toLongLong();
+    QVERIFY2(twips > 0 && twips <= std::numeric_limits<int>::max(), qPrintable(goal.captured(0)));
+    QVERIFY2(Rtf::Read(written, doc, &error), qPrintable(error));
+    for (const QTextFormat& f : doc.allFormats())
+        if (f.isImageFormat())
+            QCOMPARE(f.toImageFormat().width(), double(Rtf::MaxExtentPixels));
+}
+
+void TestRtf::saveRefusesWhatWouldNotOpenAgain()
+{
+    // Thirty megabytes of small JPEG photographs are read; written back their pictures are PNG,
+    // half as large again, and the reader would refuse the file. The save says so and writes
+    // nothing, instead of a file that does not open.
+    QImage noise(256, 256, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, random.generate() | 0xFF000000u);
+    QByteArray jpeg;
+    QBuffer buf(&jpeg);
+    buf.open(QIODevice::WriteOnly);
+    QVERIFY(noise.save(&buf, "JPEG", 90));
+    const QByteArray pict = "{\\pict\\jpegblip\\picw256\\pich256 " + jpeg.toHex() + "}\\par\n";
+    const qsizetype count = 30LL * 1024 * 1024 / pict.size();
+    const QByteArray rtf = "{\\rtf1\\ansi " + pict.repeated(count) + "}";
+    QVERIFY(rtf.size() < Rtf::MaxFileBytes);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("back.rtf"));
+    QVERIFY(!Rtf::SaveFile(file, doc, &error));
+    QVERIFY2(error.contains(QStringLiteral("too large")), qPrintable(error));
+    QVERIFY(!QFile::exists(file));
+
+    // A tenth of it is saved and opens again.
+    QVERIFY2(Rtf::Read("{\\rtf1\\ansi " + pict.repeated(count / 10) + "}", doc, &error), qPrintable(error));
+    QVERIFY2(Rtf::SaveFile(file, doc, &error), qPrintable(error));
+    QTextDocument back;
+    QVERIFY2(Rtf::ReadFile(file, back, &error), qPrintable(error));
+}
+
 void TestRtf::wideTableRowsStayBounded()
 {
     // 400,000 distinct cell edges in one row, and a table whose rows never share an edge: the
-    // columns stay within the cap, and the text of every cell is kept.
+    // columns stay within the cap, and the text of every cell is kept. (Thirty rows: with the
+    // widest row's 256 columns the grid keeps within the document's cell limit.)
     QByteArray rtf = "{\\rtf1\\ansi\\trowd";
     for (int i = 1; i <= 400000; ++i)
         rtf += "\\cellx" + QByteArray::number(i * 3);
     rtf += "\\pard\\intbl A\\cell B\\cell\\row";
-    for (int r = 0; r < 300; ++r) {
+    for (int r = 0; r < 30; ++r) {
         rtf += "\\trowd";
         for (int c = 1; c <= 3; ++c)
             rtf += "\\cellx" + QByteArray::number(r * 10 + c);
@@ -463,7 +770,7 @@ void TestRtf::wideTableRowsStayBounded()
     QTextTable* t = firstTable(doc);
     QVERIFY(t);
     QVERIFY(t->columns() <= Rtf::MaxRowCells);
-    QCOMPARE(t->rows(), 302);
+    QCOMPARE(t->rows(), 32);
     const QString text = doc.toPlainText();
     QVERIFY(text.contains(QLatin1Char('A')) && text.contains(QLatin1Char('B')));
     // Cells past the cap join the last cell, in order.
@@ -483,6 +790,12 @@ void TestRtf::refusesWhatNoDocumentHolds_data()
     QTest::newRow("runs") << QByteArray("{\\b x}{\\i y}").repeated(pieces / 2 + 1) << "runs";
     QTest::newRow("cells") << QByteArray("\\intbl x\\cell\\row").repeated(pieces / 2 + 1) << "cells";
     QTest::newRow("characters") << QByteArray("ab ").repeated(Rtf::MaxTextChars / 3 + 1) << "characters";
+    // Each entry costs memory whether used or not: a 32 MB colour table took more than half a gigabyte.
+    QTest::newRow("colours") << "{\\colortbl" + QByteArray("\\red1;").repeated(Rtf::MaxColors + 1) + "}" << "colours";
+    QByteArray fonts = "{\\fonttbl";
+    for (int i = 0; i <= Rtf::MaxFonts; ++i)
+        fonts += "{\\f" + QByteArray::number(i) + " F;}";
+    QTest::newRow("fonts") << fonts + "}" << "fonts";
 }
 
 void TestRtf::refusesWhatNoDocumentHolds()
@@ -498,6 +811,9 @@ void TestRtf::refusesWhatNoDocumentHolds()
     // Just within the limits is read.
     if (reason == u"paragraphs")
         QVERIFY2(Rtf::Read("{\\rtf1\\ansi " + QByteArray("\\par ").repeated(int(Rtf::MaxPieces) - 10) + "}", doc, &error),
+                 qPrintable(error));
+    if (reason == u"colours")
+        QVERIFY2(Rtf::Read("{\\rtf1\\ansi {\\colortbl" + QByteArray("\\red1;").repeated(Rtf::MaxColors) + "}x}", doc, &error),
                  qPrintable(error));
 }
 

@@ -19,6 +19,8 @@
 #include <algorithm>
 #include <cctype>
 #include <limits>
+#include <map>
+#include <memory>
 #include <optional>
 
 namespace Rtf {
@@ -26,6 +28,98 @@ namespace Rtf {
 namespace {
 
 constexpr int TwipsPerPixel = 15;
+
+// Not a code page: the bytes of a symbol font (\fcharset2) stand for its glyphs and are kept as
+// they are, one character a byte.
+constexpr int SymbolBytes = -2;
+
+// The code page of a font's character set as Word and LibreOffice write it; 0 where the set
+// names none of its own (1, the default set) or is one no converter here knows, so the file's
+// code page holds. The Mac sets of East Asia use the same double-byte codes as Windows.
+int charsetCodePage(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 2: return SymbolBytes;
+    case 77: return 10000;
+    case 78: case 128: return 932;
+    case 79: case 129: return 949;
+    case 80: case 134: return 936;
+    case 81: case 136: return 950;
+    case 85: return 10006;
+    case 86: return 10081;
+    case 88: return 10029;
+    case 89: return 10007;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 254: return 437;
+    case 255: return 850;
+    default: return 0;
+    }
+}
+
+// The name the platform's converters (ICU behind QStringDecoder) know a code page by; empty for
+// one outside this list, whatever number a file gives. GBK and UTF-8 are decoded apart.
+QByteArray converterName(int codePage)
+{
+    switch (codePage) {
+    case 437: case 737: case 775: case 850: case 852: case 855: case 857: case 860: case 861:
+    case 862: case 863: case 864: case 865: case 866: case 869:
+        return "cp" + QByteArray::number(codePage);
+    case 874: return "windows-874";
+    case 932: return "windows-31j";
+    case 949: return "windows-949";
+    case 950: return "windows-950";
+    case 10000: return "macintosh";
+    case 10006: return "x-mac-greek";
+    case 10007: return "x-mac-cyrillic";
+    case 10029: return "x-mac-centraleurroman";
+    case 10081: return "x-mac-turkish";
+    case 20127: return "US-ASCII";
+    case 20866: return "KOI8-R";
+    case 21866: return "KOI8-U";
+    case 51949: return "EUC-KR";
+    case 54936: return "GB18030";
+    default: break;
+    }
+    if (codePage >= 1250 && codePage <= 1258)
+        return "windows-" + QByteArray::number(codePage);
+    if (codePage >= 28591 && codePage <= 28606)
+        return "ISO-8859-" + QByteArray::number(codePage - 28590);
+    return {};
+}
+
+// The first byte of a two-byte character in the double-byte code pages.
+bool isLeadByte(int codePage, uchar b)
+{
+    switch (codePage) {
+    case 932: return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+    case 936: case 949: case 950: return b >= 0x81 && b <= 0xFE;
+    default: return false;
+    }
+}
+
+// Whether `bytes` end in the first byte of a two-byte character whose second byte is still to come.
+bool endsInLeadByte(int codePage, const QByteArray& bytes)
+{
+    if (!isLeadByte(codePage, 0x81) && !isLeadByte(codePage, 0xA1))
+        return false;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (!isLeadByte(codePage, uchar(bytes.at(i))))
+            continue;
+        if (i + 1 == bytes.size())
+            return true;
+        ++i;
+    }
+    return false;
+}
 
 // --- What is read, before it goes into the document.
 struct Run {
@@ -124,9 +218,34 @@ struct FontDef {
     int charset = -1;
 };
 
+// The columns a table is laid out on: the distinct right edges of all rows' cells (in `edges`),
+// or as many as its widest row has cells when the edges do not line up.
+int tableColumns(const Item& item, QList<int>& edges)
+{
+    edges.clear();
+    for (const Row& row : item.rows)
+        for (const CellDef& d : row.defs)
+            edges.append(d.right);
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    // Rows whose edges never line up would make a column of every edge: lay such a table out
+    // by cell order instead.
+    if (edges.size() > MaxRowCells)
+        edges.clear();
+    int columns = int(edges.size());
+    for (const Row& row : item.rows)
+        columns = std::max(columns, int(row.cells.size()));
+    return columns;
+}
+
 class Reader {
 public:
-    Reader(const QByteArray& in, QTextDocument& out) : m_in(in), m_out(out) {}
+    // `decodePictures` false: pictures are measured but not decoded, and stand in the document
+    // as one object character each (what a decoded picture is in its plain text).
+    Reader(const QByteArray& in, QTextDocument& out, bool decodePictures = true)
+        : m_in(in), m_out(out), m_decodePictures(decodePictures)
+    {
+    }
 
     bool run(QString* error)
     {
@@ -171,11 +290,16 @@ public:
         if (!m_groups.isEmpty() && !m_para.empty())
             endParagraph(false);
         closeTable();
+        checkTableCells();
         if (!m_error.isEmpty()) {
             setError(error, m_error);
             return false;
         }
         build();
+        if (!m_error.isEmpty()) {
+            setError(error, m_error);
+            return false;
+        }
         // Laying out an unbroken word takes time that grows with the square of its length.
         const QString problem = RichDocWordProblem(m_out.toPlainText());
         if (!problem.isEmpty()) {
@@ -211,6 +335,10 @@ private:
             return;
         case Dest::ColorTable:
             if (ch == ';') {
+                if (m_colors.size() >= MaxColors) {
+                    fail(QStringLiteral("more than %1 colours in the colour table").arg(MaxColors));
+                    return;
+                }
                 m_colors.append(m_colorComplete ? m_color : QColor());
                 m_color = QColor(0, 0, 0);
                 m_colorComplete = false;
@@ -219,7 +347,8 @@ private:
         case Dest::FontTable:
             if (ch == ';') {
                 flushBytes();
-                m_fonts[m_fontNumber].name = m_fontName.trimmed();
+                if (FontDef* font = fontEntry(m_fontNumber))
+                    font->name = m_fontName.trimmed();
                 m_fontName.clear();
             } else {
                 m_bytes += ch;
@@ -272,40 +401,71 @@ private:
         }
     }
 
-    int codePage() const
+    // The code page of the bytes in force: the character set of the font (in the font table, the
+    // font being defined; in text, the East Asian font after \dbch, else the font), else the
+    // file's \ansicpg; where neither has a converter here, Windows' Western code page.
+    int codePage()
     {
+        int font;
         if (g().dest == Dest::FontTable) {
-            const int charset = m_fonts.value(m_fontNumber).charset;
-            return charset == 134 ? 936 : charset == 0 ? 1252 : m_codePage;
+            font = m_fontNumber;
+        } else {
+            const CharState& cs = g().chars;
+            font = cs.associated == Script::EastAsian && cs.eastAsian.font >= 0 && m_fonts.contains(cs.eastAsian.font)
+                       ? cs.eastAsian.font
+                       : cs.font >= 0 ? cs.font : m_defaultFont;
         }
-        const int font = g().chars.font >= 0 ? g().chars.font : m_defaultFont;
         const auto it = m_fonts.constFind(font);
         if (it != m_fonts.cend()) {
-            switch (it->charset) {
-            case 134: return 936;
-            case 0: return 1252;
-            default: break;
-            }
+            const int fromFont = charsetCodePage(it->charset);
+            if (fromFont != 0 && canDecode(fromFont))
+                return fromFont;
         }
-        return m_codePage;
+        return canDecode(m_codePage) ? m_codePage : 1252;
     }
 
-    QString decode(const QByteArray& bytes) const
+    bool canDecode(int codePage) { return codePage == 936 || codePage == 65001 || codePage == SymbolBytes || decoder(codePage); }
+
+    // One converter per code page, made when first needed; none for a code page without one.
+    QStringDecoder* decoder(int codePage)
     {
-        switch (codePage()) {
+        auto it = m_decoders.find(codePage);
+        if (it == m_decoders.end()) {
+            std::unique_ptr<QStringDecoder> made;
+            const QByteArray name = converterName(codePage);
+            if (!name.isEmpty()) {
+                made = std::make_unique<QStringDecoder>(name.constData(), QStringDecoder::Flag::Stateless);
+                if (!made->isValid())
+                    made.reset();
+            }
+            it = m_decoders.emplace(codePage, std::move(made)).first;
+        }
+        return it->second.get();
+    }
+
+    QString decode(const QByteArray& bytes, int codePage)
+    {
+        switch (codePage) {
         case 936:
             return FromGbk(bytes);
         case 65001:
             return QString::fromUtf8(bytes);
+        case SymbolBytes:
+            return QString::fromLatin1(bytes);
         default:
+            if (QStringDecoder* d = decoder(codePage))
+                return d->decode(bytes);
             return QString::fromLatin1(bytes);
         }
     }
 
     // Text arrives a byte or a \u at a time; it is gathered and stored a run at a time.
-    void flushBytes()
+    // `keepLead`: a first byte of a two-byte character waits for its second byte (a control word
+    // that only changes the format may come between them); otherwise it is a character cut in
+    // two and stands as U+FFFD.
+    void flushBytes(bool keepLead = false)
     {
-        stageBytes();
+        stageBytes(keepLead);
         if (m_text.isEmpty())
             return;
         const QString text = m_text;
@@ -313,13 +473,34 @@ private:
         appendText(text);
     }
 
-    void stageBytes()
+    void stageBytes(bool keepLead = false)
     {
         if (m_bytes.isEmpty())
             return;
-        m_text += decode(m_bytes);
+        if (m_groups.isEmpty()) {
+            m_bytes.clear();
+            return;
+        }
+        const int cp = codePage();
+        QByteArray lead;
+        if (endsInLeadByte(cp, m_bytes)) {
+            lead = m_bytes.right(1);
+            m_bytes.chop(1);
+        }
+        m_text += decode(m_bytes, cp);
         m_bytes.clear();
+        if (keepLead)
+            m_bytes = lead;
+        else if (!lead.isEmpty())
+            m_text += QChar(QChar::ReplacementCharacter);
         checkStaged();
+    }
+
+    // Characters that a control word stands for, after the text before it.
+    void insertChars(const QString& text)
+    {
+        flushBytes();
+        appendText(text);
     }
 
     void checkStaged()
@@ -362,7 +543,7 @@ private:
             return;
         }
         if (word != "u" && word != "bin")
-            flushBytes();
+            flushBytes(true);
         apply(word, param);
     }
 
@@ -399,21 +580,23 @@ private:
             --m_skipChars;
             return;
         }
-        flushBytes();
         switch (c) {
         case '\\':
         case '{':
         case '}':
+            // A byte of the text like any other: in Shift-JIS and Big5 it may be the second byte
+            // of a character.
             if (g().dest == Dest::Text || g().dest == Dest::FontTable)
                 m_bytes += c;
             return;
         case '~':
-            appendText(QString(QChar::Nbsp));
+            insertChars(QString(QChar::Nbsp));
             return;
         case '_':
-            appendText(QString(QChar(0x2011)));
+            insertChars(QString(QChar(0x2011)));
             return;
         default:
+            flushBytes();
             return;   // \- (optional hyphen) and anything else
         }
     }
@@ -441,8 +624,10 @@ private:
             "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
             "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl",
             "nonshppict", "fldinst", "object", "objdata", "filetbl", "annotation", "atnid", "atnauthor",
-            "pn", "pntext", "listtext", "bkmkstart", "bkmkend", "template", "userprops", "docvar",
+            "pn", "bkmkstart", "bkmkend", "template", "userprops", "docvar",
             "mmathPr", "pgptbl", "wgrffmtfilter", "fchars", "lchars", "blipuid"};
+        // \listtext and \pntext are not among them: they hold a list item's own number or
+        // bullet, which this reader keeps as text since it does not number lists itself.
         if (w == "fonttbl") {
             setDestination(Dest::FontTable);
             return;
@@ -499,7 +684,8 @@ private:
                 m_fontNumber = p;
                 m_fontName.clear();
             } else if (w == "fcharset") {
-                m_fonts[m_fontNumber].charset = p;
+                if (FontDef* font = fontEntry(m_fontNumber))
+                    font->charset = p;
             } else if (w == "u") {
                 unicode(p);
             }
@@ -508,6 +694,9 @@ private:
 
         // Document settings.
         if (w == "ansicpg") { m_codePage = p; return; }
+        if (w == "mac") { m_codePage = 10000; return; }
+        if (w == "pc") { m_codePage = 437; return; }
+        if (w == "pca") { m_codePage = 850; return; }
         if (w == "deff") { m_defaultFont = p; return; }
         if (w == "uc") { gr.uc = std::max(0, p); return; }
         if (w == "u") { unicode(p); return; }
@@ -553,15 +742,15 @@ private:
         // Breaks and special characters.
         if (w == "par") { endParagraph(false); return; }
         if (w == "page") { endParagraph(true); return; }
-        if (w == "line") { appendText(QString(QChar::LineSeparator)); return; }
-        if (w == "tab") { appendText(QStringLiteral("\t")); return; }
-        if (w == "emdash") { appendText(QString(QChar(0x2014))); return; }
-        if (w == "endash") { appendText(QString(QChar(0x2013))); return; }
-        if (w == "bullet") { appendText(QString(QChar(0x2022))); return; }
-        if (w == "lquote") { appendText(QString(QChar(0x2018))); return; }
-        if (w == "rquote") { appendText(QString(QChar(0x2019))); return; }
-        if (w == "ldblquote") { appendText(QString(QChar(0x201C))); return; }
-        if (w == "rdblquote") { appendText(QString(QChar(0x201D))); return; }
+        if (w == "line") { insertChars(QString(QChar::LineSeparator)); return; }
+        if (w == "tab") { insertChars(QStringLiteral("\t")); return; }
+        if (w == "emdash") { insertChars(QString(QChar(0x2014))); return; }
+        if (w == "endash") { insertChars(QString(QChar(0x2013))); return; }
+        if (w == "bullet") { insertChars(QString(QChar(0x2022))); return; }
+        if (w == "lquote") { insertChars(QString(QChar(0x2018))); return; }
+        if (w == "rquote") { insertChars(QString(QChar(0x2019))); return; }
+        if (w == "ldblquote") { insertChars(QString(QChar(0x201C))); return; }
+        if (w == "rdblquote") { insertChars(QString(QChar(0x201D))); return; }
 
         // Tables.
         if (w == "trowd") { m_defs.clear(); m_def = CellDef(); return; }
@@ -584,6 +773,32 @@ private:
     {
         if (m_error.isEmpty())
             m_error = reason;
+    }
+
+    // The font of number `n`, made when new; none when the font table is full.
+    FontDef* fontEntry(int n)
+    {
+        auto it = m_fonts.find(n);
+        if (it == m_fonts.end()) {
+            if (m_fonts.size() >= MaxFonts) {
+                fail(QStringLiteral("more than %1 fonts in the font table").arg(MaxFonts));
+                return nullptr;
+            }
+            it = m_fonts.insert(n, FontDef());
+        }
+        return &it.value();
+    }
+
+    // Qt makes every cell of a table's grid, merged and missing ones too, and lays each out.
+    void checkTableCells()
+    {
+        qint64 cells = 0;
+        QList<int> edges;
+        for (const Item& item : std::as_const(m_items))
+            if (item.table)
+                cells += qint64(item.rows.size()) * tableColumns(item, edges);
+        if (cells > MaxTableCells)
+            fail(QStringLiteral("more than %1 table cells").arg(MaxTableCells));
     }
 
     void countPiece()
@@ -635,7 +850,8 @@ private:
         if (closing.dest == Dest::Picture && (m_groups.isEmpty() || g().dest != Dest::Picture))
             endPicture();
         if (closing.dest == Dest::FontTable && !m_fontName.isEmpty() && (m_groups.isEmpty() || g().dest != Dest::FontTable)) {
-            m_fonts[m_fontNumber].name = m_fontName.trimmed();
+            if (FontDef* font = fontEntry(m_fontNumber))
+                font->name = m_fontName.trimmed();
             m_fontName.clear();
         }
         m_skipChars = 0;
@@ -656,6 +872,21 @@ private:
         const QSize declared = reader.size();
         if (!declared.isValid())
             return;
+        // Qt decodes no picture beyond its allocation limit: one that would be lost there is
+        // refused here, with its size, as the one that makes the document too large.
+        const QImage::Format decodedFormat = reader.imageFormat();
+        const qint64 depth = decodedFormat == QImage::Format_Invalid
+                                 ? 32
+                                 : std::max(1, int(QImage::toPixelFormat(decodedFormat).bitsPerPixel()));
+        const qint64 decodedBytes = (qint64(declared.width()) * depth + 31) / 32 * 4 * declared.height();
+        const qint64 allocationLimit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (allocationLimit > 0 && decodedBytes > allocationLimit) {
+            fail(QStringLiteral("a picture of %1 × %2 pixels, more than %3 MB decoded")
+                     .arg(declared.width())
+                     .arg(declared.height())
+                     .arg(QImageReader::allocationLimit()));
+            return;
+        }
         m_pixels += qint64(declared.width()) * declared.height();
         if (m_pixels > MaxPicturePixels) {
             fail(QStringLiteral("pictures larger than %1 pixels together").arg(MaxPicturePixels));
@@ -663,9 +894,15 @@ private:
         }
         countPiece();
         QSizeF size(declared);
-        if (m_pictGoalW > 0 && m_pictGoalH > 0)
-            size = QSizeF(m_pictGoalW * m_pictScaleX / 100.0 / TwipsPerPixel,
-                          m_pictGoalH * m_pictScaleY / 100.0 / TwipsPerPixel);
+        if (m_pictGoalW > 0 && m_pictGoalH > 0) {
+            // Goal and scale are each a 32-bit number in the file: their product is not.
+            const qint64 scaleX = m_pictScaleX > 0 ? m_pictScaleX : 100;
+            const qint64 scaleY = m_pictScaleY > 0 ? m_pictScaleY : 100;
+            size = QSizeF(double(m_pictGoalW * scaleX) / 100.0 / TwipsPerPixel,
+                          double(m_pictGoalH * scaleY) / 100.0 / TwipsPerPixel);
+        }
+        size = QSizeF(std::clamp(size.width(), 1.0, double(MaxExtentPixels)),
+                      std::clamp(size.height(), 1.0, double(MaxExtentPixels)));
         Run run;
         run.picture = data;
         run.pictureFormat = format;
@@ -726,6 +963,7 @@ private:
     {
         if (m_groups.isEmpty())
             return;
+        flushBytes();
         countPiece();
         const ParaState& ps = g().para;
         m_para.format = blockFormat(ps);
@@ -748,6 +986,7 @@ private:
 
     void endCell()
     {
+        flushBytes();
         countPiece();
         if (!m_para.empty() || m_cellParas.isEmpty()) {
             m_para.format = blockFormat(g().para);
@@ -764,6 +1003,7 @@ private:
 
     void endRow()
     {
+        flushBytes();
         if (!m_para.empty() || !m_cellParas.isEmpty())
             endCell();
         Row row;
@@ -801,9 +1041,15 @@ private:
                 c.insertText(r.text, r.format);
                 continue;
             }
-            QImage image;
-            if (!image.loadFromData(r.picture, r.pictureFormat))
+            if (!m_decodePictures) {
+                c.insertText(QString(QChar::ObjectReplacementCharacter), r.format);
                 continue;
+            }
+            QImage image;
+            if (!image.loadFromData(r.picture, r.pictureFormat)) {
+                fail(QStringLiteral("a %1 picture that cannot be decoded").arg(QLatin1String(r.pictureFormat)));
+                return;
+            }
             const QString name = QStringLiteral("rtf/image%1.png").arg(++m_imageCount);
             m_out.addResource(QTextDocument::ImageResource, QUrl(name), image);
             QTextImageFormat f;
@@ -817,20 +1063,8 @@ private:
 
     void insertTable(QTextCursor& c, const Item& item)
     {
-        // Columns are the distinct right edges of all rows' cells.
         QList<int> edges;
-        for (const Row& row : item.rows)
-            for (const CellDef& d : row.defs)
-                edges.append(d.right);
-        std::sort(edges.begin(), edges.end());
-        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-        // Rows whose edges never line up would make a column of every edge: lay such a table out
-        // by cell order instead.
-        if (edges.size() > MaxRowCells)
-            edges.clear();
-        int columns = int(edges.size());
-        for (const Row& row : item.rows)
-            columns = std::max(columns, int(row.cells.size()));
+        const int columns = tableColumns(item, edges);
         const int rows = int(item.rows.size());
         if (rows == 0 || columns == 0)
             return;
@@ -880,9 +1114,10 @@ private:
         tf.setBorderBrush(QBrush(Qt::black));
         tf.setBorderCollapse(true);
         QList<QTextLength> widths;
-        int prev = 0;
+        qint64 prev = 0;   // edges run from -2^31 to 2^31: their differences need 33 bits
         for (int e : edges) {
-            widths.append(QTextLength(QTextLength::FixedLength, std::max(1, (e - prev) / TwipsPerPixel)));
+            widths.append(QTextLength(QTextLength::FixedLength,
+                                      double(std::clamp<qint64>((e - prev) / TwipsPerPixel, 1, MaxExtentPixels))));
             prev = e;
         }
         if (widths.size() == columns)
@@ -935,6 +1170,8 @@ private:
 
     const QByteArray& m_in;
     QTextDocument& m_out;
+    const bool m_decodePictures;
+    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
     qsizetype m_pos = 0;
     QList<Group> m_groups;
     QByteArray m_bytes;
@@ -951,7 +1188,8 @@ private:
     PictKind m_pictKind = PictKind::None;
     QByteArray m_pictHex;
     QByteArray m_pictBinary;
-    int m_pictW = 0, m_pictH = 0, m_pictGoalW = 0, m_pictGoalH = 0, m_pictScaleX = 100, m_pictScaleY = 100;
+    int m_pictW = 0, m_pictH = 0;
+    qint64 m_pictGoalW = 0, m_pictGoalH = 0, m_pictScaleX = 100, m_pictScaleY = 100;
     int m_imageCount = 0;
 
     Para m_para;
@@ -1006,6 +1244,18 @@ bool Read(const QByteArray& rtf, QTextDocument& out, QString* error)
         return false;
     }
     return true;
+}
+
+bool Check(const QByteArray& rtf, QString* error)
+{
+    if (rtf.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("file too large");
+        return false;
+    }
+    QTextDocument scratch;
+    scratch.setUndoRedoEnabled(false);
+    return Reader(rtf, scratch, false).run(error);
 }
 
 bool ReadFile(const QString& fileName, QTextDocument& out, QString* error)

@@ -1,7 +1,8 @@
 #pragma once
 // RTF as word processors write it, read into a rich-text document: the features the writer
 // writes (text formats, paragraph formats, page breaks, tables with merged cells, PNG and JPEG
-// pictures), \u and \'hh text (in the code page the file or its font declares, GBK for Chinese).
+// pictures), \u and \'hh text (in the code page of the font's character set, else the file's
+// \ansicpg: GBK, Big5, Shift-JIS, Korean, the Windows and Mac code pages of Europe, Thai).
 // Groups it does not know are skipped; nothing is ever fetched, and files from outside are read
 // only up to a size limit.
 
@@ -16,7 +17,8 @@ constexpr qint64 MaxFileBytes = 32LL * 1024 * 1024;
 // Nested groups deeper than this end the reading: no word processor goes near it.
 constexpr int MaxGroupDepth = 200;
 // Pixels of all pictures of one document together (a quarter of a gigabyte decoded): a handful
-// of camera photographs fit, a file of blown-up blank pictures does not.
+// of camera photographs fit, a file of blown-up blank pictures does not. Each picture must also
+// keep within what Qt decodes (QImageReader::allocationLimit, 128 MB unless the program sets it).
 constexpr qint64 MaxPicturePixels = 64LL * 1024 * 1024;
 // What one document holds: characters, and runs of one format, paragraphs and cells together.
 // A million characters is some five hundred pages, far more than any document of ours holds; a
@@ -25,11 +27,25 @@ constexpr qint64 MaxTextChars = 1024 * 1024;
 constexpr qint64 MaxPieces = 200000;
 // Cells of one table row; word processors stop far below. Further cells join the last one.
 constexpr int MaxRowCells = 256;
+// Cells of all tables of one document, counted on the grid the tables are laid out on (rows
+// times columns, merged and missing cells included). Qt lays a table out at some 80 µs a cell,
+// so the largest table taken still lays out in about a second.
+constexpr qint64 MaxTableCells = 10000;
+// Entries of the font table and of the colour table. Word writes a few dozen.
+constexpr int MaxFonts = 10000;
+constexpr int MaxColors = 10000;
+// Widths and heights a picture or a table column is shown at, in pixels; larger ones (a scale
+// of millions in the file) are shown at this size.
+constexpr int MaxExtentPixels = 20000;
 
 // Reads `rtf` into `out` (emptied first). False, with the reason in `error`, when the bytes
 // are not RTF or go beyond the limits above (pasted RTF included); `out` is then empty.
-// Pictures become resources of `out`.
+// Pictures become resources of `out`. A picture that Qt would not decode (beyond
+// QImageReader::allocationLimit, or damaged) refuses the file too: it is never left out.
 bool Read(const QByteArray& rtf, QTextDocument& out, QString* error = nullptr);
+// Whether Read would take `rtf`, with the same reason when not; pictures are measured by their
+// headers but not decoded. For checking what is about to be written.
+bool Check(const QByteArray& rtf, QString* error = nullptr);
 bool ReadFile(const QString& fileName, QTextDocument& out, QString* error = nullptr);
 // A plain text file (UTF-8, or GBK when it is not valid UTF-8), one paragraph per line.
 bool ReadTextFile(const QString& fileName, QTextDocument& out, QString* error = nullptr);

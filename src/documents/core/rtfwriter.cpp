@@ -1,6 +1,7 @@
 #include "rtfwriter.h"
 
 #include "gbktext.h"
+#include "rtfreader.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -10,12 +11,35 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace Rtf {
 
 namespace {
 
 constexpr int TwipsPerPixel = 15;      // 1440 twips an inch at 96 pixels an inch
 constexpr int TextWidthTwips = 9638;   // A4 less 20 mm on either side
+
+// A number as a control word's parameter, which readers take as 32 bits: sizes a document may
+// hold (a picture scaled up, a column made wide, in twips) go beyond that.
+qint64 param(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    return std::llround(std::clamp(value, double(-std::numeric_limits<int>::max()), double(std::numeric_limits<int>::max())));
+}
+
+qint64 twips(double pixels)
+{
+    return param(pixels * TwipsPerPixel);
+}
+
+QByteArray twipsParam(double pixels)
+{
+    return QByteArray::number(twips(pixels));
+}
 
 class Writer {
 public:
@@ -137,18 +161,18 @@ private:
         else
             out += "\\ql";
         if (f.leftMargin() > 0)
-            out += "\\li" + QByteArray::number(qRound(f.leftMargin() * TwipsPerPixel));
+            out += "\\li" + twipsParam(f.leftMargin());
         if (f.rightMargin() > 0)
-            out += "\\ri" + QByteArray::number(qRound(f.rightMargin() * TwipsPerPixel));
+            out += "\\ri" + twipsParam(f.rightMargin());
         if (f.textIndent() != 0)
-            out += "\\fi" + QByteArray::number(qRound(f.textIndent() * TwipsPerPixel));
+            out += "\\fi" + twipsParam(f.textIndent());
         if (f.topMargin() > 0)
-            out += "\\sb" + QByteArray::number(qRound(f.topMargin() * TwipsPerPixel));
+            out += "\\sb" + twipsParam(f.topMargin());
         if (f.bottomMargin() > 0)
-            out += "\\sa" + QByteArray::number(qRound(f.bottomMargin() * TwipsPerPixel));
+            out += "\\sa" + twipsParam(f.bottomMargin());
         if (f.lineHeightType() == QTextBlockFormat::ProportionalHeight && f.lineHeight() > 0
-            && qRound(f.lineHeight()) != 100)
-            out += "\\sl" + QByteArray::number(qRound(240 * f.lineHeight() / 100.0)) + "\\slmult1";
+            && (f.lineHeight() < 99.5 || f.lineHeight() >= 100.5))
+            out += "\\sl" + QByteArray::number(param(240 * f.lineHeight() / 100.0)) + "\\slmult1";
         if (f.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore)
             out += "\\pagebb";
         return out;
@@ -164,7 +188,7 @@ private:
         if (size <= 0)
             size = m_doc.defaultFont().pointSizeF();
         if (size > 0)
-            out += "\\fs" + QByteArray::number(qRound(size * 2));
+            out += "\\fs" + QByteArray::number(param(size * 2));
         if (f.fontWeight() >= QFont::Bold)
             out += "\\b";
         if (f.fontItalic())
@@ -194,11 +218,11 @@ private:
         QBuffer buf(&png);
         buf.open(QIODevice::WriteOnly);
         img.save(&buf, "PNG");
-        const int w = f.width() > 0 ? qRound(f.width()) : img.width();
-        const int h = f.height() > 0 ? qRound(f.height()) : img.height();
+        const double w = f.width() > 0 ? f.width() : img.width();
+        const double h = f.height() > 0 ? f.height() : img.height();
         QByteArray out = "{\\pict\\pngblip\\picw" + QByteArray::number(img.width()) + "\\pich"
-                         + QByteArray::number(img.height()) + "\\picwgoal" + QByteArray::number(w * TwipsPerPixel)
-                         + "\\pichgoal" + QByteArray::number(h * TwipsPerPixel) + "\n";
+                         + QByteArray::number(img.height()) + "\\picwgoal" + twipsParam(w) + "\\pichgoal" + twipsParam(h)
+                         + "\n";
         const QByteArray hex = png.toHex();
         for (qsizetype i = 0; i < hex.size(); i += 128) {
             out += hex.mid(i, 128);
@@ -255,19 +279,20 @@ private:
         const int rows = table->rows();
         const int columns = table->columns();
         // Column edges: the table's own column widths where it has them, else equal parts.
-        QList<int> edges;
+        QList<qint64> edges;
         const QList<QTextLength> lengths = table->format().columnWidthConstraints();
-        int x = 0;
+        qint64 x = 0;
         for (int c = 0; c < columns; ++c) {
-            int w = TextWidthTwips / columns;
+            qint64 w = TextWidthTwips / columns;
             if (c < lengths.size()) {
                 const QTextLength& l = lengths.at(c);
                 if (l.type() == QTextLength::FixedLength)
-                    w = qRound(l.rawValue() * TwipsPerPixel);
+                    w = twips(l.rawValue());
                 else if (l.type() == QTextLength::PercentageLength)
-                    w = qRound(TextWidthTwips * l.rawValue() / 100.0);
+                    w = twips(TextWidthTwips * l.rawValue() / 100.0 / TwipsPerPixel);
             }
-            x += std::max(w, 100);
+            // Edges stay 32-bit numbers however wide the columns.
+            x = std::min<qint64>(x + std::max<qint64>(w, 100), std::numeric_limits<int>::max());
             edges.append(x);
         }
         const QByteArray border = "\\brdrs\\brdrw10";
@@ -314,7 +339,16 @@ QByteArray Write(const QTextDocument& doc)
 
 bool SaveFile(const QString& fileName, const QTextDocument& doc, QString* error)
 {
-    return WriteFileAtomic(fileName, Write(doc), error);
+    // What is saved must open again: a file beyond the reader's limits (pictures written as PNG
+    // take more room than the JPEG they were read from) is refused before anything is written.
+    const QByteArray rtf = Write(doc);
+    QString problem;
+    if (!Check(rtf, &problem)) {
+        if (error)
+            *error = QStringLiteral("the RTF would not open again (%1)").arg(problem);
+        return false;
+    }
+    return WriteFileAtomic(fileName, rtf, error);
 }
 
 } // namespace Rtf

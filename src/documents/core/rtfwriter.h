@@ -12,7 +12,8 @@ class QTextDocument;
 namespace Rtf {
 
 QByteArray Write(const QTextDocument& doc);
-// Writes atomically; false with the reason when the file cannot be written.
+// Writes atomically; false with the reason when the file cannot be written, or when Read would
+// refuse what was written (beyond its limits), in which case no file is written.
 bool SaveFile(const QString& fileName, const QTextDocument& doc, QString* error = nullptr);
 
 } // namespace Rtf

@@ -587,7 +587,7 @@ bool RichDocEditor::WriteRtfFile(const QString& fileName)
     QString error;
     if (!Rtf::SaveFile(fileName, *rve->document(), &error)) {
         qWarning("RTF not written to %s: %s", qPrintable(fileName), qPrintable(error));
-        ShowError(Msg::SaveError, this);
+        ShowMessageDetailed(MsgKind::Error, Msg::SaveError, error, this);
         return false;
     }
     return true;
@@ -601,7 +601,7 @@ bool RichDocEditor::ImportFile(const QString& fileName)
     const bool ok = text ? Rtf::ReadTextFile(fileName, parsed, &error) : Rtf::ReadFile(fileName, parsed, &error);
     if (!ok) {
         qWarning("Import of %s failed: %s", qPrintable(fileName), qPrintable(error));
-        ShowError(Msg::ReadDataError, this);
+        ShowMessageDetailed(MsgKind::Error, Msg::ReadDataError, error, this);
         return false;
     }
     // The imported text replaces the document; its background and page stay.
