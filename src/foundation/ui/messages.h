@@ -40,4 +40,7 @@ inline const QString DeleteError = QStringLiteral("删除数据发生错误！")
 inline const QString TransError = QStringLiteral("保存数据发生错误，可能与服务器的连接已经断开！");
 inline const QString TempFileError = QStringLiteral("安装路径下生成临时文件发生错误，确认您有系统的写入权限！");
 inline const QString ExcelError = QStringLiteral("系统不能连接到Excel,请确认Excel是否安装！");
+// A window for the audience's screen asked for without a second screen.
+inline const QString NoScreen2 = QStringLiteral("对不起无法启用您选择的显视设备，请确保相应的显视设备与显示器的\n"
+                                                "正常连接后再启用");
 }
