@@ -134,6 +134,7 @@ private Q_SLOTS:
     void unreadableBidListLeavesNoBidOfAnotherLot();
     void keysStepThePriceOnce();
     void stepButtonsAndPriceCut();
+    void smallPricesStepByTheIncrement();
     void deleteTheOnlyBid();
     void newPaddleForTheLatestBid();
     void yuanLotBidsInWholeYuan();
@@ -717,6 +718,82 @@ void TestLiveBidPage::stepButtonsAndPriceCut()
     QCOMPARE(ui.cmb2580Unit->currentText(), QStringLiteral("十"));
     QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
     QCOMPARE(ui.EditPrice->text(), QStringLiteral("1020.0000"));
+}
+
+// Lots priced below 10 in their unit: 2-5-8 stepping (on by default) has no digit to step there,
+// so the increment moves the price and the proposed next price stays above the latest bid.
+void TestLiveBidPage::smallPricesStepByTheIncrement()
+{
+    TLiveBidPage& p = *m_page;
+    const PageControls& ui = *m_ui;
+    const char* lotSql = "Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, PriceStyle, Qty, Unit, MoneyStart, "
+                         "MoneyStep, MoneyLimit, ServerCust, MoneyUnit, SaleStu, JJModelID, CJModelID, LPModelID) "
+                         "values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
+    QVERIFY(m_app->insert(lotSql, {m_pub, 5, "L-005", "铜镜", 6, 0, 1, "件", 1, 0.1, 0, 0, 0, 0, 5, 7, 6}).isValid());
+    QVERIFY(m_app->insert(lotSql, {m_pub, 6, "L-006", "瓷碗", 6, 0, 1, "件", 0.0005, 0.0001, 0, 0, 1, 0, 5, 7, 6})
+                .isValid());
+    QVERIFY(p.ChoosePub(m_pub));
+    QCOMPARE(ui.GridRes->rowCount(), 6);
+
+    // 1 万元, increment 0.1.
+    startLot(4);
+    QVERIFY(ui.chk2580->isChecked());
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1.0000"));
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("1.1000"));
+    QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1.1000"));
+    ui.EditPrice->setFocus();
+    QTest::keyClick(ui.EditPrice, Qt::Key_Plus);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1.2000"));
+    ui.cmbHP->setEditText("1");
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QVERIFY(m_msgs->texts().isEmpty());
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("1.3000"));
+
+    // A paddle click takes the proposed price, and Enter bids it.
+    QTest::mouseClick(ui.GridHP->viewport(), Qt::LeftButton, {},
+                      ui.GridHP->visualItemRect(ui.GridHP->item(0, 1)).center());
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1.3000"));
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QCOMPARE(bidCount(), 2);
+    QCOMPARE(CurTopPrice, 1.3);
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("1.4000"));
+
+    // "-" steps down by the increment, never below the latest bid.
+    ui.EditPrice->setText("1.5000");
+    QTest::mouseClick(ui.sbSEPARATOR, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1.4000"));
+    QTest::mouseClick(ui.sbSEPARATOR, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1.3000"));
+    QTest::mouseClick(ui.sbSEPARATOR, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("1.3000"));
+
+    // 9.9 rises to 10, from where the digit steps again.
+    bid("3", "9.9");
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("10.0000"));
+    ui.EditPrice->setText("10.0000");
+    QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("12.0000"));
+
+    // Deleting the latest bid proposes the bid before it plus the increment.
+    m_msgs->answerNext(true);
+    QTest::mouseClick(ui.SpeedButton20, Qt::LeftButton);
+    QCOMPARE(CurTopPrice, 1.3);
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("1.4000"));
+
+    // 5 元, increment 1 元.
+    m_msgs->clear();
+    startLot(5);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("5.00"));
+    QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("6.00"));
+    bid("2", "9");
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join('|')));
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("10.00"));
+    ui.EditPrice->setText("9.00");
+    QTest::mouseClick(ui.sbAdd, Qt::LeftButton);
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("10.00"));
 }
 
 void TestLiveBidPage::deleteTheOnlyBid()

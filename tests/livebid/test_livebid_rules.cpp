@@ -18,6 +18,8 @@ private Q_SLOTS:
     void digitChoice_data();
     void digitChoice();
     void lowerAndCutBounds();
+    void smallPricesStepByTheIncrement_data();
+    void smallPricesStepByTheIncrement();
 
     void fees_data();
     void fees();
@@ -151,6 +153,62 @@ void TestLiveBidRules::lowerAndCutBounds()
     // Amounts of a 元 lot compare as whole yuan: 52000 元 is exactly 5.2 万元.
     QCOMPARE(PriceStep::Units(52000, true), PriceStep::Units(5.2, false));
     QCOMPARE(PriceStep::Raised(5200, 100, false, unit), 5300.0);
+}
+
+// Below 10 in the display unit 2-5-8 stepping has no digit to step: "+", "-", the price cut and
+// the proposed next price after a bid take the lot's increment instead, in 万元 and in 元.
+void TestLiveBidRules::smallPricesStepByTheIncrement_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("increment");
+    QTest::addColumn<bool>("yuan");
+    QTest::addColumn<double>("up");
+    QTest::addColumn<double>("down");
+    QTest::newRow("0.5 万元") << 0.5 << 0.1 << false << 0.6 << 0.4;
+    QTest::newRow("1.2 万元") << 1.2 << 0.1 << false << 1.3 << 1.1;
+    QTest::newRow("9.5 万元") << 9.5 << 0.1 << false << 9.6 << 9.4;
+    QTest::newRow("9.9 万元 up to 10") << 9.9 << 0.1 << false << 10.0 << 9.8;
+    QTest::newRow("0.5 元") << 0.5 << 0.2 << true << 0.7 << 0.3;
+    QTest::newRow("1.2 元") << 1.2 << 0.2 << true << 1.4 << 1.0;
+    QTest::newRow("9.5 元") << 9.5 << 0.2 << true << 9.7 << 9.3;
+    QTest::newRow("9.9 元") << 9.9 << 0.2 << true << 10.1 << 9.7;
+    // From 10 on the digit steps again; 9.8 reached by a step down has none left.
+    QTest::newRow("10 万元 steps by digit") << 10.0 << 0.1 << false << 12.0 << 9.8;
+    QTest::newRow("9.8 万元") << 9.8 << 0.5 << false << 10.3 << 9.3;
+}
+
+void TestLiveBidRules::smallPricesStepByTheIncrement()
+{
+    QFETCH(double, price);
+    QFETCH(double, increment);
+    QFETCH(bool, yuan);
+    QFETCH(double, up);
+    QFETCH(double, down);
+    const auto same = [](double a, double b) { return qRound64(a * 10000) == qRound64(b * 10000); };
+
+    int unit = PriceStep::New2580Unit(price);
+    const double raised = PriceStep::Raised(price, increment, true, unit);
+    QVERIFY2(same(raised, up), qPrintable(QString::number(raised)));
+    unit = PriceStep::New2580Unit(price);
+    const double reduced = PriceStep::Reduced(price, increment, true, unit);
+    QVERIFY2(same(reduced, down), qPrintable(QString::number(reduced)));
+
+    // "-" with the start price far below and no bid yet, and the cut before any bid.
+    unit = PriceStep::New2580Unit(price);
+    const auto lowered = PriceStep::Lowered(price, increment, 0, 0, true, yuan, unit);
+    QVERIFY(lowered);
+    QVERIFY(same(*lowered, down));
+    unit = PriceStep::New2580Unit(price);
+    const auto cut = PriceStep::Cut(price, increment, 0, true, yuan, unit);
+    if (PriceStep::Units(down, yuan) > 0) {
+        QVERIFY(cut);
+        QVERIFY(same(*cut, down));
+    } else {
+        QVERIFY(!cut);   // 0.3 元 is not a whole yuan: the cut never sends nothing to the room
+    }
+    // "-" still never goes below the latest bid.
+    unit = PriceStep::New2580Unit(price);
+    QVERIFY(!PriceStep::Lowered(price, increment, 0, price - increment / 2, true, false, unit));
 }
 
 struct FeeCase {

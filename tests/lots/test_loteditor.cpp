@@ -9,6 +9,7 @@
 #include "uEditARes.h"
 #include "uResFJ.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -61,6 +63,8 @@ private Q_SLOTS:
     void unreadableStoredPictureOpensEmpty();
     void attributeGridTypesAndFormulas();
     void dateCellWithoutFormatKeptWhenVisited();
+    void todayPickedInAnEmptyDateCellIsWritten_data();
+    void todayPickedInAnEmptyDateCellIsWritten();
     void requiredAttributeStopsSave();
     void failedSaveRollsBackAndLeavesNoFile();
 
@@ -535,6 +539,80 @@ void TestLotEditor::dateCellWithoutFormatKeptWhenVisited()
                           {id})
                  .toString(),
              picked + u';' + written + QStringLiteral(";x"));
+}
+
+// The picker of an empty cell shows today; choosing that very date must still be written, by
+// whichever way it is chosen, while a cell only passed through stays empty.
+void TestLotEditor::todayPickedInAnEmptyDateCellIsWritten_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("clicked in the calendar") << "click" << true;
+    QTest::newRow("Enter in the calendar") << "calendarEnter" << true;
+    QTest::newRow("Enter on the picker") << "enter" << true;
+    QTest::newRow("day typed over today") << "typed" << true;
+    QTest::newRow("calendar opened and closed with Escape") << "escape" << false;
+    QTest::newRow("only visited") << "visit" << false;
+}
+
+void TestLotEditor::todayPickedInAnEmptyDateCellIsWritten()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, written);
+    const int id = AddLot("L-1", 0, 5, 1);
+    m_app->exec("Insert into TResPara (ResID, ParaName, ParaType, ParaValue, FormatStr) "
+                "values (?, '开工日期', '日期', '', 'yyyy-mm-dd')", {id});
+    m_app->exec("Insert into TResPara (ResID, ParaName, ParaType, ParaValue) values (?, '备注', '文本', 'x')", {id});
+    TfrmEditARes* dlg = Open(id);
+    QVERIFY(dlg);
+    auto* grid = Child<QTableWidget>(*dlg, "Grid");
+    auto* date = Child<QDateTimeEdit>(*dlg, "dtDate");
+    const auto visit = [grid](int row) {
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 2)).center());
+    };
+    visit(0);
+    QTRY_VERIFY(date->isVisible());
+    QCOMPARE(date->date(), QDate::currentDate());
+
+    QCalendarWidget* calendar = date->calendarWidget();
+    QVERIFY(calendar);
+    auto* days = calendar->findChild<QTableView*>("qt_calendar_calendarview");
+    QVERIFY(days);
+    const auto openCalendar = [&] {
+        // The drop-down arrow at the right end of the picker.
+        QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 4, date->height() / 2));
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->selectedDate(), QDate::currentDate());
+    };
+    if (how == "click") {
+        openCalendar();
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(days->currentIndex()).center());
+        QTRY_VERIFY(!calendar->isVisible());
+    } else if (how == "calendarEnter") {
+        openCalendar();
+        QTest::keyClick(days, Qt::Key_Return);
+        QTRY_VERIFY(!calendar->isVisible());
+    } else if (how == "escape") {
+        openCalendar();
+        QTest::keyClick(days, Qt::Key_Escape);
+        QTRY_VERIFY(!calendar->isVisible());
+    } else if (how == "enter") {
+        QTest::keyClick(date, Qt::Key_Return);
+        QCOMPARE(grid->currentRow(), 1);
+    } else if (how == "typed") {
+        date->setCurrentSection(QDateTimeEdit::DaySection);
+        QTest::keyClicks(date, QDate::currentDate().toString("dd"));
+    }
+    QCOMPARE(date->date(), QDate::currentDate());
+    visit(1);
+    const QString today = FormatAttributeDate("yyyy-mm-dd", QDateTime(QDate::currentDate(), QTime(0, 0)));
+    QCOMPARE(today, QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(grid->item(0, 2)->text(), written ? today : QString());
+
+    QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
+    QVERIFY2(dlg->Saved(), qPrintable(m_msgs->texts().join('|')));
+    QCOMPARE(m_app->value("Select ParaValue from TResPara where ResID=? and ParaName='开工日期'", {id}).toString(),
+             written ? today : QString());
 }
 
 void TestLotEditor::requiredAttributeStopsSave()

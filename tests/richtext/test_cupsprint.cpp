@@ -1,6 +1,7 @@
 // Printing for real: a print server of the test's own with a PDF printer as the default
 // (CupsPdfQueue); a two-page document and a list grid are printed through their windows' "打印"
-// buttons and the PDFs that come out are counted.
+// buttons, the PDFs that come out are counted, and each window's status line names the printer
+// that took the job.
 
 #include "datagrid.h"
 #include "docprinting.h"
@@ -9,6 +10,7 @@
 #include "testsupport.h"
 #include "uPreviewDoc.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QTextCursor>
@@ -51,12 +53,15 @@ void TestCupsPrint::documentPrintsTwoPages()
     brk.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
     c.insertBlock(brk);
     c.insertText(QStringLiteral("第二页"));
-    WhenModal<TfrmPreviewDoc>([](TfrmPreviewDoc* w) {
+    QString told;
+    WhenModal<TfrmPreviewDoc>([&told](TfrmPreviewDoc* w) {
         Child<QPushButton>(*w, "cmdPrint")->click();
+        told = Child<QLabel>(*w, "lblPrinted")->text();
         Child<QPushButton>(*w, "cmdClose")->click();
     });
-    QVERIFY(ShowDocPreview(nullptr, 10, doc));
+    QVERIFY(ShowDocPreview(nullptr, 10, doc, {}, {}, QStringLiteral("两页文档")));
     QCOMPARE(messages.size(), 0);
+    QCOMPARE(told, QStringLiteral("“两页文档”已交给打印机[%1]打印。").arg(m_cups.queue()));
     const QStringList pdfs = m_cups.waitForNewPdfs();
     QCOMPARE(pdfs.size(), 1);
     QCOMPARE(PdfPageCount(pdfs.first()), 2);
@@ -74,12 +79,15 @@ void TestCupsPrint::gridPrintsAllItsPages()
     grid.LoadRows({QStringLiteral("HPCode"), QStringLiteral("Name")}, rows);
     const int pages = GridPrintLayout(GridPrintFromDataGrid(QStringLiteral("报名信息"), grid)).pageCount();
     QVERIFY(pages >= 2);
-    WhenModal<TfrmPreview>([](TfrmPreview* w) {
+    QString told;
+    WhenModal<TfrmPreview>([&told](TfrmPreview* w) {
         Child<QPushButton>(*w, "cmdPrint")->click();
+        told = Child<QLabel>(*w, "lblPrinted")->text();
         Child<QPushButton>(*w, "cmdClose")->click();
     });
     QVERIFY(PreviewDBGridEh(nullptr, QStringLiteral("报名信息"), &grid));
     QCOMPARE(messages.size(), 0);
+    QCOMPARE(told, QStringLiteral("“报名信息”已交给打印机[%1]打印。").arg(m_cups.queue()));
     const QStringList pdfs = m_cups.waitForNewPdfs();
     QCOMPARE(pdfs.size(), 1);
     QCOMPARE(PdfPageCount(pdfs.first()), pages);

@@ -1,9 +1,13 @@
-// The console's side: the theme items, the update check after start-up and "在线升级".
+// The console's side: the theme items, the update check after start-up, "在线升级", and the
+// advert slideshow on a machine with the console's screen only.
 #include "localhttpserver.h"
 #include "screenservice.h"
+#include "secondscreen.h"
 #include "sharedstate.h"
 #include "testsupport.h"
 #include "uMain.h"
+#include "uShowGG.h"
+#include "uShowGGFlash.h"
 #include "updateoffer.h"
 
 #include <QAction>
@@ -11,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QNetworkProxy>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -50,6 +55,7 @@ private Q_SLOTS:
     void updateCheckOffersTheUpdaterAfterStart();
     void onlineUpdateStartsTheUpdaterWhenThere();
     void noUpdateAddressAsksNoServer();
+    void bigScreenSlideshowNeedsASecondScreen();
 
 private:
     LocalHttpServer m_server;
@@ -182,6 +188,46 @@ void TestSystemMiscConsole::noUpdateAddressAsksNoServer()
     QCOMPARE(m_messages->texts(), QStringList{MsgNoUpdateAddress});
     QTest::qWait(300);
     QVERIFY(!QFile::exists(m_app->file("started.txt")));
+}
+
+// One screen: "大屏播放" is refused as the audience display refuses "显示到2号大屏幕", and no
+// window opens beyond the screen's edge; "本屏播放" still plays on the console's screen.
+void TestSystemMiscConsole::bigScreenSlideshowNeedsASecondScreen()
+{
+    QCOMPARE(QGuiApplication::screens().size(), 1);
+    QTemporaryDir pictures;
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::green);
+    QVERIFY(picture.save(pictures.filePath("a.jpg"), "JPG"));
+    QVERIFY(WriteBytes(m_app->file("Help/LastGGPath.Txt"), pictures.path().toUtf8() + "/\r\n"));
+    const auto playWindows = [] {
+        QList<TfrmShowGGFlash*> found;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* play = qobject_cast<TfrmShowGGFlash*>(w); play && play->isVisible())
+                found << play;
+        return found;
+    };
+
+    TfrmMainPM console;
+    console.show();
+    QList<TfrmShowGGFlash*> afterBig, afterThis;
+    QStringList told;
+    WhenModal<TfrmShowGG>([&](TfrmShowGG* settings) {
+        QTest::mouseClick(Child<QPushButton>(*settings, "cmdEnsure"), Qt::LeftButton);
+        QApplication::processEvents();
+        afterBig = playWindows();
+        told = m_messages->texts();
+        QTest::mouseClick(Child<QPushButton>(*settings, "Button2"), Qt::LeftButton);
+        afterThis = playWindows();
+        settings->reject();
+    });
+    Child<QAction>(console, "N51")->trigger();
+    QVERIFY(afterBig.isEmpty());
+    QCOMPARE(told, QStringList{MsgNoScreen2});
+    QCOMPARE(afterThis.size(), 1);
+    QCOMPARE(afterThis.first()->geometry(), QRect(0, 0, 1024, 768));
+    afterThis.first()->close();
+    QCOMPARE(m_messages->texts(), QStringList{MsgNoScreen2});
 }
 
 QTEST_MAIN(TestSystemMiscConsole)

@@ -201,6 +201,7 @@ void TestSystemMiscWindows::bigScreenPlaysFromTheFirstPictureAndSkipsBadOnes()
     QCOMPARE(play->geometry(), QRect(1280, 0, 1024, 768));
     QCOMPARE(play->ScreenChoice(), 1);
     QCOMPARE(play->Seconds(), 2);
+    QVERIFY(m_messages->texts().isEmpty());
 
     // The first tick shows the first picture; the transition brings it in completely.
     QTRY_COMPARE_WITH_TIMEOUT(play->CurrentFile(), QStringLiteral("a.BMP"), 1000);

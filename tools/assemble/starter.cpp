@@ -209,7 +209,6 @@ QString paragraphs(const QStringList& lines)
     QString html = QStringLiteral("<html><body style=\"font-family:'宋体'; font-size:12pt;\">");
     bool inTable = false;
     for (const QString& line : lines) {
-        const QString escaped = line.toHtmlEscaped();
         if (line.startsWith(u'|')) {
             if (!inTable)
                 html += QStringLiteral("<table border=\"1\" cellspacing=\"0\" cellpadding=\"6\" width=\"100%\" "
@@ -226,15 +225,17 @@ QString paragraphs(const QStringList& lines)
             html += QStringLiteral("</table>");
             inTable = false;
         }
+        // The marker is cut before the text is escaped: escaped first, "> " is "&gt; ", and
+        // cutting two characters then leaves "t; " in front of the line.
         if (line.startsWith(QStringLiteral("# ")))
             html += QStringLiteral("<p align=\"center\" style=\"font-family:'黑体'; font-size:20pt; font-weight:bold;\">"
-                                   "%1</p><p></p>").arg(escaped.mid(2));
+                                   "%1</p><p></p>").arg(line.mid(2).toHtmlEscaped());
         else if (line.startsWith(QStringLiteral("> ")))
-            html += QStringLiteral("<p align=\"right\">%1</p>").arg(escaped.mid(2));
+            html += QStringLiteral("<p align=\"right\">%1</p>").arg(line.mid(2).toHtmlEscaped());
         else if (line.isEmpty())
             html += QStringLiteral("<p></p>");
         else
-            html += QStringLiteral("<p style=\"line-height:150%; white-space:pre-wrap;\">%1</p>").arg(escaped);
+            html += QStringLiteral("<p style=\"line-height:150%; white-space:pre-wrap;\">%1</p>").arg(line.toHtmlEscaped());
     }
     if (inTable)
         html += QStringLiteral("</table>");

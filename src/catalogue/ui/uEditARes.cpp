@@ -17,6 +17,7 @@
 #include "uResFJDocEdit.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGridLayout>
@@ -235,7 +236,13 @@ void TfrmEditARes::BuildControls()
     cmbCell->setInsertPolicy(QComboBox::NoInsert);
     dtDate = new QDateTimeEdit(QDateTime::currentDateTime(), Grid->viewport());
     dtDate->setCalendarPopup(true);
-    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, [this] { m_dateChanged = true; });
+    connect(dtDate, &QDateTimeEdit::dateTimeChanged, this, [this] { m_datePicked = true; });
+    // An empty cell's picker already shows today, so choosing today changes nothing in it: the
+    // calendar's own click or Enter says that a date was chosen.
+    if (QCalendarWidget* calendar = dtDate->calendarWidget()) {
+        connect(calendar, &QCalendarWidget::clicked, this, [this] { m_datePicked = true; });
+        connect(calendar, &QCalendarWidget::activated, this, [this] { m_datePicked = true; });
+    }
     for (QWidget* e : {static_cast<QWidget*>(EditCell), static_cast<QWidget*>(cmbCell), static_cast<QWidget*>(dtDate)})
         e->hide();
     auto* pl = new QVBoxLayout(paraBox);
@@ -681,7 +688,7 @@ void TfrmEditARes::GridClick()
         const QDateTime when = ParseAttributeDate(p.FormatStr, p.ParaValue);
         // Not the previous cell's date: an empty cell starts at today.
         dtDate->setDateTime(when.isValid() ? when : QDateTime(QDate::currentDate(), QTime(0, 0)));
-        m_dateChanged = false;
+        m_datePicked = false;
         m_editor = TCellEditor::Date;
         editor = dtDate;
     } else if (p.ParaType == ParaTypeText) {
@@ -751,7 +758,7 @@ void TfrmEditARes::CommitEditor()
         break;
     case TCellEditor::Date:
         // A cell merely visited keeps its text, an empty one stays empty.
-        if (m_dateChanged) {
+        if (m_datePicked) {
             p.ParaValue = FormatAttributeDate(p.FormatStr, dtDate->dateTime());
             ShowParaValue(m_editRow);
         }
@@ -784,6 +791,11 @@ bool TfrmEditARes::eventFilter(QObject* watched, QEvent* event)
     if (m_editor != TCellEditor::None && watched->isWidgetType() && inEditor(watched)) {
         if (event->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(event);
+            // Enter on the picker, or a date typed over the one it shows, confirms that date
+            // even when it is the one already shown.
+            if (m_editor == TCellEditor::Date && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter ||
+                                                  (ke->key() >= Qt::Key_0 && ke->key() <= Qt::Key_9)))
+                m_datePicked = true;
             if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
                 // Enter walks down the attribute rows; on the last one it stays where it is.
                 MoveToNextRow();

@@ -127,7 +127,7 @@ private:
     TCellEditor m_editor = TCellEditor::None;
     int m_editRow = -1;
     bool m_committing = false;
-    bool m_dateChanged = false;      // the date picker was changed since it was put on its cell
+    bool m_datePicked = false;       // a date was picked or confirmed since the picker was put on its cell
     TAttachmentStore m_files;
 };
 

@@ -263,8 +263,7 @@ Result<TBidRow> TLiveSession::ConfirmBid(const QDateTime& when)
     CurTopPrice = a;
     m_bids.prepend(*stored);
     PricePrefilled = false;
-    const double next = Use2580 ? PriceStep::Next2580(a, Unit) : a + value(StepText);
-    NextText = formatForUnit(next);
+    NextText = formatForUnit(PriceStep::Raised(a, value(StepText), Use2580, Unit));
     PriceText.clear();
     return stored;
 }

@@ -26,6 +26,12 @@ double roundedTo4(double price)
     return std::nearbyint(price * 10000.0) / 10000.0;
 }
 
+// Compared in the same ten-thousandths the stepping works in.
+bool above(double a, double b)
+{
+    return std::nearbyint(a * 10000.0) > std::nearbyint(b * 10000.0);
+}
+
 } // namespace
 
 QStringList UnitNames()
@@ -119,7 +125,24 @@ QString FormatForUnit(double displayValue, bool yuanUnit)
 
 double Raised(double price, double increment, bool use2580, int& unit)
 {
-    return use2580 ? Next2580(price, unit) : price + increment;
+    if (use2580) {
+        const double stepped = Next2580(price, unit);
+        if (above(stepped, price))
+            return stepped;
+    }
+    // 2-5-8 stepping leaves prices below 10 where they are (the leading digit is the one it
+    // would step): the fixed increment keeps the proposed price above the latest bid.
+    return price + increment;
+}
+
+double Reduced(double price, double increment, bool use2580, int& unit)
+{
+    if (use2580) {
+        const double stepped = Prev2580(price, unit);
+        if (above(price, stepped))
+            return stepped;
+    }
+    return price - increment;
 }
 
 std::optional<double> Lowered(double price, double increment, double startPrice, double topPrice,
@@ -127,12 +150,10 @@ std::optional<double> Lowered(double price, double increment, double startPrice,
 {
     if (Units(price - increment, yuanUnit) < Units(startPrice, yuanUnit))
         return std::nullopt;
-    if (!use2580)
-        return price - increment;
     // The step moves the digit even when its price falls below the top bid: only the box keeps
     // its value, and the next step works on the digit the prices have reached.
-    const double b = Prev2580(price, unit);
-    if (Units(b, yuanUnit) < Units(topPrice, yuanUnit))
+    const double b = Reduced(price, increment, use2580, unit);
+    if (use2580 && Units(b, yuanUnit) < Units(topPrice, yuanUnit))
         return std::nullopt;
     return b;
 }
@@ -141,7 +162,7 @@ std::optional<double> Cut(double price, double increment, double topPrice, bool 
                           bool yuanUnit, int& unit)
 {
     int u = unit;
-    const double b = use2580 ? Prev2580(price, u) : price - increment;
+    const double b = Reduced(price, increment, use2580, u);
     // A cut never reaches the room as a start price of nothing, whichever way it steps (an
     // emptied price box steps down to 0 in 2-5-8 mode as well).
     if (Units(b, yuanUnit) < Units(topPrice, yuanUnit) || Units(b, yuanUnit) <= 0)

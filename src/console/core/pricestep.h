@@ -33,12 +33,17 @@ qint64 Units(double displayValue, bool yuanUnit);
 // A value as the price boxes show it: "0.00" in 元, "0.0000" in 万元.
 QString FormatForUnit(double displayValue, bool yuanUnit);
 
-// "+" on a non-empty price box: the stepped price or the price plus the increment.
+// "+" on a non-empty price box and the proposed next price after a bid: the stepped price, or
+// the price plus the increment when stepping is off or would leave the price where it is
+// (prices below 10, or a digit chosen left of the leading one).
 double Raised(double price, double increment, bool use2580, int& unit);
+// The step down: the stepped price, or the price less the increment when stepping is off or
+// would not lower the price.
+double Reduced(double price, double increment, bool use2580, int& unit);
 
 // "-": nullopt when the box must stay as it is. Lowering needs room for one fixed increment
-// above the start price in both modes; a stepped price below the top bid is refused, though the
-// step has moved `unit` as a step does.
+// above the start price in both modes; in 2-5-8 mode a price below the top bid is refused, though
+// the step has moved `unit` as a step does.
 std::optional<double> Lowered(double price, double increment, double startPrice, double topPrice,
                               bool use2580, bool yuanUnit, int& unit);
 

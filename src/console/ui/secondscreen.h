@@ -1,6 +1,8 @@
 #pragma once
 // The second monitor: attaching it, its mode, and the paddle self-selection window.
 
+#include "messages.h"
+
 #include <QRect>
 #include <QString>
 
@@ -8,8 +10,7 @@ class QScreen;
 class QWidget;
 
 // Shown when the second display cannot be used.
-inline const QString MsgNoScreen2 = QStringLiteral("对不起无法启用您选择的显视设备，请确保相应的显视设备与显示器的\n"
-                                                   "正常连接后再启用");
+inline const QString MsgNoScreen2 = Msg::NoScreen2;
 
 // Attaches the second display once per run; false when there is no second screen.
 bool UseScreen2();

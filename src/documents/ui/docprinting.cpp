@@ -22,7 +22,7 @@ void SetUpPrinter(QPrinter& printer, const QSizeF& paperMm, const QString& jobNa
 }
 
 bool PrintOnDefaultPrinter(QWidget* parent, const QSizeF& paperMm, const QString& jobName,
-                           const std::function<bool(QPagedPaintDevice&)>& paint)
+                           const std::function<bool(QPagedPaintDevice&)>& paint, QString* printerName)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
@@ -36,5 +36,7 @@ bool PrintOnDefaultPrinter(QWidget* parent, const QSizeF& paperMm, const QString
         ShowError(PrintRefusedMessage.arg(info.printerName()), parent);
         return false;
     }
+    if (printerName)
+        *printerName = info.printerName();
     return true;
 }

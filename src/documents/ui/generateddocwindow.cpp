@@ -1,5 +1,6 @@
 #include "generateddocwindow.h"
 
+#include "docprinting.h"
 #include "generateddoc.h"
 #include "messages.h"
 #include "richdoceditor.h"
@@ -9,6 +10,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -37,6 +39,9 @@ TfrmGeneratedDoc::TfrmGeneratedDoc(TDocKind kind, int id, bool autoGenerate, con
     m_editor->toolbar()->addWidget(sbAutoProduct);
 
     auto* bottom = new QHBoxLayout;
+    lblPrinted = new QLabel(this);
+    lblPrinted->setObjectName(QStringLiteral("lblPrinted"));
+    bottom->addWidget(lblPrinted);
     bottom->addStretch(1);
     auto button = [&](const char* name, const QString& caption) {
         auto* b = new QPushButton(caption, this);
@@ -137,7 +142,7 @@ void TfrmGeneratedDoc::cmdPrintClick()
 {
     // The preview is one window for the whole program: listen to it only while it shows ours.
     const QMetaObject::Connection c =
-        connect(frmPreviewDoc(), &TfrmPreviewDoc::printed, this, [this] { AfterPrinted(); });
+        connect(frmPreviewDoc(), &TfrmPreviewDoc::printed, this, [this] { Printed(); });
     ShowDocPreview(this, m_previewKind, m_editor, JobName());
     disconnect(c);
 }
@@ -152,7 +157,14 @@ QString TfrmGeneratedDoc::JobName() const
 void TfrmGeneratedDoc::Button2Click()
 {
     if (PrintDoc(this, m_editor, JobName()))
-        AfterPrinted();
+        Printed();
+}
+
+void TfrmGeneratedDoc::Printed()
+{
+    // "打印" goes to the printer without a dialog: the operator sees here where the job went.
+    lblPrinted->setText(PrintHandedOverMessage.arg(JobName(), frmPreviewDoc()->PrintedOn));
+    AfterPrinted();
 }
 
 bool RunGeneratedDoc(TfrmGeneratedDoc& window)

@@ -12,6 +12,7 @@
 
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QPushButton;
 class QToolButton;
 class RichDocEditor;
@@ -27,7 +28,7 @@ public:
     // Stores the document; true when it was written.
     bool SaveData();
     void cmdPrintClick();   // preview (printing from it counts as printed)
-    void Button2Click();    // print directly
+    void Button2Click();    // print directly; the status line names the printer
 
     bool Saved() const { return m_saved; }
     TDocKind kind() const { return m_kind; }
@@ -86,6 +87,8 @@ private:
     QPushButton* Button2 = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdCLose = nullptr;
+    QLabel* lblPrinted = nullptr;   // status line: the job handed to the printer
+    void Printed();
 };
 
 // The opener's part the four documents share: load (false without showing when that fails),

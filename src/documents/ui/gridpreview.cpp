@@ -6,6 +6,7 @@
 #include "messages.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrintPreviewWidget>
@@ -123,6 +124,9 @@ TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
     for (QToolButton* b : {btnZoomIn, btnZoomOut, btnPageWidth, btnPortrait, btnLandscape})
         bar->addWidget(b);
     bar->addStretch(1);
+    lblPrinted = new QLabel(this);
+    lblPrinted->setObjectName(QStringLiteral("lblPrinted"));
+    bar->addWidget(lblPrinted);
     bar->addWidget(cmdClose);
     box->addLayout(bar);
     m_preview = new QPrintPreviewWidget(m_printer, this);
@@ -182,8 +186,13 @@ bool TfrmPreview::PrintTo(QPrinter& printer) const
 
 bool TfrmPreview::Print()
 {
-    return PrintOnDefaultPrinter(this, m_layout.paperSizeMm(), jobName(),
-                                 [this](QPagedPaintDevice& device) { return m_layout.print(device); });
+    QString printer;
+    if (!PrintOnDefaultPrinter(
+            this, m_layout.paperSizeMm(), jobName(), [this](QPagedPaintDevice& device) { return m_layout.print(device); },
+            &printer))
+        return false;
+    lblPrinted->setText(PrintHandedOverMessage.arg(jobName(), printer));
+    return true;
 }
 
 bool PreviewDBGridEh(QWidget* parent, const QString& title, const DataGrid* grid)

@@ -13,6 +13,7 @@
 
 class AlignGrid;
 class DataGrid;
+class QLabel;
 class QPrintPreviewWidget;
 class QPrinter;
 class QPushButton;
@@ -30,7 +31,8 @@ public:
 
     int pageCount() const;
     const GridPrintLayout& layout() const { return m_layout; }
-    // "打印": every page on the default printer, the job named by the list's title.
+    // "打印": every page on the default printer, the job named by the list's title; the status
+    // line then names the printer.
     bool Print();
     // The same pages on `printer` (set up here as the default printer is).
     bool PrintTo(QPrinter& printer) const;
@@ -49,6 +51,7 @@ private:
     QPrinter* m_printer = nullptr;
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdClose = nullptr;
+    QLabel* lblPrinted = nullptr;   // status line: the job handed to the printer
     QToolButton* btnZoomIn = nullptr;
     QToolButton* btnZoomOut = nullptr;
     QToolButton* btnPageWidth = nullptr;

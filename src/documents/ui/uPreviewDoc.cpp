@@ -140,6 +140,9 @@ TfrmPreviewDoc::TfrmPreviewDoc(QWidget* parent) : QDialog(parent)
     Label1->setObjectName(QStringLiteral("Label1"));
     bar->addWidget(Label1);
     bar->addStretch(1);
+    lblPrinted = new QLabel(this);
+    lblPrinted->setObjectName(QStringLiteral("lblPrinted"));
+    bar->addWidget(lblPrinted);
     button(cmdPrint, "cmdPrint", QStringLiteral("打印"));
     button(cmdClose, "cmdClose", QStringLiteral("关闭"));
 
@@ -171,6 +174,7 @@ bool TfrmPreviewDoc::SetSource(const QTextDocument& doc, const QImage& backgroun
         return false;
     rvpp->pages = nullptr;
     m_pages = std::move(pages);
+    lblPrinted->clear();   // the line speaks of the document shown
     m_page = page;
     rvpp->pages = m_pages.get();
     rvpp->page = 0;
@@ -213,10 +217,15 @@ bool TfrmPreviewDoc::Print()
     QString job = JobName;
     if (job.isEmpty())
         job = CallerForm ? CallerForm->window()->windowTitle() : windowTitle();
-    const bool done = PrintOnDefaultPrinter(this, PaperSizeMm(m_page), job,
-                                            [this](QPagedPaintDevice& device) { return m_pages->print(device); });
-    if (done)
+    QString printer;
+    const bool done = PrintOnDefaultPrinter(
+        this, PaperSizeMm(m_page), job, [this](QPagedPaintDevice& device) { return m_pages->print(device); },
+        &printer);
+    if (done) {
+        PrintedOn = printer;
+        lblPrinted->setText(PrintHandedOverMessage.arg(job, printer));
         Q_EMIT printed();
+    }
     return done;
 }
 

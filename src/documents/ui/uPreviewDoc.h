@@ -37,8 +37,10 @@ public:
     QString JobName;   // the print job's name; empty: the caller's window title
 
     void Button1Click();   // "第一页", also the start of every showing
-    // "打印": the default printer, one copy; only for caller kinds 1..11.
+    // "打印": the default printer, one copy; only for caller kinds 1..11. The status line then
+    // names the printer the job went to.
     bool Print();
+    QString PrintedOn;   // the printer of the last job handed over; empty before any
 
     int pageCount() const;
     int currentPage() const;   // from 1
@@ -65,6 +67,7 @@ private:
     QPushButton* Button3 = nullptr;   // 下一页
     QPushButton* Button4 = nullptr;   // 末页
     QLabel* Label1 = nullptr;
+    QLabel* lblPrinted = nullptr;   // status line: the job handed to the printer
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdClose = nullptr;
     QScrollArea* m_scroll = nullptr;

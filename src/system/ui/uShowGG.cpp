@@ -134,7 +134,7 @@ void TfrmShowGG::PlayClick(int screenChoice)
     QStringList names;
     for (int i = 0; i < ListFiles->count(); ++i)
         names.append(ListFiles->item(i)->text());
-    PlayAdvertShow(screenChoice, EditTimeStep->value(), EditPath->text(), names.join(u'\n'));
+    PlayAdvertShow(screenChoice, EditTimeStep->value(), EditPath->text(), names.join(u'\n'), this);
 }
 
 bool SetupAdvertShow(QWidget* owner)

@@ -1,5 +1,7 @@
 #include "uShowGGFlash.h"
 
+#include "messages.h"
+
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -204,8 +206,14 @@ void TfrmShowGGFlash::mousePressEvent(QMouseEvent* event)
     close();
 }
 
-bool PlayAdvertShow(int screenChoice, int seconds, const QString& folder, const QString& files)
+bool PlayAdvertShow(int screenChoice, int seconds, const QString& folder, const QString& files, QWidget* parent)
 {
+    // A borderless window beyond the edge of the only screen could be neither seen nor clicked
+    // shut; the audience display refuses its second screen the same way.
+    if (screenChoice == 1 && !AdvertSecondScreenRect()().isValid()) {
+        ShowWarningTitled(QStringLiteral("友情提示"), Msg::NoScreen2, parent);
+        return false;
+    }
     auto* w = new TfrmShowGGFlash(screenChoice, seconds, folder, files.split(u'\n', Qt::SkipEmptyParts));
     w->show();
     return true;

@@ -63,4 +63,7 @@ private:
 };
 
 // Opens a play window and returns at once; several may be open. `files` holds one name a line.
-bool PlayAdvertShow(int screenChoice, int seconds, const QString& folder, const QString& files);
+// The second screen (choice 1) is refused with the display's own message, over `parent`, when
+// there is none: false, and no window opens.
+bool PlayAdvertShow(int screenChoice, int seconds, const QString& folder, const QString& files,
+                    QWidget* parent = nullptr);
