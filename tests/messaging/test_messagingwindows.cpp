@@ -355,6 +355,7 @@ void TestMessagingWindows::smsUnansweredBatchWaitsForOperator()
     QCOMPARE(Items(list), numbers.mid(1));
 
     gateway.drip = false;
+    w.Sender().SetRequestTimeout(10000);
     Click(w, "Button8");
     QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(w, "StatusBar1")->text(), QString("发送完毕"), 5000);
     QCOMPARE(gateway.numbers, numbers);

@@ -341,6 +341,8 @@ void TestSmsGateway::unansweredBatchIsNotSentAgain()
     QTest::qWait(300);
     QCOMPARE(server.timesSent(numbers.at(0)), 1);
 
+    // The answers that follow are prompt; a slow test machine must not miss the short deadline.
+    sender->SetRequestTimeout(10000);
     QVERIFY(sender->Start());
     waitIdle();
     QCOMPARE(lastStatus, QString("发送完毕"));
