@@ -37,6 +37,8 @@ public:
             + url.adjusted(QUrl::RemoveUserInfo).authority(QUrl::FullyEncoded).toLatin1()
             + "\r\nAccept: */*\r\nUser-Agent: Mozilla/5.0\r\nConnection: close\r\n\r\n";
 
+        // What is not read yet stays with the system, not in this program's memory.
+        m_socket->setReadBufferSize(64 * 1024);
         m_deadline.setSingleShot(true);
         connect(&m_deadline, &QTimer::timeout, this, [this] { Finish(Outcome()); });
         connect(m_socket, &QTcpSocket::connected, this, [this] {
