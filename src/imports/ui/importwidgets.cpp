@@ -28,8 +28,7 @@ void RunAside(QWidget* parent, const std::function<void()>& work)
     busy.setCancelButton(nullptr);
     busy.setAutoClose(false);
     busy.setAutoReset(false);
-    busy.setMinimumDuration(0);
-    busy.hide();
+    // A quick read shows nothing; a longer one says what the program is doing.
     QTimer::singleShot(300, &busy, [&busy] { busy.show(); });
     worker->start();
     // Clicks and keys wait for the end of the reading: the window's state must not change under
