@@ -102,6 +102,39 @@ int main()
             many += NumberRecord(quint16(i / 200), quint16(i % 200), i);
         add("600 000 number cells (past the limit)", HandMadeWorkbook(many));
     }
+    {
+        // The workbook's own records in the shapes that once took minutes to read.
+        QStringList words;
+        for (int i = 0; i < 28000; ++i)
+            words.append(QStringLiteral("拍品%1 lot description").arg(i));
+        add("28 000 strings over 160 000 CONTINUEs", HandMadeWorkbook({}, SharedStrings(words, 4)));
+        QStringList limit;
+        for (int i = 0; i < WorkbookLimits::SharedStrings; ++i)
+            limit.append(QStringLiteral("%1 bidder").arg(i, 8));
+        add("1 M strings, 23 MB (the limit)", HandMadeWorkbook({}, SharedStrings(limit, 8224)));
+        QStringList past(3000000, QStringLiteral("abcde"));
+        add("3 M strings, 29 MB (past the limit)", HandMadeWorkbook({}, SharedStrings(past, 8224, false)));
+
+        const QByteArray longFormat = Record(0x041E, Words({200, 8000}) + QByteArray(1, '\0') + QByteArray(8000, '0'));
+        const QByteArray xf = Record(0x00E0, Words({0, 200}));
+        QByteArray named = longFormat;
+        for (int i = 0; i < WorkbookLimits::CellFormats; ++i)
+            named += xf;
+        add("8 000-char format, 65 536 XFs (the limit)", HandMadeWorkbook({}, named));
+        QByteArray flood = longFormat;
+        for (int i = 0; i < 3900000; ++i)
+            flood += xf;
+        add("8 000-char format, 3.9 M XFs (past the limit)", HandMadeWorkbook({}, flood));
+        QByteArray formats;
+        for (int i = 0; i < 3900; ++i)
+            formats += Record(0x041E, Words({quint16(200 + i), 8000}) + QByteArray(1, '\0') + QByteArray(8000, 'y'))
+                + Record(0x00E0, Words({0, quint16(200 + i)}));
+        add("3 900 formats of 8 000 chars, each used", HandMadeWorkbook({}, formats));
+        QByteArray sheets;
+        for (int i = 0; i < 1000000; ++i)
+            sheets += Record(0x0085, QByteArray(6, '\0') + QByteArray("\x01\x00T", 3));
+        add("1 M sheet entries (past the limit)", HandMadeWorkbook({}, sheets));
+    }
     Measure("empty process", QString());
     for (const auto& [what, path] : cases)
         Measure(what, path);

@@ -3,6 +3,8 @@
 // "Workbook" stream has one worksheet "S". For the reader's tests and benchmark.
 
 #include <QByteArray>
+#include <QList>
+#include <QStringList>
 #include <QtEndian>
 
 #include <gsf/gsf-outfile-msole.h>
@@ -36,6 +38,61 @@ inline QByteArray NumberRecord(quint16 row, quint16 col, double value)
     QByteArray v(8, '\0');
     qToLittleEndian<double>(value, v.data());
     return Record(0x0203, Words({row, col, 0}) + v);
+}
+
+// A shared-string table (SST and its CONTINUE records) holding `strings`, each record carrying at
+// most `chunk` bytes of data (at least 8). A string whose characters run into the next record go
+// on there after an options byte of their own, as Excel writes them; `switchWidth` makes that
+// byte alternate between one- and two-byte characters where the rest allows either, so a string
+// changes its width at the boundary.
+inline QByteArray SharedStrings(const QStringList& strings, int chunk, bool switchWidth = true)
+{
+    QList<QByteArray> parts;
+    QByteArray part(8, '\0');
+    qToLittleEndian<quint32>(quint32(strings.size()), part.data());
+    qToLittleEndian<quint32>(quint32(strings.size()), part.data() + 4);
+    auto room = [&](qsizetype n) { return part.size() + n <= chunk; };
+    auto flush = [&] {
+        parts.append(part);
+        part.clear();
+    };
+    auto latin1 = [](const QString& s, qsizetype from) {
+        for (qsizetype i = from; i < s.size(); ++i)
+            if (s.at(i).unicode() > 0xFF)
+                return false;
+        return true;
+    };
+    int switches = 0;
+    for (qsizetype k = 0; k < strings.size(); ++k) {
+        const QString& s = strings.at(k);
+        bool wide = !latin1(s, 0) || k % 3 == 1;   // some plain strings stored wide as well
+        if (!room(3))
+            flush();
+        part += Words({quint16(s.size())}) + QByteArray(1, char(wide ? 1 : 0));
+        for (qsizetype i = 0; i < s.size(); ++i) {
+            if (!room(wide ? 2 : 1)) {
+                flush();
+                wide = !latin1(s, i) || (switchWidth ? ++switches % 2 == 0 : wide);
+                part += QByteArray(1, char(wide ? 1 : 0));
+            }
+            if (wide)
+                part += Words({s.at(i).unicode()});
+            else
+                part += char(s.at(i).unicode());
+        }
+    }
+    if (!part.isEmpty())
+        flush();
+    QByteArray records = Record(0x00FC, parts.first());
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        records += Record(0x003C, parts.at(i));
+    return records;
+}
+
+// A label cell naming shared string `index`.
+inline QByteArray LabelSstRecord(quint16 row, quint16 col, quint32 index)
+{
+    return Record(0x00FD, Words({row, col, 0, quint16(index & 0xFFFF), quint16(index >> 16)}));
 }
 
 // `stream` as the "Workbook" stream of a compound file.

@@ -3,6 +3,7 @@
 // mapping pop-up; and the lists' import buttons once the windows are installed.
 #include "fixedloadin.h"
 #include "gbktext.h"
+#include "handmadeworkbook.h"
 #include "importwindows.h"
 #include "mappedloadin.h"
 #include "notifier.h"
@@ -16,6 +17,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressDialog>
@@ -223,6 +226,51 @@ private Q_SLOTS:
         QVERIFY(m_msgs->texts().isEmpty());
         QCOMPARE(m_app->count("TRes", "PubID=?", {pub}), 0);
         SetScreenTemplateWindows({});
+    }
+
+    // A large workbook is read beside the window: the window's timers keep running while it is
+    // opened, and a workbook holding more than any import workbook is refused with the reason.
+    void largeWorkbook()
+    {
+        using namespace HandMade;
+        QStringList strings{QStringLiteral("号牌号码"), QStringLiteral("备注")};
+        for (int i = 2; i < WorkbookLimits::SharedStrings; ++i)
+            strings.append(QStringLiteral("竞买人%1").arg(i));
+        QByteArray cells = LabelSstRecord(0, 0, 0) + LabelSstRecord(0, 1, 1);
+        for (quint16 row = 1; row <= 3; ++row)
+            cells += NumberRecord(row, 0, 100 + row) + LabelSstRecord(row, 1, 1000 + row);
+        auto write = [this](const QString& name, const QByteArray& bytes) {
+            m_file = m_app->file(name);
+            QFile f(m_file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        write("big.xls", HandMadeWorkbook(cells, SharedStrings(strings, 8224)));
+
+        TfrmExcelLoadIn window;
+        int ticks = 0;
+        bool opening = false;
+        QTimer timer;
+        timer.setInterval(5);
+        connect(&timer, &QTimer::timeout, this, [&] { ticks += opening ? 1 : 0; });
+        timer.start();
+        QElapsedTimer clock;
+        clock.start();
+        opening = true;
+        Click(window, "cmdOpen");
+        opening = false;
+        QVERIFY2(ticks > 0, qPrintable(QStringLiteral("no tick in %1 ms of opening").arg(clock.elapsed())));
+        auto* grid = Child<QTableWidget>(window, "DBGridEh1");
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->item(2, 1)->text(), QStringLiteral("竞买人1003"));
+        QVERIFY(window.findChildren<QProgressDialog*>().isEmpty());
+
+        strings.append(QStringLiteral("one too many"));
+        write("bigger.xls", HandMadeWorkbook(cells, SharedStrings(strings, 8224)));
+        TfrmFixedLoadIn consignors(TFixedImport::Consignors);
+        Click(consignors, "Button6");
+        QCOMPARE(m_msgs->last(), QStringLiteral("确认选择的数据文件是正确的数据文件！\r"
+                                                "工作簿的共享字符串过多（超过 1000000 个），不是导入用的工作簿"));
     }
 
     void listButtons()

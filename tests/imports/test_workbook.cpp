@@ -164,6 +164,95 @@ private Q_SLOTS:
         QCOMPARE(strings.rows, QList<QStringList>{(QStringList{"", "x"})});
     }
 
+    // A shared-string table split over many CONTINUE records, the way Excel writes long tables:
+    // a string whose characters run into the next record goes on there after an options byte of
+    // its own, which may change the characters' width; headers meet a boundary too.
+    void sharedStringsAcrossContinues_data()
+    {
+        QTest::addColumn<int>("chunk");
+        QTest::addColumn<bool>("switchWidth");
+        QTest::newRow("records as Excel cuts them") << 8224 << false;
+        QTest::newRow("every few bytes, same width") << 7 << false;
+        QTest::newRow("every few bytes, width changing") << 5 << true;
+        QTest::newRow("odd cuts, width changing") << 37 << true;
+    }
+    void sharedStringsAcrossContinues()
+    {
+        QFETCH(int, chunk);
+        QFETCH(bool, switchWidth);
+        QStringList strings{QStringLiteral("名称")};
+        for (int i = 0; i < 3000; ++i) {
+            switch (i % 5) {
+            case 0: strings.append(QString()); break;
+            case 1: strings.append(QStringLiteral("lot %1").arg(i)); break;
+            case 2: strings.append(QStringLiteral("拍品%1号，清代瓷器").arg(i)); break;
+            case 3: strings.append(QString(300 + i % 97, QChar(u'a' + i % 26)) + QStringLiteral("é")); break;
+            default: strings.append(QStringLiteral("混合 mixed %1 文字").arg(i).repeated(i % 13 + 1)); break;
+            }
+        }
+        QByteArray cells = LabelSstRecord(0, 0, 0) + NumberRecord(0, 1, 0);
+        for (int i = 1; i < strings.size(); ++i)
+            cells += LabelSstRecord(quint16(i), 0, quint32(i)) + NumberRecord(quint16(i), 1, i);
+        const QByteArray sst = SharedStrings(strings, chunk, switchWidth);
+        QVERIFY(sst.count(QByteArray("\x3c\x00", 2)) > (chunk < 100 ? 10000 : 30));
+        const Result<TWorkbook> book = TWorkbook::FromBytes(HandMadeWorkbook(cells, sst));
+        QVERIFY2(book, qPrintable(book.error()));
+        const Result<TSheet> sheet = book->Sheet("S");
+        QVERIFY2(sheet, qPrintable(sheet.error()));
+        QCOMPARE(sheet->columns.first(), strings.first());
+        QCOMPARE(sheet->rows.size(), strings.size() - 1);
+        for (int i = 1; i < strings.size(); ++i)
+            QCOMPARE(sheet->Cell(i - 1, 0), strings.at(i));
+    }
+
+    // The workbook's own records are counted: past each limit the workbook is refused with
+    // what it holds too much of, at the limit it is read.
+    void globalsCounted_data()
+    {
+        QTest::addColumn<QByteArray>("globals");
+        QTest::addColumn<QString>("error");
+        auto repeated = [](const QByteArray& record, int times) {
+            QByteArray all;
+            all.reserve(record.size() * times);
+            for (int i = 0; i < times; ++i)
+                all += record;
+            return all;
+        };
+        const QByteArray xf = Record(0x00E0, Words({0, 14, 0, 0, 0, 0, 0, 0, 0, 0}));
+        const QByteArray format = Record(0x041E, Words({200, 4}) + QByteArray("\x00yyyy", 5));
+        // Sheets beside the workbook's own "S"; charts, so none of them is read.
+        const QByteArray sheet = Record(0x0085, QByteArray(5, '\0') + QByteArray("\x02\x01\x00T", 4));
+        const QString tooMany = QStringLiteral("工作簿的%1过多（超过 %2 个），不是导入用的工作簿");
+        QTest::newRow("cell formats at the limit") << repeated(xf, WorkbookLimits::CellFormats) << QString();
+        QTest::newRow("cell formats past it") << repeated(xf, WorkbookLimits::CellFormats + 1)
+                                              << tooMany.arg("单元格格式").arg(WorkbookLimits::CellFormats);
+        QTest::newRow("number formats at the limit") << repeated(format, WorkbookLimits::NumberFormats) << QString();
+        QTest::newRow("number formats past it") << repeated(format, WorkbookLimits::NumberFormats + 1)
+                                                << tooMany.arg("数字格式").arg(WorkbookLimits::NumberFormats);
+        QTest::newRow("sheets at the limit") << repeated(sheet, WorkbookLimits::Sheets - 1) << QString();
+        QTest::newRow("sheets past it") << repeated(sheet, WorkbookLimits::Sheets)
+                                        << tooMany.arg("工作表").arg(WorkbookLimits::Sheets);
+        QStringList strings(WorkbookLimits::SharedStrings, QString());
+        QTest::newRow("shared strings at the limit") << SharedStrings(strings, 8224) << QString();
+        strings.append(QString());
+        QTest::newRow("shared strings past it") << SharedStrings(strings, 8224)
+                                                << tooMany.arg("共享字符串").arg(WorkbookLimits::SharedStrings);
+    }
+    void globalsCounted()
+    {
+        QFETCH(QByteArray, globals);
+        QFETCH(QString, error);
+        const Result<TWorkbook> book = TWorkbook::FromBytes(HandMadeWorkbook(NumberRecord(0, 0, 1), globals));
+        if (error.isEmpty()) {
+            QVERIFY2(book, qPrintable(book.error()));
+            QCOMPARE(book->SheetNames(), QStringList{"S"});
+            QVERIFY(book->Sheet("S"));
+        } else {
+            QVERIFY(!book);
+            QCOMPARE(book.error(), error);
+        }
+    }
+
     // Cells holding an empty text, as pasting "" results as values leaves them and other programs
     // write them: empty cells, and a row of only those is a blank row.
     void emptyTexts()

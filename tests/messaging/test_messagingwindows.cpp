@@ -13,6 +13,8 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -37,10 +39,12 @@ QStringList Items(const QListWidget* list)
 
 void Click(const QWidget& w, const char* name) { QTest::mouseClick(Child<QPushButton>(w, name), Qt::LeftButton); }
 
-// A gateway that accepts everything and counts the numbers it was sent.
+// A gateway that accepts everything and counts the numbers it was sent. With `drip` set it
+// answers a send request a byte at a time, ten bytes a second, never finishing in a test's time.
 class TAcceptingGateway : public QObject {
 public:
     QStringList numbers;
+    bool drip = false;
     bool listen()
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -51,6 +55,13 @@ public:
                     const QString mobile = QUrlQuery(url).queryItemValue("MOBILE", QUrl::FullyDecoded);
                     if (!mobile.isEmpty())
                         numbers += mobile.split(u',');
+                    if (drip && !mobile.isEmpty()) {
+                        s->write("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n");
+                        auto* t = new QTimer(s);
+                        connect(t, &QTimer::timeout, s, [s] { s->write(" "); });
+                        t->start(100);
+                        return;
+                    }
                     s->write("HTTP/1.1 200 OK\r\nContent-Length: 1\r\nConnection: close\r\n\r\n0");
                     s->disconnectFromHost();
                 });
@@ -78,6 +89,7 @@ private Q_SLOTS:
     void smsChecksBeforeSending();
     void smsSendsAndKeepsUnsentOnClose();
     void smsDeleteWhileSending();
+    void smsUnansweredBatchWaitsForOperator();
     void smsAccountDialog();
     void smsHandEditAndWindowSize();
     void mailSettingsSurviveReopening();
@@ -143,6 +155,7 @@ void TestMessagingWindows::init()
     opened.clear();
     smtp.clear();
     gateway.numbers.clear();
+    gateway.drip = false;
 
     // Two bidders with contacts (one number shared), a consignor, staff, and a registration of
     // the first bidder for announcement 1 only.
@@ -313,6 +326,48 @@ void TestMessagingWindows::smsDeleteWhileSending()
     expected.removeAt(9);
     expected.removeAt(8);
     QCOMPARE(gateway.numbers, expected);
+}
+
+void TestMessagingWindows::smsUnansweredBatchWaitsForOperator()
+{
+    // The gateway takes the first number and then trickles its answer: the window is free again
+    // at the request's deadline, shows the number as possibly sent, sends the others, and sends
+    // that one again only when the operator asks.
+    useGateway();
+    gateway.drip = true;
+    TfrmSMSSend w;
+    w.Sender().SetRequestTimeout(300);
+    w.Sender().SetInterval(5);
+    Click(w, "Button4");
+    const QStringList numbers{"13900000001", "13900000002", "13900000001"};
+    auto* list = Child<QListWidget>(w, "ListBox1");
+    auto* unsure = Child<QListWidget>(w, "ListUnsure");
+    auto* send = Child<QPushButton>(w, "Button8");
+    QVERIFY(Child<QGroupBox>(w, "GroupUnsure")->isHidden());
+    Child<QCheckBox>(w, "CheckBox1")->setChecked(true);
+    Click(w, "Button8");
+    QVERIFY(!send->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(send->isEnabled(), 2000);
+    QCOMPARE(gateway.numbers, numbers.mid(0, 1));
+    QCOMPARE(Child<QLabel>(w, "StatusBar1")->text(), SmsPossiblySent);
+    QCOMPARE(Items(unsure), numbers.mid(0, 1));
+    QVERIFY(!Child<QGroupBox>(w, "GroupUnsure")->isHidden());
+    QCOMPARE(Items(list), numbers.mid(1));
+
+    gateway.drip = false;
+    w.Sender().SetRequestTimeout(10000);
+    Click(w, "Button8");
+    QTRY_COMPARE_WITH_TIMEOUT(Child<QLabel>(w, "StatusBar1")->text(), QString("发送完毕"), 5000);
+    QCOMPARE(gateway.numbers, numbers);
+    QCOMPARE(Items(unsure), numbers.mid(0, 1));
+
+    Click(w, "ButtonResend");
+    QVERIFY(Child<QGroupBox>(w, "GroupUnsure")->isHidden());
+    QCOMPARE(Items(list), numbers.mid(0, 1));
+    Click(w, "Button8");
+    QTRY_COMPARE_WITH_TIMEOUT(gateway.numbers, numbers + numbers.mid(0, 1), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(send->isEnabled(), 5000);
+    QCOMPARE(list->count(), 0);
 }
 
 void TestMessagingWindows::smsAccountDialog()

@@ -28,8 +28,11 @@ struct TSeenRequest {
     QString value(const char* key) const { return utf8 ? QString::fromUtf8(bytes(key)) : FromGbk(bytes(key)); }
 };
 
-// Answers each GET with the body `answer` gives, after `delay` milliseconds; an answer of "DROP"
-// closes the connection without a reply. Counts the requests it holds at once.
+// Answers each GET with the body `answer` gives, after `delay` milliseconds. Some answers stand
+// for the ways a gateway fails to answer: "DROP" closes the connection without a reply, "CUT"
+// closes it after the headers, "DRIP" sends its page one byte every 100 ms, and "500:" + body
+// answers with that body under an HTTP error status; "RAW:" + bytes sends those bytes as they
+// are. Counts the requests it holds at once.
 class TGatewayServer : public QObject {
 public:
     std::function<QByteArray(const TSeenRequest&)> answer = [](const TSeenRequest&) { return QByteArray("0"); };
@@ -41,12 +44,22 @@ public:
 
     bool listen() { return m_server.listen(QHostAddress::LocalHost); }
     int port() const { return m_server.serverPort(); }
+    // How many requests named `number` among their numbers.
+    int timesSent(const QString& number) const
+    {
+        int n = 0;
+        for (const TSeenRequest& r : seen)
+            n += r.value("MOBILE").split(u',').count(number);
+        return n;
+    }
 
     TGatewayServer()
     {
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = m_server.nextPendingConnection()) {
                 connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
+                // A request the client gave up on is no longer held.
+                connect(s, &QTcpSocket::disconnected, this, [this, s] { release(s); });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
             }
         });
@@ -67,15 +80,44 @@ private:
         mostOpen = qMax(mostOpen, ++open);
         const QByteArray body = answer(request);
         QPointer<QTcpSocket> socket(s);
+        s->setProperty("held", true);
         QTimer::singleShot(delay(request), this, [this, socket, body] {
-            --open;
             if (!socket)
                 return;
-            if (body != "DROP")
-                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
-                              + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-            socket->disconnectFromHost();
+            release(socket);
+            if (body.startsWith("RAW:")) {
+                socket->write(body.mid(4));
+                socket->disconnectFromHost();
+            } else if (body == "DROP") {
+                socket->disconnectFromHost();
+            } else if (body == "CUT") {
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 20\r\n\r\n");
+                socket->disconnectFromHost();
+            } else if (body == "DRIP") {
+                const QByteArray page = "<html><body>0</body></html>" + QByteArray(200, ' ');
+                socket->write("HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(page.size()) + "\r\n\r\n");
+                auto* drip = new QTimer(socket);
+                connect(drip, &QTimer::timeout, socket, [socket, page, at = qsizetype(0)]() mutable {
+                    if (at < page.size())
+                        socket->write(page.mid(at++, 1));
+                });
+                drip->start(100);
+            } else {
+                const bool failed = body.startsWith("500:");
+                const QByteArray page = failed ? body.mid(4) : body;
+                socket->write(QByteArray(failed ? "HTTP/1.1 500 Internal Server Error" : "HTTP/1.1 200 OK")
+                              + "\r\nContent-Type: text/html\r\nContent-Length: " + QByteArray::number(page.size())
+                              + "\r\nConnection: close\r\n\r\n" + page);
+                socket->disconnectFromHost();
+            }
         });
+    }
+
+    void release(QTcpSocket* s)
+    {
+        if (s->property("held").toBool())
+            --open;
+        s->setProperty("held", false);
     }
 
     QTcpServer m_server;
@@ -102,7 +144,11 @@ private Q_SLOTS:
     void batchesFollowTheList_data();
     void batchesFollowTheList();
     void errorPutsBatchBackInOrder();
-    void noReplyPutsBatchBack();
+    void noConnectionPutsBatchBack();
+    void unansweredBatchIsNotSentAgain_data();
+    void unansweredBatchIsNotSentAgain();
+    void answerFramings_data();
+    void answerFramings();
     void balanceWhileSendingIsQueued();
     void emptyListEndsAtFirstTick();
     void stopWhileReplyIsDue_data();
@@ -237,27 +283,111 @@ void TestSmsGateway::errorPutsBatchBackInOrder()
     QCOMPARE(server.seen.first().value("MOBILE"), numbers.at(2) + "," + numbers.at(3));
 }
 
-void TestSmsGateway::noReplyPutsBatchBack()
+void TestSmsGateway::noConnectionPutsBatchBack()
 {
+    // A port nobody listens on: the gateway never saw the numbers, so they go back.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    TSmsGateway gateway;
+    gateway.host = QStringLiteral("127.0.0.1");
+    gateway.port = closed.serverPort();
+    closed.close();
+    sender->SetGateway(gateway);
     const QStringList numbers = Numbers(3);
-    // The second number's request is cut off without an answer (each retry too).
-    server.answer = [&](const TSeenRequest& r) {
-        return QByteArray(r.value("MOBILE") == numbers.at(1) ? "DROP" : "0");
-    };
     sender->SetList(numbers);
     sender->Start();
     waitIdle();
-    QCOMPARE(server.seen.first().value("MOBILE"), numbers.at(0));
-    QCOMPARE(server.seen.last().value("MOBILE"), numbers.at(1));
     QCOMPARE(lastStatus, SmsNoInternet);
-    QCOMPARE(sender->List(), numbers.mid(1));
+    QCOMPARE(lastTone, TSmsSender::Tone::Error);
+    QCOMPARE(sender->List(), numbers);
+    QVERIFY(sender->Unsure().isEmpty());
+}
 
-    // A reply that is not a gateway code does the same.
-    server.answer = [](const TSeenRequest&) { return QByteArray("<html><body>Service Unavailable</body></html>"); };
+void TestSmsGateway::unansweredBatchIsNotSentAgain_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("delay");
+    // The request's deadline in this test is 300 ms.
+    QTest::newRow("accepted, but answered past the deadline") << QByteArray("0") << 700;
+    QTest::newRow("unreadable answer") << QByteArray("<html><body>Service Unavailable</body></html>") << 0;
+    QTest::newRow("cut after the headers") << QByteArray("CUT") << 0;
+    QTest::newRow("connection dropped after the request was read") << QByteArray("DROP") << 0;
+    QTest::newRow("answer dripping a byte at a time") << QByteArray("DRIP") << 0;
+    QTest::newRow("HTTP 500 page reading 1") << QByteArray("500:1") << 0;
+}
+
+void TestSmsGateway::unansweredBatchIsNotSentAgain()
+{
+    // The gateway took the first request but gave no readable answer: its number may have gone
+    // out. It is kept apart as possibly sent; "发送" goes on with the others, and it reaches the
+    // gateway a second time only when the operator asks for that.
+    QFETCH(QByteArray, reply);
+    QFETCH(int, delay);
+    const QStringList numbers = Numbers(3);
+    server.answer = [&](const TSeenRequest&) { return server.seen.size() == 1 ? reply : QByteArray("0"); };
+    server.delay = [&](const TSeenRequest&) { return server.seen.size() == 1 ? delay : 0; };
+    QSignalSpy unsure(sender.get(), &TSmsSender::UnsureChanged);
+    sender->SetRequestTimeout(300);
+    sender->SetList(numbers);
+    QVERIFY(sender->Start());
+    // Settled within the deadline, not when the gateway is done.
+    QTRY_VERIFY_WITH_TIMEOUT(!sender->Pending() && !sender->Sending(), 2500);
+    QCOMPARE(lastStatus, SmsPossiblySent);
+    QCOMPARE(lastTone, TSmsSender::Tone::Error);
+    QCOMPARE(sender->Unsure(), numbers.mid(0, 1));
+    QCOMPARE(unsure.size(), 1);
+    QCOMPARE(sender->List(), numbers.mid(1));
+    // Nothing sends it again by itself, not even the network layer after the connection ended.
+    QTest::qWait(300);
+    QCOMPARE(server.timesSent(numbers.at(0)), 1);
+
+    // The answers that follow are prompt; a slow test machine must not miss the short deadline.
+    sender->SetRequestTimeout(10000);
+    QVERIFY(sender->Start());
+    waitIdle();
+    QCOMPARE(lastStatus, QString("发送完毕"));
+    QCOMPARE(server.timesSent(numbers.at(0)), 1);
+    QCOMPARE(server.timesSent(numbers.at(1)), 1);
+    QCOMPARE(server.timesSent(numbers.at(2)), 1);
+    QCOMPARE(sender->Unsure(), numbers.mid(0, 1));
+
+    // The operator sends it again.
+    sender->ResendUnsure();
+    QVERIFY(sender->Unsure().isEmpty());
+    QCOMPARE(sender->List(), numbers.mid(0, 1));
+    QVERIFY(sender->Start());
+    waitIdle();
+    QCOMPARE(lastStatus, QString("发送完毕"));
+    QCOMPARE(server.timesSent(numbers.at(0)), 2);
+    QCOMPARE(server.mostOpen, 1);
+}
+
+void TestSmsGateway::answerFramings_data()
+{
+    QTest::addColumn<QByteArray>("response");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                           "10\r\n<html><body>-13<\r\nd; x=1\r\n/body></html>\r\n0\r\n\r\n")
+                             << "余额不足";
+    QTest::newRow("to the end of the connection") << QByteArray("HTTP/1.0 200 OK\r\n\r\n-13") << "余额不足";
+    QTest::newRow("chunked, cut in a chunk")
+        << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n9\r\n<html>") << SmsPossiblySent;
+    QTest::newRow("no HTTP at all") << QByteArray("-13\r\n\r\n") << SmsPossiblySent;
+}
+
+void TestSmsGateway::answerFramings()
+{
+    // However the gateway frames its answer, a complete one is read and an incomplete one is
+    // not taken for an answer.
+    QFETCH(QByteArray, response);
+    QFETCH(QString, status);
+    server.answer = [&](const TSeenRequest&) { return "RAW:" + response; };
+    sender->SetRequestTimeout(2000);
+    sender->SetList(Numbers(1));
     sender->Start();
     waitIdle();
-    QCOMPARE(lastStatus, SmsNoInternet);
-    QCOMPARE(sender->List(), numbers.mid(1));
+    QCOMPARE(lastStatus, status);
+    QCOMPARE(sender->List().size() + sender->Unsure().size(), 1);
 }
 
 void TestSmsGateway::balanceWhileSendingIsQueued()
@@ -298,25 +428,24 @@ void TestSmsGateway::stopWhileReplyIsDue_data()
 {
     QTest::addColumn<QByteArray>("lateAnswer");
     QTest::addColumn<QString>("status");
-    QTest::addColumn<bool>("firstAccepted");
-    QTest::newRow("refused") << QByteArray("-13") << "余额不足" << false;
-    QTest::newRow("accepted") << QByteArray("0") << "正在发送 2 / 4 当前速度并行发送1条/次(秒)" << true;
-    QTest::newRow("cut off") << QByteArray("DROP") << SmsNoInternet << false;
+    QTest::addColumn<QString>("first");   // what became of the first number: sent, back, unsure
+    QTest::newRow("refused") << QByteArray("-13") << "余额不足" << "back";
+    QTest::newRow("accepted") << QByteArray("0") << "正在发送 2 / 4 当前速度并行发送1条/次(秒)" << "sent";
+    QTest::newRow("cut off") << QByteArray("DROP") << SmsPossiblySent << "unsure";
     // A long page is read only as far as the limit; its leading answer still counts.
-    QTest::newRow("long page") << QByteArray("-13") + QByteArray(2 << 20, ' ') << "余额不足" << false;
+    QTest::newRow("long page") << QByteArray("-13") + QByteArray(2 << 20, ' ') << "余额不足" << "back";
 }
 
 void TestSmsGateway::stopWhileReplyIsDue()
 {
     // The first request is answered late; meanwhile "中断发送" and "发送" are pressed. Every
-    // number ends up accepted exactly once, never two requests are open at the gateway, and the
-    // late answer settles the number it answers.
+    // number is accepted at most once, never two requests are open at the gateway, and the late
+    // answer settles the number it answers.
     QFETCH(QByteArray, lateAnswer);
     QFETCH(QString, status);
-    QFETCH(bool, firstAccepted);
+    QFETCH(QString, first);
     const QStringList numbers = Numbers(4);
     QStringList accepted;
-    // Until it is settled every request (Qt tries a cut-off request once more) is answered late.
     bool late = true;
     server.delay = [&](const TSeenRequest&) { return late ? 700 : 0; };
     server.answer = [&](const TSeenRequest& r) {
@@ -339,14 +468,16 @@ void TestSmsGateway::stopWhileReplyIsDue()
     QTRY_VERIFY_WITH_TIMEOUT(!sender->Pending(), 5000);
     late = false;
     QCOMPARE(lastStatus, status);
-    QCOMPARE(sender->List(), firstAccepted ? numbers.mid(1) : numbers);
+    QCOMPARE(sender->List(), first == "back" ? numbers : numbers.mid(1));
+    QCOMPARE(sender->Unsure(), first == "unsure" ? numbers.mid(0, 1) : QStringList());
     QVERIFY(sender->LastSend().isEmpty());
 
     QVERIFY(sender->Start());
     waitIdle();
     QCOMPARE(lastStatus, QString("发送完毕"));
     QVERIFY(sender->List().isEmpty());
-    QCOMPARE(accepted, numbers);
+    QCOMPARE(accepted, first == "unsure" ? numbers.mid(1) : numbers);
+    QCOMPARE(server.seen.size(), first == "back" ? 5 : 4);
     QCOMPARE(server.mostOpen, 1);
 }
 

@@ -165,8 +165,12 @@ private:
 // run into the next part start it with a new options byte saying how wide they are.
 class TPieces {
 public:
-    explicit TPieces(std::vector<TRecord> parts) : m_parts(std::move(parts)) {}
-    explicit TPieces(const char* data, qsizetype size) : m_parts{TRecord{0, data, quint16(size)}} {}
+    explicit TPieces(std::vector<TRecord> parts) : m_parts(std::move(parts))
+    {
+        for (const TRecord& part : m_parts)
+            m_remaining += part.size;
+    }
+    explicit TPieces(const char* data, qsizetype size) : m_parts{TRecord{0, data, quint16(size)}}, m_remaining(size) {}
 
     bool Skip(qint64 n)
     {
@@ -174,7 +178,7 @@ public:
             if (!Available())
                 return false;
             const qint64 step = std::min<qint64>(n, Left());
-            m_at += step;
+            Advance(step);
             n -= step;
         }
         return true;
@@ -183,7 +187,8 @@ public:
     {
         if (!Available())
             return false;
-        v = quint8(m_parts[m_part].data[m_at++]);
+        v = quint8(m_parts[m_part].data[m_at]);
+        Advance(1);
         return true;
     }
     bool Word(quint16& v)
@@ -206,7 +211,7 @@ public:
     bool Chars(int count, bool wide, QString& out)
     {
         out.clear();
-        out.reserve(std::min<qsizetype>(count, Remaining()));
+        out.reserve(std::min<qsizetype>(count, m_remaining));
         while (count > 0) {
             if (Left() == 0) {
                 if (m_part + 1 >= m_parts.size())
@@ -225,12 +230,12 @@ public:
                 const int n = int(std::min<qint64>(count, Left() / 2));
                 for (int i = 0; i < n; ++i)
                     out.append(QChar(U16(p + 2 * i)));
-                m_at += 2 * n;
+                Advance(2 * qint64(n));
                 count -= n;
             } else {
                 const int n = int(std::min<qint64>(count, Left()));
                 out.append(QString::fromLatin1(p, n));
-                m_at += n;
+                Advance(n);
                 count -= n;
             }
         }
@@ -271,12 +276,10 @@ public:
 
 private:
     qint64 Left() const { return m_parts[m_part].size - m_at; }
-    qsizetype Remaining() const
+    void Advance(qint64 n)
     {
-        qsizetype n = Left();
-        for (size_t i = m_part + 1; i < m_parts.size(); ++i)
-            n += m_parts[i].size;
-        return n;
+        m_at += n;
+        m_remaining -= n;
     }
     bool Available()
     {
@@ -292,6 +295,9 @@ private:
     std::vector<TRecord> m_parts;
     size_t m_part = 0;
     qint64 m_at = 0;
+    // Bytes not read yet in this part and the ones after it, kept as reading goes: a table of
+    // strings split over many thousand parts must not add them up again for every string.
+    qint64 m_remaining = 0;
 };
 
 // The kind of a number format by its code: the letters of dates and times outside quoted text,
@@ -453,6 +459,12 @@ Result<TWorkbook> TWorkbook::FromBytes(const QByteArray& file, const QString& fi
 
 Status TWorkbook::ReadGlobals()
 {
+    QElapsedTimer clock;
+    clock.start();
+    const QString timedOut = QStringLiteral("读取工作簿超时，不是导入用的工作簿");
+    auto tooMany = [](const char* what, int limit) {
+        return QStringLiteral("工作簿的%1过多（超过 %2 个），不是导入用的工作簿").arg(QString::fromUtf8(what)).arg(limit);
+    };
     TRecords records(m_stream, 0);
     TRecord r;
     if (!records.Next(r) || r.type != RecBof || r.size < 4)
@@ -461,7 +473,12 @@ Status TWorkbook::ReadGlobals()
         return Fail(MsgXlsxRefused);
     QHash<int, QString> formats;
     QList<quint16> xfFormats;
+    int formatRecords = 0;
+    int sheetRecords = 0;
+    quint32 count = 0;
     while (records.Next(r) && r.type != RecEof) {
+        if ((++count & 0x3FF) == 0 && clock.elapsed() > MaxReadMs)
+            return Fail(timedOut);
         switch (r.type) {
         case RecFilePass:
             return Fail(QStringLiteral("工作簿设有密码，请在 Excel 中取消密码后再导入！"));
@@ -469,6 +486,8 @@ Status TWorkbook::ReadGlobals()
             m_1904 = r.size >= 2 && U16(r.data) == 1;
             break;
         case RecFormat: {
+            if (++formatRecords > WorkbookLimits::NumberFormats)
+                return Fail(tooMany("数字格式", WorkbookLimits::NumberFormats));
             TPieces p(r.data, r.size);
             quint16 id = 0;
             QString code;
@@ -477,10 +496,14 @@ Status TWorkbook::ReadGlobals()
             break;
         }
         case RecXf:
+            if (xfFormats.size() >= WorkbookLimits::CellFormats)
+                return Fail(tooMany("单元格格式", WorkbookLimits::CellFormats));
             if (r.size >= 4)
                 xfFormats.append(U16(r.data + 2));
             break;
         case RecBoundSheet: {
+            if (++sheetRecords > WorkbookLimits::Sheets)
+                return Fail(tooMany("工作表", WorkbookLimits::Sheets));
             if (r.size < 8)
                 return Fail(Damaged("BOUNDSHEET"));
             TPieces p(r.data + 6, r.size - 6);
@@ -505,6 +528,10 @@ Status TWorkbook::ReadGlobals()
             // Each string takes at least three bytes, so the stream bounds the count, not the
             // number the record declares.
             for (quint32 i = 0; i < unique && !p.AtEnd(); ++i) {
+                if ((i & 0x3FF) == 0x3FF && clock.elapsed() > MaxReadMs)
+                    return Fail(timedOut);
+                if (m_strings.size() >= WorkbookLimits::SharedStrings)
+                    return Fail(tooMany("共享字符串", WorkbookLimits::SharedStrings));
                 QString s;
                 if (!p.String(s))
                     return Fail(Damaged("SST"));
@@ -518,8 +545,15 @@ Status TWorkbook::ReadGlobals()
     }
     if (records.truncated() || r.type != RecEof)
         return Fail(Damaged("EOF"));
-    for (quint16 id : xfFormats)
-        m_xfKinds.append(formats.contains(id) ? FormatKind(formats.value(id)) : BuiltInKind(id));
+    // Each format is read once, however many cell formats name it: a long format code named by
+    // every cell format would otherwise be read as many times.
+    QHash<int, quint8> kinds;
+    for (quint16 id : xfFormats) {
+        auto kind = kinds.constFind(id);
+        if (kind == kinds.cend())
+            kind = kinds.insert(id, formats.contains(id) ? FormatKind(formats.value(id)) : BuiltInKind(id));
+        m_xfKinds.append(*kind);
+    }
     return {};
 }
 

@@ -7,7 +7,9 @@
 //
 // Workbooks come from outside, so reading is bounded: the file and its workbook stream have a
 // size limit, a sheet is read only when asked for, only the cells it holds are kept (never the
-// size it declares), and a sheet with more cells than an import could use is refused.
+// size it declares), and a sheet with more cells than an import could use is refused. The
+// workbook's own records (shared strings, formats, sheet list) are bounded the same way: each of
+// them counted, and opening and each sheet stop after a few seconds.
 //
 //     Result<TWorkbook> book = TWorkbook::Open(path);
 //     Result<TSheet> sheet = book->Sheet(QStringLiteral("委托人"));
@@ -51,6 +53,16 @@ struct TSheet {
 // The refusal of a workbook in the newer format.
 inline const QString MsgXlsxRefused = QStringLiteral(
     "本程序只能读取 Excel 97-2003 工作簿(*.xls)，请在 Excel 中将该文件另存为 *.xls 格式后再导入！");
+
+// How many of each kind of the workbook's own records it may hold before it is refused as no
+// import workbook. Cells name their format with 16 bits, so more formats could never be used; an
+// import sheet holds at most half a million cells, and a workbook of imports a handful of sheets.
+namespace WorkbookLimits {
+inline constexpr int SharedStrings = 1000000;
+inline constexpr int NumberFormats = 65536;
+inline constexpr int CellFormats = 65536;
+inline constexpr int Sheets = 4096;
+} // namespace WorkbookLimits
 
 class TWorkbook {
 public:

@@ -54,14 +54,14 @@ void TfrmFixedLoadIn::Button6Click()
     DBGridEh1->clear();
     DBGridEh1->setRowCount(0);
     DBGridEh1->setColumnCount(0);
-    const Result<TWorkbook> book = TWorkbook::Open(file);
+    const Result<TWorkbook> book = OpenWorkbookAside(file, this);
     if (!book) {
         qWarning() << "workbook not read" << file << book.error();
-        ShowWarning(book.error() == MsgXlsxRefused ? MsgXlsxRefused : ImportMsg::BadWorkbook, this);
+        ShowWarning(WorkbookRefusal(book.error()), this);
         return;
     }
     const TFixedSheetKind& k = FixedSheetKind(m_kind);
-    const Result<TSheet> sheet = book->Sheet(k.sheet);
+    const Result<TSheet> sheet = ReadSheetAside(*book, k.sheet, this);
     if (!sheet) {
         ShowWarning(k.readError + QLatin1Char('\r') + sheet.error(), this);
         return;

@@ -11,6 +11,14 @@
 
 class QWidget;
 
+// Workbooks are read on a thread of their own, so the window keeps painting and its timers keep
+// running however long a file takes (the reader stops itself after a few seconds): the user's
+// input waits until the reading is done, and a busy dialog shows when it takes more than a moment.
+Result<TWorkbook> OpenWorkbookAside(const QString& file, QWidget* parent);
+Result<TSheet> ReadSheetAside(const TWorkbook& book, const QString& name, QWidget* parent);
+// The message a window shows when a workbook cannot be opened: the fixed text, and below it why.
+QString WorkbookRefusal(const QString& error);
+
 // Shows a sheet read-only with whole-row selection: text columns 80 pixels wide, number columns
 // with four decimals; `maxWidth` > 0 narrows wider columns to it.
 void ShowSheet(QTableWidget* grid, const TSheet& sheet, int maxWidth = 0);

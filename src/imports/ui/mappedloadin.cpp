@@ -37,10 +37,10 @@ QPushButton* Button(QWidget* owner, const char* name, const QString& caption)
 // Opens the chosen workbook; a message and nullopt when it cannot be read.
 std::optional<TWorkbook> OpenWorkbook(const QString& file, QWidget* parent)
 {
-    const Result<TWorkbook> book = TWorkbook::Open(file);
+    const Result<TWorkbook> book = OpenWorkbookAside(file, parent);
     if (!book) {
         qWarning() << "workbook not read" << file << book.error();
-        ShowWarning(book.error() == MsgXlsxRefused ? MsgXlsxRefused : ImportMsg::BadWorkbook, parent);
+        ShowWarning(WorkbookRefusal(book.error()), parent);
         return std::nullopt;
     }
     return *book;
@@ -143,7 +143,7 @@ void TfrmExcelLoadIn::cmdOpenClick()
 
 void TfrmExcelLoadIn::OpenSheet(const QString& name, bool first)
 {
-    const Result<TSheet> sheet = m_book ? m_book->Sheet(name) : Result<TSheet>(Fail(QString()));
+    const Result<TSheet> sheet = m_book ? ReadSheetAside(*m_book, name, this) : Result<TSheet>(Fail(QString()));
     if (!sheet) {
         ShowWarning(ImportMsg::SheetReadError + sheet.error(), this);
         return;
@@ -293,7 +293,7 @@ void TfrmPPLoadIn::cmdOpenClick()
 
 bool TfrmPPLoadIn::OpenSheet(const QString& name, bool first)
 {
-    const Result<TSheet> sheet = m_book ? m_book->Sheet(name) : Result<TSheet>(Fail(QString()));
+    const Result<TSheet> sheet = m_book ? ReadSheetAside(*m_book, name, this) : Result<TSheet>(Fail(QString()));
     if (!sheet) {
         ShowWarning((first ? ImportMsg::LotReadError : ImportMsg::SheetReadError) + sheet.error(), this);
         return false;

@@ -43,6 +43,9 @@ TSmsReply ParseSmsReply(const QByteArray& page);
 QString SmsErrorText(int code);
 
 inline const QString SmsNoInternet = QStringLiteral("确认电脑是否连接到Internet");
+// A send request reached the gateway but no readable answer came back.
+inline const QString SmsPossiblySent =
+    QStringLiteral("网关未确认收到本批号码，可能已发送；这些号码已单独列出，请核对发送记录后再决定是否重发");
 inline const QString SmsNoBody = QStringLiteral("获取网络数据失败，可能网络已经未连接Internet！");
 
 // ---- Account and addresses ----

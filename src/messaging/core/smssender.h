@@ -4,6 +4,12 @@
 // a request is in flight), and the handling of the gateway's replies. At most one request is in
 // flight at any time, and each reply settles the batch it answers. The window shows what it
 // reports.
+//
+// A text message cannot be called back, so a send request goes out once: every request is made on
+// a connection of its own that is never tried again, and it ends at an absolute deadline however
+// slowly the gateway answers. A batch whose request reached the gateway without a readable answer
+// (late, cut off, an error page) may have been sent: it is kept apart as possibly sent and goes
+// out again only when the operator asks for it.
 
 #include "smsrules.h"
 
@@ -12,8 +18,8 @@
 #include <QTimer>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
+class TGatewayCall;
+struct TGatewayAnswer;
 
 class TSmsSender : public QObject {
     Q_OBJECT
@@ -40,8 +46,16 @@ public:
     bool Pending() const { return m_pending; }
     // The numbers of the send request in flight (empty when none is).
     const QStringList& LastSend() const { return m_lastSend; }
-    // Time a request may take before it counts as unanswered.
+    // The numbers of batches that reached the gateway without a readable answer, in the order
+    // sent: they may have been sent, so they are not in the list.
+    const QStringList& Unsure() const { return m_unsure; }
+    // The operator's choice to send them again: they go back to the head of the list.
+    void ResendUnsure();
+    // Forgets them (the operator found them sent).
+    void ClearUnsure();
+    // The time from the start of a request to its end, whatever the gateway does meanwhile.
     void SetRequestTimeout(int ms) { m_timeoutMs = ms; }
+    int RequestTimeout() const { return m_timeoutMs; }
     void SetInterval(int ms) { m_timer.setInterval(ms); }
 
     // "余额刷新": nothing without a complete account; while sending the request waits for the
@@ -58,6 +72,7 @@ Q_SIGNALS:
     void StatusChanged(const QString& text, TSmsSender::Tone tone);
     void BalanceChanged(int balance);
     void ListChanged();
+    void UnsureChanged();
     void SendingChanged(bool sending);
     void PendingChanged(bool pending);
 
@@ -65,17 +80,17 @@ private:
     enum class Mode { Balance = 1, Send = 2 };
     void Tick();
     void Request(const QUrl& url, Mode mode, const QStringList& batch = {});
-    void Settle(QNetworkReply* reply, const QByteArray& body, Mode mode, const QStringList& batch);
+    void Settle(const TGatewayAnswer& answer, Mode mode, const QStringList& batch);
     void RestoreLastMobile(Mode mode, const QStringList& batch);
     void SetPending(bool pending);
 
-    QNetworkAccessManager* m_net = nullptr;
     QTimer m_timer;
     TSmsGateway m_gateway;
     TSmsAccount m_account;
     QString m_text;
     QStringList m_list;
     QStringList m_lastSend;
+    QStringList m_unsure;
     QUrl m_listBuf;
     int m_batchSize = 1;
     bool m_pending = false;

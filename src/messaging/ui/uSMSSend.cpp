@@ -136,6 +136,25 @@ TfrmSMSSend::TfrmSMSSend(QWidget* parent) : QWidget(parent, Qt::Dialog)
     tl->addLayout(tb);
     sl->addWidget(targets, 1);
 
+    // Numbers of batches the gateway took without a readable answer: they may have been sent,
+    // so they wait here for the operator, who checks the account's send records.
+    GroupUnsure = new QGroupBox(QStringLiteral("可能已发送的号码（网关未确认）:"));
+    GroupUnsure->setObjectName(QStringLiteral("GroupUnsure"));
+    auto* ul = new QHBoxLayout(GroupUnsure);
+    ListUnsure = new QListWidget;
+    ListUnsure->setObjectName(QStringLiteral("ListUnsure"));
+    ListUnsure->setMaximumHeight(80);
+    ul->addWidget(ListUnsure, 1);
+    auto* ub = new QVBoxLayout;
+    ButtonResend = MakeButton("ButtonResend", QStringLiteral("重新发送这些号码"));
+    ButtonForget = MakeButton("ButtonForget", QStringLiteral("已核对，不再发送"));
+    ub->addWidget(ButtonResend);
+    ub->addWidget(ButtonForget);
+    ub->addStretch();
+    ul->addLayout(ub);
+    GroupUnsure->hide();
+    sl->addWidget(GroupUnsure);
+
     auto* content = new QGroupBox(QStringLiteral("发送内容"));
     auto* cl = new QVBoxLayout(content);
     me_content = new QLineEdit(QStringLiteral("尊敬的顾客："));
@@ -191,6 +210,13 @@ TfrmSMSSend::TfrmSMSSend(QWidget* parent) : QWidget(parent, Qt::Dialog)
     connect(Button15, &QPushButton::clicked, this, &TfrmSMSSend::Button15Click);
     connect(Button16, &QPushButton::clicked, this, &TfrmSMSSend::Button16Click);
     connect(del, &QAction::triggered, this, &TfrmSMSSend::DeleteSelected);
+    connect(ButtonResend, &QPushButton::clicked, &m_sender, &TSmsSender::ResendUnsure);
+    connect(ButtonForget, &QPushButton::clicked, &m_sender, &TSmsSender::ClearUnsure);
+    connect(&m_sender, &TSmsSender::UnsureChanged, this, [this] {
+        ListUnsure->clear();
+        ListUnsure->addItems(m_sender.Unsure());
+        GroupUnsure->setVisible(!m_sender.Unsure().isEmpty());
+    });
     connect(me_content, &QLineEdit::textChanged, this, &TfrmSMSSend::me_contentChange);
     connect(&m_sender, &TSmsSender::ListChanged, this, &TfrmSMSSend::RefreshList);
     connect(&m_sender, &TSmsSender::StatusChanged, this, &TfrmSMSSend::ShowStatus);

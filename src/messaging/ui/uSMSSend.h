@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -83,6 +84,10 @@ private:
     QLineEdit* me_content = nullptr;
     QLabel* Panel6 = nullptr;
     QLabel* StatusBar1 = nullptr;
+    QGroupBox* GroupUnsure = nullptr;
+    QListWidget* ListUnsure = nullptr;
+    QPushButton* ButtonResend = nullptr;
+    QPushButton* ButtonForget = nullptr;
 };
 
 // Opens another bulk SMS window (not modal); it frees itself when closed.
