@@ -168,6 +168,10 @@ QFont itemFont(const TDisplayText& t, int scaleDiv)
     return f;
 }
 
+// The smallest face the results table takes on the room's screen before it pages: three
+// quarters of the forms' 9 pt.
+constexpr int ResultsFloorPixels = 9;
+
 int clampInt(qint64 v)
 {
     return int(std::clamp<qint64>(v, INT_MIN, INT_MAX));
@@ -349,9 +353,15 @@ void TfrmSHowModel::buildControls()
         titleFont.setPixelSize(33);
     PanelCGTitle->setFont(titleFont);
     PanelCGTitle->setMinimumHeight(SmallMode ? 16 : 48);
+    // A meeting name longer than the screen goes on over a second line instead of off both sides.
+    PanelCGTitle->setWordWrap(true);
     Grid = new QTableView(PanelCG);
     Grid->setObjectName(QStringLiteral("Grid"));
     ResultsTable::SetupGrid(Grid);
+    // Nobody scrolls the room's table: it is laid out for the window it fills (the designer's
+    // copy is never shown, so it stays as set up).
+    if (isDisplay())
+        ResultsTable::FitToView(Grid, SmallMode ? 4 : ResultsFloorPixels);
     Grid->viewport()->installEventFilter(this);
     cgLayout->addWidget(PanelCGTitle);
     cgLayout->addWidget(Grid, 1);
