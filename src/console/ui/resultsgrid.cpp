@@ -22,18 +22,6 @@ namespace ResultsTable {
 namespace {
 const QColor HeadingColor(227, 255, 221);   // Windows colour value 14548963
 
-// Columns whose every value is read as one piece: sale number, quantity, unit, the four amounts,
-// bid count and result. A figure broken over two lines reads as two figures.
-bool WholeColumn(int column)
-{
-    switch (column) {
-    case 0: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
-        return true;
-    default:
-        return false;
-    }
-}
-
 const char* const FitterName = "ResultsFitter";
 
 // Lays a results grid out for its own size; see FitToView.
@@ -113,7 +101,7 @@ QList<int> TViewFitter::minimumWidths(const QFont& font, const Padding& pad) con
             const QString text = m->index(r, c).data().toString();
             if (text.isEmpty())
                 continue;
-            if (WholeColumn(c) || TextReadsAsNumber(text)) {
+            if (WholeValues(c) || TextReadsAsNumber(text)) {
                 // A code may break after its hyphens, as the cells break it; nothing else does.
                 if (c == 1) {
                     for (const QString& piece : text.split(u'-'))
