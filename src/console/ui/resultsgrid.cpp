@@ -35,7 +35,8 @@ public:
         m_timer->setObjectName(QStringLiteral("ResultsPageTimer"));
         m_timer->setInterval(std::max(1, pageMilliseconds));
         connect(m_timer, &QTimer::timeout, this, [this] {
-            if (m_pages.size() > 1)
+            // Under a template the table waits; showing it again starts at its first page.
+            if (m_pages.size() > 1 && m_grid->isVisible())
                 showPage((m_page + 1) % int(m_pages.size()));
         });
         grid->installEventFilter(this);
