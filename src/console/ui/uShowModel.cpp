@@ -1,6 +1,7 @@
 #include "uShowModel.h"
 
 #include "apppaths.h"
+#include "celltext.h"
 #include "displayfill.h"
 #include "facemodelcatalogue.h"
 #include "facemodelstore.h"
@@ -10,7 +11,6 @@
 #include "handoffreader.h"
 #include "messages.h"
 #include "resultsgrid.h"
-#include "celltext.h"
 #include "richdoc.h"
 #include "secondscreen.h"
 #include "sharedstate.h"
