@@ -607,6 +607,7 @@ void TestDisplay::resultsTableFitsTheRoomsScreen_data()
     QTest::addColumn<QSize>("screen");
     QTest::newRow("1024x768") << QSize(1024, 768);
     QTest::newRow("1280x1024") << QSize(1280, 1024);
+    QTest::newRow("small window") << QSize(341, 256);
 }
 
 void TestDisplay::resultsTableFitsTheRoomsScreen()
@@ -618,9 +619,10 @@ void TestDisplay::resultsTableFitsTheRoomsScreen()
     const auto restoreFont = qScopeGuard([&] { QApplication::setFont(appFont); });
     const int pub = longResultsAnnouncement(*m_app);
 
-    TfrmSHowModel* d = openLarge();
+    TfrmSHowModel* d = openBySize(screen.width() < 1024);
     QVERIFY(d);
-    d->setGeometry(QRect(d->geometry().topLeft(), screen));
+    if (d->size() != screen)
+        d->setGeometry(QRect(d->geometry().topLeft(), screen));
     const Controls c(d);
     QVERIFY(c.ok());
     QVERIFY(Handoff::WriteLines(Handoff::PMCGFile, {QString::number(pub)}));
