@@ -10,8 +10,15 @@
 #include "twoscreens.h"
 #include "uShowModel.h"
 
+#include "celltext.h"
+#include "datagrid.h"
+#include "resultsgrid.h"
+
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSet>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -134,6 +141,8 @@ private slots:
     void attachmentDocumentIsShown();
     void documentOfAnotherFormatOpensEmptyWithMessage();
     void resultsTableIsShown();
+    void resultsTableFitsTheRoomsScreen_data();
+    void resultsTableFitsTheRoomsScreen();
     void garbageIsIgnored_data();
     void garbageIsIgnored();
     void oneErrorPerUpdate();
@@ -543,6 +552,138 @@ void TestDisplay::resultsTableIsShown()
     QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());
     QVERIFY(!c.PanelCG->isVisible());
+}
+
+namespace {
+
+// The view's own item option, as its delegate gets it when painting.
+struct ViewOptionOf : QTableView {
+    using QTableView::initViewItemOption;
+};
+
+QString shownInCell(const QTableView* grid, const QModelIndex& index)
+{
+    QStyleOptionViewItem option;
+    (grid->*&ViewOptionOf::initViewItemOption)(&option);
+    auto* delegate = qobject_cast<CellTextDelegate*>(grid->itemDelegate());
+    return delegate ? delegate->shownText(index, option) : QStringLiteral("(no delegate)");
+}
+
+// Twenty-five lots with long names and buyers, large amounts in both units, odd quantities.
+int longResultsAnnouncement(TestAppDir& app)
+{
+    const QString meeting = QStringLiteral("2026年秋季国有资产及司法委托资产综合拍卖会");
+    const int pub = app.insert(QStringLiteral("insert into TPubMain (PubCode, PMHName) values ('GG-2026-Q', ?)"),
+                               {meeting}).toInt();
+    const QString longName = QStringLiteral("位于滨江新区临江大道东侧、规划三路北侧的国有建设用地使用权及地上在建工程"
+                                            "（含附属设施、设备与绿化）整体转让项目");
+    for (int i = 1; i <= 25; ++i) {
+        const bool wan = i % 2 == 1;
+        const QString name = QStringLiteral("%1号%2").arg(i).arg(longName).left(60);
+        const int lot = app.insert(QStringLiteral("insert into TRes (PubID, PMSort, ResCode, ResName, Qty, Unit, PriceStyle, "
+                                                  "MoneyStart, MoneyStep, MoneyUnit, SaleStu) "
+                                                  "values (?, ?, ?, ?, ?, '平方米', ?, ?, 1, ?, ?)"),
+                                   {pub, i, QStringLiteral("HD2026018-%1").arg(i, 3, 10, QLatin1Char('0')), name,
+                                    123456.789 + i, i % 3 == 0 ? 1 : 0, 123456789.123 + i, wan ? 0 : 1, i % 4 == 0 ? 2 : 1})
+                            .toInt();
+        if (i % 4 == 0)
+            continue;   // unsold: no result row
+        const int buyer = app.insert(QStringLiteral("insert into TBuy (Name) values (?)"),
+                                     {QStringLiteral("华东某省国有资本运营控股集团有限责任公司第%1分公司").arg(i)})
+                              .toInt();
+        app.insert(QStringLiteral("insert into TSaleSuccess (PubID, ResID, DvpID, SaleType, Price, Total) "
+                                  "values (?, ?, ?, 1, ?, ?)"),
+                   {pub, lot, buyer, 4.0 + i, 987654321.1234 + i});
+        for (int b = 0; b < 12; ++b)
+            app.insert(QStringLiteral("insert into TSaleDetailed (ResID, Price, Total) values (?, 1, 1)"), {lot});
+    }
+    return pub;
+}
+
+} // namespace
+
+void TestDisplay::resultsTableFitsTheRoomsScreen_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::newRow("1024x768") << QSize(1024, 768);
+    QTest::newRow("1280x1024") << QSize(1280, 1024);
+    QTest::newRow("small window") << QSize(341, 256);
+}
+
+void TestDisplay::resultsTableFitsTheRoomsScreen()
+{
+    QFETCH(QSize, screen);
+    // The forms' face, as the program sets it at start.
+    const QFont appFont = QApplication::font();
+    QApplication::setFont(DefaultFormFont());
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(appFont); });
+    const int pub = longResultsAnnouncement(*m_app);
+
+    TfrmSHowModel* d = openBySize(screen.width() < 1024);
+    QVERIFY(d);
+    if (d->size() != screen)
+        d->setGeometry(QRect(d->geometry().topLeft(), screen));
+    const Controls c(d);
+    QVERIFY(c.ok());
+    QVERIFY(Handoff::WriteLines(Handoff::PMCGFile, {QString::number(pub)}));
+    QTRY_VERIFY(!QFile::exists(Handoff::FilePath(Handoff::PMCGFile)));
+    QVERIFY(c.PanelCG->isVisible());
+    QCOMPARE(c.PanelCG->size(), screen);
+    QTableView* grid = c.Grid;
+    const QAbstractItemModel* model = grid->model();
+    QCOMPARE(model->rowCount(), 26);
+
+    // The title wraps within the screen instead of running off both sides.
+    const QRect titleNeeds = c.PanelCGTitle->fontMetrics().boundingRect(
+        QRect(0, 0, c.PanelCGTitle->width(), 10000), Qt::TextWordWrap | Qt::AlignCenter, c.PanelCGTitle->text());
+    QVERIFY2(titleNeeds.height() <= c.PanelCGTitle->height() && titleNeeds.width() <= screen.width(),
+             qPrintable(QStringLiteral("%1 x %2").arg(titleNeeds.width()).arg(titleNeeds.height())));
+
+    // The headings span the view exactly, each one whole.
+    const QRect view = grid->viewport()->rect();
+    auto* header = qobject_cast<StackedHeaderView*>(grid->horizontalHeader());
+    QVERIFY(header);
+    int right = 0;
+    for (int col = 0; col < ResultsTable::ColumnCount; ++col) {
+        QCOMPARE(header->sectionViewportPosition(col), right);
+        right += header->sectionSize(col);
+        const QString shown = header->shownTitle(col);
+        QVERIFY2(!shown.contains(QChar(0x2026)), qPrintable(shown));
+        QCOMPARE(QString(shown).remove(u'\n'), ResultsTable::Headings().at(col).split(u'|').join(QString()));
+    }
+    QCOMPARE(right, view.width());
+
+    // The room cannot scroll: every lot and the totals come into view, page by page when they
+    // do not fit at once, every cell whole and inside the view.
+    QVERIFY(ResultsTable::PageCount(grid) >= 1);
+    if (auto* timer = grid->findChild<QTimer*>(QStringLiteral("ResultsPageTimer")))
+        timer->setInterval(20);
+    QSet<int> seen;
+    for (int page = 0; page < ResultsTable::PageCount(grid); ++page) {
+        QTRY_COMPARE(ResultsTable::CurrentPage(grid), page);
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (grid->isRowHidden(r))
+                continue;
+            seen.insert(r);
+            for (int col = 0; col < ResultsTable::ColumnCount; ++col) {
+                const QModelIndex index = model->index(r, col);
+                const QString text = index.data().toString();
+                const QRect cell = grid->visualRect(index);
+                QVERIFY2(view.contains(cell), qPrintable(QStringLiteral("row %1 column %2 at %3,%4 %5x%6")
+                                                             .arg(r).arg(col).arg(cell.x()).arg(cell.y())
+                                                             .arg(cell.width()).arg(cell.height())));
+                const QString shown = shownInCell(grid, index);
+                QVERIFY2(QString(shown).remove(u'\n') == text,
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(col).arg(shown)));
+                // An amount, quantity or unit is never broken over lines.
+                if (col != 1 && col != 2 && col != 11)
+                    QVERIFY2(!shown.contains(u'\n'), qPrintable(shown));
+            }
+        }
+    }
+    QCOMPARE(seen.size(), model->rowCount());
+    QCOMPARE(model->index(25, 0).data().toString(), QStringLiteral("合计"));
+    QVERIFY(model->index(0, 6).data().toString().startsWith(QStringLiteral("123456790.1230")));
 }
 
 void TestDisplay::garbageIsIgnored_data()

@@ -72,6 +72,13 @@ void TestDisplayFill::sourcesInOrder_data()
     QTest::newRow("no lot: zero in 万元")
         << QStringList{QStringLiteral("[<起始价>] [<增价幅度>]")} << QStringList{} << -1
         << QStringList{QStringLiteral("0.0000万元 0.0000万元")};
+    QTest::newRow("unit beside the console's amounts, lot in 万元")
+        << QStringList{QStringLiteral("当前价（[<竟价单位>]）：[<总价>]"), QStringLiteral("起拍价：[<起拍价>][<竟价单位>]")}
+        << QStringList{QStringLiteral("[<总价>]=1.2000"), QStringLiteral("[<起拍价>]=1.0000")} << 0
+        << QStringList{QStringLiteral("当前价（万元）：1.2000"), QStringLiteral("起拍价：1.0000万元")};
+    QTest::newRow("unit beside the console's amounts, lot in yuan")
+        << QStringList{QStringLiteral("成交价：[<成交价>][<竟价单位>]")} << QStringList{QStringLiteral("[<成交价>]=23000.00")}
+        << 1 << QStringList{QStringLiteral("成交价：23000.00元")};
     QTest::newRow("attribute with unit; console line wins")
         << QStringList{QStringLiteral("[<面积>] [<面积>] [<面积>]")} << QStringList{QStringLiteral("[<面积>]=1")} << 0
         << QStringList{QStringLiteral("1 300平方米 [<面积>]")};

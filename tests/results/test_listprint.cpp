@@ -5,9 +5,11 @@
 
 #include "aligngrid.h"
 #include "datagrid.h"
+#include "fontsubst.h"
 #include "formats.h"
 #include "gridpreview.h"
 #include "printcheck.h"
+#include "resultstable.h"
 #include "resultspage.h"
 #include "sharedstate.h"
 #include "testsupport.h"
@@ -15,7 +17,9 @@
 #include "uSaleCount.h"
 
 #include <QPrintPreviewWidget>
+#include <QHeaderView>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -116,6 +120,7 @@ private Q_SLOTS:
     void previewTurnsAndZoomsThePage();
     void resultsTableAndStatisticsPrintWhole();
     void textsAreShortenedNumbersNever();
+    void resultsTableKeepsFiguresAndUnitsWhole();
 
 private:
     // The list of the results page with `deals` deals of nine-digit amounts, printed through
@@ -431,12 +436,95 @@ void TestListPrint::textsAreShortenedNumbersNever()
     QCOMPARE(textOf(0, 1), QStringLiteral("123456789.1234"));
     QCOMPARE(textOf(1, 1), QStringLiteral("成交率:25.00%"));
     QCOMPARE(textOf(2, 1), QStringLiteral("246913578.2468"));
+    // A column marked whole keeps a unit or a state as it does a number.
+    GridPrintData units = data;
+    units.setTitles({QStringLiteral("单位"), QStringLiteral("金额")});
+    units.rows = {{QStringLiteral("平方米"), QStringLiteral("1")}, {QStringLiteral("待交易"), QStringLiteral("2")}};
+    units.widths = {20, 40};
+    units.whole = {true, true};
+    const GridPrintLayout whole(units);
+    for (const GridTextBox& b : whole.textBoxes(0))
+        if (b.row >= 0 && b.row < units.dataRowCount())
+            QCOMPARE(b.text, units.rows.at(b.row).at(b.column));
     // The caption shrinks and then is cut; a heading wider than its grid column is not.
     QVERIFY(boxes.first().text.endsWith(QChar(0x2026)));
     QCOMPARE(textOf(-1, 0), QStringLiteral("拍品名称"));
     const TfrmPreview preview(data);
     const QString pdf = printPdf(preview, 1200, m_out.filePath(QStringLiteral("cut.pdf")));
     checkPrinted(pdf, layout, data, nullptr);
+}
+
+void TestListPrint::resultsTableKeepsFiguresAndUnitsWhole()
+{
+    // Long amounts in both units, an odd quantity and a unit of three characters.
+    for (int i = 1; i <= 4; ++i) {
+        const bool wan = i % 2 == 1;
+        const int lot = m_app
+                            ->insert("Insert into TRes (PubID, PMSort, ResCode, ResName, Qty, Unit, SaleStu, MoneyStart, "
+                                     "PriceStyle, MoneyUnit) values (?,?,?,?,12345.6789,'平方米',1,?,?,?)",
+                                     {m_pub, i, QStringLiteral("2026-TD-%1").arg(i, 3, 10, QLatin1Char('0')),
+                                      QStringLiteral("城东新区%1号地块").arg(i), wan ? 123456789.123 : 4.0, i % 2,
+                                      wan ? 0 : 1})
+                            .toInt();
+        const int buyer = m_app->insert("Insert into TBuy (UserType, Name) values (0, ?)",
+                                        {QStringLiteral("竞得人公司%1").arg(i)})
+                              .toInt();
+        QVERIFY(m_app->exec("Insert into TSaleSuccess (PubID, ResID, SaleType, DvpID, Qty, Price, Total) "
+                            "values (?, ?, 1, ?, 1, ?, ?)",
+                            {m_pub, lot, buyer, wan ? 987654321.1234 : 4.0, wan ? 987654321.1234 : 4.0}));
+    }
+    // The forms' face, as the program sets it at start.
+    const QFont appFont = QApplication::font();
+    QApplication::setFont(DefaultFormFont());
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(appFont); });
+    TfrmPMCGList w;
+    QVERIFY(w.ReadyData());
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* grid = Child<AlignGrid>(w, "Grid");
+    QCOMPARE(grid->gridRowCount(), 6);
+    QCOMPARE(grid->cell(1, 5), QStringLiteral("123456789.1230万"));
+    QCOMPARE(grid->cell(1, 3), QStringLiteral("12345.6789"));
+    QCOMPARE(grid->cell(2, 8), QStringLiteral("40000.00元"));
+
+    // In the window every figure and unit stays on one line, whole, also in a column the user
+    // drags narrow.
+    auto checkWindow = [&] {
+        for (int r = 1; r < grid->gridRowCount(); ++r)
+            for (int c = 0; c < grid->gridColumnCount(); ++c) {
+                if (!ResultsTable::WholeValues(c) || grid->cell(r, c).isEmpty())
+                    continue;
+                QVERIFY2(grid->shownText(r, c) == grid->cell(r, c),
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(grid->shownText(r, c))));
+            }
+    };
+    checkWindow();
+    if (QTest::currentTestFailed())
+        return;
+    grid->horizontalHeader()->resizeSection(8, 20);
+    grid->horizontalHeader()->resizeSection(4, 10);
+    checkWindow();
+    if (QTest::currentTestFailed())
+        return;
+
+    // On paper too: every amount, quantity and unit whole in the PDF's text.
+    bool shown = false;
+    WhenModal<TfrmPreview>([&](TfrmPreview* p) {
+        shown = true;
+        const QString pdf = printPdf(*p, 600, m_out.filePath(QStringLiteral("pmcg-whole.pdf")));
+        QVERIFY(!pdf.isEmpty());
+        const QString text = PdfPageText(pdf);
+        const QStringList words = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QVERIFY2(!text.contains(QChar(0x2026)), qPrintable(text));
+        QCOMPARE(words.count(QStringLiteral("平方米")), 4);
+        for (int r = 1; r < grid->gridRowCount(); ++r)
+            for (int c : {3, 5, 6, 7, 8})
+                if (!grid->cell(r, c).isEmpty())
+                    QVERIFY2(words.contains(grid->cell(r, c)), qPrintable(grid->cell(r, c) + u'\n' + text));
+        Child<QPushButton>(*p, "cmdClose")->click();
+    });
+    Child<QPushButton>(w, "Button3")->click();
+    QVERIFY(shown);
 }
 
 QTEST_MAIN(TestListPrint)

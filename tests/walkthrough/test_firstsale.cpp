@@ -179,7 +179,8 @@ void TestFirstSale::starterScreenTemplatesUseOnlyWhatTheirStepSupplies()
     const Handoff::TOrganiser org;
     Handoff::TLiveContext live;
     live.Now = now;
-    const QSet<QString> display = {QStringLiteral("[<起始价>]"), QStringLiteral("[<增价幅度>]")};
+    const QSet<QString> display = {QStringLiteral("[<起始价>]"), QStringLiteral("[<增价幅度>]"),
+                                   QStringLiteral("[<竟价单位>]")};
     const QSet<QString> general = placeholdersOfLines(Handoff::PushTemplateLines(now, org, 1, {}, {}, {}, {}, {}));
     const QSet<QString> opening = placeholdersOfLines(Handoff::OpeningLines(now, org, {}));
     QSet<QString> bidding = placeholdersOfLines(Handoff::StartLines(live));

@@ -21,7 +21,10 @@ namespace {
 // Each template uses only the placeholders that the console sends with its step, so the audience
 // never sees one unfilled: the opening and pushed general steps carry the date, the organiser and
 // the sale's names, a pushed lot step adds the lot, bidding carries the lot and the prices, the
-// hammer the paddle and amounts, the no-sale the date and the lot type.
+// hammer the paddle and amounts, the no-sale the date and the lot type. The display adds the
+// lot's money unit ("[<竟价单位>]") to any of them. Names that may be long (the meeting's, the
+// organiser's, the lot's) stand on a line of their own, most of them centred, where the display
+// fits them to the screen's width.
 
 constexpr int ScreenW = 1024;
 constexpr int ScreenH = 768;
@@ -119,32 +122,36 @@ QList<ScreenSpec> screenSpecs()
           {"四、无人应价或未达保留价的拍品流拍。", 430, 26, false, 100},
           {"五、买受人按成交价支付佣金，具体比例见拍卖公告。", 500, 26, false, 100},
           {"[<拍卖会名称>]", 640, 24}}, {}},
+        // The lot's name has a line of its own across the screen, above the picture: a long
+        // name beside the picture would go under it.
         {"示例-拍品资料", 4, blueTop, blueBottom,
          {{"拍 品 资 料", 60, 44, true, -1, Gold},
-          {"第[<交易序号>]号拍品", 210, 32, true, 60},
-          {"编码：[<拍品编码>]", 290, 26, false, 60},
-          {"名称：[<拍品名称>]", 350, 26, false, 60},
-          {"类型：[<拍品类型>]", 410, 26, false, 60},
-          {"数量：[<数量>][<单位>]", 470, 26, false, 60},
-          {"公告：[<公告号>]", 530, 26, false, 60}},
-         QRect(560, 190, 400, 500)},
+          {"[<拍品名称>]", 170, 28, true},
+          {"第[<交易序号>]号拍品", 260, 32, true, 60},
+          {"编码：[<拍品编码>]", 340, 26, false, 60},
+          {"类型：[<拍品类型>]", 400, 26, false, 60},
+          {"数量：[<数量>][<单位>]", 460, 26, false, 60},
+          {"公告：[<公告号>]", 520, 26, false, 60}},
+         QRect(580, 250, 380, 450)},
+        // Every amount shows its unit: the console sends bare figures, in 万元 or in 元 by lot.
         {"示例-竞价", 5, blueTop, blueBottom,
          {{"竞 价 进 行 中", 50, 44, true, -1, Gold},
-          {"第[<交易序号>]号  [<拍品编码>]", 190, 30, true, 80},
-          {"[<拍品名称>]", 250, 30, false, 80},
-          {"起拍价：[<起拍价>]", 330, 28, false, 80},
-          {"增价幅度：[<增价幅度>]", 390, 28, false, 80},
-          {"当前最高价：[<总价>]", 480, 44, true, 80, Gold},
+          {"第[<交易序号>]号  [<拍品编码>]", 180, 30, true, 80},
+          {"[<拍品名称>]", 240, 30},
+          {"起拍价：[<起拍价>][<竟价单位>]", 330, 28, false, 80},
+          {"增价幅度：[<增价幅度>][<竟价单位>]", 390, 28, false, 80},
+          {"当前最高价（[<竟价单位>]）：[<总价>]", 480, 44, true, 80, Gold},
           {"号牌：[<号牌>]", 580, 44, true, 80, Gold}}, {}},
         {"示例-竞价（带图片）", 5, blueTop, blueBottom,
          {{"竞 价 进 行 中", 50, 44, true, -1, Gold},
-          {"第[<交易序号>]号  [<拍品编码>]", 190, 28, true, 60},
-          {"[<拍品名称>]", 250, 28, false, 60},
-          {"起拍价：[<起拍价>]", 320, 26, false, 60},
-          {"增价幅度：[<增价幅度>]", 380, 26, false, 60},
-          {"当前价：[<总价>]", 480, 36, true, 60, Gold},
-          {"号牌：[<号牌>]", 570, 36, true, 60, Gold}},
-         QRect(600, 190, 360, 480)},
+          {"[<拍品名称>]", 170, 28, true},
+          {"第[<交易序号>]号  [<拍品编码>]", 260, 26, true, 60},
+          {"起拍价：[<起拍价>][<竟价单位>]", 320, 26, false, 60},
+          {"增价幅度：[<增价幅度>][<竟价单位>]", 380, 26, false, 60},
+          {"当前价（[<竟价单位>]）：", 450, 28, true, 60, Gold},
+          {"[<总价>]", 500, 40, true, 60, Gold},
+          {"号牌：[<号牌>]", 590, 36, true, 60, Gold}},
+         QRect(620, 250, 340, 450)},
         {"示例-流拍", 6, greyTop, greyBottom,
          {{"流    拍", 220, 72, true, -1, 0xd0d6de},
           {"本件[<拍品类型>]拍品无人应价或未达保留价", 420, 30},
@@ -152,7 +159,7 @@ QList<ScreenSpec> screenSpecs()
         {"示例-成交", 7, redTop, redBottom,
          {{"成    交", 120, 72, true, -1, Gold},
           {"恭喜[<号牌>]号竞买人", 320, 40, true},
-          {"成交价：[<成交价>]", 430, 40, true, -1, Gold},
+          {"成交价：[<成交价>][<竟价单位>]", 430, 40, true, -1, Gold},
           {"[<当前日期>]", 620, 24}}, {}},
         {"示例-中场提示", 8, greyTop, greyBottom,
          {{"中 场 休 息", 220, 60, true, -1, Gold},

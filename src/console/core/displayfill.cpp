@@ -72,6 +72,9 @@ void ApplyStartAndStep(QList<TDisplayText>& items, const TLotMoney& m)
     const QString unit = m.MoneyUnit != 0 ? QStringLiteral("元") : QStringLiteral("万元");
     ResetData(items, QStringLiteral("[<起始价>]"), Handoff::MoneyText(m.MoneyStart, m.MoneyUnit) + unit);
     ResetData(items, QStringLiteral("[<增价幅度>]"), Handoff::MoneyText(m.MoneyStep, m.MoneyUnit) + unit);
+    // The console's amounts come without their unit; a template puts this beside them, so the
+    // room can tell 万元 from 元.
+    ResetData(items, QStringLiteral("[<竟价单位>]"), unit);
 }
 
 void BlankUnfilled(QList<TDisplayText>& items)

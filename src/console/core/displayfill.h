@@ -36,7 +36,7 @@ void ApplyLotAttributes(QList<TDisplayText>& items, const QList<TLotAttribute>& 
                         QStringList& listPara);
 
 // "[<起始价>]" and "[<增价幅度>]" from the lot row, both as money in the lot's unit (no row: 0
-// in 万元).
+// in 万元), and "[<竟价单位>]" as that unit ("万元" or "元").
 void ApplyStartAndStep(QList<TDisplayText>& items, const TLotMoney& money);
 
 // Every placeholder still in the items becomes empty: what the room must not see once every

@@ -67,6 +67,16 @@ Qt::Alignment ColumnAlignment(int column)
     }
 }
 
+bool WholeValues(int column)
+{
+    switch (column) {
+    case 0: case 3: case 4: case 5: case 6: case 7: case 8: case 9: case 10:
+        return true;
+    default:
+        return false;
+    }
+}
+
 Data Build(TDM& dm, int pubId)
 {
     Data out;

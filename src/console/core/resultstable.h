@@ -19,6 +19,9 @@ const QStringList& Headings();
 const QList<int>& ColumnWidths();
 // Qt alignment flags per column.
 Qt::Alignment ColumnAlignment(int column);
+// Columns whose every value is read as one piece: sale number, quantity, unit, the four amounts,
+// bid count and result. A figure broken over two lines, or cut, reads as another figure.
+bool WholeValues(int column);
 
 struct Data {
     QString title;

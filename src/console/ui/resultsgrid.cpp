@@ -3,16 +3,282 @@
 #include "celltext.h"
 #include "datagrid.h"
 #include "designmetrics.h"
+#include "formats.h"
 
 #include <QBrush>
+#include <QEvent>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace ResultsTable {
 
 namespace {
 const QColor HeadingColor(227, 255, 221);   // Windows colour value 14548963
+
+const char* const FitterName = "ResultsFitter";
+
+// Lays a results grid out for its own size; see FitToView.
+class TViewFitter : public QObject {
+public:
+    TViewFitter(QTableView* grid, int floorPixels, int pageMilliseconds)
+        : QObject(grid), m_grid(grid), m_base(grid->font()), m_floor(std::max(1, floorPixels))
+    {
+        setObjectName(QLatin1String(FitterName));
+        m_timer = new QTimer(this);
+        m_timer->setObjectName(QStringLiteral("ResultsPageTimer"));
+        m_timer->setInterval(std::max(1, pageMilliseconds));
+        connect(m_timer, &QTimer::timeout, this, [this] {
+            // Under a template the table waits; showing it again starts at its first page.
+            if (m_pages.size() > 1 && m_grid->isVisible())
+                showPage((m_page + 1) % int(m_pages.size()));
+        });
+        grid->installEventFilter(this);
+    }
+
+    void fit();
+    int pageCount() const { return int(m_pages.size()); }
+    int page() const { return m_page; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            fit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    struct Padding {
+        int across = 0;   // a column's width less the room its text gets
+        int down = 0;     // a row's height less the room its lines get
+    };
+    Padding padding(const QFont& font) const;
+    // The narrowest each column may be in `font`: its longest whole value or code piece, and
+    // half of each heading line.
+    QList<int> minimumWidths(const QFont& font, const Padding& pad) const;
+    // The designed proportions over `width`, no column below its minimum; empty when the
+    // minimums alone are wider.
+    QList<int> widthsFor(int width, const QList<int>& minimums) const;
+    // Each row's height for its wrapped lines; stops once the sum passes `limit`.
+    QList<int> rowHeights(const QFont& font, const Padding& pad, const QList<int>& widths, int limit) const;
+    void showPage(int page);
+
+    QTableView* m_grid;
+    QFont m_base;
+    int m_floor;
+    QTimer* m_timer = nullptr;
+    QList<std::pair<int, int>> m_pages;   // first row, row count
+    int m_page = 0;
+    bool m_fitting = false;
+};
+
+TViewFitter::Padding TViewFitter::padding(const QFont&) const
+{
+    // The cell delegate (CellTextDelegate) lays a text out in the style's text area less the
+    // style's text margin on either side; that area is the cell less its grid line, or the text's
+    // own size when that is smaller. Rows get a little air above and below their lines.
+    const int margin = m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
+    const int line = m_grid->showGrid() ? 1 : 0;
+    return {2 * margin + line + 1, line + 4};
 }
+
+QList<int> TViewFitter::minimumWidths(const QFont& font, const Padding& pad) const
+{
+    const QAbstractItemModel* m = m_grid->model();
+    const QFontMetricsF fm(font);
+    auto whole = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))) + 1; };
+    const int twoCharacters = whole(QStringLiteral("拍卖"));
+    QList<int> out(m->columnCount(), 0);
+    for (int c = 0; c < m->columnCount(); ++c) {
+        int need = 0;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QString text = m->index(r, c).data().toString();
+            if (text.isEmpty())
+                continue;
+            if (WholeValues(c) || TextReadsAsNumber(text)) {
+                // A code may break after its hyphens, as the cells break it; nothing else does.
+                if (c == 1) {
+                    for (const QString& piece : text.split(u'-'))
+                        need = std::max(need, whole(piece + u'-'));
+                } else {
+                    need = std::max(need, whole(text));
+                }
+            } else {
+                need = std::max(need, twoCharacters);
+            }
+        }
+        out[c] = need + pad.across;
+        // The heading's text room is its section less 3 pixels a side; a heading line of four
+        // characters may go over two lines, a shorter one stays whole.
+        const QStringList lines = m->headerData(c, Qt::Horizontal).toString().split(u'\n');
+        int heading = 0;
+        for (const QString& line : lines)
+            heading = std::max(heading, whole(line.size() > 2 ? line.left((line.size() + 1) / 2) : line));
+        out[c] = std::max(out[c], heading + 6 + 2);
+    }
+    return out;
+}
+
+QList<int> TViewFitter::widthsFor(int width, const QList<int>& minimums) const
+{
+    const QList<int>& design = ColumnWidths();
+    const int columns = int(minimums.size());
+    qint64 minimumSum = 0;
+    for (int w : minimums)
+        minimumSum += w;
+    if (minimumSum > width)
+        return {};
+    double designSum = 0;
+    for (int c = 0; c < columns; ++c)
+        designSum += design.value(c, 50);
+    QList<double> w(columns);
+    double sum = 0;
+    for (int c = 0; c < columns; ++c) {
+        w[c] = std::max<double>(minimums.at(c), design.value(c, 50) * width / designSum);
+        sum += w[c];
+    }
+    // Columns held up by their minimum take from the others in proportion to what those have
+    // above their own minimum.
+    const double excess = sum - width;
+    if (excess > 0) {
+        double slack = 0;
+        for (int c = 0; c < columns; ++c)
+            slack += w[c] - minimums.at(c);
+        for (int c = 0; c < columns; ++c)
+            w[c] -= slack > 0 ? (w[c] - minimums.at(c)) * excess / slack : 0;
+    }
+    QList<int> out(columns);
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        out[c] = std::max(minimums.at(c), int(std::floor(w[c])));
+        used += out[c];
+    }
+    // The pixels left by rounding go to the name, so that the table ends at the view's edge.
+    if (columns > 2)
+        out[2] += width - used;
+    else if (columns > 0)
+        out[columns - 1] += width - used;
+    return out;
+}
+
+QList<int> TViewFitter::rowHeights(const QFont& font, const Padding& pad, const QList<int>& widths, int limit) const
+{
+    const QAbstractItemModel* m = m_grid->model();
+    const QFontMetricsF fm(font);
+    const double lineSpacing = fm.lineSpacing();
+    QList<int> out;
+    out.reserve(m->rowCount());
+    qint64 sum = 0;
+    for (int r = 0; r < m->rowCount(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < m->columnCount() && c < widths.size(); ++c) {
+            const QString text = m->index(r, c).data().toString();
+            if (text.isEmpty())
+                continue;
+            const int room = widths.at(c) - pad.across;
+            if (fm.horizontalAdvance(text) <= room)
+                continue;
+            lines = std::max(lines, int(FitTextLines(text, font, room, 0, true, Qt::ElideRight).size()));
+        }
+        const int height = int(std::ceil(lines * lineSpacing)) + pad.down + 2;
+        out.append(height);
+        sum += height;
+        if (sum > limit)
+            break;
+    }
+    return out;
+}
+
+void TViewFitter::fit()
+{
+    const QAbstractItemModel* m = m_grid->model();
+    if (!m || m_fitting)
+        return;
+    const int frame = m_grid->frameWidth();
+    const int width = m_grid->width() - 2 * frame;
+    const int height = m_grid->height() - 2 * frame;
+    if (width <= 0 || height <= 0)
+        return;
+    m_fitting = true;
+    QHeaderView* header = m_grid->horizontalHeader();
+    const int basePixels = std::max(1, QFontInfo(m_base).pixelSize());
+    QList<int> widths, heights;
+    int headerHeight = 0;
+    bool allRows = false;
+    for (int px = basePixels; px >= 1; --px) {
+        QFont font = m_base;
+        font.setPixelSize(px);
+        const Padding pad = padding(font);
+        widths = widthsFor(width, minimumWidths(font, pad));
+        if (widths.isEmpty() && px > 1)
+            continue;
+        if (widths.isEmpty())
+            widths = minimumWidths(font, pad);   // even the smallest face is too wide: nothing is cut
+        m_grid->setFont(font);
+        for (int c = 0; c < widths.size(); ++c)
+            header->resizeSection(c, widths.at(c));
+        headerHeight = header->sizeHint().height();
+        const int room = height - headerHeight;
+        const bool last = px <= m_floor || px == 1;
+        heights = rowHeights(font, pad, widths, last ? INT_MAX : room);
+        qint64 sum = 0;
+        for (int h : heights)
+            sum += h;
+        allRows = heights.size() == m->rowCount() && sum <= room;
+        if (allRows || last)
+            break;
+    }
+    header->setFixedHeight(headerHeight);
+    for (int r = 0; r < heights.size(); ++r)
+        m_grid->verticalHeader()->resizeSection(r, heights.at(r));
+
+    m_pages.clear();
+    const int room = std::max(1, height - headerHeight);
+    int first = 0, used = 0;
+    for (int r = 0; r < heights.size(); ++r) {
+        if (r > first && used + heights.at(r) > room) {
+            m_pages.append({first, r - first});
+            first = r;
+            used = 0;
+        }
+        used += heights.at(r);
+    }
+    m_pages.append({first, int(heights.size()) - first});
+    m_fitting = false;
+    showPage(0);
+    if (m_pages.size() > 1)
+        m_timer->start();
+    else
+        m_timer->stop();
+}
+
+void TViewFitter::showPage(int page)
+{
+    if (page < 0 || page >= m_pages.size())
+        return;
+    m_page = page;
+    const auto [first, count] = m_pages.at(page);
+    const int rows = m_grid->model() ? m_grid->model()->rowCount() : 0;
+    for (int r = 0; r < rows; ++r)
+        m_grid->setRowHidden(r, r < first || r >= first + count);
+    m_grid->scrollToTop();
+}
+
+TViewFitter* fitterOf(const QTableView* grid)
+{
+    return grid ? static_cast<TViewFitter*>(grid->findChild<QObject*>(QLatin1String(FitterName),
+                                                                         Qt::FindDirectChildrenOnly))
+                : nullptr;
+}
+
+} // namespace
 
 TResultsModel::TResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -122,8 +388,38 @@ void FillGrid(QTableView* grid, const Data& data)
         model = qobject_cast<TResultsModel*>(grid->model());
     }
     // The columns stay as they are (the header keeps its sections over a reset of the same
-    // width), so widths the operator dragged survive the next table.
+    // width), so widths the operator dragged survive the next table; a fitted grid is laid out
+    // for its new rows.
     model->SetData(data);
+    if (TViewFitter* fitter = fitterOf(grid))
+        fitter->fit();
+}
+
+void FitToView(QTableView* grid, int floorPixels, int pageMilliseconds)
+{
+    if (!grid || fitterOf(grid))
+        return;
+    if (!qobject_cast<TResultsModel*>(grid->model()))
+        SetupGrid(grid);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setMinimumHeight(0);
+    grid->verticalHeader()->setMinimumSectionSize(1);
+    auto* fitter = new TViewFitter(grid, floorPixels, pageMilliseconds);
+    fitter->fit();
+}
+
+int PageCount(const QTableView* grid)
+{
+    const TViewFitter* fitter = fitterOf(grid);
+    return fitter ? fitter->pageCount() : 0;
+}
+
+int CurrentPage(const QTableView* grid)
+{
+    const TViewFitter* fitter = fitterOf(grid);
+    return fitter ? fitter->page() : 0;
 }
 
 } // namespace ResultsTable

@@ -38,4 +38,17 @@ void FillGrid(QTableView* grid, const Data& data);
 // and alignment, columns the user can size.
 void SetupGrid(QTableView* grid);
 
+// For a screen that nobody scrolls (the room's): from now on the grid lays its table out for its
+// own size whenever it is filled, shown or resized. The columns share the grid's width in the
+// proportions of their designed widths, each at least as wide as its longest amount, code or
+// heading word, so that nothing is cut and no figure breaks over two lines; rows take the lines
+// their names wrap to. When the table is taller than the grid, the font shrinks, not below
+// `floorPixels`; past that the rows are shown page by page, each page for `pageMilliseconds`,
+// the heading on every page and the totals on the last.
+void FitToView(QTableView* grid, int floorPixels, int pageMilliseconds = 10000);
+// Pages of a fitted grid (1 when every row shows at once; 0 for a grid that is not fitted) and
+// the one in view.
+int PageCount(const QTableView* grid);
+int CurrentPage(const QTableView* grid);
+
 } // namespace ResultsTable

@@ -1,6 +1,7 @@
 #include "uShowModel.h"
 
 #include "apppaths.h"
+#include "celltext.h"
 #include "displayfill.h"
 #include "facemodelcatalogue.h"
 #include "facemodelstore.h"
@@ -38,6 +39,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <tuple>
 
 #include <cmath>
 
@@ -167,6 +169,14 @@ QFont itemFont(const TDisplayText& t, int scaleDiv)
     f.setUnderline(t.FontUnderline);
     return f;
 }
+
+// Texts keep this far from the screen's left and right edges (the projector's frame may hide
+// the outermost pixels), in full-size pixels.
+constexpr int ScreenEdge = 16;
+
+// The smallest face the results table takes on the room's screen before it pages: three
+// quarters of the forms' 9 pt.
+constexpr int ResultsFloorPixels = 9;
 
 int clampInt(qint64 v)
 {
@@ -349,9 +359,15 @@ void TfrmSHowModel::buildControls()
         titleFont.setPixelSize(33);
     PanelCGTitle->setFont(titleFont);
     PanelCGTitle->setMinimumHeight(SmallMode ? 16 : 48);
+    // A meeting name longer than the screen goes on over a second line instead of off both sides.
+    PanelCGTitle->setWordWrap(true);
     Grid = new QTableView(PanelCG);
     Grid->setObjectName(QStringLiteral("Grid"));
     ResultsTable::SetupGrid(Grid);
+    // Nobody scrolls the room's table: it is laid out for the window it fills (the designer's
+    // copy is never shown, so it stays as set up).
+    if (isDisplay())
+        ResultsTable::FitToView(Grid, SmallMode ? 4 : ResultsFloorPixels);
     Grid->viewport()->installEventFilter(this);
     cgLayout->addWidget(PanelCGTitle);
     cgLayout->addWidget(Grid, 1);
@@ -1046,31 +1062,67 @@ TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t, const TPlac
 {
     TPlacedText out;
     // Fonts are kept by their description: a template's items use a handful, placed on every bid.
-    out.fontKey = t.FontName + u'|' + QString::number(t.FontSize / ScaleDiv) + u'|'
+    out.baseKey = t.FontName + u'|' + QString::number(t.FontSize / ScaleDiv) + u'|'
                   + QChar(u'0' + (t.FontBold ? 1 : 0) + (t.FontItalic ? 2 : 0) + (t.FontUnderline ? 4 : 0));
-    auto kept = m_fonts.constFind(out.fontKey);
-    if (kept == m_fonts.cend()) {
-        if (m_fonts.size() > 256)
-            m_fonts.clear();
-        const QFont f = itemFont(t, ScaleDiv);
-        kept = m_fonts.insert(out.fontKey, {f, QFontMetrics(f)});
-    }
-    out.font = kept->first;
-    const QFontMetrics& fm = kept->second;
     out.text = t.Text;
     out.color = FaceModelFile::ColorFromWin(t.FontColor);
     out.shadow = FaceModelFile::ColorFromWin(t.ShadowColor);
     out.useShadow = t.UseShadow;
     const int s = SmallMode ? 1 : 2;
     const int origRight = t.Right, origBottom = t.Bottom;
+    const int ww = width();
 
     qint64 L = t.Left / ScaleDiv;
     const qint64 T = t.Top / ScaleDiv;
-    const bool measured = previous && previous->fontKey == out.fontKey && previous->text == t.Text;
-    out.advance = measured ? previous->advance : fm.horizontalAdvance(t.Text);
-    out.glyphs = measured ? previous->glyphs : fm.boundingRect(t.Text);
+    // What the text may take across: the screen less its edge on both sides for a text centred on
+    // the screen, else from where it starts to the screen's right edge. A text wider than that
+    // (a long lot or meeting name) is drawn in a smaller face, and below half its size it goes on
+    // over more lines instead: the room reads every character and none runs off the screen.
+    const int edge = ScreenEdge / ScaleDiv;
+    const int shadowRoom = t.UseShadow ? s : 0;
+    out.room = clampInt(std::max<qint64>(
+        1, (t.HShowCenter ? ww - 2 * edge : qint64(ww) - edge - (L + 1)) - shadowRoom));
+    if (previous && previous->baseKey == out.baseKey && previous->text == t.Text && previous->room == out.room) {
+        out.fontKey = previous->fontKey;
+        out.font = previous->font;
+        out.lines = previous->lines;
+        out.lineStep = previous->lineStep;
+        out.advance = previous->advance;
+        out.glyphs = previous->glyphs;
+    } else {
+        auto [f, fm] = fontFor(out.baseKey, t, 0);
+        int advance = fm.horizontalAdvance(t.Text);
+        out.lines = QStringList{t.Text};
+        QString key = out.baseKey;
+        if (advance > out.room) {
+            const int full = std::max(1, f.pixelSize());
+            const int floor = std::max(1, full / 2);
+            int px = std::max(floor, int(qint64(full) * out.room / std::max(1, advance)));
+            for (;; --px) {
+                key = out.baseKey + QStringLiteral("|px") + QString::number(px);
+                std::tie(f, fm) = fontFor(key, t, px);
+                advance = fm.horizontalAdvance(t.Text);
+                if (advance <= out.room || px <= floor)
+                    break;
+            }
+            if (advance > out.room) {
+                out.lines = FitTextLines(t.Text, f, out.room, 0, true, Qt::ElideNone);
+                advance = 0;
+                for (const QString& line : std::as_const(out.lines))
+                    advance = std::max(advance, fm.horizontalAdvance(line));
+            }
+        }
+        out.fontKey = key + QStringLiteral("|n") + QString::number(out.lines.size());
+        out.font = f;
+        out.advance = advance;
+        out.lineStep = fm.lineSpacing();
+        out.glyphs = QRect();
+        for (int i = 0; i < out.lines.size(); ++i)
+            out.glyphs |= fm.boundingRect(out.lines.at(i)).translated(0, i * out.lineStep);
+    }
+    const QFontMetrics fm(out.font);
     const int W = out.advance;
-    const int ww = width();
+    const int textHeight = fm.height() + int(out.lines.size() - 1) * out.lineStep;
     qint64 frameRight = origRight;
     if (t.HShowCenter && W < ww) {
         L = ww / 2 - W / 2;
@@ -1079,14 +1131,16 @@ TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t, const TPlac
     const int ascent = fm.ascent();
     // Whether to centre is decided on the stored box, the offset at the window's scale: in the
     // small window a text a little wider than its scaled box is centred over the box (a negative
-    // offset), not moved to the box's left edge.
+    // offset), not moved to the box's left edge. A box that reaches past the screen does not take
+    // the text with it.
     qint64 x = L + 1;
     const qint64 storedBoxWidth = qint64(t.Right) - t.Left;
     if (t.HAlign && storedBoxWidth > W) {
         x += (storedBoxWidth / ScaleDiv - W) / 2;
+        x = std::min<qint64>(x, std::max<qint64>(L + 1, qint64(ww) - edge - shadowRoom - W));
     } else if (!t.HAlign) {
         t.Right = clampInt(W + L + 1);
-        t.Bottom = clampInt(fm.height() + T + 1);
+        t.Bottom = clampInt(textHeight + T + 1);
     }
     const qint64 y = T + 1;
     out.at = QPointF(double(x), double(y + ascent));
@@ -1094,7 +1148,7 @@ TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t, const TPlac
 
     // What the text may touch: its advance and line height, its glyphs' own box (italics and
     // bearings reach past the advance), and a margin for smoothing and emboldening.
-    const QRect line(QPoint(clampInt(x), clampInt(y)), QSize(std::max(W, 0), fm.height()));
+    const QRect line(QPoint(clampInt(x), clampInt(y)), QSize(std::max(W, 0), textHeight));
     QRect ink = line | out.glyphs.translated(line.left(), line.top() + ascent);
     const int slack = fm.height() / 4 + 2;
     ink.adjust(-slack, -2, slack, 2);
@@ -1112,15 +1166,32 @@ TfrmSHowModel::TPlacedText TfrmSHowModel::placeText(TDisplayText& t, const TPlac
     return out;
 }
 
+std::pair<QFont, QFontMetrics> TfrmSHowModel::fontFor(const QString& key, const TDisplayText& t, int pixelSize)
+{
+    auto kept = m_fonts.constFind(key);
+    if (kept == m_fonts.cend()) {
+        if (m_fonts.size() > 256)
+            m_fonts.clear();
+        QFont f = itemFont(t, ScaleDiv);
+        if (pixelSize > 0)
+            f.setPixelSize(pixelSize);
+        kept = m_fonts.insert(key, {f, QFontMetrics(f)});
+    }
+    return *kept;
+}
+
 void TfrmSHowModel::DrawAText(QPainter& p, const TPlacedText& t) const
 {
     p.setFont(t.font);
-    if (t.useShadow) {
-        p.setPen(t.shadow);
-        p.drawText(t.shadowAt, t.text);
+    for (int i = 0; i < t.lines.size(); ++i) {
+        const QPointF down(0, double(i) * t.lineStep);
+        if (t.useShadow) {
+            p.setPen(t.shadow);
+            p.drawText(t.shadowAt + down, t.lines.at(i));
+        }
+        p.setPen(t.color);
+        p.drawText(t.at + down, t.lines.at(i));
     }
-    p.setPen(t.color);
-    p.drawText(t.at, t.text);
     if (t.selected) {
         p.setPen(QPen(t.color, 1, Qt::SolidLine));
         p.setBrush(Qt::NoBrush);
@@ -1166,6 +1237,24 @@ void TfrmSHowModel::paintPaper(QPainter& p, const QRegion& region) const
         p.setBrush(Qt::NoBrush);
         p.drawRect(m_dragShown);
     }
+}
+
+QList<TfrmSHowModel::TDrawnText> TfrmSHowModel::DrawnTexts() const
+{
+    QList<TDrawnText> out;
+    out.reserve(m_placed.size());
+    for (const TPlacedText& t : m_placed) {
+        const QFontMetrics fm(t.font);
+        QRect ink;
+        for (int i = 0; i < t.lines.size(); ++i) {
+            const QPoint base = (t.at + QPointF(0, double(i) * t.lineStep)).toPoint();
+            ink |= fm.boundingRect(t.lines.at(i)).translated(base);
+            if (t.useShadow)
+                ink |= fm.boundingRect(t.lines.at(i)).translated((t.shadowAt + QPointF(0, double(i) * t.lineStep)).toPoint());
+        }
+        out.append({t.lines, t.font, ink});
+    }
+    return out;
 }
 
 QStringList TfrmSHowModel::ItemTexts() const

@@ -135,6 +135,14 @@ public:
 
     // The texts of the items in list order (what the room reads).
     QStringList ItemTexts() const;
+    // What the paper draws of each drawn item, in list order: its lines (one unless the text was
+    // wrapped to stay on the screen), the face it is drawn in, and the box its glyphs cover.
+    struct TDrawnText {
+        QStringList lines;
+        QFont font;
+        QRect ink;
+    };
+    QList<TDrawnText> DrawnTexts() const;
     // Number of times the paper was painted.
     quint64 PaintCount() const { return m_paintCount; }
     bool HasBackground() const { return !ImageBack.isNull(); }
@@ -176,9 +184,13 @@ private:
     // only draws.
     struct TPlacedText {
         QString text;
-        QString fontKey;
+        QString fontKey;          // the face as drawn, after any fitting to the screen
+        QString baseKey;          // the item's own face
+        int room = 0;             // the width the text was fitted into
         QFont font;
-        QPointF at;               // base line start of the text
+        QStringList lines;        // the text as drawn: one line, or more when it was wrapped
+        int lineStep = 0;         // from one line's base line to the next
+        QPointF at;               // base line start of the first line
         QPointF shadowAt;
         QColor color;
         QColor shadow;
@@ -266,6 +278,8 @@ private:
     // `previous`: the item's last placing, whose measures serve again when text and font are
     // the same (most texts stay as they are from one bid to the next).
     TPlacedText placeText(TDisplayText& t, const TPlacedText* previous);
+    // The item's face under `key` in the font cache; `pixelSize` > 0 overrides its size.
+    std::pair<QFont, QFontMetrics> fontFor(const QString& key, const TDisplayText& t, int pixelSize);
     void DrawAText(QPainter& p, const TPlacedText& t) const;
     void paintPaper(QPainter& p, const QRegion& region) const;
 

@@ -92,8 +92,9 @@ qreal GridPrintLayout::naturalWidth(int column) const
         return 0;
     qreal width = given;
     const QFontMetricsF fm(gridFont(BodyFontPx));
+    const bool whole = m_data.whole.value(column);
     auto widen = [&](const QString& text) {
-        if (!text.isEmpty() && TextReadsAsNumber(text))
+        if (!text.isEmpty() && (whole || TextReadsAsNumber(text)))
             width = std::max(width, fm.horizontalAdvance(text) + 2 * kPad + kSlack);
     };
     for (const QStringList& row : m_data.rows)
@@ -220,7 +221,11 @@ QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
         cell.align = align;
         cell.bold = bold;
         cell.scale = m_scale;
-        cell.box = {rect, fitted(text, gridFont(BodyFontPx, bold), rect.width() / m_scale - 2 * kPad - kSlack / 2),
+        // A whole column's values made it wide enough for each (naturalWidth); titles are fitted.
+        const bool whole = row >= 0 && m_data.whole.value(column);
+        cell.box = {rect,
+                    whole ? text
+                          : fitted(text, gridFont(BodyFontPx, bold), rect.width() / m_scale - 2 * kPad - kSlack / 2),
                     row, column};
         return cell;
     };

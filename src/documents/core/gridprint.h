@@ -29,6 +29,9 @@ struct GridPrintData {
     QList<QStringList> titles;        // per column, headerRowCount pieces
     QList<QStringList> rows;          // data rows, one text per column
     QStringList footer;               // empty without a footer, else one text per column
+    // Columns whose values are never shortened, numbers or not (a unit such as "平方米", a
+    // state): widened to their longest value like a column of numbers. Empty: none.
+    QList<bool> whole;
 
     int columnCount() const { return int(widths.size()); }
     int dataRowCount() const { return int(rows.size()); }

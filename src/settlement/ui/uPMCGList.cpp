@@ -3,6 +3,7 @@
 #include "aligngrid.h"
 #include "datagrid.h"
 #include "designmetrics.h"
+#include "formats.h"
 #include "gridexport.h"
 #include "gridpreview.h"
 #include "messages.h"
@@ -10,11 +11,16 @@
 #include "resultstable.h"
 #include "uDM.h"
 
+#include <QFontMetricsF>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
 {
@@ -55,6 +61,13 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     // This window's own widths; the display's table has others.
     Grid->setColumnWidths({31, 73, 174, 74, 34, 74, 85, 74, 92, 30, 39, 90});
     Grid->setColumnElide(1, Qt::ElideMiddle);
+    m_wholeWidths = QList<int>(ResultsTable::ColumnCount, 0);
+    // A column dragged narrower than its longest figure stops there: the figure stays on one line.
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        const int need = m_wholeWidths.value(column);
+        if (size < need)
+            Grid->horizontalHeader()->resizeSection(column, need);
+    });
 
     auto* excel = new QPushButton(QStringLiteral("发送Excel"), this);
     excel->setObjectName(QStringLiteral("Button1"));
@@ -65,7 +78,15 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     for (QPushButton* b : {excel, Button3, exit})
         b->setAutoDefault(false);
     connect(excel, &QPushButton::clicked, this, [this] { ExportAlignGridToExcel(PanelCGTitle->text(), Grid); });
-    connect(Button3, &QPushButton::clicked, this, [this] { PreviewAlignGrid(this, PanelCGTitle->text(), Grid); });
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        // Amounts, quantities, units and states print whole, whatever room the window's face gave
+        // their columns.
+        GridPrintData data = GridPrintFromAlignGrid(PanelCGTitle->text(), *Grid);
+        for (int c = 0; c < data.columnCount(); ++c)
+            data.whole.append(ResultsTable::WholeValues(c));
+        TfrmPreview preview(data, this);
+        preview.exec();
+    });
     connect(exit, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* right = new QVBoxLayout;
@@ -104,7 +125,27 @@ bool TfrmPMCGList::ReadyCountData(int pubId)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < ResultsTable::ColumnCount && c < data.rows.at(r).size(); ++c)
             Grid->setCell(r + 1, c, data.rows.at(r).at(c));
+    fitWholeValues(data);
     return data.hasTotals;
+}
+
+void TfrmPMCGList::fitWholeValues(const ResultsTable::Data& data)
+{
+    // The cell delegate's text room is the cell less its grid line and the style's text margin
+    // on either side; a pixel more keeps a figure that only just fits from wrapping.
+    const QFontMetricsF fm(Grid->font());
+    const int pad = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 1 + 2;
+    for (int c = 0; c < ResultsTable::ColumnCount; ++c) {
+        int need = 0;
+        for (const QStringList& row : data.rows) {
+            const QString text = row.value(c);
+            if (!text.isEmpty() && (ResultsTable::WholeValues(c) || TextReadsAsNumber(text)))
+                need = std::max(need, int(std::ceil(fm.horizontalAdvance(text))) + pad);
+        }
+        m_wholeWidths[c] = need;
+        if (Grid->columnWidth(c) < need)
+            Grid->setColumnWidth(c, need);
+    }
 }
 
 bool ShowPMCGList(QWidget* parent)

@@ -1,7 +1,10 @@
 #pragma once
 // "拍卖成果表": the results summary of any announcement, sent to Excel or printed.
 
+#include "resultstable.h"
+
 #include <QDialog>
+#include <QList>
 
 class AlignGrid;
 class DataGrid;
@@ -18,10 +21,14 @@ public:
     bool ReadyCountData(int pubId);
 
 private:
+    // Widens the columns of amounts, quantities, units and states to their longest value.
+    void fitWholeValues(const ResultsTable::Data& data);
+
     DataGrid* DBGridEh1 = nullptr;
     QLabel* PanelCGTitle = nullptr;
     AlignGrid* Grid = nullptr;
     QPushButton* Button3 = nullptr;
+    QList<int> m_wholeWidths;   // per column: the width its longest whole value needs
 };
 
 bool ShowPMCGList(QWidget* parent = nullptr);
