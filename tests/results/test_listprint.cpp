@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 
@@ -114,6 +115,8 @@ private Q_SLOTS:
     void wideListTurnsOrContinuesOnPagesOfColumns_data();
     void wideListTurnsOrContinuesOnPagesOfColumns();
     void previewTurnsAndZoomsThePage();
+    void previewSettlesAtEverySize_data();
+    void previewSettlesAtEverySize();
     void resultsTableAndStatisticsPrintWhole();
     void textsAreShortenedNumbersNever();
 
@@ -362,6 +365,58 @@ void TestListPrint::previewTurnsAndZoomsThePage()
     QVERIFY(w.layout().landscape());
     QCOMPARE(control->pageCount(), 1);
     QCOMPARE(control->orientation(), QPageLayout::Landscape);
+}
+
+void TestListPrint::previewSettlesAtEverySize_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("portrait") << 5 << 40 << false << 1;
+    QTest::newRow("one landscape page") << 16 << 8 << true << 1;
+    QTest::newRow("pages of columns") << 30 << 8 << true << 2;
+}
+
+void TestListPrint::previewSettlesAtEverySize()
+{
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(bool, landscape);
+    QFETCH(int, pages);
+    GridPrintData data;
+    data.caption = QStringLiteral("报名信息");
+    QStringList titles;
+    for (int c = 0; c < columns; ++c) {
+        data.widths.append(70);
+        data.alignments.append(0);
+        titles.append(QStringLiteral("第%1列").arg(c));
+    }
+    data.setTitles(titles);
+    for (int r = 0; r < rows; ++r)
+        data.rows.append(titles);
+    TfrmPreview w(data);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.layout().landscape(), landscape);
+    QCOMPARE(w.pageCount(), pages);
+    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
+    int refits = 0;
+    connect(control, &QPrintPreviewWidget::previewChanged, &w, [&] { ++refits; });
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, &w, [&] { ++ticks; });
+    timer.start(5);
+    QStringList stuck;
+    for (int h = 300; h <= 720; h += 3) {
+        w.resize(w.width(), h);
+        ticks = 0;
+        refits = 0;
+        QTest::qWait(30);
+        if (refits > 20 || ticks == 0)
+            stuck.append(QStringLiteral("%1x%2: %3 ticks, %4 refits").arg(w.width()).arg(h).arg(ticks).arg(refits));
+    }
+    QVERIFY2(stuck.isEmpty(), qPrintable(stuck.mid(0, 5).join(u'|')));
 }
 
 void TestListPrint::resultsTableAndStatisticsPrintWhole()
