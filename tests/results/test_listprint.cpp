@@ -23,6 +23,7 @@
 #include <QToolButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
 #include <algorithm>
@@ -416,9 +417,16 @@ void TestListPrint::previewSettlesAtEverySize()
         w.resize(w.width(), h);
         ticks = 0;
         refits = 0;
-        QTest::qWait(30);
-        if (refits > 20 || ticks == 0)
+        // A few ticks of the timer, however busy the machine; a preview that keeps refitting
+        // itself lets none through.
+        QElapsedTimer waited;
+        waited.start();
+        while (ticks < 3 && waited.elapsed() < 500)
+            QTest::qWait(5);
+        if (ticks < 3 || refits > 20)
             stuck.append(QStringLiteral("%1x%2: %3 ticks, %4 refits").arg(w.width()).arg(h).arg(ticks).arg(refits));
+        if (stuck.size() >= 5)
+            break;
     }
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.mid(0, 5).join(u'|')));
 }

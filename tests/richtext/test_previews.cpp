@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -172,9 +173,16 @@ void TestPreviews::pageWidthSettlesAtEverySize()
         w.resize(w.width(), h);
         zooms = 0;
         ticks = 0;
-        QTest::qWait(30);
-        if (zooms > 20 || ticks == 0)
+        // A few ticks of the timer, however busy the machine; a page that keeps refitting itself
+        // lets none through.
+        QElapsedTimer waited;
+        waited.start();
+        while (ticks < 3 && waited.elapsed() < 500)
+            QTest::qWait(5);
+        if (ticks < 3 || zooms > 20)
             stuck.append(QStringLiteral("%1x%2: %3 ticks, %4 zooms").arg(w.width()).arg(h).arg(ticks).arg(zooms));
+        if (stuck.size() >= 5)
+            break;
     }
     QVERIFY2(stuck.isEmpty(), qPrintable(stuck.mid(0, 5).join(u'|')));
 }
