@@ -9,6 +9,7 @@
 #include "formats.h"
 #include "gridpreview.h"
 #include "printcheck.h"
+#include "registrationpage.h"
 #include "resultstable.h"
 #include "resultspage.h"
 #include "sharedstate.h"
@@ -16,6 +17,7 @@
 #include "uPMCGList.h"
 #include "uSaleCount.h"
 
+#include <QHeaderView>
 #include <QPrintPreviewWidget>
 #include <QHeaderView>
 #include <QPrinter>
@@ -25,6 +27,8 @@
 #include <QToolButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 #include <algorithm>
 
@@ -118,7 +122,11 @@ private Q_SLOTS:
     void wideListTurnsOrContinuesOnPagesOfColumns_data();
     void wideListTurnsOrContinuesOnPagesOfColumns();
     void previewTurnsAndZoomsThePage();
+    void previewSettlesAtEverySize_data();
+    void previewSettlesAtEverySize();
     void resultsTableAndStatisticsPrintWhole();
+    void longListPrintsAndSortsItsWholeFilter_data();
+    void longListPrintsAndSortsItsWholeFilter();
     void textsAreShortenedNumbersNever();
     void resultsTableKeepsFiguresAndUnitsWhole();
 
@@ -369,6 +377,65 @@ void TestListPrint::previewTurnsAndZoomsThePage()
     QCOMPARE(control->orientation(), QPageLayout::Landscape);
 }
 
+void TestListPrint::previewSettlesAtEverySize_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("portrait") << 5 << 40 << false << 1;
+    QTest::newRow("one landscape page") << 16 << 8 << true << 1;
+    QTest::newRow("pages of columns") << 30 << 8 << true << 2;
+}
+
+void TestListPrint::previewSettlesAtEverySize()
+{
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(bool, landscape);
+    QFETCH(int, pages);
+    GridPrintData data;
+    data.caption = QStringLiteral("报名信息");
+    QStringList titles;
+    for (int c = 0; c < columns; ++c) {
+        data.widths.append(70);
+        data.alignments.append(0);
+        titles.append(QStringLiteral("第%1列").arg(c));
+    }
+    data.setTitles(titles);
+    for (int r = 0; r < rows; ++r)
+        data.rows.append(titles);
+    TfrmPreview w(data);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(w.layout().landscape(), landscape);
+    QCOMPARE(w.pageCount(), pages);
+    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
+    int refits = 0;
+    connect(control, &QPrintPreviewWidget::previewChanged, &w, [&] { ++refits; });
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, &w, [&] { ++ticks; });
+    timer.start(5);
+    QStringList stuck;
+    for (int h = 300; h <= 720; h += 3) {
+        w.resize(w.width(), h);
+        ticks = 0;
+        refits = 0;
+        // A few ticks of the timer, however busy the machine; a preview that keeps refitting
+        // itself lets none through.
+        QElapsedTimer waited;
+        waited.start();
+        while (ticks < 3 && waited.elapsed() < 500)
+            QTest::qWait(5);
+        if (ticks < 3 || refits > 20)
+            stuck.append(QStringLiteral("%1x%2: %3 ticks, %4 refits").arg(w.width()).arg(h).arg(ticks).arg(refits));
+        if (stuck.size() >= 5)
+            break;
+    }
+    QVERIFY2(stuck.isEmpty(), qPrintable(stuck.mid(0, 5).join(u'|')));
+}
+
 void TestListPrint::resultsTableAndStatisticsPrintWhole()
 {
     for (int i = 1; i <= 12; ++i) {
@@ -409,6 +476,148 @@ void TestListPrint::resultsTableAndStatisticsPrintWhole()
                     GridPrintFromDataGrid(QStringLiteral("按[年度]和[拍品类型]统计的土地成交信息"), *grid),
                     QStringLiteral("stats"));
     }
+}
+
+void TestListPrint::longListPrintsAndSortsItsWholeFilter_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("results") << "results";
+    QTest::newRow("registrations") << "registrations";
+}
+
+void TestListPrint::longListPrintsAndSortsItsWholeFilter()
+{
+    // 600 rows of today, the oldest with the smallest amount: the page lists the newest 500.
+    QFETCH(QString, page);
+    const bool results = page == QLatin1String("results");
+    constexpr int rows = 600;
+    const int party = m_app->insert("Insert into TBuy (UserType, Name, Code) values (0, '欧阳建国', 'OY')").toInt();
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (results) {
+        const int lot = m_app->insert("Insert into TRes (PubID, ResCode, ResName, Unit) values (?, 'L-1', '地块', '宗')", {m_pub})
+                            .toInt();
+        QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                            "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, "
+                            "Qty, Price, Total, OcrTime) select printf('CJ-%04d', i), ?, ?, 'L-1', 0, 1, ?, 8, 1, "
+                            "i * 0.5, i * 0.5, ? || printf(' %02d:%02d:00', i / 60 % 24, i % 60) from n",
+                            {rows, m_pub, lot, party, today}));
+    } else {
+        QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                            "Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, RegTime, EarnestMoney) "
+                            "select printf('BM-%04d', i), ?, ?, 'GG-2026-01', i, "
+                            "datetime('2026-01-01', '+' || i || ' minutes'), i * 0.5 from n",
+                            {rows, party, m_pub}));
+    }
+    const QString billPattern = results ? QStringLiteral("CJ-(\\d{4})") : QStringLiteral("BM-(\\d{4})");
+    // 0.5 × (1 + … + 600)
+    const QString sum = QStringLiteral("90150.0000");
+    const QString count = results ? QStringLiteral("600条") : QStringLiteral("600 条");
+
+    std::unique_ptr<TConsolePage> shown;
+    DataGrid* grid = nullptr;
+    std::function<void()> print;
+    if (results) {
+        auto p = std::make_unique<TResultsPage>();
+        QVERIFY(p->ReadySaleSuccess());
+        grid = Child<DataGrid>(*p, "DBGridEh6");
+        QPushButton* button = Child<QPushButton>(*p, "cmdPrint");
+        print = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+        shown = std::move(p);
+    } else {
+        auto p = std::make_unique<TRegistrationPage>();
+        p->Button3Click();
+        grid = Child<DataGrid>(*p, "DBGridEh8");
+        TRegistrationPage* raw = p.get();
+        print = [raw] { raw->PrintList(); };   // the console's "打印列表"
+        shown = std::move(p);
+    }
+    shown->resize(1200, 700);
+    shown->show();
+    QVERIFY(QTest::qWaitForWindowExposed(shown.get()));
+    const int amount = grid->columnIndex(results ? QStringLiteral("Total") : QStringLiteral("Earnestmoney"));
+    const int counted = grid->columnIndex(results ? QStringLiteral("ResCode") : QStringLiteral("DvpName"));
+    QCOMPARE(grid->rowCount(), 500);
+    QCOMPARE(grid->footerValueText(counted), count);
+    QCOMPARE(grid->footerValueText(amount), sum);
+
+    // The printed list, read back from its PDF: its bill numbers in the order printed.
+    auto printed = [&](const QString& name) {
+        QString pdf;
+        int pages = 0;
+        int parts = 0;   // a wide list continues on pages of columns, each with the bill numbers
+        WhenModal<TfrmPreview>([&](TfrmPreview* w) {
+            pdf = printPdf(*w, 300, m_out.filePath(name));
+            pages = w->layout().pageCount();
+            parts = int(w->layout().columnParts().size());
+            Child<QPushButton>(*w, "cmdClose")->click();
+        });
+        print();
+        QStringList bills;
+        if (pdf.isEmpty()) {
+            QTest::qFail("nothing printed", __FILE__, __LINE__);
+            return bills;
+        }
+        if (PdfPageCount(pdf) != pages) {
+            QTest::qFail(qPrintable(QStringLiteral("%1 pages, laid out %2").arg(PdfPageCount(pdf)).arg(pages)), __FILE__, __LINE__);
+            return bills;
+        }
+        const QString text = PdfPageText(pdf);
+        QRegularExpressionMatchIterator it = QRegularExpression(billPattern).globalMatch(text);
+        while (it.hasNext())
+            bills.append(it.next().captured(0));
+        if (bills.size() != rows * parts) {
+            QTest::qFail(qPrintable(QStringLiteral("%1 bill numbers on %2 pages of columns").arg(bills.size()).arg(parts)),
+                         __FILE__, __LINE__);
+            return bills;
+        }
+        // The footer, once, counting and adding up what was printed.
+        if (text.count(count) != 1 || text.count(sum) != 1)
+            QTest::qFail(qPrintable(QStringLiteral("footer: ") + text.right(300)), __FILE__, __LINE__);
+        // Each row once, in the order its pages print.
+        QStringList once;
+        for (const QString& b : std::as_const(bills))
+            if (once.isEmpty() || !once.contains(b))
+                once.append(b);
+        return once;
+    };
+    QStringList bills = printed(QStringLiteral("long-%1.pdf").arg(page));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(bills.size(), rows);
+    QVERIFY2(bills.first().endsWith(QLatin1String("0600")) && bills.last().endsWith(QLatin1String("0001")),
+             qPrintable(bills.first() + QLatin1Char(' ') + bills.last()));
+
+    // A click on the amount's title sorts the whole filter: ascending, the page starts with the
+    // oldest row, which was not among the 500 listed.
+    QHeaderView* header = grid->header();
+    auto clickTitle = [&] {
+        const QPoint at(header->sectionViewportPosition(amount) + header->sectionSize(amount) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickTitle();
+    if (grid->sortMarker() != DataGrid::Marker::Down)
+        clickTitle();
+    QCOMPARE(grid->sortMarker(), DataGrid::Marker::Down);
+    QCOMPARE(grid->rowCount(), 500);
+    QCOMPARE(grid->displayText(0, amount), QStringLiteral("0.5000"));
+    QCOMPARE(grid->displayText(499, amount), QStringLiteral("250.0000"));
+    QCOMPARE(grid->footerValueText(counted), count);
+    QCOMPARE(grid->footerValueText(amount), sum);
+    // Descending: the newest again, largest first.
+    clickTitle();
+    QCOMPARE(grid->sortMarker(), DataGrid::Marker::Up);
+    QCOMPARE(grid->displayText(0, amount), QStringLiteral("300.0000"));
+    QCOMPARE(grid->displayText(499, amount), QStringLiteral("50.5000"));
+
+    // Printed in the order shown, every row still.
+    clickTitle();
+    bills = printed(QStringLiteral("long-sorted-%1.pdf").arg(page));
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(bills.size(), rows);
+    QVERIFY2(bills.first().endsWith(QLatin1String("0001")) && bills.last().endsWith(QLatin1String("0600")),
+             qPrintable(bills.first() + QLatin1Char(' ') + bills.last()));
+    QCOMPARE(m_msgs->size(), 0);
 }
 
 void TestListPrint::textsAreShortenedNumbersNever()

@@ -229,6 +229,12 @@ void TestResultsWindows::longListShowsTheNewestWithWholeTotals()
     QCOMPARE(grid->value(0, "BillID").toString(), QStringLiteral("B700"));
     const QStringList limited = {footer("ResCode"), footer("Total"), footer("DVPCustTotal"), footer("PRVCustTotal")};
     QCOMPARE(limited, (QStringList{"700条", "171.7450", "2453.50", "3.50"}));
+    // Abandoning a listed deal changes its row, not what the footer counts.
+    QCOMPARE(grid->value(0, "SaleType").toInt(), 1);
+    page->cmdFQClick();
+    QCOMPARE(grid->value(0, "SaleType").toInt(), 3);
+    QCOMPARE((QStringList{footer("ResCode"), footer("Total"), footer("DVPCustTotal"), footer("PRVCustTotal")}), limited);
+    m_msgs->clear();   // the question asked
 
     // Every row listed: the grid adds them up to the same.
     all->setChecked(true);

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 
@@ -57,6 +59,8 @@ private Q_SLOTS:
     void initTestCase();
     void pagingKeepsWithinTheDocument();
     void zoomBoxAndZoomKeptBetweenUses();
+    void pageWidthSettlesAtEverySize_data();
+    void pageWidthSettlesAtEverySize();
     void emptyDocumentShowsNothing();
     void printingWithoutAPrinterSaysSo();
     void gridPrintDataFromAListGrid();
@@ -134,6 +138,53 @@ void TestPreviews::zoomBoxAndZoomKeptBetweenUses()
     QCOMPARE(zoom, 200);
     QCOMPARE(shown, QStringLiteral("200%"));
     QCOMPARE(clicked, QList<int>({100, 200}));
+}
+
+void TestPreviews::pageWidthSettlesAtEverySize_data()
+{
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("portrait") << false;
+    QTest::newRow("landscape") << true;
+}
+
+void TestPreviews::pageWidthSettlesAtEverySize()
+{
+    // Fitted to the page's width at every height of the window, the page settles, and a timer
+    // of the program goes on firing.
+    QFETCH(bool, landscape);
+    QTextDocument doc;
+    pagedDocument(doc, 1);
+    RichDocPage paper;
+    paper.landscape = landscape;
+    TfrmPreviewDoc w;
+    QVERIFY(w.SetSource(doc, {}, paper));
+    PreviewControls ui(&w);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    typeZoom(ui.cmb, QStringLiteral("自适应页宽"));
+    int zooms = 0;
+    connect(ui.cmb, &QComboBox::editTextChanged, &w, [&] { ++zooms; });
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, &w, [&] { ++ticks; });
+    timer.start(5);
+    QStringList stuck;
+    for (int h = 200; h <= 720; h += 3) {
+        w.resize(w.width(), h);
+        zooms = 0;
+        ticks = 0;
+        // A few ticks of the timer, however busy the machine; a page that keeps refitting itself
+        // lets none through.
+        QElapsedTimer waited;
+        waited.start();
+        while (ticks < 3 && waited.elapsed() < 500)
+            QTest::qWait(5);
+        if (ticks < 3 || zooms > 20)
+            stuck.append(QStringLiteral("%1x%2: %3 ticks, %4 zooms").arg(w.width()).arg(h).arg(ticks).arg(zooms));
+        if (stuck.size() >= 5)
+            break;
+    }
+    QVERIFY2(stuck.isEmpty(), qPrintable(stuck.mid(0, 5).join(u'|')));
 }
 
 void TestPreviews::emptyDocumentShowsNothing()

@@ -314,6 +314,28 @@ private Q_SLOTS:
         const Result<int> refused = RenderReport(*sums, QStringLiteral("P"), data, sumWriter);
         QVERIFY(!refused);
         QVERIFY2(refused.error().contains(QStringLiteral("123,456,789")), qPrintable(refused.error()));
+
+        // The same checks ahead of any drawing, with the reason told in words.
+        ReportRefusal why;
+        QVERIFY(!ReportFits(*sums, QStringLiteral("P"), data, sumWriter, &why));
+        QCOMPARE(why.cause, ReportRefusal::Cause::TextTooLong);
+        QCOMPARE(why.field, QStringLiteral("Sum"));
+        const Result<ReportLayout> detail = ReportLayoutFile::Parse(
+            R"({"pages":[{"name":"P","detail":{"top":0,"bottom":50,"rowHeight":7,)"
+            R"("columns":[{"field":"TotalB","x":0,"width":17,"format":"#,###"}]}}]})",
+            QString());
+        QVERIFY2(detail, qPrintable(detail.error()));
+        ReportData rows;
+        rows.rows.fields = {QStringLiteral("TotalB")};
+        rows.rows.rows = {{999999999.0}};
+        QVERIFY(ReportFits(*detail, QStringLiteral("P"), rows, sumWriter, &why));
+        rows.rows.rows.append(QVariantList{1e13});
+        QVERIFY(!ReportFits(*detail, QStringLiteral("P"), rows, sumWriter, &why));
+        QCOMPARE(SettleSheet::CannotPrintMessage(why, SettleSide::Buyer, {{QStringLiteral("TotalB"), QStringLiteral("成交价")}}),
+                 QStringLiteral("结算单不能打印！\n“10,000,000,000,000”比结算单的“成交价”栏宽，缩到最小字号也放不下。"));
+        QVERIFY(!ReportFits(*detail, QStringLiteral("Report1.Page1"), rows, sumWriter, &why));
+        QCOMPARE(SettleSheet::CannotPrintMessage(why, SettleSide::Consignor, {}),
+                 QStringLiteral("结算单不能打印！\n结算单格式文件中没有“Report1.Page1”页。"));
     }
 
     void statisticsStatement()

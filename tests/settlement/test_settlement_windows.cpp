@@ -26,6 +26,7 @@
 #include <QPieSeries>
 #include <QProcess>
 #include <QPointer>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -257,6 +258,65 @@ private Q_SLOTS:
         c.print->click();
         QVERIFY(printedPdf.isEmpty());
         QCOMPARE(messages.last(), QStringLiteral("请首先选择公告与号牌！"));
+    }
+
+    void sheetThatCannotPrintSaysWhyBeforeAnyPreview_data()
+    {
+        QTest::addColumn<bool>("buyer");
+        QTest::addColumn<double>("totalWan");
+        QTest::addColumn<QString>("page");   // the page name the layout file holds
+        QTest::addColumn<QString>("cause");  // empty: the sheet prints
+        QTest::newRow("prints") << true << 12.5 << "Report1.Page1" << QString();
+        QTest::newRow("buyer, amount wider than its place")
+            << true << 9999999999999.0 << "Report1.Page1" << QStringLiteral("成交价合计“99,999,999,999,990,000”比结算单");
+        QTest::newRow("consignor, amount wider than its place")
+            << false << 9999999999999.0 << "Report1.Page1" << QStringLiteral("成交价合计“99,999,999,999,990,000”比结算单");
+        QTest::newRow("layout without the sheet's page")
+            << true << 12.5 << "Report1.Page2" << QStringLiteral("结算单格式文件中没有“Report1.Page1”页。");
+    }
+    void sheetThatCannotPrintSaysWhyBeforeAnyPreview()
+    {
+        QFETCH(bool, buyer);
+        QFETCH(double, totalWan);
+        QFETCH(QString, page);
+        QFETCH(QString, cause);
+        MessageRecorder messages;
+        SetSheetPrinter(nullptr);   // the program's own preview
+        const QString file = app->file(buyer ? QStringLiteral("BasicExcel/JS_A.rav") : QStringLiteral("BasicExcel/JS_B.rav"));
+        QFile layout(file);
+        QVERIFY(layout.open(QIODevice::ReadOnly));
+        QByteArray json = layout.readAll();
+        layout.close();
+        json.replace("\"Report1.Page1\"", "\"" + page.toUtf8() + "\"");
+        QVERIFY(layout.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QVERIFY(layout.write(json) == json.size());
+        layout.close();
+
+        const int consignor = app->insert(QStringLiteral("Insert into TBuy (Name, UserType) values ('委托甲', 1)")).toInt();
+        QVERIFY(app->exec(QStringLiteral("Insert into THP (HPCode) values (8)")));
+        deal(QStringLiteral("L01"), 8, totalWan, 100, consignor);
+
+        TfrmJSQuery w(buyer ? SettleSide::Buyer : SettleSide::Consignor);
+        JSControls c(&w);
+        w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
+        c.parties->setCurrentRow(0);
+        QCOMPARE(c.deals->rowCount(), 1);
+        bool previewed = false;
+        WhenModal<QPrintPreviewDialog>([&](QPrintPreviewDialog* d) {
+            previewed = true;
+            d->reject();
+        }, 2000);
+        c.print->click();
+        if (cause.isEmpty()) {
+            QVERIFY(previewed);
+            QCOMPARE(messages.size(), 0);
+            return;
+        }
+        QVERIFY2(!previewed, qPrintable(QStringLiteral("a preview opened before: ") + messages.texts().join(u'|')));
+        QCOMPARE(messages.size(), 1);
+        const QStringList lines = messages.last().split(u'\n');
+        QCOMPARE(lines.first(), QStringLiteral("结算单不能打印！"));
+        QVERIFY2(lines.size() == 2 && lines.last().startsWith(cause), qPrintable(messages.last()));
     }
 
     void commissionAdjustmentRecomputesTheTotal()

@@ -10,6 +10,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScreen>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -71,6 +73,8 @@ private Q_SLOTS:
     void filledBoxShowsItsStart();
     void recordEditorOpensWideEnoughForItsBoxes();
     void dialogOpensWideEnoughForItsTitle();
+    void dialogOpensCentredOverItsWindow_data();
+    void dialogOpensCentredOverItsWindow();
     void topLevelWindowsCarryTheSkinsMark();
 };
 
@@ -146,6 +150,67 @@ void TestWindowLook::dialogOpensWideEnoughForItsTitle()
     bold.setBold(true);
     const QString title = d.windowTitle() + QStringLiteral(" \u2014 ") + QGuiApplication::applicationDisplayName();
     QVERIFY(d.width() > QFontMetrics(bold).horizontalAdvance(title));
+}
+
+void TestWindowLook::dialogOpensCentredOverItsWindow_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("width");   // as the dialog is made; 0 as its layout wants
+    QTest::addColumn<bool>("widened");
+    QTest::newRow("widened for its title") << "dialog" << QStringLiteral("新增/修改资源提供方信息") << 0 << true;
+    QTest::newRow("wide enough already") << "dialog" << QStringLiteral("号牌") << 700 << false;
+    // Message boxes size themselves as they show; only their place is checked.
+    QTest::newRow("hammer question") << "box" << QStringLiteral("提示") << 0 << false;
+    QTest::newRow("box with a long title") << "box" << QStringLiteral("拍卖成交确认：当前拍品已经落槌成交") << 0 << false;
+}
+
+void TestWindowLook::dialogOpensCentredOverItsWindow()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, title);
+    QFETCH(int, width);
+    QFETCH(bool, widened);
+    // The opening window stands away from the screen's corner.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget main;
+    main.setGeometry(QRect(area.topLeft() + QPoint(area.width() / 4, area.height() / 4), area.size() / 2));
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    const QRect before = main.geometry();
+
+    std::unique_ptr<QDialog> d;
+    if (kind == QLatin1String("box")) {
+        d = std::make_unique<QMessageBox>(QMessageBox::Question, title, QStringLiteral("您确认当前拍卖已经成功完成吗？"),
+                                          QMessageBox::Yes | QMessageBox::No, &main);
+    } else {
+        d = std::make_unique<QDialog>(&main);
+        d->setWindowTitle(title);
+        auto* v = new QVBoxLayout(d.get());
+        v->addWidget(new QLabel(QStringLiteral("号牌"), d.get()));
+        if (width > 0)
+            d->resize(width, 200);
+    }
+    const int designed = width > 0 ? width : d->sizeHint().width();
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    if (kind == QLatin1String("dialog"))
+        QCOMPARE(d->width() > designed, widened);
+    const QPoint off = d->geometry().center() - main.geometry().center();
+    QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
+             qPrintable(QStringLiteral("dialog at %1,%2 %3x%4 over %5,%6 %7x%8")
+                            .arg(d->x()).arg(d->y()).arg(d->width()).arg(d->height())
+                            .arg(main.x()).arg(main.y()).arg(main.width()).arg(main.height())));
+    // The window that opened it stays where it was.
+    QCOMPARE(main.geometry(), before);
+
+    // Shown again after it was closed, it is centred again.
+    d->hide();
+    main.move(main.pos() + QPoint(-20, 10));
+    d->show();
+    QVERIFY(QTest::qWaitForWindowExposed(d.get()));
+    const QPoint again = d->geometry().center() - main.geometry().center();
+    QVERIFY(std::abs(again.x()) <= 2 && std::abs(again.y()) <= 2);
 }
 
 void TestWindowLook::topLevelWindowsCarryTheSkinsMark()

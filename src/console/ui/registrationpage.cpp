@@ -2,6 +2,7 @@
 
 #include "datagrid.h"
 #include "gridpreview.h"
+#include "listpaging.h"
 #include "messages.h"
 #include "notifier.h"
 #include "uClientList.h"
@@ -127,6 +128,7 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
     connect(SpeedButton6, &QToolButton::clicked, this, &TRegistrationPage::SpeedButton6Click);
     connect(DBGridEh8, &DataGrid::rowChanged, this, &TRegistrationPage::RowChanged);
     connect(DBGridEh8, &DataGrid::chosen, this, &TRegistrationPage::cmdEditClick);
+    connect(DBGridEh8, &DataGrid::titleClicked, this, &TRegistrationPage::SortWholeFilter);
 }
 
 QPushButton* TRegistrationPage::barButton(const char* name) const
@@ -149,26 +151,54 @@ bool TRegistrationPage::ReadyRegData(const TRegFilter& filter)
     m_lastFilter = filter;
     TRegFilter f = filter;
     f.Refunded = cmbBZJStu->currentIndex();
+    m_listed = f;
+    m_partial = false;
     const Result<TRowSet> rows = DM ? RegistrationList::Read(*DM, f, chkShowAll->isChecked() ? 0 : ListedRows)
                                     : Fail(QStringLiteral("no database"));
-    bool ok = DBGridEh8->SetRows(rows, true);
+    bool ok = bool(rows);
     if (!ok) {
         qWarning() << "registrations not read:" << rows.error();
-        ShowError(Msg::ReadDataError, this);
-    } else if (rows->rows.size() >= ListedRows) {
+    } else if (!chkShowAll->isChecked() && rows->rows.size() >= ListedRows) {
         // The footer counts and sums every registration of the filter, not only those listed.
         const Result<TRegTotals> totals = RegistrationList::Totals(*DM, f);
         ok = bool(totals);
         if (ok) {
-            DBGridEh8->setFooterValues({{QStringLiteral("DvpName"), totals->Count},
-                                        {QStringLiteral("Earnestmoney"), totals->EarnestMoney}});
+            m_partial = true;
+            m_totals = *totals;
         } else {
             qWarning() << "registration totals not read:" << totals.error();
-            ShowError(Msg::ReadDataError, this);
         }
     }
+    ShowRows(rows, true);
+    if (!ok)
+        ShowError(Msg::ReadDataError, this);
     Q_EMIT ListReloaded();
     return ok;
+}
+
+bool TRegistrationPage::ShowRows(const Result<TRowSet>& rows, bool keepCurrentId)
+{
+    const bool ok = DBGridEh8->SetRows(rows, keepCurrentId);
+    if (ok && m_partial)
+        DBGridEh8->setFooterValues({{QStringLiteral("DvpName"), m_totals.Count},
+                                    {QStringLiteral("Earnestmoney"), m_totals.EarnestMoney}});
+    return ok;
+}
+
+void TRegistrationPage::SortWholeFilter(int column)
+{
+    // A list that holds its whole filter was sorted whole by the grid itself.
+    if (!m_partial || !DM || DBGridEh8->sortColumn() != column)
+        return;
+    const bool ascending = DBGridEh8->sortMarker() == DataGrid::Marker::Down;
+    const Result<TRowSet> all = RegistrationList::Read(*DM, m_listed);
+    if (!all) {
+        qWarning() << "registrations not read for sorting:" << all.error();
+        ShowError(Msg::ReadDataError, this);
+        return;
+    }
+    ShowRows(FirstRowsSorted(*all, *DBGridEh8, column, ascending, ListedRows), true);
+    DBGridEh8->sortByColumn(column, ascending);
 }
 
 void TRegistrationPage::Button3Click()
@@ -222,7 +252,20 @@ void TRegistrationPage::cmdPrintQRClick()
 
 void TRegistrationPage::PrintList()
 {
-    PreviewDBGridEh(window(), QStringLiteral("报名信息"), DBGridEh8);
+    if (!m_partial || !DM) {
+        PreviewDBGridEh(window(), QStringLiteral("报名信息"), DBGridEh8);
+        return;
+    }
+    // The page shows only the newest registrations; the printed list, the deposit-refund sheet,
+    // holds every one its footer counts.
+    const Result<TRowSet> all = RegistrationList::Read(*DM, m_listed);
+    if (!all) {
+        qWarning() << "registrations not read for printing:" << all.error();
+        ShowError(Msg::ReadDataError, this);
+        return;
+    }
+    const std::unique_ptr<DataGrid> whole = WholeListGrid(*DBGridEh8, *all);
+    PreviewDBGridEh(window(), QStringLiteral("报名信息"), whole.get());
 }
 
 void TRegistrationPage::cmdEditClick()

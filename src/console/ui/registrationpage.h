@@ -53,6 +53,11 @@ protected:
 
 private:
     void RowChanged();
+    // Shows registrations of the current filter; a page of them keeps the whole filter's totals.
+    bool ShowRows(const Result<TRowSet>& rows, bool keepCurrentId);
+    // A title click on a page of the filter: the page becomes the first registrations of the
+    // whole filter in that column's order.
+    void SortWholeFilter(int column);
     QPushButton* barButton(const char* name) const;
     TRegFilter FilterFromBoxes() const;
 
@@ -64,6 +69,11 @@ private:
     QPushButton* Button3 = nullptr;
     QCheckBox* chkShowAll = nullptr;
     TRegFilter m_lastFilter;
+    // The filter of the registrations listed (the deposit state included); whether they are
+    // only a page of it, and then its totals.
+    TRegFilter m_listed;
+    bool m_partial = false;
+    TRegTotals m_totals;
     QWidget* Panel21 = nullptr;   // registration buttons, filled by the console
     DataGrid* DBGridEh8 = nullptr;
     QGroupBox* GroupBoxRes = nullptr;

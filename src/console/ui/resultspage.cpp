@@ -3,6 +3,7 @@
 
 #include "datagrid.h"
 #include "gridpreview.h"
+#include "listpaging.h"
 #include "messages.h"
 #include "uEditARes.h"
 #include "uMastPriceEdit.h"
@@ -193,6 +194,7 @@ void TResultsPage::BuildLayout()
     connect(EditCodePos, &QLineEdit::returnPressed, this, [this] { cmdQueryClick(); });
     connect(chkShowAll, &QCheckBox::toggled, this, [this] { cmdQueryClick(); });
     connect(DBGridEh6, &DataGrid::rowChanged, this, [this] { dsSaleSuccessAfterScroll(); });
+    connect(DBGridEh6, &DataGrid::titleClicked, this, &TResultsPage::SortWholeFilter);
     connect(cmdFQ, &QPushButton::clicked, this, [this] { cmdFQClick(); });
     connect(cmdDetail, &QPushButton::clicked, this, [this] { cmdDetailClick(); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrintClick(); });
@@ -225,26 +227,54 @@ bool TResultsPage::ReadySaleSuccess(const QString& buyer, const QString& codeOrN
     f.Buyer = buyer;
     f.CodeOrName = codeOrName;
     const Result<TRowSet> rows = ResultsStore::List(f, chkShowAll->isChecked() ? 0 : ListedRows);
-    DBGridEh6->SetRows(rows);
+    m_filter = f;
+    m_partial = false;
     if (!rows) {
+        ShowRows(rows, false);
         qWarning() << "results page: list not read:" << rows.error();
         ShowError(MsgReadError, this);
         return false;
     }
     // The footer counts and sums every row of the filter, not only those listed.
-    if (rows->rows.size() >= ListedRows) {
+    if (!chkShowAll->isChecked() && rows->rows.size() >= ListedRows) {
         const Result<TResultsTotals> totals = ResultsStore::Totals(f);
         if (!totals) {
+            ShowRows(rows, false);
             qWarning() << "results page: totals not read:" << totals.error();
             ShowError(MsgReadError, this);
             return false;
         }
-        DBGridEh6->setFooterValues({{QStringLiteral("ResCode"), totals->Count},
-                                    {QStringLiteral("Total"), totals->Total},
-                                    {QStringLiteral("DVPCustTotal"), totals->BuyerFee},
-                                    {QStringLiteral("PRVCustTotal"), totals->ConsignorFee}});
+        m_partial = true;
+        m_totals = *totals;
     }
+    ShowRows(rows, false);
     return true;
+}
+
+void TResultsPage::ShowRows(const Result<TRowSet>& rows, bool keepCurrentId)
+{
+    DBGridEh6->SetRows(rows, keepCurrentId);
+    if (rows && m_partial)
+        DBGridEh6->setFooterValues({{QStringLiteral("ResCode"), m_totals.Count},
+                                    {QStringLiteral("Total"), m_totals.Total},
+                                    {QStringLiteral("DVPCustTotal"), m_totals.BuyerFee},
+                                    {QStringLiteral("PRVCustTotal"), m_totals.ConsignorFee}});
+}
+
+void TResultsPage::SortWholeFilter(int column)
+{
+    // A list that holds its whole filter was sorted whole by the grid itself.
+    if (!m_partial || DBGridEh6->sortColumn() != column)
+        return;
+    const bool ascending = DBGridEh6->sortMarker() == DataGrid::Marker::Down;
+    const Result<TRowSet> all = ResultsStore::List(m_filter);
+    if (!all) {
+        qWarning() << "results page: list not read for sorting:" << all.error();
+        ShowError(MsgReadError, this);
+        return;
+    }
+    ShowRows(FirstRowsSorted(*all, *DBGridEh6, column, ascending, ListedRows), true);
+    DBGridEh6->sortByColumn(column, ascending);
 }
 
 bool TResultsPage::cmdQueryClick()
@@ -300,7 +330,7 @@ void TResultsPage::ShowSaleType(int saleType)
             r[typeField] = saleType;
     const int sortColumn = DBGridEh6->sortColumn();
     const bool ascending = DBGridEh6->sortMarker() == DataGrid::Marker::Down;
-    DBGridEh6->SetRows(rows, true);
+    ShowRows(rows, true);
     if (sortColumn >= 0)
         DBGridEh6->sortByColumn(sortColumn, ascending);
 }
@@ -358,8 +388,21 @@ void TResultsPage::cmdDetailClick()
 
 void TResultsPage::cmdPrintClick()
 {
-    if (Openers().PreviewGrid)
+    if (!Openers().PreviewGrid)
+        return;
+    if (!m_partial) {
         Openers().PreviewGrid(DBGridEh6, kTitle, this);
+        return;
+    }
+    // The page shows only the newest rows; the printed list holds every row its footer counts.
+    const Result<TRowSet> all = ResultsStore::List(m_filter);
+    if (!all) {
+        qWarning() << "results page: list not read for printing:" << all.error();
+        ShowError(MsgReadError, this);
+        return;
+    }
+    const std::unique_ptr<DataGrid> whole = WholeListGrid(*DBGridEh6, *all);
+    Openers().PreviewGrid(whole.get(), kTitle, this);
 }
 
 void TResultsPage::cmdCJQRClick()

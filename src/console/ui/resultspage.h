@@ -58,6 +58,11 @@ public:
 
 private:
     void BuildLayout();
+    // Shows rows of the current filter; a page of them keeps the whole filter's count and sums.
+    void ShowRows(const Result<TRowSet>& rows, bool keepCurrentId);
+    // A title click on a page of the filter: the page becomes the first rows of the whole
+    // filter in that column's order.
+    void SortWholeFilter(int column);
     void UpdateButtons();
     // The current row's result changed in the database: the row shows it without a reload.
     void ShowSaleType(int saleType);
@@ -71,6 +76,10 @@ private:
     QLineEdit* EditCodePos = nullptr;
     QPushButton* cmdQuery = nullptr;
     QCheckBox* chkShowAll = nullptr;
+    // The filter of the rows listed; whether they are only a page of it, and then its totals.
+    TResultsFilter m_filter;
+    bool m_partial = false;
+    TResultsTotals m_totals;
     DataGrid* DBGridEh6 = nullptr;
     QPushButton* cmdFQ = nullptr;
     QPushButton* cmdDetail = nullptr;

@@ -5,6 +5,7 @@
 #include "docprinting.h"
 #include "messages.h"
 
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPageLayout>
@@ -131,6 +132,12 @@ TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
     box->addLayout(bar);
     m_preview = new QPrintPreviewWidget(m_printer, this);
     m_preview->setObjectName(QStringLiteral("GridPreviewControl"));
+    // Fitted to the page's width, a page about as high as the view needs the vertical scroll bar
+    // only while the bar is hidden: showing it narrows the page, which then fits, which hides it
+    // again, and the preview refits without end and starves every timer. The bar's room is kept
+    // for good, so the width the page is fitted to never changes with it.
+    if (auto* view = m_preview->findChild<QGraphicsView*>())
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_preview->fitToWidth();
     box->addWidget(m_preview, 1);
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TfrmPreview::paintOn);

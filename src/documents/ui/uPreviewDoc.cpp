@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QScreen>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -154,7 +155,17 @@ TfrmPreviewDoc::TfrmPreviewDoc(QWidget* parent) : QDialog(parent)
     m_scroll->viewport()->installEventFilter(this);
     layout->addWidget(m_scroll, 1);
     rvpp->zoomChanged = [this](int p) { showZoom(p); };
-    rvpp->m_room = [this] { rvpp->fit(m_scroll->viewport()->size()); };
+    rvpp->m_room = [this] {
+        // Fitted to the width, a page about as high as the view needs the vertical scroll bar
+        // only while the bar is hidden: showing it narrows the page, which then fits and hides
+        // it again, without end. The page is fitted to the width beside the bar, shown or not.
+        QSize room = m_scroll->viewport()->size();
+        const QScrollBar* bar = m_scroll->verticalScrollBar();
+        if (rvpp->mode == DocPreviewPage::Mode::PageWidth && !bar->isVisible())
+            room.rwidth() -= bar->sizeHint().width()
+                             + m_scroll->style()->pixelMetric(QStyle::PM_ScrollView_ScrollBarSpacing, nullptr, m_scroll);
+        rvpp->fit(room);
+    };
 
     connect(Button1, &QPushButton::clicked, this, &TfrmPreviewDoc::Button1Click);
     connect(Button2, &QPushButton::clicked, this, [this] { goToPage(currentPage() - 1); });

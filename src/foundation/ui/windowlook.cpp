@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -38,17 +39,32 @@ QRect FreeArea(const QWidget* window)
     return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 1024);
 }
 
-// Grows the window to `wanted` pixels wide at most, staying on the screen and centred where it was.
-void GrowTo(QWidget* window, int wanted)
+// How a window that grows keeps its place.
+enum class Placing {
+    KeepCentre,   // it stands where it was placed: it stays centred there
+    LeaveToQt     // it is about to be placed by Qt: only its width changes
+};
+
+// Grows the window to `wanted` pixels wide at most, within the screen.
+void GrowTo(QWidget* window, int wanted, Placing placing = Placing::KeepCentre)
 {
     const QRect area = FreeArea(window);
     wanted = std::min({wanted, area.width() - 16, window->maximumWidth()});
     const int grow = wanted - window->width();
     if (grow <= 0)
         return;
-    const int left = std::max(area.left(), window->x() - grow / 2);
     window->resize(wanted, window->height());
-    window->move(left, window->y());
+    // A move marks the window as placed by the program, and Qt then no longer centres it.
+    if (placing == Placing::KeepCentre)
+        window->move(std::max(area.left(), window->x() - grow / 2), window->y());
+}
+
+// A dialog that shows without having been placed by the program is centred over its parent by
+// QDialog's own show handling, which runs after the Show event the look sees.
+bool QtWillPlace(const QWidget* window)
+{
+    return qobject_cast<const QDialog*>(window) && !window->testAttribute(Qt::WA_Moved)
+           && !(window->windowHandle() && window->windowHandle()->isVisible());
 }
 
 int WantedBoxWidth(const QLineEdit* e)
@@ -150,5 +166,6 @@ void WidenToShowTitle(QWidget* window)
         title += QStringLiteral(" \u2014 ") + program;
     QFont font = window->font();
     font.setBold(true);
-    GrowTo(window, QFontMetrics(font).horizontalAdvance(title) + TitleBarChrome);
+    GrowTo(window, QFontMetrics(font).horizontalAdvance(title) + TitleBarChrome,
+           QtWillPlace(window) ? Placing::LeaveToQt : Placing::KeepCentre);
 }

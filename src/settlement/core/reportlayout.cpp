@@ -323,12 +323,36 @@ QString ReportCellText(const ReportColumn& column, const QVariant& value)
     return value.toString();
 }
 
-Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, const ReportData& data,
-                         QPagedPaintDevice& device)
+namespace {
+
+// A text of a sheet in the device's dots, fitted into its box.
+struct Placed {
+    QRectF px;
+    FittedText fit;
+};
+
+// The named page laid out on `device`: its sheets and every text of every sheet, fitted.
+struct PlannedPage {
+    const ReportPage* page = nullptr;
+    int perSheet = 0;
+    int rows = 0;
+    int sheets = 0;
+    double dotsX = 0;
+    double dotsY = 0;
+    QList<QList<Placed>> texts;
+};
+
+// Sets the page's paper on `device` and fits every text of every sheet before anything is drawn,
+// so that a number that cannot be printed whole stops the printout before its first sheet.
+bool PlanPage(const ReportLayout& layout, const QString& pageName, const ReportData& data, QPagedPaintDevice& device,
+              PlannedPage& plan, ReportRefusal& why)
 {
     const ReportPage* page = layout.page(pageName);
-    if (!page)
-        return Fail(QStringLiteral("the layout has no page \"%1\"").arg(pageName));
+    if (!page) {
+        why = {ReportRefusal::Cause::NoPage, pageName, {}};
+        return false;
+    }
+    plan.page = page;
 
     device.setPageLayout(QPageLayout(QPageSize(paperId(page->paper)),
                                      page->landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
@@ -336,26 +360,21 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
                                      QPageLayout::Millimeter));
 
     const ReportDetail& band = page->detail;
-    const int perSheet = band.present ? qMax(1, int((band.bottom - band.top) / band.rowHeight + 1e-6)) : 0;
-    const int rows = int(data.rows.rows.size());
-    const int sheets = band.present && rows > 0 ? (rows + perSheet - 1) / perSheet : 1;
+    plan.perSheet = band.present ? qMax(1, int((band.bottom - band.top) / band.rowHeight + 1e-6)) : 0;
+    plan.rows = int(data.rows.rows.size());
+    plan.sheets = band.present && plan.rows > 0 ? (plan.rows + plan.perSheet - 1) / plan.perSheet : 1;
 
-    // Every text of every sheet is fitted into its box before anything is drawn, so that a
-    // number that cannot be printed whole stops the printout before its first sheet.
-    const double dotsX = device.logicalDpiX() / 25.4;
-    const double dotsY = device.logicalDpiY() / 25.4;
-    struct Placed {
-        QRectF px;
-        FittedText fit;
-    };
-    QList<QList<Placed>> texts(sheets);
+    plan.dotsX = device.logicalDpiX() / 25.4;
+    plan.dotsY = device.logicalDpiY() / 25.4;
+    QList<QList<Placed>>& texts = plan.texts;
+    texts = QList<QList<Placed>>(plan.sheets);
     const auto place = [&](int sheet, const QRectF& mm, const QString& text, const ReportFont& f, Qt::Alignment align,
                            bool mayWrap) {
-        const QRectF px(mm.x() * dotsX, mm.y() * dotsY, mm.width() * dotsX, mm.height() * dotsY);
+        const QRectF px(mm.x() * plan.dotsX, mm.y() * plan.dotsY, mm.width() * plan.dotsX, mm.height() * plan.dotsY);
         texts[sheet].append({px, fitText(text, f, align, px.size(), mayWrap, device)});
         return texts[sheet].last().fit.fits;
     };
-    for (int sheet = 0; sheet < sheets; ++sheet) {
+    for (int sheet = 0; sheet < plan.sheets; ++sheet) {
         for (const ReportItem& item : page->items) {
             bool fits = true;
             if (item.kind == ReportItem::Kind::Text)
@@ -364,20 +383,63 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
                              item.font, item.align, true);
             else if (item.kind == ReportItem::Kind::Field)
                 fits = place(sheet, item.rect, data.organiser.value(item.field).toString(), item.font, item.align, true);
-            if (!fits)
-                return Fail(QStringLiteral("\"%1\" does not fit its box").arg(texts[sheet].last().fit.text));
+            if (!fits) {
+                why = {ReportRefusal::Cause::TextTooLong, texts[sheet].last().fit.text, item.name};
+                return false;
+            }
         }
-        const int first = sheet * perSheet;
-        for (int r = first; band.present && r < qMin(rows, first + perSheet); ++r) {
+        const int first = sheet * plan.perSheet;
+        for (int r = first; band.present && r < qMin(plan.rows, first + plan.perSheet); ++r) {
             const double y = band.top + (r - first) * band.rowHeight;
             for (const ReportColumn& col : band.columns) {
                 const QRectF cell(col.x, y, col.width, band.rowHeight);
                 if (!place(sheet, cell.adjusted(CellPaddingMm, 0, -CellPaddingMm, 0),
-                           ReportCellText(col, data.rows.value(r, col.field)), band.font, col.align, false))
-                    return Fail(QStringLiteral("\"%1\" does not fit its column %2").arg(texts[sheet].last().fit.text, col.field));
+                           ReportCellText(col, data.rows.value(r, col.field)), band.font, col.align, false)) {
+                    why = {ReportRefusal::Cause::CellTooLong, texts[sheet].last().fit.text, col.field};
+                    return false;
+                }
             }
         }
     }
+    return true;
+}
+
+} // namespace
+
+bool ReportFits(const ReportLayout& layout, const QString& pageName, const ReportData& data, QPagedPaintDevice& device,
+                ReportRefusal* why)
+{
+    PlannedPage plan;
+    ReportRefusal refusal;
+    const bool fits = PlanPage(layout, pageName, data, device, plan, refusal);
+    if (why)
+        *why = refusal;
+    return fits;
+}
+
+Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, const ReportData& data,
+                         QPagedPaintDevice& device)
+{
+    PlannedPage plan;
+    ReportRefusal why;
+    if (!PlanPage(layout, pageName, data, device, plan, why)) {
+        switch (why.cause) {
+        case ReportRefusal::Cause::NoPage:
+            return Fail(QStringLiteral("the layout has no page \"%1\"").arg(pageName));
+        case ReportRefusal::Cause::CellTooLong:
+            return Fail(QStringLiteral("\"%1\" does not fit its column %2").arg(why.text, why.field));
+        default:
+            return Fail(QStringLiteral("\"%1\" does not fit its box").arg(why.text));
+        }
+    }
+    const ReportPage* page = plan.page;
+    const ReportDetail& band = page->detail;
+    const int perSheet = plan.perSheet;
+    const int rows = plan.rows;
+    const int sheets = plan.sheets;
+    const double dotsX = plan.dotsX;
+    const double dotsY = plan.dotsY;
+    const QList<QList<Placed>>& texts = plan.texts;
 
     QPainter painter;
     if (!painter.begin(&device))

@@ -109,6 +109,24 @@ Result<ReportLayout> Load(const QString& fileName);
 Result<ReportLayout> Parse(const QByteArray& json, const QString& folder);
 }
 
+// Why a page cannot be printed whole.
+struct ReportRefusal {
+    enum class Cause {
+        None,
+        NoPage,        // the layout has no page of that name (`text`)
+        TextTooLong,   // a number of the page (`text`, in the item `field`) is too wide for its box
+        CellTooLong    // a number of a detail row (`text`) is too wide for its column (`field`)
+    };
+    Cause cause = Cause::None;
+    QString text;
+    QString field;
+};
+
+// Lays the named page out on `device` as RenderReport does (it sets the device's paper) and
+// tells whether it can be printed whole, drawing nothing; false with the reason in `why`.
+bool ReportFits(const ReportLayout& layout, const QString& pageName, const ReportData& data, QPagedPaintDevice& device,
+                ReportRefusal* why = nullptr);
+
 // Draws the named page onto `device`, one sheet per detail band's worth of rows (at least one),
 // and returns the number of sheets. A page the layout lacks fails without drawing anything.
 Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, const ReportData& data,

@@ -2,6 +2,7 @@
 
 #include "chinesemoney.h"
 #include "formats.h"
+#include "reportlayout.h"
 
 #include <cmath>
 
@@ -93,6 +94,34 @@ QMap<QString, QString> SheetTexts(const SheetInput& in)
 QString LayoutFile(SettleSide side)
 {
     return side == SettleSide::Buyer ? QStringLiteral("BasicExcel/JS_A.rav") : QStringLiteral("BasicExcel/JS_B.rav");
+}
+
+QString CannotPrintMessage(const ReportRefusal& why, SettleSide side, const QMap<QString, QString>& captions)
+{
+    // The sums of the sheet's named texts, by what they add up.
+    const QMap<QString, QString> sums = {
+        {QStringLiteral("Text14"), QStringLiteral("成交价合计")},
+        {QStringLiteral("Text16"), QStringLiteral("佣金合计")},
+        {QStringLiteral("Text17"), side == SettleSide::Buyer ? QStringLiteral("总价合计") : QStringLiteral("结算金额合计")},
+        {QStringLiteral("Text29"), QStringLiteral("保险费合计")},
+        {QStringLiteral("Text30"), QStringLiteral("图录费合计")},
+        {QStringLiteral("Text31"), QStringLiteral("其它费合计")}};
+    QString cause;
+    switch (why.cause) {
+    case ReportRefusal::Cause::NoPage:
+        cause = QStringLiteral("结算单格式文件中没有“%1”页。").arg(why.text);
+        break;
+    case ReportRefusal::Cause::TextTooLong:
+        cause = sums.value(why.field) + QStringLiteral("“%1”比结算单格式为它留出的位置宽，缩到最小字号也放不下。").arg(why.text);
+        break;
+    case ReportRefusal::Cause::CellTooLong:
+        cause = QStringLiteral("“%1”比结算单的“%2”栏宽，缩到最小字号也放不下。")
+                    .arg(why.text, captions.value(why.field, why.field));
+        break;
+    case ReportRefusal::Cause::None:
+        return CannotPrint;
+    }
+    return CannotPrint + QLatin1Char('\n') + cause;
 }
 
 QString JobName(SettleSide side)

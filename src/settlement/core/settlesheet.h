@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QString>
 
+struct ReportRefusal;
+
 namespace SettleSheet {
 
 inline constexpr int PrintedLines = 24;
@@ -68,6 +70,11 @@ QMap<QString, QString> SheetTexts(const SheetInput& input);
 // The layout file of each side below the program folder.
 QString LayoutFile(SettleSide side);   // "BasicExcel/JS_A.rav" / "BasicExcel/JS_B.rav"
 inline const QString SheetPageName = QStringLiteral("Report1.Page1");
+// What the operator reads when a sheet cannot be printed whole: "结算单不能打印！" and, on the
+// next line, why in words, naming the sum or the column. `captions` names the detail columns
+// by their fields ("TotalB" 成交价).
+inline const QString CannotPrint = QStringLiteral("结算单不能打印！");
+QString CannotPrintMessage(const ReportRefusal& why, SettleSide side, const QMap<QString, QString>& captions);
 // The print job's name: the sheet's title ("拍卖成交结算单（买受人）" / "拍卖成交结算单（委托人）").
 QString JobName(SettleSide side);
 

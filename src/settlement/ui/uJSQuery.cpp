@@ -47,7 +47,7 @@ bool PreviewAndPrint(const std::function<Result<int>(QPagedPaintDevice&)>& draw,
     });
     preview.exec();
     if (!drawn)
-        ShowMessageDetailed(MsgKind::Error, QStringLiteral("结算单不能打印！"), error, parent);
+        ShowMessageDetailed(MsgKind::Error, SettleSheet::CannotPrint, error, parent);
     return drawn;
 }
 
@@ -406,6 +406,20 @@ void TfrmJSQuery::PrintSheet()
     data.rows = SettleSheet::PaddedForPrint(shown);
     if (organiser)
         data.organiser = *organiser;
+
+    // A sheet that cannot be printed whole is refused with its reason before a preview opens,
+    // laid out on a printer as the preview's own.
+    ReportRefusal why;
+    QPrinter probe(QPrinter::HighResolution);
+    if (!ReportFits(*layout, SettleSheet::SheetPageName, data, probe, &why)) {
+        QMap<QString, QString> captions;
+        for (int c = 0; c < DBGridEh1->columnCount(); ++c)
+            captions.insert(DBGridEh1->column(c).Field, DBGridEh1->column(c).Title.section(QLatin1Char('|'), -1));
+        const QString message = SettleSheet::CannotPrintMessage(why, m_side, captions);
+        qWarning("settlement: sheet not printed: %s", qPrintable(message));
+        ShowError(message, this);
+        return;
+    }
     sheetPrinter()(
         [&](QPagedPaintDevice& device) { return RenderReport(*layout, SettleSheet::SheetPageName, data, device); },
         SettleSheet::JobName(m_side), this);

@@ -1,0 +1,36 @@
+#include "listpaging.h"
+
+#include "datagridmodel.h"
+
+#include <QHeaderView>
+
+TRowSet FirstRowsSorted(const TRowSet& all, const DataGrid& grid, int column, bool ascending, int limit)
+{
+    DataGridModel model;
+    model.setColumns(grid.model()->columns());
+    model.setRows(all);
+    DataGridSortModel sorted;
+    sorted.setSourceModel(&model);
+    sorted.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    TRowSet out;
+    out.fields = all.fields;
+    const int n = limit > 0 ? std::min(limit, sorted.rowCount()) : sorted.rowCount();
+    out.rows.reserve(n);
+    for (int r = 0; r < n; ++r)
+        out.rows.append(all.rows.at(sorted.mapToSource(sorted.index(r, 0)).row()));
+    return out;
+}
+
+std::unique_ptr<DataGrid> WholeListGrid(const DataGrid& shown, const TRowSet& all)
+{
+    auto grid = std::make_unique<DataGrid>();
+    grid->setColumns(shown.model()->columns());
+    grid->SetRows(all);
+    for (int c = 0; c < shown.columnCount(); ++c)
+        if (shown.columnWidth(c) > 0)
+            grid->header()->resizeSection(c, shown.columnWidth(c));
+    grid->view()->verticalHeader()->setDefaultSectionSize(shown.rowHeight());
+    if (shown.sortColumn() >= 0)
+        grid->sortByColumn(shown.sortColumn(), shown.sortMarker() == DataGrid::Marker::Down);
+    return grid;
+}
