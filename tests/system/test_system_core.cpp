@@ -552,7 +552,7 @@ void TestSystemCore::restoreChecksTheArchivesDatabase_data()
     QTest::addColumn<QString>("reason");    // in the error; empty: the restore goes through
     QTest::newRow("damaged table page") << false << "" << true << 0 << "integrity check";
     QTest::newRow("foreign database with a TPara table")
-        << true << "create table TPara(x)" << false << 0 << "table TPara has the columns (x)";
+        << true << "create table TPara(x)" << false << 0 << "a table that differs from the program's: TPara";
     QTest::newRow("a table missing") << false << "DROP TABLE TRes" << false << 0 << "no table TRes";
     QTest::newRow("a table of its own") << false << "CREATE TABLE Stolen(x)" << false << 0
                                         << "a table the program does not define: Stolen";
@@ -571,7 +571,7 @@ void TestSystemCore::restoreChecksTheArchivesDatabase_data()
     QTest::newRow("a generated column") << false
         << "DROP TABLE TShowContent; CREATE TABLE TShowContent (ID INTEGER PRIMARY KEY, "
            "x TEXT GENERATED ALWAYS AS (1))"
-        << false << 0 << "table TShowContent has the columns";
+        << false << 0 << "a table that differs from the program's: TShowContent";
     QTest::newRow("the parties' search index made another way")
         << false
         << "DROP TABLE TBuySearch; CREATE VIRTUAL TABLE TBuySearch USING fts5(Name, Code, tokenize = 'unicode61')"
