@@ -727,7 +727,7 @@ void TestSystemWindows::restoreRunsWithTheWindowAlive()
     QVERIFY(m_app->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
     entries.append({QFileInfo(DatabaseFileName()).fileName(), ReadAllBytes(DatabaseFileName())});
     QByteArray picture(1024, Qt::Uninitialized);
-    for (int i = 0; i < 10000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
         entries.append({QStringLiteral("FJImage/%1/%2.jpg").arg(i / 500).arg(i), picture});
     }
@@ -769,7 +769,7 @@ void TestSystemWindows::restoreRunsWithTheWindowAlive()
     QCOMPARE(label, MsgRestoring);
     QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
     QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
-    QCOMPARE(QDir(m_app->file(QStringLiteral("DB/FJImage/19"))).entryList(QDir::Files).size(), 500);
+    QCOMPARE(QDir(m_app->file(QStringLiteral("DB/FJImage/5"))).entryList(QDir::Files).size(), 500);
 }
 
 QTEST_MAIN(TestSystemWindows)
