@@ -574,6 +574,8 @@ void TestSystemCore::restoreRefusesUnsafeArchives_data()
     QTest::newRow("link") << QList<MadeEntry>{{DbName(), db}, {"FJImage/l", "/etc", true}} << "";
     QTest::newRow("not a database") << QList<MadeEntry>{{DbName(), "plain text"}, {"FJImage/a.jpg", "a"}} << "";
     QTest::newRow("no database") << QList<MadeEntry>{{"FJImage/a.jpg", "a"}} << "";
+    QTest::newRow("a name both a file and a folder")
+        << QList<MadeEntry>{{DbName(), db}, {"FJImage/a", "file"}, {"FJImage/a/b.jpg", "below"}} << "";
 }
 
 void TestSystemCore::restoreRefusesUnsafeArchives()
@@ -591,8 +593,11 @@ void TestSystemCore::restoreRefusesUnsafeArchives()
     const auto before = FolderState(app.file(QStringLiteral("DB")));
 
     bool released = false;
-    const Status restored = Restore::RestoreArchive(archive, app.path(), [&released] { released = true; });
+    Restore::Cause cause = Restore::Cause::Write;
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&released] { released = true; }, {}, &cause);
     QVERIFY(!restored);
+    // The archive is at fault, and the message will say so.
+    QCOMPARE(cause, Restore::Cause::Archive);
     QVERIFY(!released);
     QCOMPARE(FolderState(app.file(QStringLiteral("DB"))), before);
     QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));

@@ -83,8 +83,13 @@ Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target, qint64
                     Cause& cause)
 {
     cause = Cause::Write;
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+    // A name that is a file in one entry and a folder in another is the archive's fault.
+    auto causeOfPathError = [] { return errno == ENOTDIR || errno == EISDIR || errno == EEXIST ? Cause::Archive : Cause::Write; };
+    errno = 0;
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        cause = causeOfPathError();
         return Fail(QStringLiteral("cannot make the folder of %1").arg(target));
+    }
     std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(za, index, 0));
     if (!in) {
         cause = Cause::Archive;
@@ -92,8 +97,7 @@ Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target, qint64
     }
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (errno == ENOSPC)
-            cause = Cause::DiskFull;
+        cause = errno == ENOSPC ? Cause::DiskFull : causeOfPathError();
         return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
     }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
