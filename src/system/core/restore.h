@@ -67,9 +67,9 @@ struct Options {
     std::function<Status()> beforeSwap;
 };
 
-// Restores `archive` over `appPath` + "DB". `releaseDatabase` runs just before the swap and must
-// close every connection to the database there. Everything before it, and the swap, may run on
-// any thread. On failure `cause` (optional) receives why.
+// Restores `archive` over `appPath` + "DB". The whole restore may run on any thread;
+// `releaseDatabase` is called on that thread just before the swap and must close every
+// connection to the database there. On failure `cause` (optional) receives why.
 Status RestoreArchive(const QString& archive, const QString& appPath,
                       const std::function<void()>& releaseDatabase, const Options& options = {},
                       Cause* cause = nullptr);
