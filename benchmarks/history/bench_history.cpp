@@ -9,7 +9,8 @@
 //   registration page: open, a bidder's name, two characters of one, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40;
-//   three 2,000-row registration imports, per row; the results table window; backup and restore.
+//   three 2,000-row registration imports, per row; the results table window; backup and restore,
+//   and the restore of a backup that holds 20,000 pictures besides the database.
 // Beside each figure it prints the floor measured in the same run on the same disk: one durable
 // commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
 //
@@ -36,7 +37,9 @@
 
 #include <QApplication>
 #include <QDateEdit>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -404,6 +407,43 @@ int main(int argc, char** argv)
         restore.add(t.nsecsElapsed());
     }
 
+    // The same data with 20,000 small pictures: the restore's cost per entry (writing, and
+    // making it last on the disk) beside the database's.
+    BenchStats restoreMany;
+    {
+        const QString pictures = folder.root() + "DB/FJImage/many";
+        QDir().mkpath(pictures);
+        QByteArray picture(2048, Qt::Uninitialized);
+        for (int i = 0; i < 20000; ++i) {
+            for (qsizetype b = 0; b < picture.size(); ++b)
+                picture[b] = char((i * 131 + b * 7) & 0xff);
+            QFile f(QStringLiteral("%1/%2.jpg").arg(pictures).arg(i));
+            if (!f.open(QIODevice::WriteOnly) || f.write(picture) != picture.size()) {
+                std::fprintf(stderr, "cannot write %s\n", qPrintable(f.fileName()));
+                return 1;
+            }
+        }
+        const QString manyArchive = folder.root() + "bench-pictures.Pmbk";
+        const Status written = Backup::WriteArchive(folder.root() + "DB", manyArchive, &dm);
+        if (!written) {
+            std::fprintf(stderr, "backup: %s\n", qPrintable(written.error()));
+            return 1;
+        }
+        QDir(pictures).removeRecursively();
+        QElapsedTimer t;
+        t.start();
+        const Status restored = Restore::RestoreArchive(manyArchive, folder.root(), [&] { dm.Close(); });
+        if (!restored || !dm.OpenFile(dbFile, &error)) {
+            std::fprintf(stderr, "restore: %s %s\n", qPrintable(restored ? QString() : restored.error()), qPrintable(error));
+            return 1;
+        }
+        restoreMany.add(t.nsecsElapsed());
+        if (QDir(pictures).entryList(QDir::Files).size() != 20000) {
+            std::fprintf(stderr, "restore: the pictures did not come back\n");
+            return 1;
+        }
+    }
+
     std::printf("\n");
     floor.print("floor: one durable commit of a small row", LabelWidth);
     BenchPrintAgainst(catalogueOpen, "catalogue page, open", LabelWidth, floor);
@@ -432,6 +472,7 @@ int main(int argc, char** argv)
     BenchPrintAgainst(importCpu, "    part: processor time, without the disk's", LabelWidth, floor);
     BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
     BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
+    BenchPrintAgainst(restoreMany, "restore of it with 20,000 pictures besides", LabelWidth, floor);
     std::printf("(the imports stored %d of their 6,000 rows; the others were registered already)\n", importedRows);
     std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,
                 rssOne > 0 ? 100.0 * (rssForty - rssOne) / rssOne : 0.0);

@@ -28,8 +28,12 @@ int main(int argc, char* argv[])
         qWarning() << error;
         return 3;
     }
+    // The console carries the password in force into the restored data; so does this.
+    Restore::Options options;
+    if (const DbLookup pass = dm.LookupValue(QStringLiteral("Select ManagerPass from TPara")); pass.found)
+        options.adminPassword = pass.value.toString();
     const Status done = backup ? Backup::WriteArchive(AppPath + QStringLiteral("DB"), args.at(0), &dm)
-                               : Restore::RestoreArchive(args.at(0), AppPath, [&dm] { dm.Close(); });
+                               : Restore::RestoreArchive(args.at(0), AppPath, [&dm] { dm.Close(); }, options);
     if (!done) {
         qWarning() << done.error();
         return 1;

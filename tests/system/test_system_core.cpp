@@ -126,6 +126,63 @@ bool WriteFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// Runs `sql` on the database file `file`; false with SQLite's reason in `why`.
+bool RunOn(const QString& file, const QString& sql, QString* why)
+{
+    sqlite3* raw = nullptr;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &raw) != SQLITE_OK) {
+        *why = QString::fromUtf8(sqlite3_errmsg(raw));
+        sqlite3_close(raw);
+        return false;
+    }
+    char* msg = nullptr;
+    const int rc = sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    *why = QString::fromUtf8(msg ? msg : "");
+    sqlite3_free(msg);
+    sqlite3_close(raw);
+    return rc == SQLITE_OK;
+}
+
+// Makes the object `edits[0]` of the database file anew with its stored definition changed by
+// the pairs that follow (text to find, its replacement), and with the indexes and triggers it
+// had: the file another tool would write when it defines the object its own way.
+bool Redefine(const QString& file, const QStringList& edits, QString* why)
+{
+    TDM probe;
+    if (!probe.OpenFile(file, why))
+        return false;
+    const QString name = edits.value(0);
+    const auto own = probe.SelectRows(QStringLiteral("Select type, sql from sqlite_master where name=?"), {name});
+    const auto dependents = probe.SelectRows(
+        QStringLiteral("Select sql from sqlite_master where tbl_name=? and name<>? and sql is not null"), {name, name});
+    probe.Close();
+    if (!own || own->rows.size() != 1 || !dependents) {
+        *why = QStringLiteral("no object %1").arg(name);
+        return false;
+    }
+    const QString type = own->rows.first().at(0).toString();
+    QString definition = own->rows.first().at(1).toString();
+    for (int i = 1; i + 1 < edits.size(); i += 2) {
+        if (!definition.contains(edits.at(i))) {
+            *why = QStringLiteral("%1 has no \"%2\"").arg(name, edits.at(i));
+            return false;
+        }
+        definition.replace(edits.at(i), edits.at(i + 1));
+    }
+    // A table keeps its rows.
+    const bool table = type == QLatin1String("table");
+    QStringList script{QStringLiteral("BEGIN")};
+    if (table)
+        script << QStringLiteral("CREATE TEMP TABLE kept AS SELECT * FROM %1").arg(name);
+    script << QStringLiteral("DROP %1 %2").arg(type.toUpper(), name) << definition;
+    if (table)
+        script << QStringLiteral("INSERT INTO %1 SELECT * FROM kept").arg(name) << QStringLiteral("DROP TABLE kept");
+    for (const QVariantList& row : dependents->rows)
+        script << row.at(0).toString();
+    script << QStringLiteral("COMMIT");
+    return RunOn(file, script.join(QStringLiteral(";\n")), why);
+}
+
 void SetModified(const QString& path, const QDateTime& when)
 {
     QFile f(path);
@@ -184,6 +241,10 @@ private Q_SLOTS:
     void restoreRefusesUnsafeArchives();
     void restoreChecksTheArchivesDatabase_data();
     void restoreChecksTheArchivesDatabase();
+    void restoreComparesWholeDefinitions_data();
+    void restoreComparesWholeDefinitions();
+    void restoreBringsAnEarlierReleaseUpToDate();
+    void restoreRefusesTooManyEntries();
     void restoreBringsBackABackupWhole();
     void restoreKilledHalfWayLeavesDataAsItWas();
     void startAfterACutSwapPutsTheDataBack_data();
@@ -523,6 +584,8 @@ void TestSystemCore::restoreRefusesUnsafeArchives_data()
     QTest::newRow("link") << QList<MadeEntry>{{DbName(), db}, {"FJImage/l", "/etc", true}} << "";
     QTest::newRow("not a database") << QList<MadeEntry>{{DbName(), "plain text"}, {"FJImage/a.jpg", "a"}} << "";
     QTest::newRow("no database") << QList<MadeEntry>{{"FJImage/a.jpg", "a"}} << "";
+    QTest::newRow("a name both a file and a folder")
+        << QList<MadeEntry>{{DbName(), db}, {"FJImage/a", "file"}, {"FJImage/a/b.jpg", "below"}} << "";
 }
 
 void TestSystemCore::restoreRefusesUnsafeArchives()
@@ -540,8 +603,11 @@ void TestSystemCore::restoreRefusesUnsafeArchives()
     const auto before = FolderState(app.file(QStringLiteral("DB")));
 
     bool released = false;
-    const Status restored = Restore::RestoreArchive(archive, app.path(), [&released] { released = true; });
+    Restore::Cause cause = Restore::Cause::Write;
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&released] { released = true; }, {}, &cause);
     QVERIFY(!restored);
+    // The archive is at fault, and the message will say so.
+    QCOMPARE(cause, Restore::Cause::Archive);
     QVERIFY(!released);
     QCOMPARE(FolderState(app.file(QStringLiteral("DB"))), before);
     QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
@@ -562,7 +628,7 @@ void TestSystemCore::restoreChecksTheArchivesDatabase_data()
     QTest::addColumn<QString>("reason");    // in the error; empty: the restore goes through
     QTest::newRow("damaged table page") << false << "" << true << 0 << "integrity check";
     QTest::newRow("foreign database with a TPara table")
-        << true << "create table TPara(x)" << false << 0 << "table TPara has the columns (x)";
+        << true << "create table TPara(x)" << false << 0 << "a table that differs from the program's: TPara";
     QTest::newRow("a table missing") << false << "DROP TABLE TRes" << false << 0 << "no table TRes";
     QTest::newRow("a table of its own") << false << "CREATE TABLE Stolen(x)" << false << 0
                                         << "a table the program does not define: Stolen";
@@ -581,7 +647,7 @@ void TestSystemCore::restoreChecksTheArchivesDatabase_data()
     QTest::newRow("a generated column") << false
         << "DROP TABLE TShowContent; CREATE TABLE TShowContent (ID INTEGER PRIMARY KEY, "
            "x TEXT GENERATED ALWAYS AS (1))"
-        << false << 0 << "table TShowContent has the columns";
+        << false << 0 << "a table that differs from the program's: TShowContent";
     QTest::newRow("the parties' search index made another way")
         << false
         << "DROP TABLE TBuySearch; CREATE VIRTUAL TABLE TBuySearch USING fts5(Name, Code, tokenize = 'unicode61')"
@@ -678,6 +744,182 @@ void TestSystemCore::restoreChecksTheArchivesDatabase()
     QVERIFY(!released);
     QCOMPARE(FolderState(app.file(QStringLiteral("DB"))), before);
     QVERIFY(app.dm().IsOpen());
+}
+
+void TestSystemCore::restoreComparesWholeDefinitions_data()
+{
+    QTest::addColumn<QString>("sql");            // run first on the archive's database
+    QTest::addColumn<QStringList>("redefine");   // see Redefine
+    QTest::addColumn<QString>("reason");         // in the error; empty: the restore goes through
+    const QString otherCust = QStringLiteral("OtherCust REAL NOT NULL DEFAULT 0");
+    const QString nbsp = QString(QChar(0x00A0));
+    QTest::newRow("a deal replaces the announcement's earlier one")
+        << "" << QStringList{"TSaleSuccess", otherCust, otherCust + ",\n  UNIQUE (PubID) ON CONFLICT REPLACE"}
+        << "a table that differs from the program's: TSaleSuccess";
+    QTest::newRow("bids above a sum refused")
+        << "" << QStringList{"TSaleDetailed", "Total REAL NOT NULL DEFAULT 0", "Total REAL NOT NULL DEFAULT 0 CHECK (Total < 50)"}
+        << "a table that differs from the program's: TSaleDetailed";
+    QTest::newRow("deals without row IDs")
+        << "" << QStringList{"TSaleSuccess", "ID INTEGER PRIMARY KEY AUTOINCREMENT", "ID INTEGER PRIMARY KEY",
+                             otherCust + "\n)", otherCust + "\n) WITHOUT ROWID"}
+        << "a table that differs from the program's: TSaleSuccess";
+    QTest::newRow("lots stored as sold")
+        << "" << QStringList{"TRes", "SaleStu INTEGER NOT NULL DEFAULT 0", "SaleStu INTEGER NOT NULL DEFAULT 1"}
+        << "a table that differs from the program's: TRes";
+    QTest::newRow("consignor codes unique another way")
+        << "" << QStringList{"TBuy", "Code TEXT,", "Code TEXT UNIQUE ON CONFLICT REPLACE,"}
+        << "a table that differs from the program's: TBuy";
+    // To SQLite a no-break space is part of a name: the view's column is no longer "ID", and the
+    // trigger names a table that does not exist, so every new party fails.
+    QTest::newRow("a view's column renamed by a no-break space")
+        << "" << QStringList{"V_Sale", "s.ID AS ID", "s.ID AS" + nbsp + "ID"}
+        << "a view that differs from the program's: V_Sale";
+    QTest::newRow("a trigger's body with a no-break space")
+        << "" << QStringList{"TR_TBuy_SearchInsert", "NEW.Name, NEW.Code", "NEW.Name," + nbsp + "NEW.Code"}
+        << "a trigger that differs from the program's: TR_TBuy_SearchInsert";
+    QTest::newRow("the deals' sequence at its end")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
+           "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'TSaleSuccess'"
+        << QStringList{} << "the sequence of TSaleSuccess stands at 9223372036854775807";
+    QTest::newRow("a party numbered beyond the IDs the program holds")
+        << "INSERT INTO TBuy (ID, Name) VALUES (3000000000, 'far')" << QStringList{}
+        << "the sequence of TBuy stands at 3000000000";
+    QTest::newRow("no parameter row") << "DELETE FROM TPara" << QStringList{} << "no parameter row";
+    // What goes through: other blanks and comments, statistics (dropped), the consignors' unique
+    // codes of the first release, and deletions that leave a sequence ahead of its rows.
+    QTest::newRow("other blanks and comments")
+        << "" << QStringList{"TSaleSuccess", "  Total REAL NOT NULL", "\t/* the deal's sum */\r\n  Total   REAL NOT NULL"}
+        << "";
+    QTest::newRow("statistics")
+        << "ANALYZE; DELETE FROM sqlite_stat1; "
+           "INSERT INTO sqlite_stat1 VALUES ('TSaleSuccess', 'IX_TSaleSuccess_Pub', '1000000 1 1')"
+        << QStringList{} << "";
+    QTest::newRow("consignor codes unique as the first release made them")
+        << "" << QStringList{"TBuy", "Code TEXT,", "Code TEXT UNIQUE,"} << "";
+    QTest::newRow("the newest deals deleted")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess"
+        << QStringList{} << "";
+}
+
+void TestSystemCore::restoreComparesWholeDefinitions()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, redefine);
+    QFETCH(QString, reason);
+    TestAppDir& app = *m_app;
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name, Code) values ('backed up', 'K1')")));
+    QVERIFY(SetAdminPassword(app.dm(), QStringLiteral("in the backup")));
+
+    QTemporaryDir work;
+    const QString made = work.filePath(DbName());
+    QVERIFY(app.exec(QStringLiteral("VACUUM INTO ?"), {made}));
+    QString why;
+    if (!sql.isEmpty())
+        QVERIFY2(RunOn(made, sql, &why), qPrintable(why));
+    if (!redefine.isEmpty())
+        QVERIFY2(Redefine(made, redefine, &why), qPrintable(why));
+    const QString archive = app.file(QStringLiteral("Bak/crafted.PMBK"));
+    QVERIFY(MakeArchive(archive, {{DbName(), ReadAllBytes(made)}, {QStringLiteral("FJImage/new.jpg"), "new"}}));
+    QVERIFY(app.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
+    const auto before = FolderState(app.file(QStringLiteral("DB")));
+
+    Restore::Options options;
+    options.adminPassword = HashAdminPassword(QStringLiteral("in force"));
+    bool released = false;
+    Restore::Cause cause = Restore::Cause::Write;
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] {
+        released = true;
+        app.dm().Close();
+    }, options, &cause);
+    QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
+    if (reason.isEmpty()) {
+        QVERIFY2(restored, qPrintable(restored.error()));
+        QString error;
+        QVERIFY2(app.dm().OpenFile(DatabaseFileName(), &error), qPrintable(error));
+        QCOMPARE(app.count(QStringLiteral("TBuy"), QStringLiteral("Name='backed up'")), 1);
+        QCOMPARE(app.count(QStringLiteral("sqlite_master"), QStringLiteral("name like 'sqlite_stat%'")), 0);
+        const QString stored = app.value(QStringLiteral("Select ManagerPass from TPara")).toString();
+        QVERIFY(VerifyAdminPassword(QStringLiteral("in force"), stored));
+        QVERIFY(!VerifyAdminPassword(QStringLiteral("in the backup"), stored));
+        // New rows still get new IDs.
+        QVERIFY(app.insert(QStringLiteral("Insert into TSaleSuccess (PubID) values (1)")).toLongLong() > 0);
+        return;
+    }
+    QVERIFY(!restored);
+    QVERIFY2(restored.error().contains(reason), qPrintable(restored.error()));
+    QCOMPARE(cause, Restore::Cause::Archive);
+    QVERIFY(!released);
+    QCOMPARE(FolderState(app.file(QStringLiteral("DB"))), before);
+    QVERIFY(app.dm().IsOpen());
+}
+
+void TestSystemCore::restoreBringsAnEarlierReleaseUpToDate()
+{
+    TestAppDir& app = *m_app;
+    QFile script(QStringLiteral(PM_TEST_DATA_DIR "/system/schema-first-release.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QTemporaryDir work;
+    const QString made = work.filePath(DbName());
+    QString why;
+    QVERIFY2(RunOn(made, QString::fromUtf8(script.readAll()), &why), qPrintable(why));
+    // What that release stored: a consignor, a bidder, a lot with its bid and deal, a registration.
+    QVERIFY2(RunOn(made,
+                   QStringLiteral(
+                       "INSERT INTO TBuy (Name, Code) VALUES ('老客户', 'C-1'), ('竞买人', 'B-7');"
+                       "INSERT INTO TPubMain (PubCode) VALUES ('2024-01');"
+                       "INSERT INTO TRes (ResName, PubID, ProvID, SaleStu) VALUES ('青花瓷瓶', 1, 1, 1);"
+                       "INSERT INTO TSaleDetailed (PubID, ResID, DvpID, HPCode, Price, Total, ZCR) "
+                       "  VALUES (1, 1, 2, 8, 12, 12, '王');"
+                       "INSERT INTO TSaleSuccess (BillID, PubID, ResID, DvpID, HpCode, Total) "
+                       "  VALUES ('2024-0001', 1, 1, 2, 8, 12);"
+                       "INSERT INTO TRegisterMain (DvpID, PubNo, EarnestMoney) VALUES (2, '2024-01', 5);"),
+                   &why),
+             qPrintable(why));
+    const QString archive = app.file(QStringLiteral("Bak/first-release.PMBK"));
+    QVERIFY(MakeArchive(archive, {{DbName(), ReadAllBytes(made)}, {QStringLiteral("FJImage/1.jpg"), "lot"}}));
+
+    Restore::Options options;
+    options.adminPassword = HashAdminPassword(QStringLiteral("in force"));
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] { app.dm().Close(); }, options);
+    QVERIFY2(restored, qPrintable(restored.error()));
+
+    // The next start brings it up to the current shape, the derived tables filled.
+    QString error;
+    QVERIFY2(app.dm().OpenFile(DatabaseFileName(), &error), qPrintable(error));
+    QCOMPARE(Restore::StagedDatabaseProblem(DatabaseFileName()), QString());
+    QCOMPARE(app.count(QStringLiteral("TSaleSuccess"), QStringLiteral("BillID='2024-0001'")), 1);
+    QCOMPARE(app.count(QStringLiteral("TBuySearch"), QStringLiteral("TBuySearch MATCH '老客户'")), 1);
+    QCOMPARE(app.count(QStringLiteral("TSaleDetailedHistory"), QStringLiteral("Field='ZCR' and Value='王'")), 1);
+    QCOMPARE(app.value(QStringLiteral("Select Registrations from TRegisterTotals")).toInt(), 1);
+    QCOMPARE(ReadAllBytes(app.file(QStringLiteral("DB/FJImage/1.jpg"))), QByteArray("lot"));
+    QVERIFY(VerifyAdminPassword(QStringLiteral("in force"),
+                                app.value(QStringLiteral("Select ManagerPass from TPara")).toString()));
+}
+
+void TestSystemCore::restoreRefusesTooManyEntries()
+{
+    TestAppDir& app = *m_app;
+    QVERIFY(app.exec(QStringLiteral("PRAGMA wal_checkpoint(FULL)")));
+    QList<MadeEntry> entries{{DbName(), ReadAllBytes(DatabaseFileName())}};
+    for (int i = 0; i < 50; ++i)
+        entries.append({QStringLiteral("FJImage/%1.jpg").arg(i), "x"});
+    const QString archive = app.file(QStringLiteral("Bak/many.PMBK"));
+    QVERIFY(MakeArchive(archive, entries));
+    const auto before = FolderState(app.file(QStringLiteral("DB")));
+
+    Restore::Options options;
+    options.maxEntries = 50;
+    Restore::Cause cause = Restore::Cause::Archive;
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] { app.dm().Close(); }, options, &cause);
+    QVERIFY(!restored);
+    QCOMPARE(cause, Restore::Cause::TooManyEntries);
+    QVERIFY2(restored.error().contains(QLatin1String("51 entries")), qPrintable(restored.error()));
+    QCOMPARE(FolderState(app.file(QStringLiteral("DB"))), before);
+    QVERIFY(!QFileInfo::exists(Restore::StagingFolder(app.path())));
+
+    options.maxEntries = 51;
+    const Status allowed = Restore::RestoreArchive(archive, app.path(), [&] { app.dm().Close(); }, options);
+    QVERIFY2(allowed, qPrintable(allowed.error()));
 }
 
 void TestSystemCore::restoreBringsBackABackupWhole()

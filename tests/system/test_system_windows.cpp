@@ -25,11 +25,19 @@
 #include <QRegularExpression>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QProgressDialog>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
+
+#include <sys/mount.h>
+#include <sched.h>
+#include <unistd.h>
+#include <zip.h>
 
 namespace {
 
@@ -44,6 +52,37 @@ void AnswerPrompt(const QString& password, bool confirm = true, QString* caption
             QTest::keyClick(Child<QLineEdit>(*dlg, "EditPass"), Qt::Key_Return);
         else
             QTest::keyClick(dlg, Qt::Key_Escape);
+    });
+}
+
+// Writes an archive whose entries hold the given bytes (stored, not deflated, to keep tests quick).
+bool MakeArchive(const QString& archive, const QList<QPair<QString, QByteArray>>& entries)
+{
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    if (!za)
+        return false;
+    for (const auto& e : entries) {
+        zip_source_t* src = zip_source_buffer(za, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        const zip_int64_t idx = zip_file_add(za, e.first.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
+        if (idx < 0) {
+            zip_source_free(src);
+            zip_discard(za);
+            return false;
+        }
+        zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
+    }
+    return zip_close(za) == 0;
+}
+
+// Chooses `archive` in the restore's file dialog once it is up.
+void ChooseArchive(const QString& archive)
+{
+    WhenModal<QFileDialog>([archive](QFileDialog* dialog) {
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(archive);
+        QTest::keyClick(name, Qt::Key_Return);
     });
 }
 
@@ -80,6 +119,11 @@ private Q_SLOTS:
     void restoreEndsTheProgramWithItsMessage();
     void restoreAsksAndKeepsTheReplacedData_data();
     void restoreAsksAndKeepsTheReplacedData();
+    void restoreKeepsThePasswordInForce_data();
+    void restoreKeepsThePasswordInForce();
+    void restoreFailureNamesItsCause_data();
+    void restoreFailureNamesItsCause();
+    void restoreRunsWithTheWindowAlive();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -671,6 +715,165 @@ void TestSystemWindows::restoreAsksAndKeepsTheReplacedData()
     QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
     QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='hammered later'")), 1);
     QCOMPARE(ReadAllBytes(picture), QByteArray("later"));
+}
+
+void TestSystemWindows::restoreKeepsThePasswordInForce_data()
+{
+    QTest::addColumn<QString>("inBackup");   // the password when the backup was made
+    QTest::newRow("backup made before the password was set") << "";
+    QTest::newRow("backup with another password") << "old secret";
+}
+
+void TestSystemWindows::restoreKeepsThePasswordInForce()
+{
+    QFETCH(QString, inBackup);
+    QVERIFY(SetAdminPassword(m_app->dm(), inBackup));
+    const QString archive = m_app->file(QStringLiteral("Bak/earlier.PMBK"));
+    QVERIFY(WriteBackup(archive));
+    QVERIFY(SetAdminPassword(m_app->dm(), QStringLiteral("ad'min")));
+
+    TfrmMainPM console;
+    console.show();
+    AnswerPrompt(QStringLiteral("ad'min"));
+    ChooseArchive(archive);
+    m_messages->answerNext(true);
+    MenuItem(console, "N8")->trigger();
+    QCOMPARE(m_messages->texts(), (QStringList{MsgRestoreQuestion, MsgRestoreDone}));
+
+    // The next start reads the password that guarded the restore, not the backup's.
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    SysPara = TSysPara();
+    QVERIFY(console.ReadyPara());
+    QVERIFY(!AdminPassword::IsUnset(SysPara.ManagerPass));
+    QVERIFY(VerifyAdminPassword(QStringLiteral("ad'min"), SysPara.ManagerPass));
+    QVERIFY(!VerifyAdminPassword(inBackup, SysPara.ManagerPass));
+    m_messages->clear();
+    AnswerPrompt(inBackup);
+    MenuItem(console, "N8")->trigger();
+    QCOMPARE(m_messages->texts(), QStringList{MsgWrongManagerPass});
+}
+
+void TestSystemWindows::restoreFailureNamesItsCause_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the replaced data cannot be kept in Bak") << "Bak" << MsgRestoreFailedSafetyCopy;
+    QTest::newRow("the disk is full") << "disk" << MsgRestoreFailedDiskFull;
+}
+
+void TestSystemWindows::restoreFailureNamesItsCause()
+{
+    QFETCH(QString, cause);
+    QFETCH(QString, message);
+    // The archive lies outside the program folder; it is sound.
+    QTemporaryDir outside;
+    const QString archive = outside.filePath(QStringLiteral("sound.PMBK"));
+    QVERIFY(WriteBackup(archive));
+
+    QTemporaryDir small;
+    struct Unmount {
+        QString path;
+        ~Unmount()
+        {
+            if (!path.isEmpty())
+                umount2(QFile::encodeName(path).constData(), MNT_DETACH);
+        }
+    } unmount;
+    const QString savedAppPath = AppPath;
+    if (cause == QLatin1String("Bak")) {
+        // "Bak" is a file: nothing can be written below it.
+        QVERIFY(QDir(m_app->file(QStringLiteral("Bak"))).removeRecursively());
+        QFile blocker(m_app->file(QStringLiteral("Bak")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+    } else {
+        // The program folder moves onto a small file system of its own, seen by this process only,
+        // and the archive gets an entry that needs more room than that file system has.
+        if (geteuid() != 0)
+            QSKIP("a small file system of its own needs root");
+        if (unshare(CLONE_NEWNS) != 0 || mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount("tmpfs", QFile::encodeName(small.path()).constData(), "tmpfs", 0, "size=80m") != 0)
+            QSKIP("no small file system can be mounted here");
+        unmount.path = small.path();
+        m_app->dm().Close();
+        QProcess copy;
+        copy.start(QStringLiteral("cp"), {QStringLiteral("-a"), m_app->path() + QStringLiteral("."), small.path()});
+        QVERIFY(copy.waitForFinished(60000) && copy.exitCode() == 0);
+        AppPath = small.path() + u'/';
+        QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+        QByteArray noise(40 << 20, Qt::Uninitialized);
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        QVERIFY(MakeArchive(archive, {{QFileInfo(DatabaseFileName()).fileName(), ReadAllBytes(DatabaseFileName())},
+                                      {QStringLiteral("FJImage/scan.bin"), noise}}));
+    }
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('kept')")));
+    QVERIFY(m_app->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    const QByteArray dataBefore = ReadAllBytes(DatabaseFileName());
+
+    RestoreAndEnd(archive, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{message});
+    QVERIFY(message.startsWith(QStringLiteral("数据文件还原失败：")));
+    QVERIFY(message.endsWith(QStringLiteral("\n软件将关闭，请手工重新启动系统。")));
+    QCOMPARE(m_ends, QList<int>{0});
+    QVERIFY(m_app->dm().IsOpen());
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='kept'")), 1);
+    QVERIFY(m_app->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    QCOMPARE(ReadAllBytes(DatabaseFileName()), dataBefore);
+    QVERIFY(!QFileInfo::exists(AppPath + QStringLiteral("DB.restoring")));
+    m_app->dm().Close();
+    AppPath = savedAppPath;
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+}
+
+void TestSystemWindows::restoreRunsWithTheWindowAlive()
+{
+    // Many small pictures: the restore spends a while extracting them.
+    QList<QPair<QString, QByteArray>> entries;
+    QVERIFY(m_app->exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+    entries.append({QFileInfo(DatabaseFileName()).fileName(), ReadAllBytes(DatabaseFileName())});
+    QByteArray picture(1024, Qt::Uninitialized);
+    for (int i = 0; i < 3000; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
+        entries.append({QStringLiteral("FJImage/%1/%2.jpg").arg(i / 500).arg(i), picture});
+    }
+    const QString archive = m_app->file(QStringLiteral("Bak/pictures.PMBK"));
+    QVERIFY(MakeArchive(archive, entries));
+    entries.clear();
+
+    TfrmMainPM console;
+    console.show();
+    AnswerPrompt(QStringLiteral("ad'min"));
+    ChooseArchive(archive);
+    m_messages->answerNext(true);
+
+    // Ticks of a timer of the window's thread while the archive is extracted and checked: the
+    // staging folder is there and the copy of the replaced data has not begun yet.
+    const QString staging = m_app->path() + QStringLiteral("DB.restoring");
+    const QDir bak(m_app->file(QStringLiteral("Bak")));
+    const QDir app(m_app->path());
+    int extractingTicks = 0;
+    QString label;
+    QList<int> values;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto* dlg = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget())) {
+            label = dlg->labelText();
+            if (values.isEmpty() || values.last() != dlg->value())
+                values << dlg->value();
+        }
+        if (QFileInfo::exists(staging) && bak.entryList({QStringLiteral("还原前-*")}, QDir::Files).isEmpty()
+            && app.entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs).isEmpty())
+            ++extractingTicks;
+    });
+    watch.start(5);
+    MenuItem(console, "N8")->trigger();
+    watch.stop();
+
+    QCOMPARE(m_messages->texts(), (QStringList{MsgRestoreQuestion, MsgRestoreDone}));
+    QVERIFY2(extractingTicks >= 5, qPrintable(QString::number(extractingTicks)));
+    QCOMPARE(label, MsgRestoring);
+    QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(QDir(m_app->file(QStringLiteral("DB/FJImage/5"))).entryList(QDir::Files).size(), 500);
 }
 
 QTEST_MAIN(TestSystemWindows)

@@ -226,17 +226,69 @@ const char* const firstTables[] = {
     "TRes", "TResPara", "TResFJ", "TResHP", "TRegisterMain", "TRegisterResDetail", "TRegisterUnionDetail",
     "TSaleDetailed", "TSaleSuccess", "TShowContent"};
 
-// A column list as "name" (generated columns marked), lower case, in table order.
-Result<QStringList> columnsOf(sqlite3* db, const QString& table)
+// SQLite's blanks between tokens. U+00A0 and the other Unicode spaces are not among them: to
+// SQLite they are part of a name.
+bool isSqlBlank(QChar c)
 {
-    const Result<QList<QStringList>> rows =
-        selectText(db, "SELECT lower(name), hidden FROM pragma_table_xinfo(?) ORDER BY cid", &table);
-    if (!rows)
-        return Fail(rows.error());
-    QStringList out;
-    for (const QStringList& r : *rows)
-        out << (r.at(1) == QLatin1String("0") ? r.at(0) : r.at(0) + QStringLiteral(" (generated)"));
-    return out;
+    const char16_t u = c.unicode();
+    return u == u' ' || u == u'\t' || u == u'\n' || u == u'\f' || u == u'\r';
+}
+
+bool isSqlWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    return u >= 0x80 || (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+        || u == u'_' || u == u'$';
+}
+
+// The tokens of a statement as SQLite reads it: blanks and comments only part them; quoted
+// strings and names stay whole, with whatever they hold.
+QStringList sqlTokens(const QString& sql)
+{
+    QStringList tokens;
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = sql.at(i);
+        if (isSqlBlank(c)) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && sql.at(i + 1) == u'-') {
+            while (i < n && sql.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql.at(i + 1) == u'*') {
+            const qsizetype close = sql.indexOf(QLatin1String("*/"), i + 2);
+            i = close < 0 ? n : close + 2;
+        } else if (c == u'\'' || c == u'"' || c == u'`' || c == u'[') {
+            const QChar closing = c == u'[' ? QChar(u']') : c;
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    break;
+                if (sql.at(j) == closing) {
+                    // A doubled quote stands for itself; brackets have no escape.
+                    if (closing != u']' && j + 1 < n && sql.at(j + 1) == closing) {
+                        j += 2;
+                        continue;
+                    }
+                    ++j;
+                    break;
+                }
+                ++j;
+            }
+            tokens << sql.mid(i, j - i);
+            i = j;
+        } else if (isSqlWordChar(c)) {
+            qsizetype j = i;
+            while (j < n && isSqlWordChar(sql.at(j)))
+                ++j;
+            tokens << sql.mid(i, j - i);
+            i = j;
+        } else {
+            tokens << QString(c);
+            ++i;
+        }
+    }
+    return tokens;
 }
 
 QString withArticle(const QString& type)
@@ -244,9 +296,118 @@ QString withArticle(const QString& type)
     return (type == QLatin1String("index") ? QStringLiteral("an ") : QStringLiteral("a ")) + type;
 }
 
-QString sameText(const QString& sql)
+// Definitions that earlier releases created and the script no longer does. The upgrade leaves a
+// definition as it is, so a database (and a backup) of those releases still holds them.
+const char* const earlierForms[] = {
+    // The consignors' codes were unique until two consignors could share one.
+    "CREATE TABLE TBuy (\n"
+    "  ID INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+    "  UserType INTEGER NOT NULL DEFAULT 0,\n"
+    "  Name TEXT DEFAULT '',\n"
+    "  Code TEXT UNIQUE,\n"
+    "  City TEXT DEFAULT '',\n"
+    "  AreaClass INTEGER NOT NULL DEFAULT 0,\n"
+    "  Address TEXT DEFAULT '', PostCode TEXT DEFAULT '', HomePage TEXT DEFAULT '',\n"
+    "  LinkName TEXT DEFAULT '', Tel TEXT DEFAULT '', Mobile TEXT DEFAULT '', Email TEXT DEFAULT '',\n"
+    "  Bank TEXT DEFAULT '', BankNo TEXT DEFAULT '', SFCode TEXT DEFAULT ''\n"
+    ")",
+};
+
+// One definition the program accepts for an object: the script's today or an earlier release's.
+struct TAcceptedForm {
+    QString type;
+    QString name;
+    QString table;
+    QStringList tokens;
+    QStringList autoIndexes;   // of a table: the names of the indexes SQLite makes for it, sorted
+};
+
+// The autoindexes SQLite keeps for `table`, by name, sorted.
+Result<QStringList> autoIndexesOf(sqlite3* db, const QString& table)
 {
-    return sql.simplified();
+    const Result<QList<QStringList>> rows =
+        selectText(db, "SELECT lower(name) FROM sqlite_master WHERE type = 'index' AND sql IS NULL "
+                       "AND lower(tbl_name) = lower(?) ORDER BY lower(name)", &table);
+    if (!rows)
+        return Fail(rows.error());
+    QStringList out;
+    for (const QStringList& r : *rows)
+        out << r.at(0);
+    return out;
+}
+
+Result<QList<TAcceptedForm>> formsIn(sqlite3* db, const char* where, const QString* bind = nullptr)
+{
+    const QByteArray sql = QByteArray("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE sql IS NOT NULL AND ")
+        + where;
+    const Result<QList<QStringList>> rows = selectText(db, sql.constData(), bind);
+    if (!rows)
+        return Fail(rows.error());
+    QList<TAcceptedForm> forms;
+    for (const QStringList& r : *rows) {
+        TAcceptedForm f{r.at(0), r.at(1), r.at(2), sqlTokens(r.at(3)), {}};
+        if (f.type == QLatin1String("table")) {
+            const Result<QStringList> autos = autoIndexesOf(db, f.name);
+            if (!autos)
+                return Fail(autos.error());
+            f.autoIndexes = *autos;
+        }
+        forms.append(f);
+    }
+    return forms;
+}
+
+bool execSql(sqlite3* db, const QByteArray& sql, QString* error)
+{
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.constData(), nullptr, nullptr, &msg) == SQLITE_OK)
+        return true;
+    *error = QString::fromUtf8(msg ? msg : "statement failed");
+    sqlite3_free(msg);
+    return false;
+}
+
+// Every definition the program accepts, by lower-case name: the script's, made in `mem`, and each
+// earlier form, made there in place of the script's and taken back again.
+Result<QMultiHash<QString, TAcceptedForm>> acceptedForms(sqlite3* mem)
+{
+    QMultiHash<QString, TAcceptedForm> out;
+    const Result<QList<TAcceptedForm>> current = formsIn(mem, "1");
+    if (!current)
+        return Fail(current.error());
+    for (const TAcceptedForm& f : *current)
+        out.insert(f.name.toLower(), f);
+    for (const char* earlier : earlierForms) {
+        const QStringList tokens = sqlTokens(QString::fromUtf8(earlier));
+        // "CREATE [UNIQUE] <type> <name>"
+        const int at = tokens.value(1).compare(QLatin1String("UNIQUE"), Qt::CaseInsensitive) == 0 ? 2 : 1;
+        const QString type = tokens.value(at).toLower();
+        const QString name = tokens.value(at + 1);
+        QString error;
+        if (!execSql(mem, "SAVEPOINT earlier", &error))
+            return Fail(error);
+        const QByteArray drop = QStringLiteral("DROP %1 IF EXISTS %2").arg(type.toUpper(), name).toUtf8();
+        Result<QList<TAcceptedForm>> made = Fail(QString());
+        if (execSql(mem, drop, &error) && execSql(mem, earlier, &error))
+            made = formsIn(mem, "lower(name) = lower(?)", &name);
+        else
+            made = Fail(QStringLiteral("an earlier form of %1: %2").arg(name, error));
+        execSql(mem, "ROLLBACK TO earlier; RELEASE earlier", &error);
+        if (!made)
+            return Fail(made.error());
+        for (const TAcceptedForm& f : *made)
+            out.insert(f.name.toLower(), f);
+    }
+    return out;
+}
+
+// SQLite's statistics tables; a restore drops them (see the restore), so their rows never steer
+// the program's queries.
+bool isStatTable(const QString& name)
+{
+    static const QStringList names{QStringLiteral("sqlite_stat1"), QStringLiteral("sqlite_stat2"),
+                                   QStringLiteral("sqlite_stat3"), QStringLiteral("sqlite_stat4")};
+    return names.contains(name.toLower());
 }
 
 } // namespace
@@ -274,53 +435,103 @@ QString SchemaShapeProblem(sqlite3* handle)
     Result<SqliteHandle> mem = scratchSchema();
     if (!mem)
         return mem.error();
-    const Result<QList<QStringList>> wantedRows = selectText(mem->get(), catalogueQuery);
-    if (!wantedRows)
-        return wantedRows.error();
-    QHash<QString, QStringList> wanted;   // lower-case name -> type, name, table, sql
-    for (const QStringList& r : *wantedRows)
-        wanted.insert(r.at(1).toLower(), r);
+    const Result<QMultiHash<QString, TAcceptedForm>> accepted = acceptedForms(mem->get());
+    if (!accepted)
+        return accepted.error();
 
     const Result<QList<QStringList>> present =
-        selectText(handle, "SELECT type, name, tbl_name, ifnull(sql, '') FROM sqlite_master ORDER BY rowid");
+        selectText(handle, "SELECT type, name, tbl_name, sql IS NULL, ifnull(sql, '') FROM sqlite_master ORDER BY rowid");
     if (!present)
         return present.error();
     QSet<QString> tables;
+    QHash<QString, QStringList> autoIndexesWanted;   // lower-case table -> its form's autoindexes
+    QSet<QString> autoIncrementTables;
+    QHash<QString, QStringList> autoIndexesFound;
     for (const QStringList& r : *present) {
         const QString& type = r.at(0);
         const QString& name = r.at(1);
+        const bool noSql = r.at(3) == QLatin1String("1");
         if (name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive)) {
-            // SQLite's own: the indexes behind UNIQUE constraints and its bookkeeping tables.
-            // Anything else under that prefix was put there by editing the catalogue.
-            const bool autoIndex = type == QLatin1String("index") && r.at(3).isEmpty()
-                && name.startsWith(QLatin1String("sqlite_autoindex_"));
-            const bool bookkeeping = type == QLatin1String("table")
-                && (name == QLatin1String("sqlite_sequence") || name.startsWith(QLatin1String("sqlite_stat")));
-            if (autoIndex || bookkeeping)
+            // SQLite's own: the indexes behind UNIQUE and PRIMARY KEY constraints, the sequence
+            // of AUTOINCREMENT and the statistics. Anything else under that prefix, or any of
+            // them in another shape, was put there by editing the catalogue.
+            if (type == QLatin1String("index") && noSql && name.startsWith(QLatin1String("sqlite_autoindex_"))) {
+                autoIndexesFound[r.at(2).toLower()].append(name.toLower());
                 continue;
+            }
+            const bool sequence = type == QLatin1String("table") && name == QLatin1String("sqlite_sequence");
+            if (sequence || (type == QLatin1String("table") && isStatTable(name))) {
+                // The statistics tables are dropped by the restore, whatever their shape.
+                if (sequence && !accepted->contains(name))
+                    return QStringLiteral("a table the program does not define: %1").arg(name);
+                if (sequence && sqlTokens(r.at(4)) != accepted->value(name).tokens)
+                    return QStringLiteral("a table that differs from SQLite's own: %1").arg(name);
+                continue;
+            }
             return QStringLiteral("%1 the program does not define: %2").arg(withArticle(type), name);
         }
-        const auto it = wanted.constFind(name.toLower());
-        if (it == wanted.constEnd() || it->at(0) != type)
+        const QList<TAcceptedForm> forms = accepted->values(name.toLower());
+        bool knownType = false;
+        const TAcceptedForm* match = nullptr;
+        const QStringList tokens = sqlTokens(r.at(4));
+        for (const TAcceptedForm& f : forms) {
+            if (f.type != type)
+                continue;
+            knownType = true;
+            if (!noSql && f.tokens == tokens && f.table.compare(r.at(2), Qt::CaseInsensitive) == 0) {
+                match = &f;
+                break;
+            }
+        }
+        if (!knownType)
             return QStringLiteral("%1 the program does not define: %2").arg(withArticle(type), name);
-        if (type == QLatin1String("table") && isVirtualTable(it->at(3))) {
-            // Its columns are its module's to declare: the text that made it says what it is.
-            if (sameText(r.at(3)) != sameText(it->at(3)))
-                return QStringLiteral("a table that differs from the program's: %1").arg(name);
-            tables.insert(name.toLower());
-        } else if (type == QLatin1String("table")) {
-            if (!r.at(3).startsWith(QLatin1String("CREATE TABLE"), Qt::CaseInsensitive))
-                return QStringLiteral("a table of another kind: %1").arg(name);
-            const Result<QStringList> have = columnsOf(handle, name);
-            const Result<QStringList> want = columnsOf(mem->get(), it->at(1));
-            if (!have || !want)
-                return have ? want.error() : have.error();
-            if (*have != *want)
-                return QStringLiteral("table %1 has the columns (%2) instead of (%3)")
-                    .arg(name, have->join(QStringLiteral(", ")), want->join(QStringLiteral(", ")));
-            tables.insert(name.toLower());
-        } else if (sameText(r.at(3)) != sameText(it->at(3))) {
+        if (!match)
             return QStringLiteral("%1 that differs from the program's: %2").arg(withArticle(type), name);
+        if (type == QLatin1String("table")) {
+            tables.insert(name.toLower());
+            autoIndexesWanted.insert(name.toLower(), match->autoIndexes);
+            if (tokens.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
+                autoIncrementTables.insert(name.toLower());
+        }
+    }
+    for (auto it = autoIndexesFound.begin(); it != autoIndexesFound.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        if (!tables.contains(it.key()) || autoIndexesWanted.value(it.key()) != *it)
+            return QStringLiteral("an index the program does not define: %1").arg(it->first());
+    }
+    for (auto it = autoIndexesWanted.cbegin(); it != autoIndexesWanted.cend(); ++it)
+        if (!it->isEmpty() && !autoIndexesFound.contains(it.key()))
+            return QStringLiteral("table %1 lacks the index %2").arg(it.key(), it->first());
+
+    // IDs are never reused, so a sequence runs ahead of its table's rows; one near the end of
+    // the range would make every new row of its table fail, or hand out IDs the program cannot
+    // hold. A sound database stays far below the ceiling.
+    if (!autoIncrementTables.isEmpty()) {
+        const Result<QList<QStringList>> hasSequence =
+            selectText(handle, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'");
+        if (!hasSequence)
+            return hasSequence.error();
+        if (hasSequence->value(0).value(0) != QLatin1String("0")) {
+            const Result<QList<QStringList>> sequences =
+                selectText(handle, "SELECT name, typeof(seq), seq FROM sqlite_sequence");
+            if (!sequences)
+                return sequences.error();
+            for (const QStringList& s : *sequences) {
+                if (!autoIncrementTables.contains(s.at(0).toLower()))
+                    return QStringLiteral("a sequence for a table the program does not number: %1").arg(s.at(0));
+                bool ok = false;
+                const qint64 seq = s.at(2).toLongLong(&ok);
+                if (s.at(1) != QLatin1String("integer") || !ok || seq < 0 || seq > MaxStoredId)
+                    return QStringLiteral("the sequence of %1 stands at %2").arg(s.at(0), s.at(2));
+            }
+        }
+        for (const QString& t : std::as_const(autoIncrementTables)) {
+            const QByteArray sql = QStringLiteral("SELECT ifnull(max(rowid), 0) FROM \"%1\"").arg(t).toUtf8();
+            const Result<QList<QStringList>> top = selectText(handle, sql.constData());
+            if (!top)
+                return top.error();
+            if (top->value(0).value(0).toLongLong() > MaxStoredId)
+                return QStringLiteral("table %1 holds the ID %2").arg(t, top->value(0).value(0));
         }
     }
     for (const char* t : firstTables)

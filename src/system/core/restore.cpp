@@ -60,37 +60,100 @@ QString diskFull(const QString& target)
     return QStringLiteral("the disk is full: %1").arg(target);
 }
 
+// Counts the bytes extracted and hands them to the progress callback about every half percent.
+struct ProgressCount {
+    const Progress& report;
+    qint64 total = 0;
+    qint64 done = 0;
+    qint64 reported = -1;
+    void add(qint64 n)
+    {
+        done += n;
+        if (report && (reported < 0 || done - reported >= qMax<qint64>(1, total / 200) || done >= total)) {
+            reported = done;
+            report(qMin(done, total), total);
+        }
+    }
+};
+
 // Extracts one entry, counting what it writes against `budget`: the sizes in an archive's
-// directory are the archive's word only.
-Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target, qint64& budget)
+// directory are the archive's word only. Nothing is synced here: the whole staging folder is
+// synced once before the swap.
+Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target, qint64& budget, ProgressCount& count,
+                    Cause& cause)
 {
-    if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+    cause = Cause::Write;
+    // A name that is a file in one entry and a folder in another is the archive's fault.
+    auto causeOfPathError = [] { return errno == ENOTDIR || errno == EISDIR || errno == EEXIST ? Cause::Archive : Cause::Write; };
+    errno = 0;
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) {
+        cause = causeOfPathError();
         return Fail(QStringLiteral("cannot make the folder of %1").arg(target));
+    }
     std::unique_ptr<zip_file_t, ZipFileCloser> in(zip_fopen_index(za, index, 0));
-    if (!in)
+    if (!in) {
+        cause = Cause::Archive;
         return Fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(zip_strerror(za))));
+    }
     QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        cause = errno == ENOSPC ? Cause::DiskFull : causeOfPathError();
         return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
+    }
     QByteArray buffer(1 << 16, Qt::Uninitialized);
     for (;;) {
         const zip_int64_t n = zip_fread(in.get(), buffer.data(), zip_uint64_t(buffer.size()));
-        if (n < 0)
+        if (n < 0) {
+            cause = Cause::Archive;
             return Fail(QStringLiteral("%1: %2").arg(target, QString::fromLocal8Bit(zip_file_strerror(in.get()))));
+        }
         if (n == 0)
             break;
         budget -= n;
-        if (budget < 0)
+        if (budget < 0) {
+            cause = Cause::Archive;
             return Fail(QStringLiteral("the archive inflates past the bytes allowed: %1").arg(target));
+        }
         if (out.write(buffer.constData(), n) != n || !out.flush()) {
-            if (errno == ENOSPC)
+            if (errno == ENOSPC) {
+                cause = Cause::DiskFull;
                 return Fail(diskFull(target));
+            }
             return Fail(QStringLiteral("%1: %2").arg(target, out.errorString()));
         }
+        count.add(n);
     }
-    if (::fsync(out.handle()) != 0)
-        return Fail(errno == ENOSPC ? diskFull(target) : QStringLiteral("%1: %2").arg(target, sysError()));
     return {};
+}
+
+// Writes every file and folder of the file system that holds `folder` to the disk, then the
+// folder itself: one call instead of one per extracted file, which on a journalling file
+// system costs a commit each.
+Status syncFolderTree(const QString& folder, Cause& cause)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        cause = Cause::Write;
+        return Fail(QStringLiteral("%1: %2").arg(folder, sysError()));
+    }
+    const bool synced = ::syncfs(fd) == 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    if (!synced) {
+        cause = error == ENOSPC || error == EDQUOT ? Cause::DiskFull : Cause::Write;
+        return Fail(QStringLiteral("cannot write %1 to the disk: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
+    }
+    return {};
+}
+
+// Makes a rename inside `folder` last.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0)
+        qWarning() << "cannot sync the folder" << folder << sysError();
+    if (fd >= 0)
+        ::close(fd);
 }
 
 // The files below `from` that `to` does not hold yet, hard-linked (copied where links cannot be
@@ -150,6 +213,87 @@ Status checkDatabase(const QString& fileName)
     return {};
 }
 
+Cause causeOfSqliteError(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_FULL:
+        return Cause::DiskFull;
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+        return Cause::Write;
+    default:
+        return Cause::Archive;
+    }
+}
+
+// The changes a checked database gets before it replaces the data: SQLite's statistics go (they
+// steer every query's plan and the file is outside input), and the administrator password in
+// force replaces the archive's. One transaction.
+Status prepareDatabase(const QString& fileName, const std::optional<QString>& adminPassword, Cause& cause)
+{
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(fileName).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> db(raw, &sqlite3_close);
+    auto failed = [&](int code, const QString& what) -> Status {
+        cause = causeOfSqliteError(code);
+        const QString why = QStringLiteral("the archive's database, %1: %2")
+                                .arg(what, QString::fromUtf8(raw ? sqlite3_errmsg(raw) : sqlite3_errstr(code)));
+        if (raw && !sqlite3_get_autocommit(raw))
+            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Fail(why);
+    };
+    if (rc != SQLITE_OK)
+        return failed(rc, QStringLiteral("open"));
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(raw, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_exec(raw, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if ((rc = sqlite3_exec(raw, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failed(rc, QStringLiteral("begin"));
+
+    QStringList stats;
+    {
+        sqlite3_stmt* st = nullptr;
+        if ((rc = sqlite3_prepare_v2(raw, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'sqlite\\_stat%' ESCAPE '\\'",
+                                     -1, &st, nullptr)) != SQLITE_OK)
+            return failed(rc, QStringLiteral("statistics"));
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            stats << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return failed(rc, QStringLiteral("statistics"));
+    }
+    for (const QString& table : std::as_const(stats)) {
+        // The name passed the shape check: one of SQLite's own statistics tables.
+        const QByteArray drop = QStringLiteral("DROP TABLE \"%1\"").arg(table).toUtf8();
+        if ((rc = sqlite3_exec(raw, drop.constData(), nullptr, nullptr, nullptr)) != SQLITE_OK)
+            return failed(rc, QStringLiteral("drop %1").arg(table));
+    }
+
+    if (adminPassword) {
+        sqlite3_stmt* st = nullptr;
+        if ((rc = sqlite3_prepare_v2(raw, "UPDATE TPara SET ManagerPass = ?", -1, &st, nullptr)) != SQLITE_OK)
+            return failed(rc, QStringLiteral("password"));
+        const QByteArray stored = adminPassword->toUtf8();
+        sqlite3_bind_text(st, 1, stored.constData(), int(stored.size()), SQLITE_TRANSIENT);
+        rc = sqlite3_step(st);
+        sqlite3_finalize(st);
+        if (rc != SQLITE_DONE)
+            return failed(rc, QStringLiteral("password"));
+        if (sqlite3_changes(raw) < 1) {
+            sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+            cause = Cause::Archive;
+            return Fail(QStringLiteral("the archive's database has no parameter row"));
+        }
+    }
+    if ((rc = sqlite3_exec(raw, "COMMIT", nullptr, nullptr, nullptr)) != SQLITE_OK)
+        return failed(rc, QStringLiteral("commit"));
+    db.reset();
+    // A write-ahead log the archive brought along has been taken into the file by now.
+    return {};
+}
+
 } // namespace
 
 QString StagingFolder(const QString& appPath)
@@ -192,31 +336,39 @@ QString EntryNameProblem(const QString& name)
 }
 
 Status RestoreArchive(const QString& archive, const QString& appPath,
-                      const std::function<void()>& releaseDatabase, const Options& options)
+                      const std::function<void()>& releaseDatabase, const Options& options, Cause* cause)
 {
     const QString dbFolder = withSlash(appPath) + QStringLiteral("DB");
     const QString staging = StagingFolder(appPath);
     const QString dbName = QFileInfo(DatabaseFileName()).fileName();
+    Cause why = Cause::Archive;
+    auto fail = [&](Cause c, const QString& text) -> Status {
+        if (cause)
+            *cause = c;
+        return Fail(text);
+    };
 
     int zerr = 0;
     std::unique_ptr<zip_t, ZipCloser> za(zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &zerr));
-    if (!za) {
-        return Fail(Backup::OpenFailure(archive, zerr));
-    }
+    if (!za)
+        return fail(Cause::Archive, Backup::OpenFailure(archive, zerr));
 
     // Every name is checked before anything is written.
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    if (count > options.maxEntries)
+        return fail(Cause::TooManyEntries,
+                    QStringLiteral("the archive has %1 entries, more than the %2 allowed").arg(count).arg(options.maxEntries));
     bool hasDatabase = false;
     qint64 declared = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* raw = zip_get_name(za.get(), zip_uint64_t(i), 0);
         if (!raw)
-            return Fail(QString::fromLocal8Bit(zip_strerror(za.get())));
+            return fail(Cause::Archive, QString::fromLocal8Bit(zip_strerror(za.get())));
         const QString name = QString::fromUtf8(raw);
         if (const QString problem = EntryNameProblem(name); !problem.isEmpty())
-            return Fail(problem);
+            return fail(Cause::Archive, problem);
         if (isLinkEntry(za.get(), zip_uint64_t(i)))
-            return Fail(QStringLiteral("a link: %1").arg(name));
+            return fail(Cause::Archive, QStringLiteral("a link: %1").arg(name));
         hasDatabase = hasDatabase || name == dbName;
         zip_stat_t st;
         zip_stat_init(&st);
@@ -224,7 +376,7 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
             declared += qint64(qMin<zip_uint64_t>(st.size, zip_uint64_t(1) << 62));
     }
     if (!hasDatabase)
-        return Fail(QStringLiteral("the archive holds no %1").arg(dbName));
+        return fail(Cause::Archive, QStringLiteral("the archive holds no %1").arg(dbName));
 
     // The staging folder lies on the disk of the data folder.
     QStorageInfo disk(appPath);
@@ -232,62 +384,72 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     const qint64 freeSpace = disk.isValid() ? disk.bytesAvailable() - SpareDiskBytes : options.maxExtractedBytes;
     qint64 budget = qMin(options.maxExtractedBytes, freeSpace);
     if (declared > options.maxExtractedBytes)
-        return Fail(QStringLiteral("the archive would inflate to %1 bytes, more than the %2 allowed")
-                        .arg(declared)
-                        .arg(options.maxExtractedBytes));
+        return fail(Cause::Archive, QStringLiteral("the archive would inflate to %1 bytes, more than the %2 allowed")
+                                        .arg(declared)
+                                        .arg(options.maxExtractedBytes));
     if (declared > freeSpace)
-        return Fail(QStringLiteral("the disk is full: the archive needs %1 bytes, %2 are free")
-                        .arg(declared)
-                        .arg(qMax<qint64>(0, freeSpace)));
+        return fail(Cause::DiskFull, QStringLiteral("the disk is full: the archive needs %1 bytes, %2 are free")
+                                         .arg(declared)
+                                         .arg(qMax<qint64>(0, freeSpace)));
 
     // Leftovers of a restore that was cut off.
     if (QFileInfo::exists(staging) && !QDir(staging).removeRecursively())
-        return Fail(QStringLiteral("cannot remove %1").arg(staging));
-    auto discard = [&staging](const Status& why) {
+        return fail(Cause::Write, QStringLiteral("cannot remove %1").arg(staging));
+    auto discard = [&](Cause c, const Status& status) {
         QDir(staging).removeRecursively();
-        return why;
+        return fail(c, status.error());
     };
     if (!QDir().mkpath(staging))
-        return Fail(QStringLiteral("cannot make %1").arg(staging));
+        return fail(Cause::Write, QStringLiteral("cannot make %1").arg(staging));
 
+    ProgressCount progress{options.progress, declared};
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), 0));
         const QString target = withSlash(staging) + name;
         if (name.endsWith(u'/')) {
             if (!QDir().mkpath(target))
-                return discard(Fail(QStringLiteral("cannot make %1").arg(target)));
+                return discard(Cause::Write, Fail(QStringLiteral("cannot make %1").arg(target)));
             continue;
         }
-        if (Status s = extractEntry(za.get(), zip_uint64_t(i), target, budget); !s) {
+        if (Status s = extractEntry(za.get(), zip_uint64_t(i), target, budget, progress, why); !s) {
             if (budget < 0 && freeSpace < options.maxExtractedBytes)
-                return discard(Fail(diskFull(target)));
-            return discard(s);
+                return discard(Cause::DiskFull, Fail(diskFull(target)));
+            return discard(why, s);
         }
     }
     za.reset();
 
-    if (Status s = checkDatabase(withSlash(staging) + dbName); !s)
-        return discard(s);
+    const QString stagedDb = withSlash(staging) + dbName;
+    if (Status s = checkDatabase(stagedDb); !s)
+        return discard(Cause::Archive, s);
+    if (Status s = prepareDatabase(stagedDb, options.adminPassword, why); !s)
+        return discard(why, s);
     // The database holds every record: readable by its owner only.
-    QFile::setPermissions(withSlash(staging) + dbName, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(stagedDb, QFile::ReadOwner | QFile::WriteOwner);
     if (QFileInfo::exists(dbFolder)) {
         if (Status s = keepOtherFiles(dbFolder, staging, dbName); !s)
-            return discard(s);
+            return discard(Cause::Write, s);
     }
     if (options.beforeSwap) {
         if (Status s = options.beforeSwap(); !s)
-            return discard(s);
+            return discard(Cause::SafetyCopy, s);
     }
+    // Everything staged is on the disk before it takes the data folder's place, so a power cut
+    // after the swap finds the restored data whole.
+    if (Status s = syncFolderTree(staging, why); !s)
+        return discard(why, s);
 
     if (releaseDatabase)
         releaseDatabase();
 
     if (!QFileInfo::exists(dbFolder)) {
         if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0)
-            return discard(Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, sysError())));
+            return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, sysError())));
+        syncFolder(appPath);
         return {};
     }
     if (exchangeFolders(staging, dbFolder)) {
+        syncFolder(appPath);
         // The staging folder now holds the old data.
         if (!QDir(staging).removeRecursively())
             qWarning() << "cannot remove the old data folder" << staging;
@@ -298,12 +460,13 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     if (QFileInfo::exists(previous))
         QDir(previous).removeRecursively();
     if (::rename(QFile::encodeName(dbFolder).constData(), QFile::encodeName(previous).constData()) != 0)
-        return discard(Fail(QStringLiteral("cannot move %1 aside: %2").arg(dbFolder, sysError())));
+        return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 aside: %2").arg(dbFolder, sysError())));
     if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0) {
-        const QString why = sysError();
+        const QString error = sysError();
         ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbFolder).constData());
-        return discard(Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, why)));
+        return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, error)));
     }
+    syncFolder(appPath);
     if (!QDir(previous).removeRecursively())
         qWarning() << "cannot remove the old data folder" << previous;
     return {};

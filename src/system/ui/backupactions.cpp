@@ -89,27 +89,84 @@ void BackupByHand(QWidget* parent)
         ShowError(MsgBackupFailed, parent);
 }
 
+QString RestoreFailedMessage(Restore::Cause cause)
+{
+    switch (cause) {
+    case Restore::Cause::Archive:
+        break;
+    case Restore::Cause::TooManyEntries:
+        return MsgRestoreFailedTooManyEntries.arg(Restore::DefaultMaxEntries);
+    case Restore::Cause::DiskFull:
+        return MsgRestoreFailedDiskFull;
+    case Restore::Cause::Write:
+        return MsgRestoreFailedWrite;
+    case Restore::Cause::SafetyCopy:
+        return MsgRestoreFailedSafetyCopy;
+    }
+    return MsgRestoreFailed;
+}
+
 void RestoreAndEnd(const QString& archive, QWidget* parent)
 {
+    const QString folder = AppFile(QStringLiteral("DB"));
+    const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
+
+    QProgressDialog dialog(MsgRestoring, QString(), 0, 1, parent);
+    dialog.setObjectName(QStringLiteral("RestoreProgress"));
+    dialog.setWindowTitle(QStringLiteral("数据还原"));
+    dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setValue(0);
+    dialog.show();
+    // The bar counts KiB, first of the archive's data, then of the copy of the data it replaces.
+    auto progress = [&dialog](qint64 done, qint64 total) {
+        QMetaObject::invokeMethod(&dialog, [&dialog, done, total] {
+            dialog.setMaximum(int(qMax<qint64>(1, total >> 10)));
+            dialog.setValue(int(qMin(done, total) >> 10));
+        }, Qt::QueuedConnection);
+    };
+
     Restore::Options options;
+    options.progress = progress;
+    // The password that guarded this restore stays in force after it.
+    options.adminPassword = SysPara.ManagerPass;
     // The data about to be replaced becomes an ordinary archive, so another restore undoes this one.
-    options.beforeSwap = [parent]() -> Status {
+    options.beforeSwap = [folder, dbFile, progress]() -> Status {
         const QString copy = Backup::BeforeRestoreFileName(AppPath, QDateTime::currentDateTime());
         QDir().mkpath(QFileInfo(copy).absolutePath());
-        const Status written = RunBackup(copy, parent);
+        const Status written = Backup::WriteArchive(folder, copy, dbFile, progress);
         if (!written)
             return Fail(QStringLiteral("the current data could not be kept as %1: %2").arg(copy, written.error()));
         return {};
     };
-    const Status restored = Restore::RestoreArchive(archive, AppPath, [] {
-        if (DM)
-            DM->Close();
-    }, options);
+    // The connection belongs to the window's thread: it is closed there, while the restore waits.
+    auto release = [&dialog] {
+        QMetaObject::invokeMethod(&dialog, [] {
+            if (DM)
+                DM->Close();
+        }, Qt::BlockingQueuedConnection);
+    };
+
+    Status restored;
+    Restore::Cause cause = Restore::Cause::Archive;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        restored = Restore::RestoreArchive(archive, AppPath, release, options, &cause);
+    }));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec();
+    worker->wait();
+    dialog.hide();
+
     if (restored) {
         ShowInfo(MsgRestoreDone, parent);
     } else {
         qWarning() << "restore failed:" << restored.error();
-        ShowMessageDetailed(MsgKind::Error, MsgRestoreFailed, restored.error(), parent);
+        ShowMessageDetailed(MsgKind::Error, RestoreFailedMessage(cause), restored.error(), parent);
     }
     EndProgram(0);
 }
