@@ -4,12 +4,15 @@
 #include "designmetrics.h"
 #include "stackedtitle.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 // ---------------------------------------------------------------------------------------------
@@ -253,6 +256,23 @@ protected:
             option->textElideMode = m_grid->column(index.column()).Elide;
     }
 
+public:
+    // What a cell of `index` takes beside its text: the style's item margins and the
+    // delegate's own, as the text is fitted when drawn.
+    int sideRoom(const QModelIndex& index, QStyleOptionViewItem option, int height) const
+    {
+        const int width = 200;
+        option.rect = QRect(0, 0, width, height);
+        initStyleOption(&option, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        // The grid line takes a pixel of the column, and a text's advance may round up by one.
+        const int gridLine = m_grid->view()->showGrid() ? 1 : 0;
+        return width - (area.width() - 2 * margin) + gridLine + 1;
+    }
+
 private:
     DataGrid* m_grid;
 };
@@ -343,6 +363,12 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     connect(m_model, &DataGridModel::loaded, this, &DataGrid::onLoaded);
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        if (m_headerPressed && m_fit)
+            m_userSized = true;
+    });
+    m_view->viewport()->installEventFilter(this);
+    m_header->viewport()->installEventFilter(this);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::onCurrentRowChanged);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -430,6 +456,7 @@ void DataGrid::setColumnVisible(int index, bool visible)
         return;
     m_model->setColumnVisible(index, visible);
     m_view->setColumnHidden(index, !visible);
+    fitColumns();
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
@@ -454,9 +481,143 @@ void DataGrid::applyColumnLayout()
         m_view->setColumnHidden(i, !column(i).Visible);
         m_header->resizeSection(i, DesignWidth(column(i).Width, m_view->font()));
     }
+    m_userSized = false;
+    fitColumns();
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
+}
+
+void DataGrid::setFitToWidth(bool on)
+{
+    m_fit = on;
+    m_header->setTitleWrap(on);
+    m_userSized = false;
+    if (on)
+        fitColumns();
+    else
+        applyColumnLayout();
+}
+
+int DataGrid::printWidth(int index) const
+{
+    if (index < 0 || index >= columnCount() || m_view->isColumnHidden(index))
+        return 0;
+    if (m_fit && !m_userSized)
+        return DesignWidth(column(index).Width, m_view->font());
+    return m_view->columnWidth(index);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_fit && watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
+    // Only a drag on the titles is the user's own width; the grid's and Qt's resizes are not.
+    if (watched == m_header->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_fit || m_userSized || columnCount() == 0)
+        return;
+    const QFont font = m_view->font();
+    const QFontMetrics fm(font);
+    // What a cell and a footer cell take beside their text.
+    const QStyleOptionViewItem option = static_cast<DataGridView*>(m_view)->itemOption();
+    const int footerPad = 7;
+    // A title wraps down to two characters a line; a text column keeps four characters for as
+    // long as the other columns can give, a code's text three.
+    const int titleFloor = fm.horizontalAdvance(QStringLiteral("成交")) + 8;
+    const int textFloor = fm.horizontalAdvance(QStringLiteral("成交单价")) + 14;
+    const int codeTextFloor = fm.horizontalAdvance(QStringLiteral("已成交")) + 14;
+    // Enough rows to find the widest value without measuring a whole season's list.
+    const int measured = std::min(rowCount(), 500);
+
+    struct Fit {
+        int index;
+        bool yields;     // a text column, which gives up width first
+        int floor;       // narrowest it gets while the other columns still can give
+        int lastFloor;   // narrowest it ever gets
+        int width;
+    };
+    QList<Fit> fits;
+    int total = 0;
+    for (int c = 0; c < columnCount(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        const DataGridColumn& col = column(c);
+        int need = 0;
+        bool number = !col.DisplayFormat.isEmpty();
+        const int cellPad = measured > 0 ? m_delegate->sideRoom(m_sort->index(0, c), option, rowHeight()) : 0;
+        for (int r = 0; r < measured; ++r) {
+            need = std::max(need, fm.horizontalAdvance(displayText(r, c)) + cellPad);
+            if (!number && !col.isCodeColumn() && DataGridIsNumber(value(r, c)))
+                number = true;
+        }
+        const QString footer = footerValueText(c);
+        if (!footer.isEmpty())
+            need = std::max(need, fm.horizontalAdvance(footer) + footerPad);
+        // Numbers, dates and codes are never cut.
+        const bool yields = !number && col.Elide != Qt::ElideMiddle;
+        Fit f{c, yields, std::max(titleFloor, need), std::max(titleFloor, need), 0};
+        if (yields) {
+            f.floor = std::max(titleFloor, std::min(need, textFloor));
+            // A state or unit shown for a code ("已成交", "万元") stays whole; a long one (the
+            // lot types' long names) may be cut like any text.
+            f.lastFloor = col.isCodeColumn() ? std::max(titleFloor, std::min(need, codeTextFloor)) : titleFloor;
+        }
+        f.width = std::max(DesignWidth(col.Width, font), f.floor);
+        total += f.width;
+        fits.append(f);
+    }
+    if (fits.isEmpty())
+        return;
+
+    const int room = m_view->viewport()->width();
+    // Give up width in proportion to what each column can spare: text columns down to a few
+    // characters, then the others down to what their values need, then text columns down to
+    // their titles' two characters.
+    enum class Stage { TextColumns, OtherColumns, TextColumnsToTheirTitles };
+    for (Stage stage : {Stage::TextColumns, Stage::OtherColumns, Stage::TextColumnsToTheirTitles}) {
+        const int over = total - room;
+        if (over <= 0)
+            break;
+        const bool textColumns = stage != Stage::OtherColumns;
+        const auto floorOf = [stage](const Fit& f) {
+            return stage == Stage::TextColumnsToTheirTitles ? f.lastFloor : f.floor;
+        };
+        int spare = 0;
+        for (const Fit& f : fits)
+            if (f.yields == textColumns)
+                spare += std::max(0, f.width - floorOf(f));
+        if (spare <= 0)
+            continue;
+        const double share = std::min(1.0, double(over) / spare);
+        for (Fit& f : fits) {
+            if (f.yields != textColumns)
+                continue;
+            const int can = std::max(0, f.width - floorOf(f));
+            const int give = std::min(can, int(std::ceil(can * share)));
+            f.width -= give;
+            total -= give;
+        }
+    }
+    if (total < room)
+        fits.last().width += room - total;
+
+    // The header's own minimum would widen the narrowest columns again.
+    if (m_header->minimumSectionSize() > titleFloor)
+        m_header->setMinimumSectionSize(titleFloor);
+    for (const Fit& f : fits)
+        if (m_header->sectionSize(f.index) != f.width)
+            m_header->resizeSection(f.index, f.width);
+    m_header->updateGeometry();
 }
 
 // --- Loading
@@ -525,10 +686,11 @@ void DataGrid::onLoaded()
     QStringList fields;
     for (int i = 0; i < columnCount(); ++i)
         fields.append(column(i).Field);
-    if (fields == m_widthFields)
+    if (fields == m_widthFields && (!m_fit || m_userSized))
         for (int i = 0; i < m_widths.size(); ++i)
             if (m_widths.at(i) > 0)
                 m_header->resizeSection(i, m_widths.at(i));
+    fitColumns();
 
     const int keepId = std::exchange(m_keepId, -1);
     if (keepId < 0 || !LocateID(keepId))
