@@ -510,8 +510,15 @@ int DataGrid::printWidth(int index) const
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
-    if (m_fit && watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (m_fit && watched == m_view->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
+        // A list that gets smaller keeps its current row in view.
+        if (m_view->currentIndex().isValid())
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_view->currentIndex().isValid())
+                    m_view->scrollTo(m_view->currentIndex());
+            }, Qt::QueuedConnection);
+    }
     // Only a drag on the titles is the user's own width; the grid's and Qt's resizes are not.
     if (watched == m_header->viewport()) {
         if (event->type() == QEvent::MouseButtonPress)

@@ -122,7 +122,8 @@ public:
     //     more lines where a column is narrower than its title, and when the columns do not
     //     all fit, text columns give up width first (down to a few characters), then the
     //     others down to what their values need. Room left over widens the last column. A
-    //     column the user drags ends the fitting until the columns change.
+    //     column the user drags ends the fitting until the columns change. A fitted list
+    //     that gets smaller keeps its current row in view.
     void setFitToWidth(bool on);
     bool fitToWidth() const { return m_fit; }
     // The width a printed list gives the column: the designed width (or the one the user
