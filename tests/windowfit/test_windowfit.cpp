@@ -7,17 +7,27 @@
 #include "datagrid.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "uEditAPub.h"
+#include "uEditARes.h"
 #include "uJSQuery.h"
 #include "uLiveBid.h"
 #include "uMain.h"
+#include "uMastPriceEdit.h"
+#include "uRegZGEnsureEdit.h"
+#include "uRegisterEdit.h"
+#include "uSaleEnsureEdit.h"
+#include "uServerCustDoc.h"
 #include "windowlook.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionFrame>
+#include <QTableWidget>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -88,8 +98,38 @@ QString ColumnFault(const DataGrid& grid, const QString& field)
     return {};
 }
 
+// Why the box does not show its whole text ("" when it does).
+QString BoxFault(QWidget* box)
+{
+    QLineEdit* e = qobject_cast<QLineEdit*>(box);
+    if (auto* combo = qobject_cast<QComboBox*>(box))
+        e = combo->lineEdit();
+    if (!e)
+        return box->objectName() + QStringLiteral(": not a text box");
+    if (e->text().isEmpty())
+        return box->objectName() + QStringLiteral(" is empty");
+    if (!box->isVisible())
+        return box->objectName() + QStringLiteral(" is not shown");
+    QStyleOptionFrame option;
+    option.initFrom(e);
+    option.rect = e->rect();
+    option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
+    // The text area as the box lays its text out: the style's contents, the text margins and
+    // the box's own two pixels at either side.
+    const QRect area =
+        e->style()->subElementRect(QStyle::SE_LineEditContents, &option, e).marginsRemoved(e->textMargins());
+    const int room = area.width() - 4;
+    const int need = e->fontMetrics().horizontalAdvance(e->text());
+    if (need > room)
+        return QStringLiteral("%1 has %2 px for \"%3\", which needs %4").arg(box->objectName()).arg(room).arg(e->text()).arg(need);
+    const QRect onScreen(box->mapToGlobal(QPoint(0, 0)), box->size());
+    if (!box->screen()->availableGeometry().contains(onScreen))
+        return box->objectName() + QStringLiteral(" lies off the screen");
+    return {};
+}
+
 struct Sale {
-    int pub = -1, lot = -1, nextLot = -1, buyer = -1, consignor = -1, deal = -1;
+    int pub = -1, lot = -1, nextLot = -1, buyer = -1, consignor = -1, deal = -1, registration = -1, bid = -1;
 };
 
 // One announcement with a sold lot and a lot still to sell, every name long, and amounts as
@@ -118,6 +158,16 @@ Sale LongSale(TestAppDir& app)
                      "OcrTime, ZCR, JDR, JDJG) values (?, ?, 1, ?, ?, ?, 888, ?, ?, ?, '欧阳主持', '司马监督', "
                      "'北京市公证处')",
                      {s.pub, lot, s.buyer, i, i, 1234.5678 + i, 12345.6789 + i * 10, now});
+    s.bid = app.value("Select Max(ID) from TSaleDetailed where ResID=?", {s.lot}).toInt();
+    const int joint1 = app.insert("Insert into TBuy (UserType, Name, Code) values (0, '广州市天河区珠江新城投资控股集团有限公司', 'B-000457')").toInt();
+    const int joint2 = app.insert("Insert into TBuy (UserType, Name, Code) values (0, '深圳市南山区前海深港现代服务业合作区实业有限公司', 'B-000458')").toInt();
+    s.registration = app.insert("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, EarnestMoney, AllPP) "
+                                "values ('BM202612-0001', ?, ?, 'HDPM-2026-018', 889, 1234.5678, 1)",
+                                {s.buyer, s.pub}).toInt();
+    app.exec("Insert into THP (HPCode) values (889)");
+    for (int joint : {joint1, joint2})
+        app.exec("Insert into TRegisterUnionDetail (MainID, DvpID, DvpName) values (?, ?, (Select Name from TBuy where ID=?))",
+                 {s.registration, joint, joint});
     s.deal = app.insert("Insert into TSaleSuccess (BillID, PubID, PMSort, ResID, ResCode, ResTYpe, SaleType, DvpID, "
                         "HpCode, DvpName, Qty, Price, Total, OcrTime, DVPCustTotal, PRVCustTotal, BXCust, TLCust, "
                         "OtherCust) values ('2026-0001', ?, 1, ?, 'HD2026018-001', 0, 1, ?, 888, ?, 12345.67, "
@@ -141,6 +191,8 @@ private Q_SLOTS:
     void settlementShowsAmountsAndParty();
     void bidLogShowsTheLastBids_data();
     void bidLogShowsTheLastBids();
+    void editorsShowWholeNames_data();
+    void editorsShowWholeNames();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -302,6 +354,89 @@ void TestWindowFit::bidLogShowsTheLastBids()
         auto* paddles = live->findChild<QWidget*>(QStringLiteral("GridHP"));
         QVERIFY(paddles->height() >= 100);
         QVERIFY(live->findChild<QWidget*>(QStringLiteral("sbPub"))->isVisible());
+    }
+}
+
+void TestWindowFit::editorsShowWholeNames_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("boxes");
+    const QList<QPair<const char*, QStringList>> windows = {
+        {"lot", {"EditResName", "cmbProv", "EditResCode"}},
+        {"announcement", {"EditPMHName", "EditPubTitle", "EditPubCode"}},
+        {"registration", {"EditDvpName"}},
+        {"qualification notice", {"EditTitle"}},
+        {"deal confirmation", {"EditTitle", "EditCode"}},
+        {"highest bid confirmation", {"EditTitle", "EditCode"}},
+        {"service-fee sheet", {"EditTitle", "EditProvName"}},
+    };
+    for (const char* screen : {"A", "B"})
+        for (const auto& [window, boxes] : windows)
+            QTest::addRow("%s, screen %s", window, screen) << screen << window << boxes;
+}
+
+void TestWindowFit::editorsShowWholeNames()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, window);
+    QFETCH(QStringList, boxes);
+
+    std::unique_ptr<QDialog> dlg;
+    bool ready = false;
+    if (window == u"lot") {
+        auto* w = new TfrmEditARes(m_sale.lot, m_sale.pub, QStringLiteral("HDPM-2026-018"));
+        dlg.reset(w);
+        QVERIFY(PutOn(w, screen));
+        ready = w->ReadyData();
+    } else if (window == u"announcement") {
+        auto* w = new TfrmEditAPub(m_sale.pub);
+        dlg.reset(w);
+        QVERIFY(PutOn(w, screen));
+        ready = w->ReadyData();
+    } else if (window == u"registration") {
+        auto* w = new TfrmRegisterEdit(m_sale.registration);
+        dlg.reset(w);
+        QVERIFY(PutOn(w, screen));
+        ready = w->ReadyData();
+    } else {
+        TfrmGeneratedDoc* w = nullptr;
+        if (window == u"qualification notice")
+            w = new TfrmRegZGEnsureEdit(m_sale.registration, false);
+        else if (window == u"deal confirmation")
+            w = new TfrmSaleEnsureEdit(m_sale.deal, false);
+        else if (window == u"highest bid confirmation")
+            w = new TfrmuMastPriceEdit(m_sale.bid, QStringLiteral("HD2026018-001"), LongLotName, false);
+        else
+            w = new TfrmServerCustDoc(m_sale.deal, false);
+        dlg.reset(w);
+        QVERIFY(PutOn(w, screen));
+        ready = w->ReadyData();
+    }
+    QVERIFY(ready);
+    dlg->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
+    QCoreApplication::processEvents();
+    Shoot(dlg.get(), QStringLiteral("editor-%1-%2").arg(window, screen).replace(u' ', u'-'));
+
+    QVERIFY2(ScreenNamed(screen)->availableGeometry().contains(dlg->geometry()),
+             qPrintable(QStringLiteral("window at %1,%2 %3x%4").arg(dlg->x()).arg(dlg->y()).arg(dlg->width()).arg(dlg->height())));
+    for (const QString& name : boxes) {
+        auto* box = dlg->findChild<QWidget*>(name);
+        QVERIFY2(box, qPrintable(name));
+        const QString fault = BoxFault(box);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    }
+    if (window == u"registration") {
+        // Both joint bidders in whole rows.
+        auto* joint = dlg->findChild<QTableWidget*>(QStringLiteral("DBGridEh2"));
+        QVERIFY(joint);
+        QCOMPARE(joint->rowCount(), 2);
+        for (int r = 0; r < 2; ++r) {
+            const QRect cell = joint->visualRect(joint->model()->index(r, 0));
+            QVERIFY2(cell.top() >= 0 && cell.bottom() < joint->viewport()->height(),
+                     qPrintable(QStringLiteral("row %1 at %2..%3 of %4").arg(r).arg(cell.top()).arg(cell.bottom()).arg(joint->viewport()->height())));
+        }
     }
 }
 
