@@ -404,6 +404,7 @@ void DataGrid::changeColumns(const std::function<void()>& change)
     m_loading = true;
     dropSort();
     change();
+    m_userSized = false;
     applyColumnLayout();
     if (record >= 0)
         setCurrentRow(m_sort->mapFromSource(m_model->index(record, 0)).row());
@@ -481,7 +482,6 @@ void DataGrid::applyColumnLayout()
         m_view->setColumnHidden(i, !column(i).Visible);
         m_header->resizeSection(i, DesignWidth(column(i).Width, m_view->font()));
     }
-    m_userSized = false;
     fitColumns();
     m_header->updateGeometry();
     m_header->viewport()->update();
@@ -552,6 +552,7 @@ void DataGrid::fitColumns()
         int floor;       // narrowest it gets while the other columns still can give
         int lastFloor;   // narrowest it ever gets
         int width;
+        int need;        // what its widest value and its footer take
     };
     QList<Fit> fits;
     int total = 0;
@@ -572,7 +573,7 @@ void DataGrid::fitColumns()
             need = std::max(need, fm.horizontalAdvance(footer) + footerPad);
         // Numbers, dates and codes are never cut.
         const bool yields = !number && col.Elide != Qt::ElideMiddle;
-        Fit f{c, yields, std::max(titleFloor, need), std::max(titleFloor, need), 0};
+        Fit f{c, yields, std::max(titleFloor, need), std::max(titleFloor, need), 0, need};
         if (yields) {
             f.floor = std::max(titleFloor, std::min(need, textFloor));
             // A state or unit shown for a code ("已成交", "万元") stays whole; a long one (the
@@ -615,8 +616,22 @@ void DataGrid::fitColumns()
             total -= give;
         }
     }
-    if (total < room)
+    // Room left over goes to the text columns up to their widest value, then to the last column.
+    if (total < room) {
+        int wanted = 0;
+        for (const Fit& f : fits)
+            if (f.yields)
+                wanted += std::max(0, f.need - f.width);
+        const double share = wanted > 0 ? std::min(1.0, double(room - total) / wanted) : 0.0;
+        for (Fit& f : fits) {
+            if (!f.yields)
+                continue;
+            const int take = int(std::max(0, f.need - f.width) * share);
+            f.width += take;
+            total += take;
+        }
         fits.last().width += room - total;
+    }
 
     // The header's own minimum would widen the narrowest columns again.
     if (m_header->minimumSectionSize() > titleFloor)
@@ -649,6 +664,7 @@ bool DataGrid::PrependRow(const QVariantList& row, const TRowSet& all)
     if (!added)
         return SetRows(all);
     updateFooter();
+    fitColumns();
     Q_EMIT rowChanged(currentRow());
     return true;
 }
@@ -735,7 +751,10 @@ QVariant DataGrid::value(int row, const QString& field) const
 
 bool DataGrid::setValue(int row, const QString& field, const QVariant& value)
 {
-    return m_model->setValue(sourceRow(row), field, value);
+    const bool set = m_model->setValue(sourceRow(row), field, value);
+    if (set)
+        fitColumns();
+    return set;
 }
 
 QVariant DataGrid::value(int row, int column) const
@@ -769,6 +788,7 @@ void DataGrid::setFooterValues(const QHash<QString, QVariant>& byField)
 {
     m_model->setFooterValues(byField);
     updateFooter();
+    fitColumns();
 }
 
 bool DataGrid::hasFooter() const

@@ -121,9 +121,10 @@ public:
     //     code columns are at least as wide as their widest value and footer, titles go over
     //     more lines where a column is narrower than its title, and when the columns do not
     //     all fit, text columns give up width first (down to a few characters), then the
-    //     others down to what their values need. Room left over widens the last column. A
-    //     column the user drags ends the fitting until the columns change. A fitted list
-    //     that gets smaller keeps its current row in view.
+    //     others down to what their values need. Room left over widens the text columns up
+    //     to their widest value, then the last column. A column the user drags ends the
+    //     fitting until the columns change. A fitted list that gets smaller keeps its current
+    //     row in view.
     void setFitToWidth(bool on);
     bool fitToWidth() const { return m_fit; }
     // The width a printed list gives the column: the designed width (or the one the user
