@@ -457,7 +457,7 @@ void DataGrid::setColumnVisible(int index, bool visible)
         return;
     m_model->setColumnVisible(index, visible);
     m_view->setColumnHidden(index, !visible);
-    fitColumns();
+    refitColumns();
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
@@ -482,7 +482,7 @@ void DataGrid::applyColumnLayout()
         m_view->setColumnHidden(i, !column(i).Visible);
         m_header->resizeSection(i, DesignWidth(column(i).Width, m_view->font()));
     }
-    fitColumns();
+    refitColumns();
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
@@ -494,7 +494,7 @@ void DataGrid::setFitToWidth(bool on)
     m_header->setTitleWrap(on);
     m_userSized = false;
     if (on)
-        fitColumns();
+        refitColumns();
     else
         applyColumnLayout();
 }
@@ -529,22 +529,108 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     return QFrame::eventFilter(watched, event);
 }
 
+void DataGrid::measureNeeds()
+{
+    m_needs.clear();
+    m_needsValid = true;
+    const QFontMetrics fm(m_view->font());
+    const QStyleOptionViewItem option = static_cast<DataGridView*>(m_view)->itemOption();
+    const int footerPad = 7;   // the footer's margins beside its text
+    // Formatting and measuring every cell of a season's list would slow every load down, so
+    // each column measures only the texts that can be its widest: the largest and the smallest
+    // number, one date (they are all as wide), every text of a code, and the two longest
+    // texts by a count of characters in which a Chinese one counts twice.
+    const int rows = std::min(m_model->rowCount(), 5000);
+    const auto estimate = [](const QString& text) {
+        int n = int(text.size());
+        for (QChar ch : text)
+            if (ch.unicode() >= 0x2E80)
+                ++n;
+        return n;
+    };
+    for (int c = 0; c < columnCount(); ++c) {
+        Need need;
+        const DataGridColumn& col = column(c);
+        if (m_view->isColumnHidden(c) || rows == 0) {
+            const QString footer = footerValueText(c);
+            if (!footer.isEmpty())
+                need.need = fm.horizontalAdvance(footer) + footerPad;
+            need.number = !col.DisplayFormat.isEmpty();
+            m_needs.append(need);
+            continue;
+        }
+        need.number = !col.DisplayFormat.isEmpty();
+        QStringList candidates;
+        if (col.isCodeColumn()) {
+            candidates = col.PickList;
+        } else {
+            int largest = -1, smallest = -1, longest = -1, second = -1, firstShown = -1;
+            double largestValue = 0, smallestValue = 0;
+            int longestLength = -1, secondLength = -1;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = m_model->value(r, c);
+                if (v.isNull())
+                    continue;
+                if (firstShown < 0)
+                    firstShown = r;
+                if (DataGridIsNumber(v)) {
+                    need.number = true;
+                    const double d = v.toDouble();
+                    if (largest < 0 || d > largestValue) {
+                        largest = r;
+                        largestValue = d;
+                    }
+                    if (smallest < 0 || d < smallestValue) {
+                        smallest = r;
+                        smallestValue = d;
+                    }
+                } else if (col.DisplayFormat.isEmpty()) {
+                    const int length = estimate(v.toString());
+                    if (length > longestLength) {
+                        second = std::exchange(longest, r);
+                        secondLength = std::exchange(longestLength, length);
+                    } else if (length > secondLength) {
+                        second = r;
+                        secondLength = length;
+                    }
+                }
+            }
+            for (int r : {largest, smallest, longest, second})
+                if (r >= 0)
+                    candidates.append(m_model->displayText(r, c));
+            // A date shown by a pattern is as wide in every row.
+            if (!col.DisplayFormat.isEmpty() && firstShown >= 0)
+                candidates.append(m_model->displayText(firstShown, c));
+        }
+        const int cellPad = m_delegate->sideRoom(m_sort->index(0, c), option, rowHeight());
+        for (const QString& text : std::as_const(candidates))
+            need.need = std::max(need.need, fm.horizontalAdvance(text) + cellPad);
+        const QString footer = footerValueText(c);
+        if (!footer.isEmpty())
+            need.need = std::max(need.need, fm.horizontalAdvance(footer) + footerPad);
+        m_needs.append(need);
+    }
+}
+
+void DataGrid::refitColumns()
+{
+    m_needsValid = false;
+    fitColumns();
+}
+
 void DataGrid::fitColumns()
 {
-    if (!m_fit || m_userSized || columnCount() == 0)
+    if (!m_fit || m_userSized || m_inLoad || columnCount() == 0)
         return;
     const QFont font = m_view->font();
     const QFontMetrics fm(font);
-    // What a cell and a footer cell take beside their text.
-    const QStyleOptionViewItem option = static_cast<DataGridView*>(m_view)->itemOption();
-    const int footerPad = 7;
     // A title wraps down to two characters a line; a text column keeps four characters for as
     // long as the other columns can give, a code's text three.
     const int titleFloor = fm.horizontalAdvance(QStringLiteral("成交")) + 8;
     const int textFloor = fm.horizontalAdvance(QStringLiteral("成交单价")) + 14;
     const int codeTextFloor = fm.horizontalAdvance(QStringLiteral("已成交")) + 14;
-    // Enough rows to find the widest value without measuring a whole season's list.
-    const int measured = std::min(rowCount(), 500);
+    if (!m_needsValid)
+        measureNeeds();
 
     struct Fit {
         int index;
@@ -556,23 +642,13 @@ void DataGrid::fitColumns()
     };
     QList<Fit> fits;
     int total = 0;
-    for (int c = 0; c < columnCount(); ++c) {
+    for (int c = 0; c < columnCount() && c < m_needs.size(); ++c) {
         if (m_view->isColumnHidden(c))
             continue;
         const DataGridColumn& col = column(c);
-        int need = 0;
-        bool number = !col.DisplayFormat.isEmpty();
-        const int cellPad = measured > 0 ? m_delegate->sideRoom(m_sort->index(0, c), option, rowHeight()) : 0;
-        for (int r = 0; r < measured; ++r) {
-            need = std::max(need, fm.horizontalAdvance(displayText(r, c)) + cellPad);
-            if (!number && !col.isCodeColumn() && DataGridIsNumber(value(r, c)))
-                number = true;
-        }
-        const QString footer = footerValueText(c);
-        if (!footer.isEmpty())
-            need = std::max(need, fm.horizontalAdvance(footer) + footerPad);
+        const int need = m_needs.at(c).need;
         // Numbers, dates and codes are never cut.
-        const bool yields = !number && col.Elide != Qt::ElideMiddle;
+        const bool yields = !m_needs.at(c).number && col.Elide != Qt::ElideMiddle;
         Fit f{c, yields, std::max(titleFloor, need), std::max(titleFloor, need), 0, need};
         if (yields) {
             f.floor = std::max(titleFloor, std::min(need, textFloor));
@@ -664,7 +740,7 @@ bool DataGrid::PrependRow(const QVariantList& row, const TRowSet& all)
     if (!added)
         return SetRows(all);
     updateFooter();
-    fitColumns();
+    refitColumns();
     Q_EMIT rowChanged(currentRow());
     return true;
 }
@@ -694,6 +770,7 @@ QString DataGrid::lastError() const
 void DataGrid::onAboutToLoad()
 {
     m_loading = true;
+    m_inLoad = true;   // the columns are fitted once the rows are in
     m_widthFields.clear();
     m_widths.clear();
     for (int i = 0; i < columnCount(); ++i) {
@@ -713,7 +790,8 @@ void DataGrid::onLoaded()
         for (int i = 0; i < m_widths.size(); ++i)
             if (m_widths.at(i) > 0)
                 m_header->resizeSection(i, m_widths.at(i));
-    fitColumns();
+    m_inLoad = false;
+    refitColumns();
 
     const int keepId = std::exchange(m_keepId, -1);
     if (keepId < 0 || !LocateID(keepId))
@@ -753,7 +831,7 @@ bool DataGrid::setValue(int row, const QString& field, const QVariant& value)
 {
     const bool set = m_model->setValue(sourceRow(row), field, value);
     if (set)
-        fitColumns();
+        refitColumns();
     return set;
 }
 
@@ -788,7 +866,7 @@ void DataGrid::setFooterValues(const QHash<QString, QVariant>& byField)
 {
     m_model->setFooterValues(byField);
     updateFooter();
-    fitColumns();
+    refitColumns();
 }
 
 bool DataGrid::hasFooter() const

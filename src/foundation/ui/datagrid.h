@@ -210,7 +210,9 @@ Q_SIGNALS:
 private:
     friend class DataGridFooter;
     void applyColumnLayout();
-    void fitColumns();
+    void fitColumns();     // with the values measured last
+    void refitColumns();   // after the values changed
+    void measureNeeds();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeColumns(const std::function<void()>& change);
     void dropSort();
@@ -239,4 +241,13 @@ private:
     bool m_fit = false;
     bool m_userSized = false;   // the user dragged a column: fitting stops
     bool m_headerPressed = false;
+    bool m_inLoad = false;
+    // What each column's widest value and footer take, and whether it shows numbers; measured
+    // again when the rows, the columns or the footer change.
+    struct Need {
+        int need = 0;
+        bool number = false;
+    };
+    QList<Need> m_needs;
+    bool m_needsValid = false;
 };
