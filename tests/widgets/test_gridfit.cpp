@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -37,6 +38,10 @@ private Q_SLOTS:
     void narrowColumnsCutWhereTheColumnSays();
 
     void stringGridWrapsCellsAndTitles();
+
+    void fittedGridGivesNamesUpFirst_data();
+    void fittedGridGivesNamesUpFirst();
+    void fittedGridFollowsItsRowsAndTheUser();
 };
 
 void TestGridFit::init()
@@ -204,6 +209,118 @@ void TestGridFit::stringGridWrapsCellsAndTitles()
     }
     QCOMPARE(g.shownText(1, 0), QStringLiteral("12"));
     QCOMPARE(g.shownText(0, 0), QString());   // the title row is not a data cell
+}
+
+namespace {
+
+// A deal list: a code, a buyer's name, an amount with its sum, a date.
+void FillDeals(DataGrid& g, int rows, bool columns = true)
+{
+    if (columns)
+        g.setColumns({DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90).elideMiddle(),
+                  DataGridColumn(QStringLiteral("DvpName"), QStringLiteral("竞买人"), 160),
+                  DataGridColumn(QStringLiteral("Total"), QStringLiteral("成交|总价(万)"), 60)
+                      .format(QStringLiteral("0.0000"))
+                      .footerSum(QStringLiteral("0.0000")),
+                  DataGridColumn(QStringLiteral("OcrTime"), QStringLiteral("成交时间"), 60).format(QStringLiteral("yyyy-MM-dd"))});
+    QList<QVariantList> list;
+    for (int i = 1; i <= rows; ++i)
+        list.append({i, QStringLiteral("HD2026018-%1").arg(i, 3, 10, QChar(u'0')),
+                     QStringLiteral("上海浦东新区陆家嘴金融贸易区开发建设股份有限公司"), 12345.6789 * i,
+                     QStringLiteral("2026-12-13 10:30:00")});
+    g.LoadRows({QStringLiteral("ID"), QStringLiteral("ResCode"), QStringLiteral("DvpName"), QStringLiteral("Total"),
+                QStringLiteral("OcrTime")},
+               list);
+}
+
+// Every column but the name shows its cells and its footer whole.
+QString NumbersCut(const DataGrid& g)
+{
+    for (int c : {0, 2, 3}) {
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (g.shownText(r, c) != g.displayText(r, c))
+                return QStringLiteral("row %1 shows \"%2\"").arg(r).arg(g.shownText(r, c));
+        if (g.view()->fontMetrics().horizontalAdvance(g.footerValueText(c)) > g.columnWidth(c) - 6)
+            return QStringLiteral("footer %1 cut").arg(g.footerValueText(c));
+    }
+    return {};
+}
+
+} // namespace
+
+void TestGridFit::fittedGridGivesNamesUpFirst_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("nameCut");
+    QTest::addColumn<bool>("scrolls");
+    QTest::newRow("room to spare: the last column takes it") << 900 << false << false;
+    QTest::newRow("too narrow for the name: the name gives way") << 420 << true << false;
+    QTest::newRow("too narrow for the numbers: they stay whole and the list scrolls") << 200 << true << true;
+}
+
+void TestGridFit::fittedGridGivesNamesUpFirst()
+{
+    QFETCH(int, width);
+    QFETCH(bool, nameCut);
+    QFETCH(bool, scrolls);
+    DataGrid g;
+    g.setFitToWidth(true);
+    FillDeals(g, 3);
+    g.resize(width, 240);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCoreApplication::processEvents();
+
+    const QString cut = NumbersCut(g);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QCOMPARE(g.shownText(0, 1).contains(Ellipsis), nameCut);
+    QCOMPARE(g.view()->horizontalScrollBar()->maximum() > 0, scrolls);
+    if (!scrolls) {
+        int total = 0;
+        for (int c = 0; c < g.columnCount(); ++c)
+            total += g.columnWidth(c);
+        QCOMPARE(total, g.view()->viewport()->width());
+    }
+    // A printed list keeps the designed widths, whatever the screen took from them.
+    for (int c = 0; c < g.columnCount(); ++c)
+        QCOMPARE(g.printWidth(c), DesignWidth(g.column(c).Width, g.view()->font()));
+}
+
+void TestGridFit::fittedGridFollowsItsRowsAndTheUser()
+{
+    DataGrid g;
+    g.setFitToWidth(true);
+    FillDeals(g, 1);
+    g.resize(420, 240);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCoreApplication::processEvents();
+    QVERIFY(NumbersCut(g).isEmpty());
+
+    // A larger amount arriving on top of the list, and one changed in place, widen its column.
+    const TRowSet before = g.model()->rowSet();
+    TRowSet all = before;
+    const QVariantList big{9, QStringLiteral("HD2026018-009"), QStringLiteral("竞买人"), 123456789.1234,
+                           QStringLiteral("2026-12-13 11:00:00")};
+    all.rows.prepend(big);
+    QVERIFY(g.PrependRow(big, all));
+    QCOMPARE(g.rowCount(), 2);
+    QString cut = NumbersCut(g);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+    QVERIFY(g.setValue(1, QStringLiteral("Total"), 98765432.1));
+    cut = NumbersCut(g);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut));
+
+    // A column the user drags keeps its width through a resize and a reload, and prints so.
+    QTest::mousePress(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    g.header()->resizeSection(1, 50);
+    QTest::mouseRelease(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    g.resize(600, 240);
+    QCoreApplication::processEvents();
+    QCOMPARE(g.columnWidth(1), 50);
+    FillDeals(g, 2, false);
+    QCOMPARE(g.columnWidth(1), 50);
+    QCOMPARE(g.printWidth(1), 50);
 }
 
 int main(int argc, char* argv[])

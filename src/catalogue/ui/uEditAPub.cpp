@@ -88,10 +88,12 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id),
     form->addWidget(label(QStringLiteral("公告标题")), row, 0);
     form->addWidget(EditPubTitle, row, 1, 1, 3);
     ++row;
+    // The sale's name and its place run long: each has a whole row of the form.
     form->addWidget(label(QStringLiteral("拍卖会名称")), row, 0);
-    form->addWidget(EditPMHName, row, 1);
-    form->addWidget(label(QStringLiteral("拍卖地点")), row, 2);
-    form->addWidget(cmdSaleAddress, row, 3);
+    form->addWidget(EditPMHName, row, 1, 1, 3);
+    ++row;
+    form->addWidget(label(QStringLiteral("拍卖地点")), row, 0);
+    form->addWidget(cmdSaleAddress, row, 1, 1, 3);
     ++row;
     form->addWidget(label(QStringLiteral("公告附件")), row, 0);
     auto* fj = new QHBoxLayout;

@@ -162,12 +162,13 @@ void TfrmEditARes::BuildControls()
     f->addWidget(EditPMSort, r, 3);
     f->addWidget(label(QStringLiteral("拍品编码")), ++r, 0);
     f->addWidget(EditResCode, r, 1);
-    f->addWidget(label(QStringLiteral("拍品名称")), r, 2);
-    f->addWidget(EditResName, r, 3);
-    f->addWidget(label(QStringLiteral("提 供 方")), ++r, 0);
-    f->addLayout(withButton(cmbProv, sbProv), r, 1);
     f->addWidget(label(QStringLiteral("拍品类型")), r, 2);
     f->addWidget(cmbResType, r, 3);
+    // The lot's and the consignor's names run long: each has a whole row of the form.
+    f->addWidget(label(QStringLiteral("拍品名称")), ++r, 0);
+    f->addWidget(EditResName, r, 1, 1, 3);
+    f->addWidget(label(QStringLiteral("提 供 方")), ++r, 0);
+    f->addLayout(withButton(cmbProv, sbProv), r, 1, 1, 3);
     f->addWidget(label(QStringLiteral("竞价方式")), ++r, 0);
     f->addWidget(cmbPriceStyle, r, 1);
     f->addWidget(label(QStringLiteral("数量")), r, 2);

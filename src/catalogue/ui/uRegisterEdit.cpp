@@ -205,6 +205,9 @@ TfrmRegisterEdit::TfrmRegisterEdit(int id, QWidget* parent) : TRecordEditor(id, 
     unionBar->addWidget(SpeedButton5);
     unionBar->addWidget(SpeedButton7);
     unionBar->addStretch(1);
+    // Room for two joint bidders in whole rows under the titles, whatever the pictures take.
+    DBGridEh2->setMinimumHeight(DBGridEh2->horizontalHeader()->sizeHint().height() +
+                                2 * DBGridEh2->verticalHeader()->defaultSectionSize() + 2 * DBGridEh2->frameWidth() + 2);
     g2->addWidget(DBGridEh2);
     g2->addLayout(unionBar);
 

@@ -111,8 +111,9 @@ void TResultsPage::BuildLayout()
     filters->addWidget(chkShowAll);
     filters->addStretch(1);
 
-    // Result list and the buttons beside it.
-    auto* middle = new QHBoxLayout;
+    // Result list and its buttons. The buttons stand in a row below the list rather than in a
+    // column beside it, so that the list keeps the page's whole width for its amounts.
+    auto* middle = new QVBoxLayout;
     body()->addLayout(middle, 3);
     DBGridEh6 = new DataGrid(this);
     DBGridEh6->setTitleSort(DataGrid::TitleSort::Toggle);
@@ -142,6 +143,8 @@ void TResultsPage::BuildLayout()
             .footerSum(QStringLiteral("0.00")),
         DataGridColumn(QStringLiteral("OcrTime"), QStringLiteral("成交时间"), 80).format(QStringLiteral("yyyy-MM-dd")),
     });
+    // The amounts and the buyer stay in view at the console's size; names give way first.
+    DBGridEh6->setFitToWidth(true);
     DBGridEh6->setRowColorFunction([this](int row) -> QColor {
         switch (DBGridEh6->value(row, QStringLiteral("SaleType")).toInt()) {
         case 1:
@@ -154,7 +157,7 @@ void TResultsPage::BuildLayout()
     });
     middle->addWidget(DBGridEh6, 1);
 
-    auto* right = new QVBoxLayout;
+    auto* right = new QHBoxLayout;
     middle->addLayout(right);
     cmdFQ = new QPushButton(kFQAbandon, this);
     cmdDetail = new QPushButton(QStringLiteral("拍品详情"), this);

@@ -177,6 +177,9 @@ void TLiveBidPage::BuildLayout()
         DataGridColumn(QStringLiteral("SaleStu"), QStringLiteral("交易状态"), 60)
             .codes({QStringLiteral("待交易"), QStringLiteral("已成交"), QStringLiteral("流拍"), QStringLiteral("已撤消")}),
     });
+    // The lot list gets small once the bidding panel shows below it: its columns fit its
+    // width, so no scroll bar takes a row's room, and it keeps the running lot in view.
+    GridRes->setFitToWidth(true);
     resBox->addWidget(GridRes, 1);
     auto* resButtons = new QHBoxLayout;
     cmdEditStartPrice = new QPushButton(QStringLiteral("修改起拍价格"), GroupBoxRes);
@@ -185,7 +188,7 @@ void TLiveBidPage::BuildLayout()
     resButtons->addWidget(cmdEditStartPrice);
     resButtons->addWidget(cmdLPHCP);
     resBox->addLayout(resButtons);
-    left->addWidget(GroupBoxRes, 3);
+    left->addWidget(GroupBoxRes, 1);
 
     GroupBoxBids = new QGroupBox(QStringLiteral("交易明细"), this);
     auto* bidBox = new QVBoxLayout(GroupBoxBids);
@@ -213,9 +216,11 @@ void TLiveBidPage::BuildLayout()
     corrections->addWidget(SpeedButton22);
     corrections->addStretch(1);
     bidBox->addWidget(Panel10);
-    left->addWidget(GroupBoxBids, 2);
+    // The bid grid shows its amounts and times whole in the narrower column.
+    GridBids->setFitToWidth(true);
 
-    // Right: the start of a lot and, once started, the bidding panel that fills the area.
+    // Right: the state of the lot, its start and the bid log, which keeps the column's height
+    // so that the last bids are seen without scrolling, before the start and while bidding.
     auto* right = new QVBoxLayout;
     middle->addLayout(right, 2);
     Panel9 = new QLabel(this);
@@ -225,6 +230,7 @@ void TLiveBidPage::BuildLayout()
     cmdStart = new QPushButton(StartCaption, this);
     cmdStart->setMinimumHeight(40);
     right->addWidget(cmdStart);
+    right->addWidget(GroupBoxBids, 1);
 
     Panel11 = new QWidget(this);
     auto* bidding = new QVBoxLayout(Panel11);
@@ -240,7 +246,7 @@ void TLiveBidPage::BuildLayout()
     GridHP->setSelectionMode(QAbstractItemView::SingleSelection);
     GridHP->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridHP->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    GridHP->setMinimumSize(160, 160);
+    GridHP->setMinimumSize(160, 64);
     GridHP->setTextElideMode(Qt::ElideNone);
     // The cells are sized from the viewport. A filter on the grid itself would see the grid's
     // resize before the grid has resized its viewport, and lay the cells out for the old size.
@@ -302,8 +308,8 @@ void TLiveBidPage::BuildLayout()
     bidding->addLayout(input);
     EditMoneyStart = new NumberEdit(Panel11);
     EditMoneyStart->hide();
-    right->addWidget(Panel11, 1);
-    right->addStretch(0);
+    // The bidding panel takes the lower part of the lot list's column once the lot starts.
+    left->addWidget(Panel11, 2);
 
     // Bottom bar.
     auto* bottom = new QHBoxLayout;

@@ -9,6 +9,7 @@
 #include "uWordModel.h"
 
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -55,8 +56,11 @@ TfrmGeneratedDoc::TfrmGeneratedDoc(TDocKind kind, int id, bool autoGenerate, con
     cmdSave = button("cmdSave", QStringLiteral("保存(&S)"));
     cmdCLose = button("cmdCLose", text.close);
 
+    m_names = new QGridLayout;
+    m_names->setColumnStretch(1, 1);
     auto* root = new QVBoxLayout(this);
     root->addLayout(m_top);
+    root->addLayout(m_names);
     root->addWidget(m_group, 1);
     root->addLayout(bottom);
 
@@ -65,6 +69,13 @@ TfrmGeneratedDoc::TfrmGeneratedDoc(TDocKind kind, int id, bool autoGenerate, con
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { SaveData(); });
     connect(cmdCLose, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TfrmGeneratedDoc::addNameRow(const QString& label, QWidget* box)
+{
+    const int row = m_names->rowCount();
+    m_names->addWidget(new QLabel(label, this), row, 0);
+    m_names->addWidget(box, row, 1);
 }
 
 bool TfrmGeneratedDoc::ReadyData()

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 class QGroupBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
@@ -45,6 +46,9 @@ protected:
     TfrmGeneratedDoc(TDocKind kind, int id, bool autoGenerate, const TWindowText& text, QWidget* parent);
 
     QHBoxLayout* topStrip() const { return m_top; }
+    // A box for a name (a bidder's, a consignor's, a lot's) on a row of its own under the
+    // strip, as wide as the window, since a name does not fit beside the other boxes.
+    void addNameRow(const QString& label, QWidget* box);
     RichDocEditor* editor() const { return m_editor; }
 
     // Reads the record for the window; shows "读取数据发生错误！" on failure. False when there
@@ -79,6 +83,7 @@ private:
     bool m_unreadable = false;   // the stored file could not be read; saving replaces it
     bool m_shownOnce = false;
     int m_previewKind;
+    QGridLayout* m_names = nullptr;
     QHBoxLayout* m_top = nullptr;
     QGroupBox* m_group = nullptr;
     RichDocEditor* m_editor = nullptr;

@@ -32,7 +32,7 @@ GridPrintData GridPrintFromDataGrid(const QString& title, const DataGrid& grid)
     const int columns = grid.columnCount();
     for (int c = 0; c < columns; ++c) {
         const DataGridColumn& col = grid.column(c);
-        d.widths.append(col.Visible ? grid.columnWidth(c) : 0);
+        d.widths.append(col.Visible ? grid.printWidth(c) : 0);
         Qt::Alignment a = col.Alignment;
         if (!a && grid.model()->rowCount() > 0)
             a = grid.model()->alignment(0, c);

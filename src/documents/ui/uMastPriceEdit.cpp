@@ -24,8 +24,8 @@ TfrmuMastPriceEdit::TfrmuMastPriceEdit(int bidId, const QString& lotCode, const 
     EditTitle->setReadOnly(true);
     topStrip()->addWidget(new QLabel(QStringLiteral("拍品编码"), this));
     topStrip()->addWidget(EditCode, 1);
-    topStrip()->addWidget(new QLabel(QStringLiteral("拍品名称"), this));
-    topStrip()->addWidget(EditTitle, 3);
+    topStrip()->addStretch(2);
+    addNameRow(QStringLiteral("拍品名称"), EditTitle);
 }
 
 bool TfrmuMastPriceEdit::LoadRecord()

@@ -29,12 +29,12 @@ TfrmRegZGEnsureEdit::TfrmRegZGEnsureEdit(int registrationId, bool autoGenerate, 
     cmbPMAddress->setObjectName(QStringLiteral("cmbPMAddress"));
     cmbPMAddress->setEditable(true);
     const QList<QPair<QString, QWidget*>> strip = {{QStringLiteral("报名单号"), EditCode},
-                                                   {QStringLiteral("报名人"), EditTitle},
                                                    {QStringLiteral("拍卖地点"), cmbPMAddress}};
     for (const auto& [label, widget] : strip) {
         topStrip()->addWidget(new QLabel(label, this));
         topStrip()->addWidget(widget, widget == cmbPMAddress ? 2 : 1);
     }
+    addNameRow(QStringLiteral("报名人"), EditTitle);
 }
 
 bool TfrmRegZGEnsureEdit::LoadRecord()

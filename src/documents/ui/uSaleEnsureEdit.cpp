@@ -33,12 +33,12 @@ TfrmSaleEnsureEdit::TfrmSaleEnsureEdit(int dealId, bool autoGenerate, QWidget* p
     dtHT->setDate(QDate::currentDate());
     const QList<QPair<QString, QWidget*>> strip = {{QStringLiteral("交易单号"), EditBillID},
                                                    {QStringLiteral("拍品编码"), EditCode},
-                                                   {QStringLiteral("拍品名称"), EditTitle},
                                                    {QStringLiteral("约定合同签定时间"), dtHT}};
     for (const auto& [label, widget] : strip) {
         topStrip()->addWidget(new QLabel(label, this));
-        topStrip()->addWidget(widget, widget == EditTitle ? 3 : 1);
+        topStrip()->addWidget(widget, 1);
     }
+    addNameRow(QStringLiteral("拍品名称"), EditTitle);
 }
 
 bool TfrmSaleEnsureEdit::LoadRecord()

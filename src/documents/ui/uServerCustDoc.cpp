@@ -29,13 +29,11 @@ TfrmServerCustDoc::TfrmServerCustDoc(int dealId, bool autoGenerate, QWidget* par
     EditCode = edit("EditCode", false);
     EditTitle = edit("EditTitle", true);
     EditProvName = edit("EditProvName", true);
-    const QList<QPair<QString, QWidget*>> strip = {{QStringLiteral("交易单号"), EditCode},
-                                                   {QStringLiteral("竞买人"), EditTitle},
-                                                   {QStringLiteral("提供方"), EditProvName}};
-    for (const auto& [label, widget] : strip) {
-        topStrip()->addWidget(new QLabel(label, this));
-        topStrip()->addWidget(widget, 1);
-    }
+    topStrip()->addWidget(new QLabel(QStringLiteral("交易单号"), this));
+    topStrip()->addWidget(EditCode, 1);
+    topStrip()->addStretch(2);
+    addNameRow(QStringLiteral("竞买人"), EditTitle);
+    addNameRow(QStringLiteral("提供方"), EditProvName);
 }
 
 bool TfrmServerCustDoc::LoadRecord()

@@ -4,12 +4,15 @@
 #include "designmetrics.h"
 #include "stackedtitle.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 // ---------------------------------------------------------------------------------------------
@@ -253,6 +256,23 @@ protected:
             option->textElideMode = m_grid->column(index.column()).Elide;
     }
 
+public:
+    // What a cell of `index` takes beside its text: the style's item margins and the
+    // delegate's own, as the text is fitted when drawn.
+    int sideRoom(const QModelIndex& index, QStyleOptionViewItem option, int height) const
+    {
+        const int width = 200;
+        option.rect = QRect(0, 0, width, height);
+        initStyleOption(&option, index);
+        const QWidget* widget = option.widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &option, widget);
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        // The grid line takes a pixel of the column, and a text's advance may round up by one.
+        const int gridLine = m_grid->view()->showGrid() ? 1 : 0;
+        return width - (area.width() - 2 * margin) + gridLine + 1;
+    }
+
 private:
     DataGrid* m_grid;
 };
@@ -343,6 +363,12 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     connect(m_model, &DataGridModel::loaded, this, &DataGrid::onLoaded);
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        if (m_headerPressed && m_fit)
+            m_userSized = true;
+    });
+    m_view->viewport()->installEventFilter(this);
+    m_header->viewport()->installEventFilter(this);
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_footer, qOverload<>(&QWidget::update));
     connect(m_view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &DataGrid::onCurrentRowChanged);
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
@@ -378,6 +404,7 @@ void DataGrid::changeColumns(const std::function<void()>& change)
     m_loading = true;
     dropSort();
     change();
+    m_userSized = false;
     applyColumnLayout();
     if (record >= 0)
         setCurrentRow(m_sort->mapFromSource(m_model->index(record, 0)).row());
@@ -430,6 +457,7 @@ void DataGrid::setColumnVisible(int index, bool visible)
         return;
     m_model->setColumnVisible(index, visible);
     m_view->setColumnHidden(index, !visible);
+    refitColumns();
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
@@ -454,9 +482,240 @@ void DataGrid::applyColumnLayout()
         m_view->setColumnHidden(i, !column(i).Visible);
         m_header->resizeSection(i, DesignWidth(column(i).Width, m_view->font()));
     }
+    refitColumns();
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
+}
+
+void DataGrid::setFitToWidth(bool on)
+{
+    m_fit = on;
+    m_header->setTitleWrap(on);
+    m_userSized = false;
+    if (on)
+        refitColumns();
+    else
+        applyColumnLayout();
+}
+
+int DataGrid::printWidth(int index) const
+{
+    if (index < 0 || index >= columnCount() || m_view->isColumnHidden(index))
+        return 0;
+    if (m_fit && !m_userSized)
+        return DesignWidth(column(index).Width, m_view->font());
+    return m_view->columnWidth(index);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (m_fit && watched == m_view->viewport() && event->type() == QEvent::Resize) {
+        fitColumns();
+        // A list that gets smaller keeps its current row in view.
+        if (m_view->currentIndex().isValid())
+            QMetaObject::invokeMethod(this, [this] {
+                if (m_view->currentIndex().isValid())
+                    m_view->scrollTo(m_view->currentIndex());
+            }, Qt::QueuedConnection);
+    }
+    // Only a drag on the titles is the user's own width; the grid's and Qt's resizes are not.
+    if (watched == m_header->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void DataGrid::measureNeeds()
+{
+    m_needs.clear();
+    m_needsValid = true;
+    const QFontMetrics fm(m_view->font());
+    const QStyleOptionViewItem option = static_cast<DataGridView*>(m_view)->itemOption();
+    const int footerPad = 7;   // the footer's margins beside its text
+    // Formatting and measuring every cell of a season's list would slow every load down, so
+    // each column measures only the texts that can be its widest: the largest and the smallest
+    // number, one date (they are all as wide), every text of a code, and the two longest
+    // texts by a count of characters in which a Chinese one counts twice.
+    const int rows = std::min(m_model->rowCount(), 5000);
+    const auto estimate = [](const QString& text) {
+        int n = int(text.size());
+        for (QChar ch : text)
+            if (ch.unicode() >= 0x2E80)
+                ++n;
+        return n;
+    };
+    for (int c = 0; c < columnCount(); ++c) {
+        Need need;
+        const DataGridColumn& col = column(c);
+        if (m_view->isColumnHidden(c) || rows == 0) {
+            const QString footer = footerValueText(c);
+            if (!footer.isEmpty())
+                need.need = fm.horizontalAdvance(footer) + footerPad;
+            need.number = !col.DisplayFormat.isEmpty();
+            m_needs.append(need);
+            continue;
+        }
+        need.number = !col.DisplayFormat.isEmpty();
+        QStringList candidates;
+        if (col.isCodeColumn()) {
+            candidates = col.PickList;
+        } else {
+            int largest = -1, smallest = -1, longest = -1, second = -1, firstShown = -1;
+            double largestValue = 0, smallestValue = 0;
+            int longestLength = -1, secondLength = -1;
+            for (int r = 0; r < rows; ++r) {
+                const QVariant v = m_model->value(r, c);
+                if (v.isNull())
+                    continue;
+                if (firstShown < 0)
+                    firstShown = r;
+                if (DataGridIsNumber(v)) {
+                    need.number = true;
+                    const double d = v.toDouble();
+                    if (largest < 0 || d > largestValue) {
+                        largest = r;
+                        largestValue = d;
+                    }
+                    if (smallest < 0 || d < smallestValue) {
+                        smallest = r;
+                        smallestValue = d;
+                    }
+                } else if (col.DisplayFormat.isEmpty()) {
+                    const int length = estimate(v.toString());
+                    if (length > longestLength) {
+                        second = std::exchange(longest, r);
+                        secondLength = std::exchange(longestLength, length);
+                    } else if (length > secondLength) {
+                        second = r;
+                        secondLength = length;
+                    }
+                }
+            }
+            for (int r : {largest, smallest, longest, second})
+                if (r >= 0)
+                    candidates.append(m_model->displayText(r, c));
+            // A date shown by a pattern is as wide in every row.
+            if (!col.DisplayFormat.isEmpty() && firstShown >= 0)
+                candidates.append(m_model->displayText(firstShown, c));
+        }
+        const int cellPad = m_delegate->sideRoom(m_sort->index(0, c), option, rowHeight());
+        for (const QString& text : std::as_const(candidates))
+            need.need = std::max(need.need, fm.horizontalAdvance(text) + cellPad);
+        const QString footer = footerValueText(c);
+        if (!footer.isEmpty())
+            need.need = std::max(need.need, fm.horizontalAdvance(footer) + footerPad);
+        m_needs.append(need);
+    }
+}
+
+void DataGrid::refitColumns()
+{
+    m_needsValid = false;
+    fitColumns();
+}
+
+void DataGrid::fitColumns()
+{
+    if (!m_fit || m_userSized || m_inLoad || columnCount() == 0)
+        return;
+    const QFont font = m_view->font();
+    const QFontMetrics fm(font);
+    // A title wraps down to two characters a line; a text column keeps four characters for as
+    // long as the other columns can give, a code's text three.
+    const int titleFloor = fm.horizontalAdvance(QStringLiteral("成交")) + 8;
+    const int textFloor = fm.horizontalAdvance(QStringLiteral("成交单价")) + 14;
+    const int codeTextFloor = fm.horizontalAdvance(QStringLiteral("已成交")) + 14;
+    if (!m_needsValid)
+        measureNeeds();
+
+    struct Fit {
+        int index;
+        bool yields;     // a text column, which gives up width first
+        int floor;       // narrowest it gets while the other columns still can give
+        int lastFloor;   // narrowest it ever gets
+        int width;
+        int need;        // what its widest value and its footer take
+    };
+    QList<Fit> fits;
+    int total = 0;
+    for (int c = 0; c < columnCount() && c < m_needs.size(); ++c) {
+        if (m_view->isColumnHidden(c))
+            continue;
+        const DataGridColumn& col = column(c);
+        const int need = m_needs.at(c).need;
+        // Numbers, dates and codes are never cut.
+        const bool yields = !m_needs.at(c).number && col.Elide != Qt::ElideMiddle;
+        Fit f{c, yields, std::max(titleFloor, need), std::max(titleFloor, need), 0, need};
+        if (yields) {
+            f.floor = std::max(titleFloor, std::min(need, textFloor));
+            // A state or unit shown for a code ("已成交", "万元") stays whole; a long one (the
+            // lot types' long names) may be cut like any text.
+            f.lastFloor = col.isCodeColumn() ? std::max(titleFloor, std::min(need, codeTextFloor)) : titleFloor;
+        }
+        f.width = std::max(DesignWidth(col.Width, font), f.floor);
+        total += f.width;
+        fits.append(f);
+    }
+    if (fits.isEmpty())
+        return;
+
+    const int room = m_view->viewport()->width();
+    // Give up width in proportion to what each column can spare: text columns down to a few
+    // characters, then the others down to what their values need, then text columns down to
+    // their titles' two characters.
+    enum class Stage { TextColumns, OtherColumns, TextColumnsToTheirTitles };
+    for (Stage stage : {Stage::TextColumns, Stage::OtherColumns, Stage::TextColumnsToTheirTitles}) {
+        const int over = total - room;
+        if (over <= 0)
+            break;
+        const bool textColumns = stage != Stage::OtherColumns;
+        const auto floorOf = [stage](const Fit& f) {
+            return stage == Stage::TextColumnsToTheirTitles ? f.lastFloor : f.floor;
+        };
+        int spare = 0;
+        for (const Fit& f : fits)
+            if (f.yields == textColumns)
+                spare += std::max(0, f.width - floorOf(f));
+        if (spare <= 0)
+            continue;
+        const double share = std::min(1.0, double(over) / spare);
+        for (Fit& f : fits) {
+            if (f.yields != textColumns)
+                continue;
+            const int can = std::max(0, f.width - floorOf(f));
+            const int give = std::min(can, int(std::ceil(can * share)));
+            f.width -= give;
+            total -= give;
+        }
+    }
+    // Room left over goes to the text columns up to their widest value, then to the last column.
+    if (total < room) {
+        int wanted = 0;
+        for (const Fit& f : fits)
+            if (f.yields)
+                wanted += std::max(0, f.need - f.width);
+        const double share = wanted > 0 ? std::min(1.0, double(room - total) / wanted) : 0.0;
+        for (Fit& f : fits) {
+            if (!f.yields)
+                continue;
+            const int take = int(std::max(0, f.need - f.width) * share);
+            f.width += take;
+            total += take;
+        }
+        fits.last().width += room - total;
+    }
+
+    // The header's own minimum would widen the narrowest columns again.
+    if (m_header->minimumSectionSize() > titleFloor)
+        m_header->setMinimumSectionSize(titleFloor);
+    for (const Fit& f : fits)
+        if (m_header->sectionSize(f.index) != f.width)
+            m_header->resizeSection(f.index, f.width);
+    m_header->updateGeometry();
 }
 
 // --- Loading
@@ -481,6 +740,7 @@ bool DataGrid::PrependRow(const QVariantList& row, const TRowSet& all)
     if (!added)
         return SetRows(all);
     updateFooter();
+    refitColumns();
     Q_EMIT rowChanged(currentRow());
     return true;
 }
@@ -510,6 +770,7 @@ QString DataGrid::lastError() const
 void DataGrid::onAboutToLoad()
 {
     m_loading = true;
+    m_inLoad = true;   // the columns are fitted once the rows are in
     m_widthFields.clear();
     m_widths.clear();
     for (int i = 0; i < columnCount(); ++i) {
@@ -525,10 +786,12 @@ void DataGrid::onLoaded()
     QStringList fields;
     for (int i = 0; i < columnCount(); ++i)
         fields.append(column(i).Field);
-    if (fields == m_widthFields)
+    if (fields == m_widthFields && (!m_fit || m_userSized))
         for (int i = 0; i < m_widths.size(); ++i)
             if (m_widths.at(i) > 0)
                 m_header->resizeSection(i, m_widths.at(i));
+    m_inLoad = false;
+    refitColumns();
 
     const int keepId = std::exchange(m_keepId, -1);
     if (keepId < 0 || !LocateID(keepId))
@@ -566,7 +829,10 @@ QVariant DataGrid::value(int row, const QString& field) const
 
 bool DataGrid::setValue(int row, const QString& field, const QVariant& value)
 {
-    return m_model->setValue(sourceRow(row), field, value);
+    const bool set = m_model->setValue(sourceRow(row), field, value);
+    if (set)
+        refitColumns();
+    return set;
 }
 
 QVariant DataGrid::value(int row, int column) const
@@ -600,6 +866,7 @@ void DataGrid::setFooterValues(const QHash<QString, QVariant>& byField)
 {
     m_model->setFooterValues(byField);
     updateFooter();
+    refitColumns();
 }
 
 bool DataGrid::hasFooter() const

@@ -117,6 +117,20 @@ public:
     // real font's metrics (DesignWidth).
     int columnWidth(int index) const;
 
+    // --- Fitting the columns to the grid's width (off unless asked for). Number, date and
+    //     code columns are at least as wide as their widest value and footer, titles go over
+    //     more lines where a column is narrower than its title, and when the columns do not
+    //     all fit, text columns give up width first (down to a few characters), then the
+    //     others down to what their values need. Room left over widens the text columns up
+    //     to their widest value, then the last column. A column the user drags ends the
+    //     fitting until the columns change. A fitted list that gets smaller keeps its current
+    //     row in view.
+    void setFitToWidth(bool on);
+    bool fitToWidth() const { return m_fit; }
+    // The width a printed list gives the column: the designed width (or the one the user
+    // dragged), not what fitting the screen took from it; 0 for a hidden column.
+    int printWidth(int index) const;
+
     // --- Loading. The sort of the previous rows is dropped. While loading, rowChanged is held
     //     back; once the rows are in (or the read failed) it is emitted once for the current
     //     row, which is the first (-1 without rows).
@@ -196,6 +210,10 @@ Q_SIGNALS:
 private:
     friend class DataGridFooter;
     void applyColumnLayout();
+    void fitColumns();     // with the values measured last
+    void refitColumns();   // after the values changed
+    void measureNeeds();
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeColumns(const std::function<void()>& change);
     void dropSort();
     void onAboutToLoad();
@@ -220,4 +238,16 @@ private:
     TitleSort m_titleSort = TitleSort::None;
     TSortToggle* m_toggle = &TSortToggle::program();
     int m_sortColumn = -1;
+    bool m_fit = false;
+    bool m_userSized = false;   // the user dragged a column: fitting stops
+    bool m_headerPressed = false;
+    bool m_inLoad = false;
+    // What each column's widest value and footer take, and whether it shows numbers; measured
+    // again when the rows, the columns or the footer change.
+    struct Need {
+        int need = 0;
+        bool number = false;
+    };
+    QList<Need> m_needs;
+    bool m_needsValid = false;
 };

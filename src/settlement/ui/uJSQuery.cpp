@@ -172,6 +172,8 @@ TfrmJSQuery::TfrmJSQuery(SettleSide side, QWidget* parent) : QDialog(parent), m_
             .format(money)
             .footerSum(money),
     });
+    // Every amount stays in view and whole; the names give way first.
+    DBGridEh1->setFitToWidth(true);
     auto* dealLayout = new QVBoxLayout(dealBox);
     dealLayout->addLayout(paging);
     dealLayout->addWidget(DBGridEh1, 1);
