@@ -19,16 +19,17 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include <functional>
 #include <memory>
 
-Status RunBackup(const QString& archive, QWidget* parent, Backup::Kind kind)
-{
-    const QString folder = AppFile(QStringLiteral("DB"));
-    const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
+namespace {
 
-    QProgressDialog dialog(MsgBackingUp, QString(), 0, 1, parent);
-    dialog.setObjectName(QStringLiteral("BackupProgress"));
-    dialog.setWindowTitle(QStringLiteral("数据备份"));
+// The modal bar of a backup or a restore, shown at once; its close button is off, since the work
+// cannot be stopped half-way.
+void ShowProgress(QProgressDialog& dialog, const char* name, const QString& title)
+{
+    dialog.setObjectName(QLatin1String(name));
+    dialog.setWindowTitle(title);
     dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setAutoClose(false);
@@ -36,23 +37,43 @@ Status RunBackup(const QString& archive, QWidget* parent, Backup::Kind kind)
     dialog.setMinimumDuration(0);
     dialog.setValue(0);
     dialog.show();
+}
 
-    // The bar counts KiB, so a large data folder still fits its int range.
-    auto progress = [&dialog](qint64 done, qint64 total) {
+// Moves the bar from the working thread. It counts KiB, so a large data folder still fits its
+// int range.
+Backup::Progress ProgressOf(QProgressDialog& dialog)
+{
+    return [&dialog](qint64 done, qint64 total) {
         QMetaObject::invokeMethod(&dialog, [&dialog, done, total] {
             dialog.setMaximum(int(qMax<qint64>(1, total >> 10)));
             dialog.setValue(int(qMin(done, total) >> 10));
         }, Qt::QueuedConnection);
     };
-    Status result;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        result = Backup::WriteArchive(folder, archive, dbFile, progress, kind);
-    }));
+}
+
+// Runs `work` on a thread of its own; the window's events keep being handled until it is done.
+void RunOffThread(const std::function<void()>& work)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
     QEventLoop loop;
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec();
     worker->wait();
+}
+
+} // namespace
+
+Status RunBackup(const QString& archive, QWidget* parent, Backup::Kind kind)
+{
+    const QString folder = AppFile(QStringLiteral("DB"));
+    const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
+
+    QProgressDialog dialog(MsgBackingUp, QString(), 0, 1, parent);
+    ShowProgress(dialog, "BackupProgress", QStringLiteral("数据备份"));
+    const Backup::Progress progress = ProgressOf(dialog);
+    Status result;
+    RunOffThread([&] { result = Backup::WriteArchive(folder, archive, dbFile, progress, kind); });
     if (!result)
         qWarning() << "backup failed:" << result.error();
     return result;
@@ -112,22 +133,9 @@ void RestoreAndEnd(const QString& archive, QWidget* parent)
     const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
 
     QProgressDialog dialog(MsgRestoring, QString(), 0, 1, parent);
-    dialog.setObjectName(QStringLiteral("RestoreProgress"));
-    dialog.setWindowTitle(QStringLiteral("数据还原"));
-    dialog.setWindowFlag(Qt::WindowCloseButtonHint, false);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(0);
-    dialog.setValue(0);
-    dialog.show();
-    // The bar counts KiB, first of the archive's data, then of the copy of the data it replaces.
-    auto progress = [&dialog](qint64 done, qint64 total) {
-        QMetaObject::invokeMethod(&dialog, [&dialog, done, total] {
-            dialog.setMaximum(int(qMax<qint64>(1, total >> 10)));
-            dialog.setValue(int(qMin(done, total) >> 10));
-        }, Qt::QueuedConnection);
-    };
+    ShowProgress(dialog, "RestoreProgress", QStringLiteral("数据还原"));
+    // First of the archive's data, then of the copy of the data it replaces.
+    const Backup::Progress progress = ProgressOf(dialog);
 
     Restore::Options options;
     options.progress = progress;
@@ -152,14 +160,7 @@ void RestoreAndEnd(const QString& archive, QWidget* parent)
 
     Status restored;
     Restore::Cause cause = Restore::Cause::Archive;
-    std::unique_ptr<QThread> worker(QThread::create([&] {
-        restored = Restore::RestoreArchive(archive, AppPath, release, options, &cause);
-    }));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
+    RunOffThread([&] { restored = Restore::RestoreArchive(archive, AppPath, release, options, &cause); });
     dialog.hide();
 
     if (restored) {
