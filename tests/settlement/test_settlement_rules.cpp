@@ -320,9 +320,10 @@ private Q_SLOTS:
     {
         const Result<QString> sql = SaleStats::Statement(1, 4);
         QVERIFY(sql);
-        QCOMPARE(*sql, QStringLiteral("Select s.SaleYear as 年度,s.ResTYpe as 拍品类型,Count(*) as 宗数,Sum(s.Total) as "
-                                      "成交总金额_万,Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元 from TSaleSuccess s "
-                                      "where s.SaleType=1 Group by 1,2 Order by 1,2"));
+        QCOMPARE(*sql, QStringLiteral("Select k1 as 年度,k2 as 拍品类型,Sum(n) as 宗数,Sum(t) as 成交总金额_万,Sum(f) as 服务费_元 "
+                                      "from (Select s.SaleYear as k1,s.ResTYpe as k2,Count(*) as n,Sum(s.Total) as t,"
+                                      "Sum((s.DVPCustTotal+s.PRVCustTotal)) as f from TSaleSuccess s where s.SaleType=1 "
+                                      "Group by 1,2) Group by 1,2 Order by 1,2"));
         const Result<QString> same = SaleStats::Statement(1, 2);
         QVERIFY(!same);
         QCOMPARE(same.error(), SaleStats::SameCategoryMessage);
@@ -365,19 +366,31 @@ private Q_SLOTS:
     }
 
     // Every pair of levels counts as the deal view would: names looked up where a level needs
-    // them, a deal without a buyer or consignor under an empty name, the other results left out.
+    // them, a deal without a buyer or consignor under an empty name, two parties or announcements
+    // of one name under that name once, the other results left out.
     void statisticsAgreeWithTheDealView()
     {
         const int c1 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '甲委托')")).toInt();
         const int c2 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '乙委托')")).toInt();
+        const int c3 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '甲委托')")).toInt();
         const int b1 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (0, '张三')")).toInt();
+        const int b2 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (0, '张三')")).toInt();
+        const int b3 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (0, '李四')")).toInt();
         const int pub2 = app->insert(QStringLiteral("Insert into TPubMain (PubCode) values ('P2')")).toInt();
+        const int pub3 = app->insert(QStringLiteral("Insert into TPubMain (PubCode) values ('P2')")).toInt();
         deal(lot(QStringLiteral("V1"), c1), QStringLiteral("V1"), 1, 10, 100, 1, 5);
         deal(lot(QStringLiteral("V2"), c2), QStringLiteral("V2"), 2, 20, 200, 1, 7);
         deal(lot(QStringLiteral("V3"), c1), QStringLiteral("V3"), 3, 30, 300, 2);
         deal(lot(QStringLiteral("V4")), QStringLiteral("V4"), 4, 40, 400);
+        deal(lot(QStringLiteral("V5"), c3), QStringLiteral("V5"), 5, 12.5, 125, 1, 2.5);
+        deal(lot(QStringLiteral("V6"), c3), QStringLiteral("V6"), 6, 7.25, 72.5, 1, 1.25);
+        deal(lot(QStringLiteral("V7"), c1), QStringLiteral("V7"), 7, 3, 30, 3);
+        deal(lot(QStringLiteral("V8"), 999999), QStringLiteral("V8"), 8, 1.5, 15);
         QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, SaleQuarter='2季', ResType=3 where ResCode in ('V1','V2')"), {b1}));
         QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set PubID=?, SaleYear='2025' where ResCode='V2'"), {pub2}));
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, PubID=?, ResType=5 where ResCode in ('V5','V7')"), {b2, pub3}));
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, SaleYear='2025', SaleQuarter='4季' where ResCode='V6'"), {b3}));
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=999999, PubID=999999 where ResCode='V8'")));
         int compared = 0;
         for (const SaleStats::Category& a : SaleStats::Level1())
             for (const SaleStats::Category& b : SaleStats::Level2()) {
@@ -395,6 +408,18 @@ private Q_SLOTS:
                 ++compared;
             }
         QCOMPARE(compared, 5 * 7 - 5);
+
+        // By consignor, as written down: the lot without one and the one whose consignor is gone
+        // under no name, both "甲委托" together.
+        const Result<TRowSet> byConsignor = SaleStats::Count(*DM, 5, 1);
+        QVERIFY(byConsignor);
+        const QList<QVariantList> expected = {{QVariant(), 2, 41.5, 415.0},
+                                              {QStringLiteral("乙委托"), 1, 20.0, 207.0},
+                                              {QStringLiteral("甲委托"), 3, 29.75, 306.25}};
+        QCOMPARE(byConsignor->rows.size(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(byConsignor->rows.at(r).at(c).toString(), expected.at(r).at(c).toString());
     }
 
     void chartPointsCapped_data()

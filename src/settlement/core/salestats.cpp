@@ -55,29 +55,48 @@ Result<QString> Statement(int level1Tag, int level2Tag)
         return Fail(QStringLiteral("unknown category"));
     if (!c2->field.isEmpty() && c2->field == c1->field)
         return Fail(SameCategoryMessage);
-    // The deal rows are read on their own; a name is looked up only when a level groups by it
-    // (joining every name to every deal, as the deal view does, doubles the time of a count).
-    const auto source = [](const QString& field) -> QString {
-        if (field == QLatin1String("DvpName"))
-            return QStringLiteral("(Select Name from TBuy where ID=s.DvpID)");
-        if (field == QLatin1String("PubCode"))
-            return QStringLiteral("(Select PubCode from TPubMain where ID=s.PubID)");
-        if (field == QLatin1String("ProvName"))
-            return QStringLiteral("(Select Name from TBuy where ID=(Select ProvID from TRes where ID=s.ResID))");
-        if (field == QLatin1String("ResType"))
-            return QStringLiteral("s.ResTYpe");
-        return QStringLiteral("s.") + field;
+    // The deals are grouped by their own keys first (the index holds them all, and the
+    // consignor's lot is read once per deal), then each group's name is looked up once and the
+    // groups of one name are added up: two parties of one name count as one, as they always
+    // have. Looking a name up for every deal made a count grow with every season of data.
+    struct TLevel {
+        QString key;    // of the deal row `s` (and its lot `r`)
+        QString name;   // of that key, `k`
     };
-    QString select = QStringLiteral("Select ") + source(c1->field) + QStringLiteral(" as ") + c1->caption;
-    QString group = QStringLiteral("1");
+    const auto level = [](const QString& field) -> TLevel {
+        if (field == QLatin1String("DvpName"))
+            return {QStringLiteral("s.DvpID"), QStringLiteral("(Select Name from TBuy where ID=k%1)")};
+        if (field == QLatin1String("PubCode"))
+            return {QStringLiteral("s.PubID"), QStringLiteral("(Select PubCode from TPubMain where ID=k%1)")};
+        if (field == QLatin1String("ProvName"))
+            return {QStringLiteral("r.ProvID"), QStringLiteral("(Select Name from TBuy where ID=k%1)")};
+        if (field == QLatin1String("ResType"))
+            return {QStringLiteral("s.ResTYpe"), QStringLiteral("k%1")};
+        return {QStringLiteral("s.") + field, QStringLiteral("k%1")};
+    };
+    QList<TLevel> levels{level(c1->field)};
+    QStringList captions{c1->caption};
     if (!c2->field.isEmpty()) {
-        select += QLatin1Char(',') + source(c2->field) + QStringLiteral(" as ") + c2->caption;
-        group += QStringLiteral(",2");
+        levels.append(level(c2->field));
+        captions.append(c2->caption);
     }
-    return select + QStringLiteral(",Count(*) as 宗数,Sum(s.Total) as 成交总金额_万")
-           + QStringLiteral(",Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元")
-           + QStringLiteral(" from TSaleSuccess s where s.SaleType=1 Group by ") + group + QStringLiteral(" Order by ")
-           + group;
+    QString keys, names, group;
+    bool lot = false;
+    for (int i = 0; i < levels.size(); ++i) {
+        const QString n = QString::number(i + 1);
+        keys += levels.at(i).key + QStringLiteral(" as k") + n + QLatin1Char(',');
+        names += levels.at(i).name.arg(n) + QStringLiteral(" as ") + captions.at(i) + QLatin1Char(',');
+        group += (i ? QStringLiteral(",") : QString()) + n;
+        lot = lot || levels.at(i).key.startsWith(QLatin1String("r."));
+    }
+    const QString deals = QStringLiteral("(Select ") + keys
+                          + QStringLiteral("Count(*) as n,Sum(s.Total) as t,Sum((s.DVPCustTotal+s.PRVCustTotal)) as f "
+                                           "from TSaleSuccess s")
+                          + (lot ? QStringLiteral(" left join TRes r on r.ID=s.ResID") : QString())
+                          + QStringLiteral(" where s.SaleType=1 Group by ") + group + QLatin1Char(')');
+    return QStringLiteral("Select ") + names
+           + QStringLiteral("Sum(n) as 宗数,Sum(t) as 成交总金额_万,Sum(f) as 服务费_元 from ") + deals
+           + QStringLiteral(" Group by ") + group + QStringLiteral(" Order by ") + group;
 }
 
 Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
