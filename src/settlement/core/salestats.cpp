@@ -107,6 +107,20 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
     return dm.SelectRows(*sql);
 }
 
+QString IndicatorCaption(const QString& indicator)
+{
+    if (indicator == TotalColumn)
+        return QStringLiteral("成交总金额(万)");
+    if (indicator == FeeColumn)
+        return QStringLiteral("服务费(元)");
+    return indicator;
+}
+
+QString ValueText(const QString& indicator, double value)
+{
+    return FormatFloat(indicator == CountColumn ? QStringLiteral("0") : QStringLiteral("0.00"), value);
+}
+
 const QStringList& LotTypeLongNames()
 {
     return ::LotTypeLongNames();

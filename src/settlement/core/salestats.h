@@ -39,6 +39,12 @@ inline const QString FeeColumn = QStringLiteral("服务费_元");
 Result<QString> Statement(int level1Tag, int level2Tag);
 Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag);
 
+// What the chart shows of an indicator: its caption as the table titles it ("成交总金额(万)"), and
+// a value as the table shows it ("0" for the count, "0.00" for the amounts, which the chart
+// rounds to 2 places), never in exponent form.
+QString IndicatorCaption(const QString& indicator);
+QString ValueText(const QString& indicator, double value);
+
 // The long lot-type names the table shows for codes 0..13.
 const QStringList& LotTypeLongNames();
 
