@@ -190,8 +190,8 @@ private Q_SLOTS:
             const bool textSearch = step.contains(QLatin1String(" VIRTUAL TABLE INDEX ")) && step.contains(QLatin1String(":M"));
             // The rows a recursive walk of an index made, one per distinct value.
             const bool walkedValues = step == QLatin1String("SCAN PubNos");
-            // The groups a count made of the deals, a row each, read to look their names up.
-            const bool groups = step.startsWith(QLatin1String("SCAN (subquery-"));
+            // The keys a count found among the deals, handed in to look their names up.
+            const bool groups = step.startsWith(QLatin1String("SCAN json_each VIRTUAL TABLE"));
             QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch || walkedValues ||
                          groups,
                      qPrintable(line));

@@ -320,10 +320,10 @@ private Q_SLOTS:
     {
         const Result<QString> sql = SaleStats::Statement(1, 4);
         QVERIFY(sql);
-        QCOMPARE(*sql, QStringLiteral("Select k1 as 年度,k2 as 拍品类型,Sum(n) as 宗数,Sum(t) as 成交总金额_万,Sum(f) as 服务费_元 "
-                                      "from (Select s.SaleYear as k1,s.ResTYpe as k2,Count(*) as n,Sum(s.Total) as t,"
-                                      "Sum((s.DVPCustTotal+s.PRVCustTotal)) as f from TSaleSuccess s where s.SaleType=1 "
-                                      "Group by 1,2) Group by 1,2 Order by 1,2"));
+        QCOMPARE(*sql, QStringLiteral("Select s.SaleYear,s.ResTYpe,s.Total,(s.DVPCustTotal+s.PRVCustTotal) from TSaleSuccess s "
+                                      "where s.SaleType=1"));
+        QCOMPARE(*SaleStats::Statement(5, 2), QStringLiteral("Select r.ProvID,s.SaleYear,s.Total,(s.DVPCustTotal+s.PRVCustTotal) "
+                                                            "from TSaleSuccess s left join TRes r on r.ID=s.ResID where s.SaleType=1"));
         const Result<QString> same = SaleStats::Statement(1, 2);
         QVERIFY(!same);
         QCOMPARE(same.error(), SaleStats::SameCategoryMessage);

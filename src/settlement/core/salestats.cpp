@@ -5,7 +5,14 @@
 #include "formats.h"
 #include "uDM.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlDriver>
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sqlite3.h>
 #include <numeric>
 
 namespace SaleStats {
@@ -47,7 +54,30 @@ static const Category* find(const QList<Category>& list, int tag)
 const Category* FindLevel1(int tag) { return find(Level1(), tag); }
 const Category* FindLevel2(int tag) { return find(Level2(), tag); }
 
-Result<QString> Statement(int level1Tag, int level2Tag)
+namespace {
+
+// Where a level's values come from: the deal's own column, or a name looked up by the deal's key.
+enum class TNameOf { None, Party, Announcement };
+
+struct TLevel {
+    QString key;   // of the deal row `s` (and its lot `r`)
+    TNameOf name = TNameOf::None;
+};
+
+TLevel levelOf(const QString& field)
+{
+    if (field == QLatin1String("DvpName"))
+        return {QStringLiteral("s.DvpID"), TNameOf::Party};
+    if (field == QLatin1String("PubCode"))
+        return {QStringLiteral("s.PubID"), TNameOf::Announcement};
+    if (field == QLatin1String("ProvName"))
+        return {QStringLiteral("r.ProvID"), TNameOf::Party};
+    if (field == QLatin1String("ResType"))
+        return {QStringLiteral("s.ResTYpe"), TNameOf::None};
+    return {QStringLiteral("s.") + field, TNameOf::None};
+}
+
+Result<QList<TLevel>> levelsOf(int level1Tag, int level2Tag)
 {
     const Category* c1 = FindLevel1(level1Tag);
     const Category* c2 = FindLevel2(level2Tag);
@@ -55,56 +85,252 @@ Result<QString> Statement(int level1Tag, int level2Tag)
         return Fail(QStringLiteral("unknown category"));
     if (!c2->field.isEmpty() && c2->field == c1->field)
         return Fail(SameCategoryMessage);
-    // The deals are grouped by their own keys first (the index holds them all, and the
-    // consignor's lot is read once per deal), then each group's name is looked up once and the
-    // groups of one name are added up: two parties of one name count as one, as they always
-    // have. Looking a name up for every deal made a count grow with every season of data.
-    struct TLevel {
-        QString key;    // of the deal row `s` (and its lot `r`)
-        QString name;   // of that key, `k`
-    };
-    const auto level = [](const QString& field) -> TLevel {
-        if (field == QLatin1String("DvpName"))
-            return {QStringLiteral("s.DvpID"), QStringLiteral("(Select Name from TBuy where ID=k%1)")};
-        if (field == QLatin1String("PubCode"))
-            return {QStringLiteral("s.PubID"), QStringLiteral("(Select PubCode from TPubMain where ID=k%1)")};
-        if (field == QLatin1String("ProvName"))
-            return {QStringLiteral("r.ProvID"), QStringLiteral("(Select Name from TBuy where ID=k%1)")};
-        if (field == QLatin1String("ResType"))
-            return {QStringLiteral("s.ResTYpe"), QStringLiteral("k%1")};
-        return {QStringLiteral("s.") + field, QStringLiteral("k%1")};
-    };
-    QList<TLevel> levels{level(c1->field)};
-    QStringList captions{c1->caption};
-    if (!c2->field.isEmpty()) {
-        levels.append(level(c2->field));
-        captions.append(c2->caption);
-    }
-    QString keys, names, group;
-    bool lot = false;
-    for (int i = 0; i < levels.size(); ++i) {
-        const QString n = QString::number(i + 1);
-        keys += levels.at(i).key + QStringLiteral(" as k") + n + QLatin1Char(',');
-        names += levels.at(i).name.arg(n) + QStringLiteral(" as ") + captions.at(i) + QLatin1Char(',');
-        group += (i ? QStringLiteral(",") : QString()) + n;
-        lot = lot || levels.at(i).key.startsWith(QLatin1String("r."));
-    }
-    const QString deals = QStringLiteral("(Select ") + keys
-                          + QStringLiteral("Count(*) as n,Sum(s.Total) as t,Sum((s.DVPCustTotal+s.PRVCustTotal)) as f "
-                                           "from TSaleSuccess s")
-                          + (lot ? QStringLiteral(" left join TRes r on r.ID=s.ResID") : QString())
-                          + QStringLiteral(" where s.SaleType=1 Group by ") + group + QLatin1Char(')');
-    return QStringLiteral("Select ") + names
-           + QStringLiteral("Sum(n) as 宗数,Sum(t) as 成交总金额_万,Sum(f) as 服务费_元 from ") + deals
-           + QStringLiteral(" Group by ") + group + QStringLiteral(" Order by ") + group;
+    QList<TLevel> levels{levelOf(c1->field)};
+    if (!c2->field.isEmpty())
+        levels.append(levelOf(c2->field));
+    return levels;
 }
 
+sqlite3* nativeHandle(TDM& dm)
+{
+    const QSqlDatabase db = dm.ADOLocal();
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+struct TStatement {
+    sqlite3_stmt* st = nullptr;
+    ~TStatement() { sqlite3_finalize(st); }
+};
+
+// A NULL as the database's rows carry it.
+QVariant nullValue()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+    case SQLITE_NULL:
+        return nullValue();
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    }
+}
+
+// A value's class in the database's order: NULL, numbers, texts, blobs.
+int rankOf(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return 1;
+    case QMetaType::QByteArray:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+// Equal keys for the values the database groups together.
+QByteArray groupKey(const QVariant& v)
+{
+    switch (rankOf(v)) {
+    case 0:
+        return QByteArrayLiteral("N");
+    case 1: {
+        if (v.typeId() == QMetaType::LongLong)
+            return 'I' + QByteArray::number(v.toLongLong());
+        // A whole number groups with the integer of its value, as the database compares them.
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 9.0e15)
+            return 'I' + QByteArray::number(qlonglong(d));
+        return 'F' + QByteArray::number(d, 'g', 17);
+    }
+    case 3:
+        return 'B' + v.toByteArray();
+    default:
+        return 'T' + v.toString().toUtf8();
+    }
+}
+
+int compareBytes(const QByteArray& x, const QByteArray& y)
+{
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+// The database's order of two values: NULL first, then numbers by value, texts by their bytes
+// (UTF-8, as the database keeps them), blobs.
+int compareValues(const QVariant& a, const QVariant& b)
+{
+    const int ra = rankOf(a), rb = rankOf(b);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0:
+        return 0;
+    case 1: {
+        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
+            return a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong() ? 1 : 0;
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case 3:
+        return compareBytes(a.toByteArray(), b.toByteArray());
+    default:
+        return compareBytes(a.toString().toUtf8(), b.toString().toUtf8());
+    }
+}
+
+struct TGroup {
+    QVariantList values;   // one a level
+    qlonglong count = 0;
+    double total = 0;
+    double fees = 0;
+};
+
+// Replaces the keys of one level by their names, each looked up once, all in one statement.
+Status lookUpNames(sqlite3* db, TNameOf kind, QList<TGroup>& groups, int level)
+{
+    QByteArray ids = "[";
+    QSet<qlonglong> seen;
+    for (const TGroup& g : std::as_const(groups)) {
+        const QVariant& k = g.values.at(level);
+        if (k.typeId() == QMetaType::LongLong && !seen.contains(k.toLongLong())) {
+            seen.insert(k.toLongLong());
+            if (ids.size() > 1)
+                ids += ',';
+            ids += QByteArray::number(k.toLongLong());
+        }
+    }
+    ids += ']';
+    const char* sql = kind == TNameOf::Party
+                          ? "Select ID, Name from TBuy where ID in (Select value from json_each(?))"
+                          : "Select ID, PubCode from TPubMain where ID in (Select value from json_each(?))";
+    TStatement q;
+    if (sqlite3_prepare_v2(db, sql, -1, &q.st, nullptr) != SQLITE_OK)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_bind_text(q.st, 1, ids.constData(), int(ids.size()), SQLITE_TRANSIENT);
+    QHash<qlonglong, QVariant> names;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+        names.insert(sqlite3_column_int64(q.st, 0), columnValue(q.st, 1));
+    if (rc != SQLITE_DONE)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (TGroup& g : groups) {
+        QVariant& k = g.values[level];
+        k = k.typeId() == QMetaType::LongLong ? names.value(k.toLongLong(), nullValue()) : nullValue();
+    }
+    return {};
+}
+
+} // namespace
+
+Result<QString> Statement(int level1Tag, int level2Tag)
+{
+    const Result<QList<TLevel>> levels = levelsOf(level1Tag, level2Tag);
+    if (!levels)
+        return Fail(levels.error());
+    QString keys;
+    bool lot = false;
+    for (const TLevel& l : *levels) {
+        keys += l.key + QLatin1Char(',');
+        lot = lot || l.key.startsWith(QLatin1String("r."));
+    }
+    return QStringLiteral("Select ") + keys + QStringLiteral("s.Total,(s.DVPCustTotal+s.PRVCustTotal) from TSaleSuccess s") +
+           (lot ? QStringLiteral(" left join TRes r on r.ID=s.ResID") : QString()) + QStringLiteral(" where s.SaleType=1");
+}
+
+// The deals are read once through the index that holds their keys and amounts and counted here
+// by their own keys; each key's name is then looked up once, and the groups of one name are
+// added up and put in the database's order of the names. Grouped by name in the statement, the
+// database looked up the name of every deal and sorted them all on each count, which grew with
+// every season of data.
 Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
 {
     const Result<QString> sql = Statement(level1Tag, level2Tag);
     if (!sql)
         return Fail(sql.error());
-    return dm.SelectRows(*sql);
+    const QList<TLevel> levels = *levelsOf(level1Tag, level2Tag);
+    sqlite3* db = nativeHandle(dm);
+    if (!db)
+        return Fail(QStringLiteral("no database"));
+
+    QList<TGroup> groups;
+    {
+        TStatement q;
+        const QByteArray text = sql->toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &q.st, nullptr) != SQLITE_OK)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        QHash<QByteArray, qsizetype> byKey;
+        const int n = int(levels.size());
+        int rc;
+        while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+            QVariantList values;
+            QByteArray key;
+            for (int i = 0; i < n; ++i) {
+                values.append(columnValue(q.st, i));
+                key += groupKey(values.last());
+                key += '\0';
+            }
+            qsizetype& at = byKey[key];
+            if (at == 0) {
+                groups.append(TGroup{values});
+                at = groups.size();
+            }
+            TGroup& g = groups[at - 1];
+            ++g.count;
+            g.total += sqlite3_column_double(q.st, n);
+            g.fees += sqlite3_column_double(q.st, n + 1);
+        }
+        if (rc != SQLITE_DONE)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    for (int i = 0; i < levels.size(); ++i)
+        if (levels.at(i).name != TNameOf::None)
+            if (const Status named = lookUpNames(db, levels.at(i).name, groups, i); !named)
+                return Fail(named.error());
+
+    const auto order = [](const TGroup& a, const TGroup& b) {
+        for (int i = 0; i < a.values.size(); ++i)
+            if (const int c = compareValues(a.values.at(i), b.values.at(i)); c != 0)
+                return c;
+        return 0;
+    };
+    std::stable_sort(groups.begin(), groups.end(), [&order](const TGroup& a, const TGroup& b) { return order(a, b) < 0; });
+    TRowSet out;
+    out.fields << FindLevel1(level1Tag)->caption;
+    if (levels.size() > 1)
+        out.fields << FindLevel2(level2Tag)->caption;
+    out.fields << CountColumn << TotalColumn << FeeColumn;
+    for (qsizetype i = 0; i < groups.size();) {
+        TGroup sum = groups.at(i);
+        qsizetype j = i + 1;
+        for (; j < groups.size() && order(groups.at(j), sum) == 0; ++j) {
+            sum.count += groups.at(j).count;
+            sum.total += groups.at(j).total;
+            sum.fees += groups.at(j).fees;
+        }
+        QVariantList row = sum.values;
+        row << sum.count << sum.total << sum.fees;
+        out.rows.append(row);
+        i = j;
+    }
+    return out;
 }
 
 QString IndicatorCaption(const QString& indicator)
