@@ -190,8 +190,10 @@ private Q_SLOTS:
             const bool textSearch = step.contains(QLatin1String(" VIRTUAL TABLE INDEX ")) && step.contains(QLatin1String(":M"));
             // The rows a recursive walk of an index made, one per distinct value.
             const bool walkedValues = step == QLatin1String("SCAN PubNos");
-            // The keys a count found among the deals, handed in to look their names up.
-            const bool groups = step.startsWith(QLatin1String("SCAN json_each VIRTUAL TABLE"));
+            // The keys a count found among the deals, handed in to look their names up; the lots'
+            // consignors a count by consignor reads from their index alone.
+            const bool groups = step.startsWith(QLatin1String("SCAN json_each VIRTUAL TABLE")) ||
+                                step == QLatin1String("SCAN TRes USING COVERING INDEX IX_TRes_Prov");
             QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch || walkedValues ||
                          groups,
                      qPrintable(line));

@@ -322,8 +322,8 @@ private Q_SLOTS:
         QVERIFY(sql);
         QCOMPARE(*sql, QStringLiteral("Select s.SaleYear,s.ResTYpe,s.Total,(s.DVPCustTotal+s.PRVCustTotal) from TSaleSuccess s "
                                       "where s.SaleType=1"));
-        QCOMPARE(*SaleStats::Statement(5, 2), QStringLiteral("Select r.ProvID,s.SaleYear,s.Total,(s.DVPCustTotal+s.PRVCustTotal) "
-                                                            "from TSaleSuccess s left join TRes r on r.ID=s.ResID where s.SaleType=1"));
+        QCOMPARE(*SaleStats::Statement(5, 2), QStringLiteral("Select s.ResID,s.SaleYear,s.Total,(s.DVPCustTotal+s.PRVCustTotal) "
+                                                            "from TSaleSuccess s where s.SaleType=1"));
         const Result<QString> same = SaleStats::Statement(1, 2);
         QVERIFY(!same);
         QCOMPARE(same.error(), SaleStats::SameCategoryMessage);

@@ -60,8 +60,9 @@ namespace {
 enum class TNameOf { None, Party, Announcement };
 
 struct TLevel {
-    QString key;   // of the deal row `s` (and its lot `r`)
+    QString key;   // of the deal row `s`
     TNameOf name = TNameOf::None;
+    bool viaLot = false;   // the key is the deal's lot, whose consignor the level shows
 };
 
 TLevel levelOf(const QString& field)
@@ -71,7 +72,7 @@ TLevel levelOf(const QString& field)
     if (field == QLatin1String("PubCode"))
         return {QStringLiteral("s.PubID"), TNameOf::Announcement};
     if (field == QLatin1String("ProvName"))
-        return {QStringLiteral("r.ProvID"), TNameOf::Party};
+        return {QStringLiteral("s.ResID"), TNameOf::Party, true};
     if (field == QLatin1String("ResType"))
         return {QStringLiteral("s.ResTYpe"), TNameOf::None};
     return {QStringLiteral("s.") + field, TNameOf::None};
@@ -143,25 +144,42 @@ int rankOf(const QVariant& v)
     }
 }
 
-// Equal keys for the values the database groups together.
-QByteArray groupKey(const QVariant& v)
+// Appends to `key` a form of the row's column that is equal for the values the database groups
+// together, without making a value of it: this runs for every deal.
+void appendGroupKey(QByteArray& key, sqlite3_stmt* st, int i)
 {
-    switch (rankOf(v)) {
-    case 0:
-        return QByteArrayLiteral("N");
-    case 1: {
-        if (v.typeId() == QMetaType::LongLong)
-            return 'I' + QByteArray::number(v.toLongLong());
-        // A whole number groups with the integer of its value, as the database compares them.
-        const double d = v.toDouble();
-        if (d == std::floor(d) && std::abs(d) < 9.0e15)
-            return 'I' + QByteArray::number(qlonglong(d));
-        return 'F' + QByteArray::number(d, 'g', 17);
+    const auto raw = [&key](char tag, const void* data, qsizetype size) {
+        key += tag;
+        const qint32 n = qint32(size);
+        key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        key.append(static_cast<const char*>(data), size);
+    };
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        key += 'N';
+        return;
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(st, i);
+        raw('I', &v, sizeof v);
+        return;
     }
-    case 3:
-        return 'B' + v.toByteArray();
+    case SQLITE_FLOAT: {
+        // A whole number groups with the integer of its value, as the database compares them.
+        const double d = sqlite3_column_double(st, i);
+        if (d == std::floor(d) && std::abs(d) < 9.0e15) {
+            const qint64 v = qint64(d);
+            raw('I', &v, sizeof v);
+        } else {
+            raw('F', &d, sizeof d);
+        }
+        return;
+    }
+    case SQLITE_BLOB:
+        raw('B', sqlite3_column_blob(st, i), sqlite3_column_bytes(st, i));
+        return;
     default:
-        return 'T' + v.toString().toUtf8();
+        raw('T', sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
+        return;
     }
 }
 
@@ -173,31 +191,51 @@ int compareBytes(const QByteArray& x, const QByteArray& y)
     return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
 }
 
-// The database's order of two values: NULL first, then numbers by value, texts by their bytes
-// (UTF-8, as the database keeps them), blobs.
-int compareValues(const QVariant& a, const QVariant& b)
+// A value as the database orders it: NULL first, then numbers by value, texts by their bytes
+// (UTF-8, as the database keeps them), blobs. Made once a group, compared many times.
+struct TSortValue {
+    int rank = 0;
+    bool whole = false;
+    qint64 integer = 0;
+    double number = 0;
+    QByteArray bytes;
+};
+
+TSortValue sortValueOf(const QVariant& v)
 {
-    const int ra = rankOf(a), rb = rankOf(b);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    switch (ra) {
+    TSortValue s;
+    s.rank = rankOf(v);
+    if (s.rank == 1) {
+        s.whole = v.typeId() == QMetaType::LongLong;
+        s.integer = v.toLongLong();
+        s.number = v.toDouble();
+    } else if (s.rank == 2) {
+        s.bytes = v.toString().toUtf8();
+    } else if (s.rank == 3) {
+        s.bytes = v.toByteArray();
+    }
+    return s;
+}
+
+int compareValues(const TSortValue& a, const TSortValue& b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    switch (a.rank) {
     case 0:
         return 0;
-    case 1: {
-        if (a.typeId() == QMetaType::LongLong && b.typeId() == QMetaType::LongLong)
-            return a.toLongLong() < b.toLongLong() ? -1 : a.toLongLong() > b.toLongLong() ? 1 : 0;
-        const double x = a.toDouble(), y = b.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
-    }
-    case 3:
-        return compareBytes(a.toByteArray(), b.toByteArray());
+    case 1:
+        if (a.whole && b.whole)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
     default:
-        return compareBytes(a.toString().toUtf8(), b.toString().toUtf8());
+        return compareBytes(a.bytes, b.bytes);
     }
 }
 
 struct TGroup {
     QVariantList values;   // one a level
+    QList<TSortValue> order;   // of the values
     qlonglong count = 0;
     double total = 0;
     double fees = 0;
@@ -246,13 +284,10 @@ Result<QString> Statement(int level1Tag, int level2Tag)
     if (!levels)
         return Fail(levels.error());
     QString keys;
-    bool lot = false;
-    for (const TLevel& l : *levels) {
+    for (const TLevel& l : *levels)
         keys += l.key + QLatin1Char(',');
-        lot = lot || l.key.startsWith(QLatin1String("r."));
-    }
-    return QStringLiteral("Select ") + keys + QStringLiteral("s.Total,(s.DVPCustTotal+s.PRVCustTotal) from TSaleSuccess s") +
-           (lot ? QStringLiteral(" left join TRes r on r.ID=s.ResID") : QString()) + QStringLiteral(" where s.SaleType=1");
+    return QStringLiteral("Select ") + keys +
+           QStringLiteral("s.Total,(s.DVPCustTotal+s.PRVCustTotal) from TSaleSuccess s where s.SaleType=1");
 }
 
 // The deals are read once through the index that holds their keys and amounts and counted here
@@ -270,6 +305,23 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
     if (!db)
         return Fail(QStringLiteral("no database"));
 
+    // The consignor of every lot, from the index that holds it: looking each deal's lot up in the
+    // table reads a page of lots a deal.
+    QHash<qint64, QVariant> consignorOfLot;
+    bool viaLot = false;
+    for (const TLevel& l : levels)
+        viaLot = viaLot || l.viaLot;
+    if (viaLot) {
+        TStatement q;
+        if (sqlite3_prepare_v2(db, "Select ID, ProvID from TRes", -1, &q.st, nullptr) != SQLITE_OK)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        int rc;
+        while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+            consignorOfLot.insert(sqlite3_column_int64(q.st, 0), columnValue(q.st, 1));
+        if (rc != SQLITE_DONE)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+
     QList<TGroup> groups;
     {
         TStatement q;
@@ -278,21 +330,37 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
         QHash<QByteArray, qsizetype> byKey;
         const int n = int(levels.size());
+        QByteArray key;
+        QVariant consignor[2];
         int rc;
         while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-            QVariantList values;
-            QByteArray key;
+            key.clear();
             for (int i = 0; i < n; ++i) {
-                values.append(columnValue(q.st, i));
-                key += groupKey(values.last());
-                key += '\0';
+                if (!levels.at(i).viaLot) {
+                    appendGroupKey(key, q.st, i);
+                    continue;
+                }
+                // A lot counts under its consignor, a lot that is gone under none.
+                consignor[i] = sqlite3_column_type(q.st, i) == SQLITE_INTEGER
+                                   ? consignorOfLot.value(sqlite3_column_int64(q.st, i), nullValue())
+                                   : nullValue();
+                if (consignor[i].typeId() == QMetaType::LongLong) {
+                    const qint64 v = consignor[i].toLongLong();
+                    key += 'I';
+                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                } else {
+                    key += 'N';
+                }
             }
-            qsizetype& at = byKey[key];
-            if (at == 0) {
-                groups.append(TGroup{values});
-                at = groups.size();
+            auto at = byKey.constFind(key);
+            if (at == byKey.constEnd()) {
+                TGroup fresh;
+                for (int i = 0; i < n; ++i)
+                    fresh.values.append(levels.at(i).viaLot ? consignor[i] : columnValue(q.st, i));
+                groups.append(fresh);
+                at = byKey.insert(key, groups.size() - 1);
             }
-            TGroup& g = groups[at - 1];
+            TGroup& g = groups[*at];
             ++g.count;
             g.total += sqlite3_column_double(q.st, n);
             g.fees += sqlite3_column_double(q.st, n + 1);
@@ -305,9 +373,12 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
             if (const Status named = lookUpNames(db, levels.at(i).name, groups, i); !named)
                 return Fail(named.error());
 
+    for (TGroup& g : groups)
+        for (const QVariant& v : std::as_const(g.values))
+            g.order.append(sortValueOf(v));
     const auto order = [](const TGroup& a, const TGroup& b) {
-        for (int i = 0; i < a.values.size(); ++i)
-            if (const int c = compareValues(a.values.at(i), b.values.at(i)); c != 0)
+        for (int i = 0; i < a.order.size(); ++i)
+            if (const int c = compareValues(a.order.at(i), b.order.at(i)); c != 0)
                 return c;
         return 0;
     };
