@@ -391,23 +391,28 @@ private Q_SLOTS:
         QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, PubID=?, ResType=5 where ResCode in ('V5','V7')"), {b2, pub3}));
         QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, SaleYear='2025', SaleQuarter='4季' where ResCode='V6'"), {b3}));
         QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=999999, PubID=999999 where ResCode='V8'")));
-        int compared = 0;
-        for (const SaleStats::Category& a : SaleStats::Level1())
-            for (const SaleStats::Category& b : SaleStats::Level2()) {
-                const Result<TRowSet> rows = SaleStats::Count(*DM, a.tag, b.tag);
-                if (!rows) {
-                    QCOMPARE(rows.error(), SaleStats::SameCategoryMessage);
-                    continue;
+        const auto compareAll = [] {
+            int compared = 0;
+            for (const SaleStats::Category& a : SaleStats::Level1())
+                for (const SaleStats::Category& b : SaleStats::Level2()) {
+                    const Result<TRowSet> rows = SaleStats::Count(*DM, a.tag, b.tag);
+                    if (!rows) {
+                        QCOMPARE(rows.error(), SaleStats::SameCategoryMessage);
+                        continue;
+                    }
+                    const QString fields = b.field.isEmpty() ? a.field : a.field + u',' + b.field;
+                    const Result<TRowSet> view = DM->SelectRows(
+                        QStringLiteral("Select %1,Count(*),Sum(Total),Sum((DVPCustTotal+PRVCustTotal)) from V_Sale "
+                                       "where SaleType=1 Group by %1 Order by %1").arg(fields));
+                    QVERIFY(view);
+                    QCOMPARE(rows->rows, view->rows);
+                    ++compared;
                 }
-                const QString fields = b.field.isEmpty() ? a.field : a.field + u',' + b.field;
-                const Result<TRowSet> view = DM->SelectRows(
-                    QStringLiteral("Select %1,Count(*),Sum(Total),Sum((DVPCustTotal+PRVCustTotal)) from V_Sale "
-                                   "where SaleType=1 Group by %1 Order by %1").arg(fields));
-                QVERIFY(view);
-                QCOMPARE(rows->rows, view->rows);
-                ++compared;
-            }
-        QCOMPARE(compared, 5 * 7 - 5);
+            QCOMPARE(compared, 5 * 7 - 5);
+        };
+        compareAll();
+        if (QTest::currentTestFailed())
+            return;
 
         // By consignor, as written down: the lot without one and the one whose consignor is gone
         // under no name, both "甲委托" together.
@@ -420,6 +425,11 @@ private Q_SLOTS:
         for (int r = 0; r < expected.size(); ++r)
             for (int c = 0; c < 4; ++c)
                 QCOMPARE(byConsignor->rows.at(r).at(c).toString(), expected.at(r).at(c).toString());
+
+        // A lot far beyond the others' IDs (moved in from elsewhere) counts the same way.
+        app->insert(QStringLiteral("Insert into TRes (ID, PubID, ResCode, ProvID) values (900000000, ?, 'V9', ?)"), {pub, c2});
+        deal(900000000, QStringLiteral("V9"), 9, 4, 40, 1, 0.5);
+        compareAll();
     }
 
     void chartPointsCapped_data()

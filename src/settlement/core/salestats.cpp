@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
 #include <sqlite3.h>
 #include <numeric>
 
@@ -306,8 +308,11 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
         return Fail(QStringLiteral("no database"));
 
     // The consignor of every lot, from the index that holds it: looking each deal's lot up in the
-    // table reads a page of lots a deal.
-    QHash<qint64, QVariant> consignorOfLot;
+    // table reads a page of lots a deal. Lot IDs are dense, so the consignors are kept by ID (in a
+    // hash only when they are not).
+    constexpr qint64 NoConsignor = std::numeric_limits<qint64>::min();
+    std::vector<qint64> consignorOfLot;
+    QHash<qint64, qint64> consignorOfSparseLot;
     bool viaLot = false;
     for (const TLevel& l : levels)
         viaLot = viaLot || l.viaLot;
@@ -315,12 +320,32 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
         TStatement q;
         if (sqlite3_prepare_v2(db, "Select ID, ProvID from TRes", -1, &q.st, nullptr) != SQLITE_OK)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        std::vector<std::pair<qint64, qint64>> lots;
         int rc;
         while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
-            consignorOfLot.insert(sqlite3_column_int64(q.st, 0), columnValue(q.st, 1));
+            lots.emplace_back(sqlite3_column_int64(q.st, 0), sqlite3_column_type(q.st, 1) == SQLITE_INTEGER
+                                                                 ? sqlite3_column_int64(q.st, 1)
+                                                                 : NoConsignor);
         if (rc != SQLITE_DONE)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        qint64 top = 0;
+        for (const auto& [id, prov] : lots)
+            top = std::max(top, id);
+        const bool dense = top <= 16 * qint64(lots.size()) + 4096;
+        if (dense)
+            consignorOfLot.assign(size_t(top + 1), NoConsignor);
+        for (const auto& [id, prov] : lots) {
+            if (dense && id >= 0)
+                consignorOfLot[size_t(id)] = prov;
+            else
+                consignorOfSparseLot.insert(id, prov);
+        }
     }
+    const auto consignorOf = [&](qint64 lot) {
+        if (lot >= 0 && lot < qint64(consignorOfLot.size()))
+            return consignorOfLot[size_t(lot)];
+        return consignorOfSparseLot.value(lot, NoConsignor);
+    };
 
     QList<TGroup> groups;
     {
@@ -331,7 +356,7 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
         QHash<QByteArray, qsizetype> byKey;
         const int n = int(levels.size());
         QByteArray key;
-        QVariant consignor[2];
+        qint64 consignor[2] = {NoConsignor, NoConsignor};
         int rc;
         while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
             key.clear();
@@ -341,13 +366,11 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
                     continue;
                 }
                 // A lot counts under its consignor, a lot that is gone under none.
-                consignor[i] = sqlite3_column_type(q.st, i) == SQLITE_INTEGER
-                                   ? consignorOfLot.value(sqlite3_column_int64(q.st, i), nullValue())
-                                   : nullValue();
-                if (consignor[i].typeId() == QMetaType::LongLong) {
-                    const qint64 v = consignor[i].toLongLong();
+                consignor[i] = sqlite3_column_type(q.st, i) == SQLITE_INTEGER ? consignorOf(sqlite3_column_int64(q.st, i))
+                                                                                : NoConsignor;
+                if (consignor[i] != NoConsignor) {
                     key += 'I';
-                    key.append(reinterpret_cast<const char*>(&v), sizeof v);
+                    key.append(reinterpret_cast<const char*>(&consignor[i]), sizeof consignor[i]);
                 } else {
                     key += 'N';
                 }
@@ -356,7 +379,9 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
             if (at == byKey.constEnd()) {
                 TGroup fresh;
                 for (int i = 0; i < n; ++i)
-                    fresh.values.append(levels.at(i).viaLot ? consignor[i] : columnValue(q.st, i));
+                    fresh.values.append(!levels.at(i).viaLot       ? columnValue(q.st, i)
+                                        : consignor[i] != NoConsignor ? QVariant(qlonglong(consignor[i]))
+                                                                      : nullValue());
                 groups.append(fresh);
                 at = byKey.insert(key, groups.size() - 1);
             }
