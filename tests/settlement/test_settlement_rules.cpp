@@ -320,8 +320,9 @@ private Q_SLOTS:
     {
         const Result<QString> sql = SaleStats::Statement(1, 4);
         QVERIFY(sql);
-        QCOMPARE(*sql, QStringLiteral("Select s.SaleYear,s.ResTYpe,s.Total,(s.DVPCustTotal+s.PRVCustTotal) from TSaleSuccess s "
-                                      "where s.SaleType=1"));
+        QCOMPARE(*sql, QStringLiteral("Select s.SaleYear as 年度,s.ResTYpe as 拍品类型,Count(*) as 宗数,Sum(s.Total) as "
+                                      "成交总金额_万,Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元 from TSaleSuccess s "
+                                      "where s.SaleType=1 Group by 1,2 Order by 1,2"));
         QCOMPARE(*SaleStats::Statement(5, 2), QStringLiteral("Select s.ResID,s.SaleYear,s.Total,(s.DVPCustTotal+s.PRVCustTotal) "
                                                             "from TSaleSuccess s where s.SaleType=1"));
         const Result<QString> same = SaleStats::Statement(1, 2);

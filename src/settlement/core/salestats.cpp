@@ -285,6 +285,25 @@ Result<QString> Statement(int level1Tag, int level2Tag)
     const Result<QList<TLevel>> levels = levelsOf(level1Tag, level2Tag);
     if (!levels)
         return Fail(levels.error());
+    bool named = false;
+    for (const TLevel& l : *levels)
+        named = named || l.name != TNameOf::None;
+    if (!named) {
+        // The deal's own columns lead the statistics index after the result: the database groups
+        // them as it reads them.
+        const Category* c1 = FindLevel1(level1Tag);
+        const Category* c2 = FindLevel2(level2Tag);
+        QString select = QStringLiteral("Select ") + levels->at(0).key + QStringLiteral(" as ") + c1->caption;
+        QString group = QStringLiteral("1");
+        if (levels->size() > 1) {
+            select += QLatin1Char(',') + levels->at(1).key + QStringLiteral(" as ") + c2->caption;
+            group += QStringLiteral(",2");
+        }
+        return select + QStringLiteral(",Count(*) as 宗数,Sum(s.Total) as 成交总金额_万") +
+               QStringLiteral(",Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元") +
+               QStringLiteral(" from TSaleSuccess s where s.SaleType=1 Group by ") + group + QStringLiteral(" Order by ") +
+               group;
+    }
     QString keys;
     for (const TLevel& l : *levels)
         keys += l.key + QLatin1Char(',');
@@ -303,6 +322,11 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
     if (!sql)
         return Fail(sql.error());
     const QList<TLevel> levels = *levelsOf(level1Tag, level2Tag);
+    bool named = false;
+    for (const TLevel& l : levels)
+        named = named || l.name != TNameOf::None;
+    if (!named)
+        return dm.SelectRows(*sql);
     sqlite3* db = nativeHandle(dm);
     if (!db)
         return Fail(QStringLiteral("no database"));
@@ -358,8 +382,9 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
         QByteArray key;
         qint64 consignor[2] = {NoConsignor, NoConsignor};
         int rc;
+        byKey.reserve(1024);
         while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-            key.clear();
+            key.resize(0);   // keeps its room: this runs for every deal
             for (int i = 0; i < n; ++i) {
                 if (!levels.at(i).viaLot) {
                     appendGroupKey(key, q.st, i);
@@ -407,22 +432,29 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
                 return c;
         return 0;
     };
-    std::stable_sort(groups.begin(), groups.end(), [&order](const TGroup& a, const TGroup& b) { return order(a, b) < 0; });
+    std::vector<qsizetype> sorted(size_t(groups.size()));
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](qsizetype a, qsizetype b) { return order(groups.at(a), groups.at(b)) < 0; });
     TRowSet out;
     out.fields << FindLevel1(level1Tag)->caption;
     if (levels.size() > 1)
         out.fields << FindLevel2(level2Tag)->caption;
     out.fields << CountColumn << TotalColumn << FeeColumn;
-    for (qsizetype i = 0; i < groups.size();) {
-        TGroup sum = groups.at(i);
-        qsizetype j = i + 1;
-        for (; j < groups.size() && order(groups.at(j), sum) == 0; ++j) {
-            sum.count += groups.at(j).count;
-            sum.total += groups.at(j).total;
-            sum.fees += groups.at(j).fees;
+    out.rows.reserve(groups.size());
+    for (size_t i = 0; i < sorted.size();) {
+        const TGroup& first = groups.at(sorted[i]);
+        qlonglong count = first.count;
+        double total = first.total, fees = first.fees;
+        size_t j = i + 1;
+        for (; j < sorted.size() && order(groups.at(sorted[j]), first) == 0; ++j) {
+            const TGroup& g = groups.at(sorted[j]);
+            count += g.count;
+            total += g.total;
+            fees += g.fees;
         }
-        QVariantList row = sum.values;
-        row << sum.count << sum.total << sum.fees;
+        QVariantList row = first.values;
+        row << count << total << fees;
         out.rows.append(row);
         i = j;
     }
