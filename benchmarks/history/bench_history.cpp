@@ -1,20 +1,26 @@
 // Times the steps whose cost follows the years of data a database holds, through the real
 // windows offscreen, on a database of `scale` seasons: per season 20 announcements of 500 lots
 // with 20 bids each, 2,000 bidders with 2,000 registrations, 200 consignors and 5,000 deals
-// spread over the season's year (scale 10: 100,000 lots, 2,000,000 bids, 20,000 registrations,
-// 50,000 deals).
+// spread over the season's year, each announcement's on its sale day; every lot has a picture in
+// DB/FJImage, every tenth two more (scale 10: 100,000 lots, 120,000 pictures, 2,000,000 bids,
+// 20,000 registrations, 50,000 deals).
 //   catalogue page: open, an announcement's lots, by a consignor's name, by a lot's name;
-//   lot editor: open, save;
-//   results page: open (last 30 days with totals), a buyer's name, a day without results;
+//   lot editor: open, save, a picture added and saved;
+//   results page: open (last 30 days with totals), a buyer's name, a day without results, and
+//   over every season (all deals in the range): open, a buyer's name, "显示全部";
 //   registration page: open, a bidder's name, two characters of one, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
-//   deal statistics at one and two levels, with the resident size after one count and after 40;
-//   three 2,000-row registration imports, per row; the results table window; backup and restore,
-//   and the restore of a backup that holds 20,000 pictures besides the database.
+//   deal statistics at one and two levels, with the resident size after one count and after 40,
+//   and by buyer, by announcement and lot type, by consignor and year, table and chart;
+//   three 2,000-row registration imports, per row; two 2,000-row lot imports with a picture a
+//   row, per row and the longest wait between two progress reports; the results table window;
+//   backup and restore, and the restore of a backup that holds 20,000 pictures besides.
 // Beside each figure it prints the floor measured in the same run on the same disk: one durable
 // commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
 //
-//   bench_history [--scale N] [--folder DIR]
+//   bench_history [--scale N] [--folder DIR] [--backup no]
+// (`--backup no` leaves out the backup and restore, which take minutes once the pictures of many
+// seasons are in the folder.)
 
 #include "backup.h"
 #include "benchsupport.h"
@@ -23,6 +29,7 @@
 #include "fixedimport.h"
 #include "formats.h"
 #include "lotstore.h"
+#include "mappedimport.h"
 #include "registrationlist.h"
 #include "registrationpage.h"
 #include "restore.h"
@@ -31,11 +38,16 @@
 #include "settlestore.h"
 #include "uDM.h"
 #include "uEditARes.h"
+#include "uResFJ.h"
 #include "uJSQuery.h"
 #include "uPMCGList.h"
 #include "uSaleCount.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -64,6 +76,25 @@ constexpr int ConsignorsPerSeason = 200;
 constexpr int DealsPerSeason = 5000;
 constexpr int BidsPerLot = 20;
 constexpr int LabelWidth = 50;
+constexpr int ExtraPicturesEveryNthLot = 10;   // every tenth lot has two more pictures
+
+// A small JPEG picture, as a lot's photo is stored.
+QByteArray pictureBytes()
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(QColor(180, 140, 90));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 80);
+    return bytes;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 // Runs in the child: fills the database file in one transaction. Season s is the year that ended
 // s years ago; the newest season ends today.
@@ -88,6 +119,14 @@ bool buildSeasons(const QString& fileName, int seasons)
     for (int i = 0; i < 4; ++i)
         if (!q.exec(QStringLiteral("Insert into TFaceModel (ModelName, ModelType) values ('模板%1', %1)").arg(i)))
             return false;
+    // Pictures as the lot editor stores them: named after the time they came in.
+    const QString pictureFolder = QFileInfo(fileName).absolutePath() + QStringLiteral("/FJImage/");
+    const QByteArray picture = pictureBytes();
+    if (picture.isEmpty() || !QDir().mkpath(pictureFolder))
+        return false;
+    QSqlQuery fj(db);
+    fj.prepare("Insert into TResFJ (MainID, FJType, FJName, FileName, AsMainMap) values (?,0,?,?,?)");
+    int pictures = 0;
     QSqlQuery bid(db);
     bid.prepare("Insert into TSaleDetailed (PubID, PubNo, ResID, PMSort, DvpID, OcrOrder, JPTimes, HPCode, Price, Total, "
                 "OcrTime) values (?,?,?,?,?,?,1,?,?,?,?)");
@@ -136,6 +175,15 @@ bool buildSeasons(const QString& fileName, int seasons)
                 const int resId = lot.lastInsertId().toInt();
                 const int hp = 1 + l % 100;
                 const QDateTime when = day.addSecs(l * 30);
+                const int lotPictures = l % ExtraPicturesEveryNthLot == 0 ? 3 : 1;
+                for (int p = 0; p < lotPictures; ++p) {
+                    const QString name = FormatDateTimePattern(QStringLiteral("yyyyMMddhhnnss"), when.addSecs(-60 - p)) +
+                                         QStringLiteral(".JPG");
+                    if (!writeFile(pictureFolder + name, picture) ||
+                        !BenchRun(fj, {resId, QStringLiteral("%1-%2.JPG").arg(lotCode).arg(p), name, p == 0 ? 1 : 0}))
+                        return false;
+                    ++pictures;
+                }
                 // Its bids, the last one by the paddle that bought it.
                 for (int b = 1; b <= BidsPerLot; ++b) {
                     const int bidHp = b == BidsPerLot ? hp : 1 + (l + b * 7) % 100;
@@ -160,8 +208,8 @@ bool buildSeasons(const QString& fileName, int seasons)
         return false;
     q.exec("ANALYZE");
     q.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-    std::printf("database built in %.1f s: %d lots, %lld bids, %d registrations, %d deals\n", t.elapsed() / 1000.0, lots,
-                bids, regs, deals);
+    std::printf("database built in %.1f s: %d lots, %d pictures, %lld bids, %d registrations, %d deals\n",
+                t.elapsed() / 1000.0, lots, pictures, bids, regs, deals);
     return true;
 }
 
@@ -195,6 +243,7 @@ int main(int argc, char** argv)
 {
     int scale = 1;
     QString folderArg, buildFile;
+    bool withBackup = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray opt = argv[i];
         const QString val = QString::fromLocal8Bit(argv[i + 1]);
@@ -204,6 +253,8 @@ int main(int argc, char** argv)
             folderArg = val;
         else if (opt == "--build")
             buildFile = val;
+        else if (opt == "--backup")
+            withBackup = val != QLatin1String("no");
     }
     if (!buildFile.isEmpty()) {
         QCoreApplication app(argc, argv);
@@ -247,6 +298,18 @@ int main(int argc, char** argv)
     start->setDate(QDate::currentDate().addDays(1));
     end->setDate(QDate::currentDate().addDays(1));
     const BenchStats resultsEmptyDay = timeIt(20, [&] { results.cmdQueryClick(); });
+    // Every season in the range: all the deals of the database are in it.
+    start->setDate(QDate::currentDate().addDays(-365 * scale - 30));
+    end->setDate(QDate::currentDate().addDays(1));
+    const BenchStats resultsAll = timeIt(20, [&] { results.cmdQueryClick(); });
+    buyerBox->setText(QStringLiteral("竞买人0-1"));
+    const BenchStats resultsAllBuyer = timeIt(20, [&] { results.cmdQueryClick(); });
+    buyerBox->clear();
+    auto* showAll = child<QCheckBox>(results, "chkShowAll");
+    showAll->setChecked(true);
+    const BenchStats resultsAllShown = timeIt(10, [&] { results.cmdQueryClick(); });
+    showAll->setChecked(false);
+    const int dealsInRange = dm.LookupValue("Select count(*) from TSaleSuccess").value.toInt();
     results.hide();
 
     // Registration page.
@@ -323,6 +386,42 @@ int main(int argc, char** argv)
         }
     }
 
+    // A picture added to a lot in the lot editor, through its picture dialog, and the lot saved.
+    const QString pictureFile = folder.root() + QStringLiteral("bench-picture.jpg");
+    if (!writeFile(pictureFile, pictureBytes()))
+        return 1;
+    BenchStats editorPicture;
+    for (int i = 0; i < 20; ++i) {
+        TfrmEditARes editor(editedLot - 1 - i, newestPub, newestPubCode);
+        if (!editor.ReadyData())
+            return 1;
+        editor.show();
+        QCoreApplication::processEvents();
+        editor.EditPicture = [&](int id, QString& name, QString& file, bool& main, TAttachmentStore& files, QWidget* owner,
+                                 bool readOnly) {
+            TfrmResFJ dlg(id, name, file, main, files, readOnly, owner);
+            dlg.ReadyData();
+            if (!dlg.ChoosePicture(pictureFile))
+                return false;
+            dlg.cmdOKClick();
+            if (!dlg.Confirmed())
+                return false;
+            name = dlg.FJName();
+            file = dlg.FileName();
+            main = dlg.AsMainMap();
+            return true;
+        };
+        QElapsedTimer t;
+        t.start();
+        editor.cmdAddFJClick();
+        const bool stored = editor.SaveData();
+        editorPicture.add(t.nsecsElapsed());
+        if (!stored) {
+            std::fprintf(stderr, "lot editor did not save the picture: %s\n", qPrintable(messages.joined()));
+            return 1;
+        }
+    }
+
     // A lot checked and saved again.
     const int lotId = dm.LookupValue("Select max(ID) from TRes").value.toInt();
     const BenchStats lotSave = timeIt(50, [&] {
@@ -353,6 +452,30 @@ int main(int argc, char** argv)
     const long rssForty = BenchRssKiB();
     const BenchStats statsQuery = timeIt(20, [&] { SaleStats::Count(dm, 2, 1); });
     const BenchStats statsQueryTwo = timeIt(20, [&] { SaleStats::Count(dm, 2, 2); });
+    // The levels that group by a name, on the table page and on the chart page.
+    struct TLevels {
+        int first, second;
+        const char* table;
+        const char* chart;
+        const char* statement;
+        BenchStats tableStats, chartStats, statementStats;
+    };
+    TLevels namedLevels[] = {
+        {3, 1, "statistics by buyer, table", "statistics by buyer, chart", "    part: the statement alone"},
+        {4, 4, "statistics by announcement x lot type, table", "statistics by announcement x lot type, chart",
+         "    part: the statement alone"},
+        {5, 2, "statistics by consignor x year, table", "statistics by consignor x year, chart",
+         "    part: the statement alone"},
+    };
+    for (TLevels& l : namedLevels) {
+        child<QRadioButton>(stats, qPrintable(QStringLiteral("sbLevel1_%1").arg(l.first)))->click();
+        child<QRadioButton>(stats, qPrintable(QStringLiteral("sbLevel2_%1").arg(l.second)))->click();
+        child<QTabWidget>(stats, "PageControl1")->setCurrentIndex(0);
+        l.tableStats = timeIt(10, [&] { stats.Count(); });
+        child<QTabWidget>(stats, "PageControl1")->setCurrentIndex(1);
+        l.chartStats = timeIt(10, [&] { stats.Count(); });
+        l.statementStats = timeIt(10, [&] { SaleStats::Count(dm, l.first, l.second); });
+    }
     stats.hide();
 
     // A 2,000-row registration import into each of the three newest announcements, per row.
@@ -385,11 +508,72 @@ int main(int argc, char** argv)
         importedRows += imported->stored;
     }
 
+    // Two 2,000-row lot imports with a picture a row, into the two newest announcements, as the
+    // import window runs them: the window's events handled at each progress report. Per row, and
+    // the longest the window waited between two reports.
+    BenchStats lotImportRow, lotImportTotal;
+    double lotImportLongestWait = 0;
+    const QString importFolder = folder.root() + QStringLiteral("import-pictures");
+    for (int i = 0; i < 2; ++i) {
+        QDir(importFolder).removeRecursively();
+        if (!QDir().mkpath(importFolder))
+            return 1;
+        TSheet sheet;
+        sheet.columns = QStringList{"拍品编号", "拍品名称", "委托人", "竞价方式", "竞价单位", "拍品数量",
+                                    "拍品单位", "起拍价", "增价幅度", "保证金", "保留价"};
+        const QByteArray picture = pictureBytes();
+        for (int r = 0; r < 2000; ++r) {
+            const QString code = QStringLiteral("IMP%1-%2").arg(i).arg(r, 4, 10, QChar(u'0'));
+            sheet.rows.append({code, QStringLiteral("导入拍品%1").arg(r), QStringLiteral("委托人0-%1").arg(r % 200),
+                               "总价", "元", "1", "件", "1000", "100", "0", "0"});
+            sheet.types.append(QList<TCellType>(sheet.columns.size(), TCellType::Text));
+            if (!writeFile(importFolder + QLatin1Char('/') + code + QStringLiteral(".JPG"), picture))
+                return 1;
+        }
+        TLotImportSettings settings;
+        settings.pubId = newestPub - i;
+        settings.resType = 5;
+        settings.biddingModel = 1;
+        settings.dealModel = 2;
+        settings.noSaleModel = 3;
+        settings.fields = LotMapRows();
+        AutoMap(settings.fields, sheet);
+        settings.pictureFolder = importFolder;
+        settings.pictures = LotImport::PictureNames(importFolder);
+        settings.stamp = QDateTime::currentDateTime();
+        TImportLog log;
+        int stored = 0;
+        QElapsedTimer total, sinceReport, row;
+        total.start();
+        sinceReport.start();
+        row.start();
+        int lastDone = -1;
+        const Status imported = LotImport::Run(dm, sheet, settings, log, &stored, [&](int done, int) {
+            lotImportLongestWait = std::max(lotImportLongestWait, sinceReport.nsecsElapsed() / 1e6);
+            if (done != lastDone) {
+                if (lastDone >= 0)
+                    lotImportRow.add(row.nsecsElapsed());
+                row.restart();
+                lastDone = done;
+            }
+            QCoreApplication::processEvents();
+            sinceReport.restart();
+            return true;
+        });
+        lotImportTotal.add(total.nsecsElapsed());
+        if (!imported || stored != 2000) {
+            std::fprintf(stderr, "lot import: %s, %d rows stored; %s\n", qPrintable(imported ? QString() : imported.error()),
+                         stored, qPrintable(log.lines().mid(0, 3).join(u' ')));
+            return 1;
+        }
+    }
+    QDir(importFolder).removeRecursively();
+
     // Backup of the data folder and its restore, once each (the restore ends with the database
     // opened again, as the program does).
     const QString archive = folder.root() + "bench.Pmbk";
     BenchStats backup, restore;
-    {
+    if (withBackup) {
         QElapsedTimer t;
         t.start();
         const Status written = Backup::WriteArchive(folder.root() + "DB", archive, &dm);
@@ -410,7 +594,7 @@ int main(int argc, char** argv)
     // The same data with 20,000 small pictures: the restore's cost per entry (writing, and
     // making it last on the disk) beside the database's.
     BenchStats restoreMany;
-    {
+    if (withBackup) {
         const QString pictures = folder.root() + "DB/FJImage/many";
         QDir().mkpath(pictures);
         QByteArray picture(2048, Qt::Uninitialized);
@@ -452,9 +636,13 @@ int main(int argc, char** argv)
     BenchPrintAgainst(catalogueLot, "catalogue page, a lot's name or code", LabelWidth, floor);
     BenchPrintAgainst(editorOpen, "lot editor, open", LabelWidth, floor);
     BenchPrintAgainst(editorSave, "lot editor, save", LabelWidth, floor);
+    BenchPrintAgainst(editorPicture, "lot editor, a picture added and saved", LabelWidth, floor);
     BenchPrintAgainst(resultsOpen, "results page, open (30 days, totals)", LabelWidth, floor);
     BenchPrintAgainst(resultsBuyer, "results page, a buyer's name", LabelWidth, floor);
     BenchPrintAgainst(resultsEmptyDay, "results page, a day without results", LabelWidth, floor);
+    BenchPrintAgainst(resultsAll, "results page, every season (newest 500, totals)", LabelWidth, floor);
+    BenchPrintAgainst(resultsAllBuyer, "results page, every season, a buyer's name", LabelWidth, floor);
+    BenchPrintAgainst(resultsAllShown, "results page, every season, all rows shown", LabelWidth, floor);
     BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
     BenchPrintAgainst(regBidderQuery, "    part: the statements alone", LabelWidth, floor);
@@ -468,12 +656,24 @@ int main(int argc, char** argv)
     BenchPrintAgainst(statsQuery, "    part: the statement alone", LabelWidth, floor);
     BenchPrintAgainst(statsTwo, "statistics, two levels (chart shown)", LabelWidth, floor);
     BenchPrintAgainst(statsQueryTwo, "    part: the statement alone", LabelWidth, floor);
+    for (const TLevels& l : namedLevels) {
+        BenchPrintAgainst(l.tableStats, l.table, LabelWidth, floor);
+        BenchPrintAgainst(l.chartStats, l.chart, LabelWidth, floor);
+        BenchPrintAgainst(l.statementStats, l.statement, LabelWidth, floor);
+    }
     BenchPrintAgainst(importRow, "registration import, per row of 2,000 (3 imports)", LabelWidth, floor);
     BenchPrintAgainst(importCpu, "    part: processor time, without the disk's", LabelWidth, floor);
-    BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
-    BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
-    BenchPrintAgainst(restoreMany, "restore of it with 20,000 pictures besides", LabelWidth, floor);
+    BenchPrintAgainst(lotImportRow, "lot import with pictures, per row (2 x 2,000)", LabelWidth, floor);
+    lotImportTotal.print("    the whole import", LabelWidth);
+    std::printf("%-*s %8.1f ms\n", LabelWidth, "    longest wait between progress reports", lotImportLongestWait);
+    if (withBackup) {
+        BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
+        BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
+        BenchPrintAgainst(restoreMany, "restore of it with 20,000 pictures besides", LabelWidth, floor);
+    }
     std::printf("(the imports stored %d of their 6,000 rows; the others were registered already)\n", importedRows);
+    std::printf("(every season's range holds %d deals; DB/FJImage holds %d files)\n", dealsInRange,
+                int(QDir(folder.root() + "DB/FJImage").entryList(QDir::Files).size()));
     std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,
                 rssOne > 0 ? 100.0 * (rssForty - rssOne) / rssOne : 0.0);
     std::printf("database %.0f MiB\n", (QFileInfo(dbFile).size() + QFileInfo(dbFile + "-wal").size()) / 1048576.0);

@@ -4,6 +4,7 @@
 #include "attachmentstore.h"
 #include "attachmentsweep.h"
 #include "coretestsupport.h"
+#include "attachmentstore.h"
 #include "mappedimport.h"
 #include "workbook.h"
 
@@ -55,6 +56,12 @@ TLotFixture MakeLotFixture(TestAppDir& app, const TSheet& sheet)
     s.pictures = LotImport::PictureNames(Fixtures);
     s.stamp = QDateTime(QDate(2026, 12, 13), QTime(9, 30));
     return f;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
 void MapByHand(QList<TMapRow>& rows, const QString& target, const QString& column)
@@ -423,6 +430,80 @@ private Q_SLOTS:
         QCOMPARE(told.first(), 0);
         QCOMPARE(told.last(), 4);
         QVERIFY(std::is_sorted(told.begin(), told.end()));
+    }
+
+    // Many rows with pictures: every picture gets a name of its own in the program's one
+    // spelling, none that a stored file has in another spelling, and the import goes on from its
+    // last name instead of trying again every name it gave to the rows before. A row refused
+    // after its pictures were copied takes them away again.
+    void manyRowsOfPicturesGetDistinctNamesInTurn()
+    {
+        TestAppDir app;
+        QVERIFY(app.ok());
+        TSheet sheet;
+        sheet.columns = QStringList{"拍品编号", "拍品名称", "委托人", "竞价方式", "竞价单位", "拍品数量",
+                                    "拍品单位", "起拍价", "增价幅度", "保证金", "保留价"};
+        TLotFixture f = MakeLotFixture(app, sheet);
+        QTemporaryDir folder;
+        QStringList pictures;
+        const int rows = 120;
+        for (int r = 0; r < rows; ++r) {
+            const QString code = QStringLiteral("M%1").arg(r);
+            sheet.rows.append({code, "瓷瓶", "", "总价", "元", "1", "件", "1000", "100", "0", "0"});
+            sheet.types.append(QList<TCellType>(sheet.columns.size(), TCellType::Text));
+            pictures << code + ".JPG";
+            if (r % 10 == 0)
+                pictures << code + "-2.JPG";   // some lots have two
+        }
+        for (const QString& p : std::as_const(pictures))
+            QVERIFY(WriteFile(folder.filePath(p), p.toUtf8()));
+        f.settings.fields = LotMapRows();
+        AutoMap(f.settings.fields, sheet);
+        f.settings.pictureFolder = folder.path();
+        f.settings.pictures = LotImport::PictureNames(folder.path());
+        QCOMPARE(f.settings.pictures.size(), pictures.size());
+        // Stored earlier in other spellings: names the stamp's first seconds would give.
+        const QString stamp = f.settings.stamp.toString("yyyyMMddhhmmss");
+        const QStringList earlier = {stamp + ".jpg", f.settings.stamp.addSecs(3).toString("yyyyMMddhhmmss") + ".Jpg"};
+        for (const QString& e : earlier)
+            QVERIFY(WriteFile(app.file("DB/FJImage/" + e), "earlier"));
+
+        TImportLog log;
+        int stored = 0;
+        const qint64 checksBefore = TAttachmentStore::NameChecks();
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        const qint64 checks = TAttachmentStore::NameChecks() - checksBefore;
+        QCOMPARE(stored, rows);
+        QVERIFY2(log.lines().isEmpty(), qPrintable(log.lines().join('\n')));
+        // One check a picture, and one for each stored name in the way.
+        QCOMPARE(checks, qint64(pictures.size() + earlier.size()));
+
+        const Result<TRowSet> fj = app.dm().SelectRows("Select FJName, FileName from TResFJ Order by ID");
+        QVERIFY(fj);
+        QCOMPARE(fj->rows.size(), pictures.size());
+        QSet<QString> names;
+        const QRegularExpression spelling("^\\d{14}\\.JPG$");
+        for (int i = 0; i < fj->rows.size(); ++i) {
+            const QString name = fj->value(i, "FileName").toString();
+            QVERIFY2(spelling.match(name).hasMatch(), qPrintable(name));
+            names.insert(name.toLower());
+            QCOMPARE(ReadAllBytes(app.file("DB/FJImage/" + name)), fj->value(i, "FJName").toString().toUtf8());
+        }
+        QCOMPARE(names.size(), pictures.size());
+        for (const QString& e : earlier) {
+            QVERIFY(!names.contains(e.toLower()));
+            QCOMPARE(ReadAllBytes(app.file("DB/FJImage/" + e)), QByteArray("earlier"));
+        }
+
+        // The same sheet into a fresh announcement, every picture row refused: the copies go.
+        const QStringList filesBefore = QDir(app.file("DB/FJImage")).entryList(QDir::Files | QDir::Hidden);
+        QVERIFY(app.exec("Delete from TRes where PubID=?", {f.pub}));
+        app.dm().SetFailPattern("TResFJ");
+        QVERIFY(LotImport::Run(app.dm(), sheet, f.settings, log, &stored));
+        app.dm().SetFailPattern(QString());
+        QCOMPARE(stored, 0);
+        QCOMPARE(log.lines().size(), rows);
+        QCOMPARE(QDir(app.file("DB/FJImage")).entryList(QDir::Files | QDir::Hidden), filesBefore);
     }
 
     void refusedRowsAndPictures()

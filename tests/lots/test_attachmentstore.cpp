@@ -28,6 +28,9 @@ private Q_SLOTS:
     void init();
     void cleanup();
     void namesAreUniqueAndNeverReplaceAFile();
+    void newNameAvoidsEverySpellingOfAStoredOne_data();
+    void newNameAvoidsEverySpellingOfAStoredOne();
+    void manyNamesAreHandedOutInTurn();
     void addedFilesGoOnRollbackAndStayOnCommit();
     void queuedDeletesWaitForCommit();
     void addedThenDeletedGoesEitherWay();
@@ -84,6 +87,59 @@ void TestAttachmentStore::namesAreUniqueAndNeverReplaceAFile()
     store.Commit();
     QCOMPARE(TAttachmentStore::Uncommitted(m_folder), QStringList());
     QCOMPARE(Files(), (QStringList{"20261212093005.jpg", *first, *second}));
+}
+
+void TestAttachmentStore::newNameAvoidsEverySpellingOfAStoredOne_data()
+{
+    QTest::addColumn<QString>("stored");   // the file in the folder, named after 09:30:05
+    QTest::addColumn<QString>("ext");
+    QTest::newRow("same spelling") << "JPG" << "JPG";
+    QTest::newRow("lower case") << "jpg" << "JPG";
+    QTest::newRow("mixed case") << "jPg" << "JPG";
+    QTest::newRow("upper for a lower extension") << "PDF" << "pdf";
+    QTest::newRow("long extension") << "Backup12345" << "backup12345";
+    QTest::newRow("non-ASCII extension") << "Ää" << "ää";
+}
+
+// The name of the second the stored file has is taken in whatever spelling it was stored; the
+// next second's is given, spelt as asked, after one check of each.
+void TestAttachmentStore::newNameAvoidsEverySpellingOfAStoredOne()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, ext);
+    QVERIFY(WriteFile(m_folder + "/20261212093005." + stored, "stored"));
+    QVERIFY(WriteFile(m_folder + "/20261212093007.jpeg", "other"));
+    TAttachmentStore store(m_folder);
+    const qint64 before = TAttachmentStore::NameChecks();
+    const Result<QString> name = store.AddBytes("new", ext, QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5)));
+    QVERIFY2(name, qPrintable(name.error()));
+    QCOMPARE(*name, "20261212093006." + ext);
+    QCOMPARE(TAttachmentStore::NameChecks() - before, qint64(2));
+    QCOMPARE(ReadFile(m_folder + "/20261212093005." + stored), QByteArray("stored"));
+    store.Commit();
+}
+
+// A store that hands out many names in one second (an import) checks each name once: it goes on
+// from the last name it gave, never over those again.
+void TestAttachmentStore::manyNamesAreHandedOutInTurn()
+{
+    const QDateTime when(QDate(2026, 12, 12), QTime(23, 59, 0));
+    QVERIFY(WriteFile(m_folder + "/20261212235910.jpg", "stored"));
+    TAttachmentStore store(m_folder);
+    const qint64 before = TAttachmentStore::NameChecks();
+    QStringList names;
+    for (int i = 0; i < 200; ++i) {
+        const Result<QString> name = store.AddBytes(QByteArray::number(i), "JPG", when);
+        QVERIFY(name);
+        names << *name;
+    }
+    QCOMPARE(TAttachmentStore::NameChecks() - before, qint64(201));
+    QCOMPARE(names.first(), QStringLiteral("20261212235900.JPG"));
+    QCOMPARE(names.at(9), QStringLiteral("20261212235909.JPG"));
+    QCOMPARE(names.at(10), QStringLiteral("20261212235911.JPG"));   // past the stored one
+    QCOMPARE(names.last(), QStringLiteral("20261213000220.JPG"));   // over midnight
+    store.Commit();
+    QCOMPARE(Files().size(), 201);
 }
 
 void TestAttachmentStore::addedFilesGoOnRollbackAndStayOnCommit()

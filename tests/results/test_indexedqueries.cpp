@@ -130,6 +130,15 @@ private Q_SLOTS:
         QTest::newRow("deal statistics by lot type and year")
             << std::function<void(TDM&)>([](TDM& dm) { QVERIFY(SaleStats::Count(dm, 2, 2)); })
             << QStringList{"IX_TSaleSuccess_Stats"};
+        QTest::newRow("deal statistics by consignor and year")
+            << std::function<void(TDM&)>([](TDM& dm) { QVERIFY(SaleStats::Count(dm, 5, 2)); })
+            << QStringList{"IX_TSaleSuccess_Stats"};
+        QTest::newRow("deal statistics by announcement and lot type")
+            << std::function<void(TDM&)>([](TDM& dm) { QVERIFY(SaleStats::Count(dm, 4, 4)); })
+            << QStringList{"IX_TSaleSuccess_Stats"};
+        QTest::newRow("deal statistics by buyer")
+            << std::function<void(TDM&)>([](TDM& dm) { QVERIFY(SaleStats::Count(dm, 3, 1)); })
+            << QStringList{"IX_TSaleSuccess_Stats"};
         QTest::newRow("lot code check")
             << std::function<void(TDM&)>([](TDM& dm) {
                    TLotRecord lot;
@@ -181,12 +190,30 @@ private Q_SLOTS:
             const bool textSearch = step.contains(QLatin1String(" VIRTUAL TABLE INDEX ")) && step.contains(QLatin1String(":M"));
             // The rows a recursive walk of an index made, one per distinct value.
             const bool walkedValues = step == QLatin1String("SCAN PubNos");
-            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch || walkedValues,
+            // The keys a count found among the deals, handed in to look their names up; the lots'
+            // consignors a count by consignor reads from their index alone.
+            const bool groups = step.startsWith(QLatin1String("SCAN json_each VIRTUAL TABLE")) ||
+                                step == QLatin1String("SCAN TRes USING COVERING INDEX IX_TRes_Prov");
+            QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch || walkedValues ||
+                         groups,
                      qPrintable(line));
         }
         for (const QString& index : indexes)
             QVERIFY2(lines.join(u'\n').contains(QRegularExpression(QStringLiteral("INDEX ") + index + QStringLiteral("\\b"))),
                      qPrintable(index + QStringLiteral(" unused:\n") + lines.join(u'\n')));
+    }
+
+    // The results page picks its rows by their IDs first and reads the names of those rows only:
+    // the rows with their names are reached by their keys.
+    void resultsPageNamesOnlyItsRows()
+    {
+        TResultsFilter month;
+        month.Start = QDate(2026, 3, 1);
+        month.End = QDate(2026, 3, 31);
+        const QStringList lines = PlanLines(m_app->dm(), [&] { QVERIFY(ResultsStore::List(month, 500)); });
+        const QString plan = lines.join(u'\n');
+        QVERIFY2(plan.contains(QLatin1String("SEARCH s USING INTEGER PRIMARY KEY (rowid=?)")), qPrintable(plan));
+        QVERIFY2(plan.contains(QLatin1String("LIST SUBQUERY")), qPrintable(plan));
     }
 
     // The lists take their rows in index order: a page of the newest needs no sort of them all.

@@ -29,6 +29,8 @@ private Q_SLOTS:
     void filtersNarrowEachOther_data();
     void filtersNarrowEachOther();
     void listShowsTheBuyersNameNotTheRowsOwn();
+    void pageIsTheNewestRowsOfTheWholeFilter_data();
+    void pageIsTheNewestRowsOfTheWholeFilter();
 
     void abandonAndRestoreMoveRowAndLotTogether();
     void restoreIsRefusedOnceTheLotMovedOn_data();
@@ -187,6 +189,90 @@ void TestResultsStore::listShowsTheBuyersNameNotTheRowsOwn()
     QCOMPARE(rows->value(0, "PubCode").toString(), QStringLiteral("GG-01"));
     QCOMPARE(rows->value(0, "ResName").toString(), QStringLiteral("山水画"));
     QCOMPARE(rows->value(0, "Unit").toString(), QStringLiteral("幅"));
+}
+
+void TestResultsStore::pageIsTheNewestRowsOfTheWholeFilter_data()
+{
+    QTest::addColumn<int>("resType");
+    QTest::addColumn<int>("saleType");
+    QTest::addColumn<QString>("buyer");
+    QTest::addColumn<QString>("codeOrName");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("a page of the range") << -1 << 0 << "" << "" << 7;
+    QTest::newRow("the whole range") << -1 << 0 << "" << "" << 0;
+    QTest::newRow("a page wider than the range") << -1 << 0 << "" << "" << 500;
+    QTest::newRow("deals of a type") << 6 << 1 << "" << "" << 4;
+    QTest::newRow("a buyer's name") << -1 << 0 << "张" << "" << 3;
+    QTest::newRow("a buyer's code, all") << -1 << 0 << "LS" << "" << 0;
+    QTest::newRow("a lot's name") << -1 << 0 << "" << "山水" << 5;
+    QTest::newRow("buyer and lot code") << -1 << 1 << "李" << "L-002" << 2;
+    QTest::newRow("nothing found") << -1 << 0 << "无此人" << "" << 5;
+}
+
+// The page holds exactly the rows, columns and order the list has always had: all of them from
+// one statement with every name looked up, newest ID first, cut at the limit. Times and IDs run
+// in different orders, and some deals have no buyer or a lot that is gone.
+void TestResultsStore::pageIsTheNewestRowsOfTheWholeFilter()
+{
+    QFETCH(int, resType);
+    QFETCH(int, saleType);
+    QFETCH(QString, buyer);
+    QFETCH(QString, codeOrName);
+    QFETCH(int, limit);
+    const int buyers[] = {m_buyerA, m_buyerB, -1, 999999};
+    const int lots[] = {m_lotA, m_lotB, m_lotB, 999999};
+    for (int i = 0; i < 40; ++i) {
+        const QString when = QDateTime(QDate(2024, 3, 1 + (i * 7) % 25), QTime(10, i % 60)).toString("yyyy-MM-dd hh:mm:ss");
+        const int lot = lots[i % 4];
+        const int id = sale(when, 1 + i % 3, lot, buyers[(i / 2) % 4], 1.25 * i, 10.5 * i);
+        if (lot == 999999)
+            QVERIFY(m_app->exec("Update TSaleSuccess Set ResCode='L-0099', ResTYpe=6 where ID=?", {id}));
+    }
+    TResultsFilter f = days("2024-03-04", "2024-03-22");
+    f.ResType = resType;
+    f.SaleType = saleType;
+    f.Buyer = buyer;
+    f.CodeOrName = codeOrName;
+
+    SqlParams params = {"2024-03-04", "2024-03-23"};
+    QString sql = "select s.ID, s.BillID, s.PubID, s.PMSort, s.ResID, s.ResCode, s.ResTYpe, s.SaleType, s.DvpID, "
+                  "s.HpCode, s.Qty, s.Price, s.Total, s.OcrTime, s.SaleYear, s.SaleMonth, s.SaleQuarter, s.DVPCustRate, "
+                  "s.DVPCustTotal, s.PRVCustRate, s.PRVCustTotal, s.BXCust, s.TLCust, s.OtherCust, "
+                  "(Select PubCode from TPubMain where ID=s.PubID) as PubCode, "
+                  "(Select [Name] from TBuy where ID=s.DvpID) as DvpName, "
+                  "(Select ResName from TRes where ID=s.ResID) as ResName, "
+                  "(Select Unit from TRes where ID=s.ResID) as Unit "
+                  "from TSaleSuccess s where s.OcrTime>=? and s.OcrTime<?";
+    if (resType >= 0) {
+        sql += " and s.ResTYpe=?";
+        params << resType;
+    }
+    if (saleType > 0) {
+        sql += " and s.SaleType=?";
+        params << saleType;
+    }
+    if (!buyer.isEmpty()) {
+        sql += " and exists (Select 1 from TBuy b where b.ID=s.DvpID and (b.Name like ? Or b.Code like ?))";
+        params << "%" + buyer + "%" << "%" + buyer + "%";
+    }
+    if (!codeOrName.isEmpty()) {
+        sql += " and (s.ResCode like ? Or exists (Select 1 from TRes r where r.ID=s.ResID and r.ResName like ?))";
+        params << "%" + codeOrName + "%" << "%" + codeOrName + "%";
+    }
+    sql += " Order by s.ID desc";
+    if (limit > 0) {
+        sql += " Limit ?";
+        params << limit;
+    }
+    const Result<TRowSet> before = DM->SelectRows(sql, params);
+    QVERIFY2(before, qPrintable(before.error()));
+    const Result<TRowSet> page = ResultsStore::List(f, limit);
+    QVERIFY2(page, qPrintable(page.error()));
+    QCOMPARE(page->fields, before->fields);
+    QCOMPARE(page->rows, before->rows);
+    QVERIFY(limit == 0 || page->rows.size() <= limit);
+    if (QByteArray(QTest::currentDataTag()) == "a page of the range")
+        QCOMPARE(page->rows.size(), limit);
 }
 
 void TestResultsStore::abandonAndRestoreMoveRowAndLotTogether()

@@ -345,6 +345,8 @@ private Q_SLOTS:
         QCOMPARE(*sql, QStringLiteral("Select s.SaleYear as 年度,s.ResTYpe as 拍品类型,Count(*) as 宗数,Sum(s.Total) as "
                                       "成交总金额_万,Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元 from TSaleSuccess s "
                                       "where s.SaleType=1 Group by 1,2 Order by 1,2"));
+        QCOMPARE(*SaleStats::Statement(5, 2), QStringLiteral("Select s.ResID,s.SaleYear,s.Total,(s.DVPCustTotal+s.PRVCustTotal) "
+                                                            "from TSaleSuccess s where s.SaleType=1"));
         const Result<QString> same = SaleStats::Statement(1, 2);
         QVERIFY(!same);
         QCOMPARE(same.error(), SaleStats::SameCategoryMessage);
@@ -387,36 +389,70 @@ private Q_SLOTS:
     }
 
     // Every pair of levels counts as the deal view would: names looked up where a level needs
-    // them, a deal without a buyer or consignor under an empty name, the other results left out.
+    // them, a deal without a buyer or consignor under an empty name, two parties or announcements
+    // of one name under that name once, the other results left out.
     void statisticsAgreeWithTheDealView()
     {
         const int c1 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '甲委托')")).toInt();
         const int c2 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '乙委托')")).toInt();
+        const int c3 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (1, '甲委托')")).toInt();
         const int b1 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (0, '张三')")).toInt();
+        const int b2 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (0, '张三')")).toInt();
+        const int b3 = app->insert(QStringLiteral("Insert into TBuy (UserType, Name) values (0, '李四')")).toInt();
         const int pub2 = app->insert(QStringLiteral("Insert into TPubMain (PubCode) values ('P2')")).toInt();
+        const int pub3 = app->insert(QStringLiteral("Insert into TPubMain (PubCode) values ('P2')")).toInt();
         deal(lot(QStringLiteral("V1"), c1), QStringLiteral("V1"), 1, 10, 100, 1, 5);
         deal(lot(QStringLiteral("V2"), c2), QStringLiteral("V2"), 2, 20, 200, 1, 7);
         deal(lot(QStringLiteral("V3"), c1), QStringLiteral("V3"), 3, 30, 300, 2);
         deal(lot(QStringLiteral("V4")), QStringLiteral("V4"), 4, 40, 400);
+        deal(lot(QStringLiteral("V5"), c3), QStringLiteral("V5"), 5, 12.5, 125, 1, 2.5);
+        deal(lot(QStringLiteral("V6"), c3), QStringLiteral("V6"), 6, 7.25, 72.5, 1, 1.25);
+        deal(lot(QStringLiteral("V7"), c1), QStringLiteral("V7"), 7, 3, 30, 3);
+        deal(lot(QStringLiteral("V8"), 999999), QStringLiteral("V8"), 8, 1.5, 15);
         QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, SaleQuarter='2季', ResType=3 where ResCode in ('V1','V2')"), {b1}));
         QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set PubID=?, SaleYear='2025' where ResCode='V2'"), {pub2}));
-        int compared = 0;
-        for (const SaleStats::Category& a : SaleStats::Level1())
-            for (const SaleStats::Category& b : SaleStats::Level2()) {
-                const Result<TRowSet> rows = SaleStats::Count(*DM, a.tag, b.tag);
-                if (!rows) {
-                    QCOMPARE(rows.error(), SaleStats::SameCategoryMessage);
-                    continue;
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, PubID=?, ResType=5 where ResCode in ('V5','V7')"), {b2, pub3}));
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, SaleYear='2025', SaleQuarter='4季' where ResCode='V6'"), {b3}));
+        QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=999999, PubID=999999 where ResCode='V8'")));
+        const auto compareAll = [] {
+            int compared = 0;
+            for (const SaleStats::Category& a : SaleStats::Level1())
+                for (const SaleStats::Category& b : SaleStats::Level2()) {
+                    const Result<TRowSet> rows = SaleStats::Count(*DM, a.tag, b.tag);
+                    if (!rows) {
+                        QCOMPARE(rows.error(), SaleStats::SameCategoryMessage);
+                        continue;
+                    }
+                    const QString fields = b.field.isEmpty() ? a.field : a.field + u',' + b.field;
+                    const Result<TRowSet> view = DM->SelectRows(
+                        QStringLiteral("Select %1,Count(*),Sum(Total),Sum((DVPCustTotal+PRVCustTotal)) from V_Sale "
+                                       "where SaleType=1 Group by %1 Order by %1").arg(fields));
+                    QVERIFY(view);
+                    QCOMPARE(rows->rows, view->rows);
+                    ++compared;
                 }
-                const QString fields = b.field.isEmpty() ? a.field : a.field + u',' + b.field;
-                const Result<TRowSet> view = DM->SelectRows(
-                    QStringLiteral("Select %1,Count(*),Sum(Total),Sum((DVPCustTotal+PRVCustTotal)) from V_Sale "
-                                   "where SaleType=1 Group by %1 Order by %1").arg(fields));
-                QVERIFY(view);
-                QCOMPARE(rows->rows, view->rows);
-                ++compared;
-            }
-        QCOMPARE(compared, 5 * 7 - 5);
+            QCOMPARE(compared, 5 * 7 - 5);
+        };
+        compareAll();
+        if (QTest::currentTestFailed())
+            return;
+
+        // By consignor, as written down: the lot without one and the one whose consignor is gone
+        // under no name, both "甲委托" together.
+        const Result<TRowSet> byConsignor = SaleStats::Count(*DM, 5, 1);
+        QVERIFY(byConsignor);
+        const QList<QVariantList> expected = {{QVariant(), 2, 41.5, 415.0},
+                                              {QStringLiteral("乙委托"), 1, 20.0, 207.0},
+                                              {QStringLiteral("甲委托"), 3, 29.75, 306.25}};
+        QCOMPARE(byConsignor->rows.size(), expected.size());
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 4; ++c)
+                QCOMPARE(byConsignor->rows.at(r).at(c).toString(), expected.at(r).at(c).toString());
+
+        // A lot far beyond the others' IDs (moved in from elsewhere) counts the same way.
+        app->insert(QStringLiteral("Insert into TRes (ID, PubID, ResCode, ProvID) values (900000000, ?, 'V9', ?)"), {pub, c2});
+        deal(900000000, QStringLiteral("V9"), 9, 4, 40, 1, 0.5);
+        compareAll();
     }
 
     void chartPointsCapped_data()

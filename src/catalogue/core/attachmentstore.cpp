@@ -9,6 +9,8 @@
 #include <QTemporaryFile>
 #include <QtDebug>
 
+#include <atomic>
+
 namespace {
 
 void RemoveAll(const QStringList& files)
@@ -71,19 +73,66 @@ QString TAttachmentStore::FindStored(const QString& name) const
     return FindFileNoCase(m_folder, name);
 }
 
+namespace {
+
+std::atomic<qint64> nameChecks{0};
+
+// Whether the folder has an entry of this name in any spelling of its letters. A made name is
+// digits, a dot and a short extension, so each spelling is asked for by itself: a few look-ups,
+// however many files the folder holds (reading the whole folder for every new name made adding a
+// picture slow in a folder of years of pictures). A name of many or non-ASCII letters, which
+// the program does not make, is compared with every entry instead.
+bool takenInAnySpelling(const QString& folder, const QString& name)
+{
+    ++nameChecks;
+    QList<qsizetype> letters;
+    bool plain = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isLetter()) {
+            if (c.unicode() >= 0x80)
+                plain = false;
+            letters.append(i);
+        }
+    }
+    if (!plain || letters.size() > 8)
+        return QFileInfo::exists(PathInFolder(folder, name)) || !FindFileNoCase(folder, name).isEmpty();
+    QString spelling = PathInFolder(folder, name);
+    const qsizetype at = spelling.size() - name.size();
+    for (quint32 mask = 0; mask < (1u << letters.size()); ++mask) {
+        for (int b = 0; b < letters.size(); ++b) {
+            const QChar c = name.at(letters.at(b));
+            spelling[at + letters.at(b)] = (mask >> b) & 1 ? c.toLower() : c.toUpper();
+        }
+        if (QFileInfo::exists(spelling))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+qint64 TAttachmentStore::NameChecks()
+{
+    return nameChecks;
+}
+
 QString TAttachmentStore::NewName(const QString& ext, const QDateTime& when)
 {
     QString suffix = ext;
     while (suffix.startsWith(u'.'))
         suffix.remove(0, 1);
-    QDateTime t = when;
+    // Names are handed out in time order: a store that gives out many (an import) starts after
+    // the last one instead of stepping again over every name it already gave.
+    QDateTime t = m_next.isValid() && m_next > when ? m_next : when;
     for (;;) {
         QString name = FormatDateTimePattern(QStringLiteral("yyyyMMddhhnnss"), t);
         if (!suffix.isEmpty())
             name += u'.' + suffix;
-        const bool taken = m_issued.contains(name, Qt::CaseInsensitive) || !FindStored(name).isEmpty();
+        const bool taken = m_issued.contains(name.toLower()) || takenInAnySpelling(m_folder, name);
         if (!taken) {
-            m_issued.append(name);
+            m_issued.insert(name.toLower());
+            m_next = t.addSecs(1);
             return name;
         }
         t = t.addSecs(1);

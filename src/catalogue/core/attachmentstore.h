@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -41,8 +42,12 @@ public:
     QString FindStored(const QString& name) const;
 
     // A name "yyyyMMddhhnnss.<ext>" from `when`, stepped on a second at a time while a file of
-    // that name exists in the folder or the name was handed out by this store already.
+    // that name, in any spelling of its letters, exists in the folder or the name was handed out
+    // by this store already. A store hands its names out in time order: once it has given one, the
+    // next starts no earlier than a second after it, whatever `when` says.
     QString NewName(const QString& ext, const QDateTime& when = QDateTime::currentDateTime());
+    // How many names all stores have checked against their folders so far.
+    static qint64 NameChecks();
 
     // Copies `source` into the folder under a new name and queues it as added; the name.
     Result<QString> AddCopy(const QString& source, const QString& ext,
@@ -82,5 +87,6 @@ private:
     QString m_folder;
     QStringList m_added;
     QStringList m_deleted;
-    QStringList m_issued;   // names handed out, so two in one second differ
+    QSet<QString> m_issued;   // names handed out, in lower case, so two in one second differ
+    QDateTime m_next;         // a second after the last name handed out
 };

@@ -49,7 +49,17 @@ Result<TRowSet> List(const TResultsFilter& filter, int limit)
         return Fail(QStringLiteral("no database"));
     // The row's own DvpName column is left out: the buyer's name is shown under that name, and
     // two columns of one name would hide it.
-    QString sql = QStringLiteral(
+    // The page's rows are picked first, by their IDs alone, and only they get their names: looked
+    // up in the one statement, every deal of the range would have its names read before the
+    // newest ones are kept.
+    SqlParams params;
+    QString page = QStringLiteral("select s.ID from TSaleSuccess s") + filterClause(filter, params) +
+                   QStringLiteral(" Order by s.ID desc");
+    if (limit > 0) {
+        page += QStringLiteral(" Limit ?");
+        params.append(limit);
+    }
+    const QString sql = QStringLiteral(
         "select s.ID, s.BillID, s.PubID, s.PMSort, s.ResID, s.ResCode, s.ResTYpe, s.SaleType, s.DvpID, s.HpCode, "
         "s.Qty, s.Price, s.Total, s.OcrTime, s.SaleYear, s.SaleMonth, s.SaleQuarter, s.DVPCustRate, "
         "s.DVPCustTotal, s.PRVCustRate, s.PRVCustTotal, s.BXCust, s.TLCust, s.OtherCust, "
@@ -57,14 +67,7 @@ Result<TRowSet> List(const TResultsFilter& filter, int limit)
         "(Select [Name] from TBuy where ID=s.DvpID) as DvpName, "
         "(Select ResName from TRes where ID=s.ResID) as ResName, "
         "(Select Unit from TRes where ID=s.ResID) as Unit "
-        "from TSaleSuccess s");
-    SqlParams params;
-    sql += filterClause(filter, params);
-    sql += QStringLiteral(" Order by s.ID desc");
-    if (limit > 0) {
-        sql += QStringLiteral(" Limit ?");
-        params.append(limit);
-    }
+        "from TSaleSuccess s where s.ID in (") + page + QStringLiteral(") Order by s.ID desc");
     return DM->SelectRows(sql, params);
 }
 

@@ -226,9 +226,11 @@ namespace {
 const QString QtyMask = QStringLiteral("999999999.99999;1;_");
 
 // The row's lot with its attributes and pictures in one transaction. A picture that cannot be
-// copied is logged and left out; the lot is stored without it.
+// copied is logged and left out; the lot is stored without it. The pictures come in through the
+// import's one store, which hands out names after the last one it gave; on failure the caller
+// rolls the row's pictures back.
 Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportSettings& s, TImportLog& log,
-                const std::function<void()>& pictureCopied)
+                TAttachmentStore& files, const std::function<void()>& pictureCopied)
 {
     const int rowNo = sheet.SheetRow(r);
     auto cell = [&](const char* target) { return MappedCell(sheet, r, s.fields, QLatin1String(target)); };
@@ -300,7 +302,6 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
             return Fail(error);
     }
 
-    TAttachmentStore files(AppFile(QStringLiteral("DB/FJImage")));
     bool first = true;
     for (const QString& picture : LotImport::PicturesOfLot(s.pictures, code)) {
         const Result<QString> copied =
@@ -312,7 +313,7 @@ Status StoreLot(TDM& dm, const TSheet& sheet, int r, int sort, const TLotImportS
         if (!dm.Exec(QStringLiteral("Insert into TResFJ (MainID, FJType, FJName, FileName, AsMainMap) "
                                     "values (?, 0, ?, ?, ?)"),
                      {lotId, picture, *copied, first ? 1 : 0}, &error))
-            return Fail(error);   // the store removes the copied files when it goes
+            return Fail(error);   // the caller removes the copied files
         first = false;
         pictureCopied();
     }
@@ -340,6 +341,7 @@ Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& se
     const int rows = int(sheet.rows.size());
     int at = 0;
     bool stop = false;
+    TAttachmentStore files(AppFile(QStringLiteral("DB/FJImage")));
     auto tell = [&] { stop = (progress && !progress(at, rows)) || stop; };
     for (int r = 0; r < rows && !stop; ++r) {
         at = r;
@@ -366,8 +368,9 @@ Status LotImport::Run(TDM& dm, const TSheet& sheet, const TLotImportSettings& se
             log.Add(QStringLiteral("编号为：") + code + QStringLiteral("的拍品已经存在，该拍品资料已经跳过！"));
             continue;
         }
-        const Status lot = StoreLot(dm, sheet, r, sort, settings, log, tell);
+        const Status lot = StoreLot(dm, sheet, r, sort, settings, log, files, tell);
         if (!lot) {
+            files.Rollback();
             log.Add(ImportMsg::RowLine(rowNo, QStringLiteral("数据保存失败，该拍品资料已经跳过：") + lot.error()));
             continue;
         }

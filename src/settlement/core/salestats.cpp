@@ -5,7 +5,16 @@
 #include "formats.h"
 #include "uDM.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlDriver>
+
 #include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+#include <sqlite3.h>
 #include <numeric>
 
 namespace SaleStats {
@@ -47,7 +56,31 @@ static const Category* find(const QList<Category>& list, int tag)
 const Category* FindLevel1(int tag) { return find(Level1(), tag); }
 const Category* FindLevel2(int tag) { return find(Level2(), tag); }
 
-Result<QString> Statement(int level1Tag, int level2Tag)
+namespace {
+
+// Where a level's values come from: the deal's own column, or a name looked up by the deal's key.
+enum class TNameOf { None, Party, Announcement };
+
+struct TLevel {
+    QString key;   // of the deal row `s`
+    TNameOf name = TNameOf::None;
+    bool viaLot = false;   // the key is the deal's lot, whose consignor the level shows
+};
+
+TLevel levelOf(const QString& field)
+{
+    if (field == QLatin1String("DvpName"))
+        return {QStringLiteral("s.DvpID"), TNameOf::Party};
+    if (field == QLatin1String("PubCode"))
+        return {QStringLiteral("s.PubID"), TNameOf::Announcement};
+    if (field == QLatin1String("ProvName"))
+        return {QStringLiteral("s.ResID"), TNameOf::Party, true};
+    if (field == QLatin1String("ResType"))
+        return {QStringLiteral("s.ResTYpe"), TNameOf::None};
+    return {QStringLiteral("s.") + field, TNameOf::None};
+}
+
+Result<QList<TLevel>> levelsOf(int level1Tag, int level2Tag)
 {
     const Category* c1 = FindLevel1(level1Tag);
     const Category* c2 = FindLevel2(level2Tag);
@@ -55,37 +88,391 @@ Result<QString> Statement(int level1Tag, int level2Tag)
         return Fail(QStringLiteral("unknown category"));
     if (!c2->field.isEmpty() && c2->field == c1->field)
         return Fail(SameCategoryMessage);
-    // The deal rows are read on their own; a name is looked up only when a level groups by it
-    // (joining every name to every deal, as the deal view does, doubles the time of a count).
-    const auto source = [](const QString& field) -> QString {
-        if (field == QLatin1String("DvpName"))
-            return QStringLiteral("(Select Name from TBuy where ID=s.DvpID)");
-        if (field == QLatin1String("PubCode"))
-            return QStringLiteral("(Select PubCode from TPubMain where ID=s.PubID)");
-        if (field == QLatin1String("ProvName"))
-            return QStringLiteral("(Select Name from TBuy where ID=(Select ProvID from TRes where ID=s.ResID))");
-        if (field == QLatin1String("ResType"))
-            return QStringLiteral("s.ResTYpe");
-        return QStringLiteral("s.") + field;
-    };
-    QString select = QStringLiteral("Select ") + source(c1->field) + QStringLiteral(" as ") + c1->caption;
-    QString group = QStringLiteral("1");
-    if (!c2->field.isEmpty()) {
-        select += QLatin1Char(',') + source(c2->field) + QStringLiteral(" as ") + c2->caption;
-        group += QStringLiteral(",2");
-    }
-    return select + QStringLiteral(",Count(*) as 宗数,Sum(s.Total) as 成交总金额_万")
-           + QStringLiteral(",Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元")
-           + QStringLiteral(" from TSaleSuccess s where s.SaleType=1 Group by ") + group + QStringLiteral(" Order by ")
-           + group;
+    QList<TLevel> levels{levelOf(c1->field)};
+    if (!c2->field.isEmpty())
+        levels.append(levelOf(c2->field));
+    return levels;
 }
 
+sqlite3* nativeHandle(TDM& dm)
+{
+    const QSqlDatabase db = dm.ADOLocal();
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+struct TStatement {
+    sqlite3_stmt* st = nullptr;
+    ~TStatement() { sqlite3_finalize(st); }
+};
+
+// A NULL as the database's rows carry it.
+QVariant nullValue()
+{
+    return QVariant(QMetaType::fromType<QString>());
+}
+
+QVariant columnValue(sqlite3_stmt* st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return qlonglong(sqlite3_column_int64(st, i));
+    case SQLITE_FLOAT:
+        return sqlite3_column_double(st, i);
+    case SQLITE_NULL:
+        return nullValue();
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    }
+}
+
+// A value's class in the database's order: NULL, numbers, texts, blobs.
+int rankOf(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return 1;
+    case QMetaType::QByteArray:
+        return 3;
+    default:
+        return 2;
+    }
+}
+
+// Appends to `key` a form of the row's column that is equal for the values the database groups
+// together, without making a value of it: this runs for every deal.
+void appendGroupKey(QByteArray& key, sqlite3_stmt* st, int i)
+{
+    const auto raw = [&key](char tag, const void* data, qsizetype size) {
+        key += tag;
+        const qint32 n = qint32(size);
+        key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        key.append(static_cast<const char*>(data), size);
+    };
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        key += 'N';
+        return;
+    case SQLITE_INTEGER: {
+        const qint64 v = sqlite3_column_int64(st, i);
+        raw('I', &v, sizeof v);
+        return;
+    }
+    case SQLITE_FLOAT: {
+        // A whole number groups with the integer of its value, as the database compares them.
+        const double d = sqlite3_column_double(st, i);
+        if (d == std::floor(d) && std::abs(d) < 9.0e15) {
+            const qint64 v = qint64(d);
+            raw('I', &v, sizeof v);
+        } else {
+            raw('F', &d, sizeof d);
+        }
+        return;
+    }
+    case SQLITE_BLOB:
+        raw('B', sqlite3_column_blob(st, i), sqlite3_column_bytes(st, i));
+        return;
+    default:
+        raw('T', sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
+        return;
+    }
+}
+
+int compareBytes(const QByteArray& x, const QByteArray& y)
+{
+    const int c = std::memcmp(x.constData(), y.constData(), size_t(std::min(x.size(), y.size())));
+    if (c != 0)
+        return c < 0 ? -1 : 1;
+    return x.size() < y.size() ? -1 : x.size() > y.size() ? 1 : 0;
+}
+
+// A value as the database orders it: NULL first, then numbers by value, texts by their bytes
+// (UTF-8, as the database keeps them), blobs. Made once a group, compared many times.
+struct TSortValue {
+    int rank = 0;
+    bool whole = false;
+    qint64 integer = 0;
+    double number = 0;
+    QByteArray bytes;
+};
+
+TSortValue sortValueOf(const QVariant& v)
+{
+    TSortValue s;
+    s.rank = rankOf(v);
+    if (s.rank == 1) {
+        s.whole = v.typeId() == QMetaType::LongLong;
+        s.integer = v.toLongLong();
+        s.number = v.toDouble();
+    } else if (s.rank == 2) {
+        s.bytes = v.toString().toUtf8();
+    } else if (s.rank == 3) {
+        s.bytes = v.toByteArray();
+    }
+    return s;
+}
+
+int compareValues(const TSortValue& a, const TSortValue& b)
+{
+    if (a.rank != b.rank)
+        return a.rank < b.rank ? -1 : 1;
+    switch (a.rank) {
+    case 0:
+        return 0;
+    case 1:
+        if (a.whole && b.whole)
+            return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+        return a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
+    default:
+        return compareBytes(a.bytes, b.bytes);
+    }
+}
+
+struct TGroup {
+    QVariantList values;   // one a level
+    QList<TSortValue> order;   // of the values
+    qlonglong count = 0;
+    double total = 0;
+    double fees = 0;
+};
+
+// Replaces the keys of one level by their names, each looked up once, all in one statement.
+Status lookUpNames(sqlite3* db, TNameOf kind, QList<TGroup>& groups, int level)
+{
+    QByteArray ids = "[";
+    QSet<qlonglong> seen;
+    for (const TGroup& g : std::as_const(groups)) {
+        const QVariant& k = g.values.at(level);
+        if (k.typeId() == QMetaType::LongLong && !seen.contains(k.toLongLong())) {
+            seen.insert(k.toLongLong());
+            if (ids.size() > 1)
+                ids += ',';
+            ids += QByteArray::number(k.toLongLong());
+        }
+    }
+    ids += ']';
+    const char* sql = kind == TNameOf::Party
+                          ? "Select ID, Name from TBuy where ID in (Select value from json_each(?))"
+                          : "Select ID, PubCode from TPubMain where ID in (Select value from json_each(?))";
+    TStatement q;
+    if (sqlite3_prepare_v2(db, sql, -1, &q.st, nullptr) != SQLITE_OK)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    sqlite3_bind_text(q.st, 1, ids.constData(), int(ids.size()), SQLITE_TRANSIENT);
+    QHash<qlonglong, QVariant> names;
+    int rc;
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+        names.insert(sqlite3_column_int64(q.st, 0), columnValue(q.st, 1));
+    if (rc != SQLITE_DONE)
+        return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    for (TGroup& g : groups) {
+        QVariant& k = g.values[level];
+        k = k.typeId() == QMetaType::LongLong ? names.value(k.toLongLong(), nullValue()) : nullValue();
+    }
+    return {};
+}
+
+} // namespace
+
+Result<QString> Statement(int level1Tag, int level2Tag)
+{
+    const Result<QList<TLevel>> levels = levelsOf(level1Tag, level2Tag);
+    if (!levels)
+        return Fail(levels.error());
+    bool named = false;
+    for (const TLevel& l : *levels)
+        named = named || l.name != TNameOf::None;
+    if (!named) {
+        // The deal's own columns lead the statistics index after the result: the database groups
+        // them as it reads them.
+        const Category* c1 = FindLevel1(level1Tag);
+        const Category* c2 = FindLevel2(level2Tag);
+        QString select = QStringLiteral("Select ") + levels->at(0).key + QStringLiteral(" as ") + c1->caption;
+        QString group = QStringLiteral("1");
+        if (levels->size() > 1) {
+            select += QLatin1Char(',') + levels->at(1).key + QStringLiteral(" as ") + c2->caption;
+            group += QStringLiteral(",2");
+        }
+        return select + QStringLiteral(",Count(*) as 宗数,Sum(s.Total) as 成交总金额_万") +
+               QStringLiteral(",Sum((s.DVPCustTotal+s.PRVCustTotal)) as 服务费_元") +
+               QStringLiteral(" from TSaleSuccess s where s.SaleType=1 Group by ") + group + QStringLiteral(" Order by ") +
+               group;
+    }
+    QString keys;
+    for (const TLevel& l : *levels)
+        keys += l.key + QLatin1Char(',');
+    return QStringLiteral("Select ") + keys +
+           QStringLiteral("s.Total,(s.DVPCustTotal+s.PRVCustTotal) from TSaleSuccess s where s.SaleType=1");
+}
+
+// The deals are read once through the index that holds their keys and amounts and counted here
+// by their own keys; each key's name is then looked up once, and the groups of one name are
+// added up and put in the database's order of the names. Grouped by name in the statement, the
+// database looked up the name of every deal and sorted them all on each count, which grew with
+// every season of data.
 Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
 {
     const Result<QString> sql = Statement(level1Tag, level2Tag);
     if (!sql)
         return Fail(sql.error());
-    return dm.SelectRows(*sql);
+    const QList<TLevel> levels = *levelsOf(level1Tag, level2Tag);
+    bool named = false;
+    for (const TLevel& l : levels)
+        named = named || l.name != TNameOf::None;
+    if (!named)
+        return dm.SelectRows(*sql);
+    sqlite3* db = nativeHandle(dm);
+    if (!db)
+        return Fail(QStringLiteral("no database"));
+
+    // The consignor of every lot, from the index that holds it: looking each deal's lot up in the
+    // table reads a page of lots a deal. Lot IDs are dense, so the consignors are kept by ID (in a
+    // hash only when they are not).
+    constexpr qint64 NoConsignor = std::numeric_limits<qint64>::min();
+    std::vector<qint64> consignorOfLot;
+    QHash<qint64, qint64> consignorOfSparseLot;
+    bool viaLot = false;
+    for (const TLevel& l : levels)
+        viaLot = viaLot || l.viaLot;
+    if (viaLot) {
+        TStatement q;
+        if (sqlite3_prepare_v2(db, "Select ID, ProvID from TRes", -1, &q.st, nullptr) != SQLITE_OK)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        std::vector<std::pair<qint64, qint64>> lots;
+        int rc;
+        while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
+            lots.emplace_back(sqlite3_column_int64(q.st, 0), sqlite3_column_type(q.st, 1) == SQLITE_INTEGER
+                                                                 ? sqlite3_column_int64(q.st, 1)
+                                                                 : NoConsignor);
+        if (rc != SQLITE_DONE)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        qint64 top = 0;
+        for (const auto& [id, prov] : lots)
+            top = std::max(top, id);
+        const bool dense = top <= 16 * qint64(lots.size()) + 4096;
+        if (dense)
+            consignorOfLot.assign(size_t(top + 1), NoConsignor);
+        for (const auto& [id, prov] : lots) {
+            if (dense && id >= 0)
+                consignorOfLot[size_t(id)] = prov;
+            else
+                consignorOfSparseLot.insert(id, prov);
+        }
+    }
+    const auto consignorOf = [&](qint64 lot) {
+        if (lot >= 0 && lot < qint64(consignorOfLot.size()))
+            return consignorOfLot[size_t(lot)];
+        return consignorOfSparseLot.value(lot, NoConsignor);
+    };
+
+    QList<TGroup> groups;
+    {
+        TStatement q;
+        const QByteArray text = sql->toUtf8();
+        if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &q.st, nullptr) != SQLITE_OK)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        QHash<QByteArray, qsizetype> byKey;
+        const int n = int(levels.size());
+        QByteArray key;
+        qint64 consignor[2] = {NoConsignor, NoConsignor};
+        int rc;
+        byKey.reserve(1024);
+        while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+            key.resize(0);   // keeps its room: this runs for every deal
+            for (int i = 0; i < n; ++i) {
+                if (!levels.at(i).viaLot) {
+                    appendGroupKey(key, q.st, i);
+                    continue;
+                }
+                // A lot counts under its consignor, a lot that is gone under none.
+                consignor[i] = sqlite3_column_type(q.st, i) == SQLITE_INTEGER ? consignorOf(sqlite3_column_int64(q.st, i))
+                                                                                : NoConsignor;
+                if (consignor[i] != NoConsignor) {
+                    key += 'I';
+                    key.append(reinterpret_cast<const char*>(&consignor[i]), sizeof consignor[i]);
+                } else {
+                    key += 'N';
+                }
+            }
+            auto at = byKey.constFind(key);
+            if (at == byKey.constEnd()) {
+                TGroup fresh;
+                for (int i = 0; i < n; ++i)
+                    fresh.values.append(!levels.at(i).viaLot       ? columnValue(q.st, i)
+                                        : consignor[i] != NoConsignor ? QVariant(qlonglong(consignor[i]))
+                                                                      : nullValue());
+                groups.append(fresh);
+                at = byKey.insert(key, groups.size() - 1);
+            }
+            TGroup& g = groups[*at];
+            ++g.count;
+            g.total += sqlite3_column_double(q.st, n);
+            g.fees += sqlite3_column_double(q.st, n + 1);
+        }
+        if (rc != SQLITE_DONE)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+    }
+    for (int i = 0; i < levels.size(); ++i)
+        if (levels.at(i).name != TNameOf::None)
+            if (const Status named = lookUpNames(db, levels.at(i).name, groups, i); !named)
+                return Fail(named.error());
+
+    for (TGroup& g : groups)
+        for (const QVariant& v : std::as_const(g.values))
+            g.order.append(sortValueOf(v));
+    const auto order = [](const TGroup& a, const TGroup& b) {
+        for (int i = 0; i < a.order.size(); ++i)
+            if (const int c = compareValues(a.order.at(i), b.order.at(i)); c != 0)
+                return c;
+        return 0;
+    };
+    std::vector<qsizetype> sorted(size_t(groups.size()));
+    std::iota(sorted.begin(), sorted.end(), 0);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](qsizetype a, qsizetype b) { return order(groups.at(a), groups.at(b)) < 0; });
+    TRowSet out;
+    out.fields << FindLevel1(level1Tag)->caption;
+    if (levels.size() > 1)
+        out.fields << FindLevel2(level2Tag)->caption;
+    out.fields << CountColumn << TotalColumn << FeeColumn;
+    out.rows.reserve(groups.size());
+    for (size_t i = 0; i < sorted.size();) {
+        const TGroup& first = groups.at(sorted[i]);
+        qlonglong count = first.count;
+        double total = first.total, fees = first.fees;
+        size_t j = i + 1;
+        for (; j < sorted.size() && order(groups.at(sorted[j]), first) == 0; ++j) {
+            const TGroup& g = groups.at(sorted[j]);
+            count += g.count;
+            total += g.total;
+            fees += g.fees;
+        }
+        QVariantList row = first.values;
+        row << count << total << fees;
+        out.rows.append(row);
+        i = j;
+    }
+    return out;
+}
+
+QString IndicatorCaption(const QString& indicator)
+{
+    if (indicator == TotalColumn)
+        return QStringLiteral("成交总金额(万)");
+    if (indicator == FeeColumn)
+        return QStringLiteral("服务费(元)");
+    return indicator;
+}
+
+QString ValueText(const QString& indicator, double value)
+{
+    return FormatFloat(indicator == CountColumn ? QStringLiteral("0") : QStringLiteral("0.00"), value);
 }
 
 const QStringList& LotTypeLongNames()

@@ -35,9 +35,20 @@ inline const QString CountColumn = QStringLiteral("宗数");
 inline const QString TotalColumn = QStringLiteral("成交总金额_万");
 inline const QString FeeColumn = QStringLiteral("服务费_元");
 
-// The statement for two tags; the same category on both levels fails with SameCategoryMessage.
+// The statement that reads the concluded deals for two tags: each level's key (the deal's own
+// value, or the party or announcement ID whose name the level shows) and the two amounts. The
+// same category on both levels fails with SameCategoryMessage.
 Result<QString> Statement(int level1Tag, int level2Tag);
+// The count: a row per value of the levels, in the database's order of those values (an absent
+// name first), with the columns named by the levels' captions, CountColumn, TotalColumn and
+// FeeColumn; the same rows as grouping the deal view by the levels' fields.
 Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag);
+
+// What the chart shows of an indicator: its caption as the table titles it ("成交总金额(万)"), and
+// a value as the table shows it ("0" for the count, "0.00" for the amounts, which the chart
+// rounds to 2 places), never in exponent form.
+QString IndicatorCaption(const QString& indicator);
+QString ValueText(const QString& indicator, double value);
 
 // The long lot-type names the table shows for codes 0..13.
 const QStringList& LotTypeLongNames();

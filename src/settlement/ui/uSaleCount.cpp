@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGraphicsSimpleTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -55,6 +56,28 @@ QBrush shadedBrush(const QColor& colour, bool shaded)
     g.setColorAt(0.5, colour);
     g.setColorAt(1, colour.darker(150));
     return g;
+}
+
+// Each point's value written above it as the table shows it: the chart's own labels print large
+// amounts in exponent form ("1.23459e+08"). The texts belong to the chart and go with it.
+void addValueLabels(QChart* chart, QAbstractSeries* series, const QList<SaleStats::ChartPoint>& points,
+                    const QString& indicator)
+{
+    QList<QGraphicsSimpleTextItem*> labels;
+    for (const SaleStats::ChartPoint& p : points) {
+        auto* label = new QGraphicsSimpleTextItem(SaleStats::ValueText(indicator, p.value), chart);
+        label->setZValue(100);
+        labels.append(label);
+    }
+    const auto place = [chart, series, points, labels] {
+        for (int i = 0; i < labels.size(); ++i) {
+            const QPointF at = chart->mapToPosition(QPointF(i, points.at(i).value), series);
+            const QRectF r = labels.at(i)->boundingRect();
+            labels.at(i)->setPos(at.x() - r.width() / 2, at.y() - r.height() - 2);
+        }
+    };
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
+    place();
 }
 
 } // namespace
@@ -165,10 +188,14 @@ TfrmSaleCount::TfrmSaleCount(QWidget* parent) : QDialog(parent)
             DrawChart();
     });
 
+    // The two rows of buttons one above the other: side by side they made the window wider than
+    // a 1024-pixel screen.
+    auto* boxes = new QVBoxLayout;
+    boxes->addWidget(box1);
+    boxes->addWidget(box2);
     auto* levels = new QHBoxLayout;
-    levels->addWidget(box1, 5);
-    levels->addWidget(box2, 7);
-    levels->addWidget(count);
+    levels->addLayout(boxes, 1);
+    levels->addWidget(count, 0, Qt::AlignVCenter);
     auto* v = new QVBoxLayout(this);
     v->addWidget(title);
     v->addLayout(levels);
@@ -215,10 +242,10 @@ bool TfrmSaleCount::Count()
     if (second)
         columns << category(c2);
     columns << DataGridColumn(SaleStats::CountColumn, QStringLiteral("宗数"), 80).format(QStringLiteral("0")).footerSum(QStringLiteral("0"))
-            << DataGridColumn(SaleStats::TotalColumn, QStringLiteral("成交总金额(万)"), 100)
+            << DataGridColumn(SaleStats::TotalColumn, SaleStats::IndicatorCaption(SaleStats::TotalColumn), 100)
                    .format(QStringLiteral("0.0000"))
                    .footerSum(QStringLiteral("0.0000"))
-            << DataGridColumn(SaleStats::FeeColumn, QStringLiteral("服务费(元)"), 70)
+            << DataGridColumn(SaleStats::FeeColumn, SaleStats::IndicatorCaption(SaleStats::FeeColumn), 70)
                    .format(QStringLiteral("0.00"))
                    .footerSum(QStringLiteral("0.00"));
     DBGridEh2->setColumns(columns);
@@ -261,10 +288,13 @@ void TfrmSaleCount::DrawChart()
     delete old;
 
     const bool shaded = chk3D->isChecked();
-    // A count has whole ticks only: a tick at 0.25 of a deal means nothing.
-    const auto valueAxis = [&points, this] {
+    const QString indicator = cmbCountItem->currentText();
+    const QString caption = SaleStats::IndicatorCaption(indicator);
+    // A count has whole ticks only: a tick at 0.25 of a deal means nothing. Amounts get round
+    // ticks written out in full, never in exponent form.
+    const auto valueAxis = [&points, &indicator] {
         auto* y = new QValueAxis;
-        if (cmbCountItem->currentText() == SaleStats::CountColumn) {
+        if (indicator == SaleStats::CountColumn) {
             double top = 1;
             for (const SaleStats::ChartPoint& p : points)
                 top = qMax(top, std::ceil(p.value));
@@ -273,17 +303,25 @@ void TfrmSaleCount::DrawChart()
             y->setTickAnchor(0);
             y->setTickInterval(std::ceil(top / 10));
             y->setLabelFormat(QStringLiteral("%d"));
+        } else {
+            double bottom = 0, top = 1;
+            for (const SaleStats::ChartPoint& p : points) {
+                bottom = qMin(bottom, p.value);
+                top = qMax(top, p.value);
+            }
+            y->setRange(bottom, top);
+            y->applyNiceNumbers();
+            const double step = (y->max() - y->min()) / qMax(1, y->tickCount() - 1);
+            y->setLabelFormat(step == std::floor(step) ? QStringLiteral("%.0f") : QStringLiteral("%.2f"));
         }
         return y;
     };
     switch (cmbMapType->currentIndex()) {
     case 1: {   // "线型趋势图"
         auto* line = new QLineSeries;
-        line->setName(cmbCountItem->currentText());
+        line->setName(caption);
         line->setColor(Qt::blue);
         line->setPointsVisible(true);
-        line->setPointLabelsVisible(true);
-        line->setPointLabelsFormat(QStringLiteral("@yPoint"));
         QStringList labels;
         for (int i = 0; i < points.size(); ++i) {
             line->append(i, points.at(i).value);
@@ -302,13 +340,14 @@ void TfrmSaleCount::DrawChart()
         xValues->setVisible(false);
         chart->addAxis(xValues, Qt::AlignBottom);
         line->attachAxis(xValues);
+        addValueLabels(chart, line, points, indicator);
         break;
     }
     case 2: {   // "饼状图"
         auto* pie = new QPieSeries;
-        pie->setName(cmbCountItem->currentText());
+        pie->setName(caption);
         for (const SaleStats::ChartPoint& p : points) {
-            QPieSlice* slice = pie->append(p.label + QLatin1Char(' ') + QString::number(p.value, 'f', 2), p.value);
+            QPieSlice* slice = pie->append(p.label + QLatin1Char(' ') + SaleStats::ValueText(indicator, p.value), p.value);
             slice->setLabelVisible(true);
         }
         chart->addSeries(pie);
@@ -318,7 +357,7 @@ void TfrmSaleCount::DrawChart()
         break;
     }
     default: {   // "柱状对比图"
-        auto* set = new QBarSet(cmbCountItem->currentText());
+        auto* set = new QBarSet(caption);
         set->setColor(BarColour);
         set->setBrush(shadedBrush(BarColour, shaded));
         QStringList labels;
@@ -328,8 +367,6 @@ void TfrmSaleCount::DrawChart()
         }
         auto* bars = new QBarSeries;
         bars->append(set);
-        bars->setLabelsVisible(true);
-        bars->setLabelsFormat(QStringLiteral("@value"));
         chart->addSeries(bars);
         auto* x = new QBarCategoryAxis;
         x->append(labels);
@@ -338,6 +375,7 @@ void TfrmSaleCount::DrawChart()
         chart->addAxis(y, Qt::AlignLeft);
         bars->attachAxis(x);
         bars->attachAxis(y);
+        addValueLabels(chart, bars, points, indicator);
         break;
     }
     }
