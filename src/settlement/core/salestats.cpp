@@ -6,13 +6,17 @@
 #include "uDM.h"
 
 #include <QHash>
-#include <QSet>
 #include <QSqlDriver>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 #include <sqlite3.h>
 #include <numeric>
@@ -146,42 +150,76 @@ int rankOf(const QVariant& v)
     }
 }
 
-// Appends to `key` a form of the row's column that is equal for the values the database groups
-// together, without making a value of it: this runs for every deal.
-void appendGroupKey(QByteArray& key, sqlite3_stmt* st, int i)
+// Numbers the texts (or blobs) of a column as they are first met, so that a group's key holds a
+// number in their place and finding a group costs no copy of the text.
+class TInterned {
+public:
+    qint64 numberOf(std::string_view bytes)
+    {
+        const auto at = numbers_.find(bytes);
+        if (at != numbers_.end())
+            return at->second;
+        kept_.emplace_back(bytes);   // a deque: the texts already kept stay where they are
+        const qint64 number = qint64(kept_.size()) - 1;
+        numbers_.emplace(std::string_view(kept_.back()), number);
+        return number;
+    }
+
+private:
+    std::deque<std::string> kept_;
+    std::unordered_map<std::string_view, qint64> numbers_;
+};
+
+// One level's part of a group's key, equal for the values the database groups together.
+struct TKeyPart {
+    char kind = 'N';   // N: NULL, I: integer (or a whole float), F: other float, T: text, B: blob
+    qint64 bits = 0;
+    bool operator==(const TKeyPart&) const = default;
+};
+
+struct TKey {
+    TKeyPart part[2];
+    bool operator==(const TKey&) const = default;
+};
+
+struct TKeyHash {
+    size_t operator()(const TKey& k) const noexcept
+    {
+        quint64 h = 0x84222325cbf29ce4ULL;
+        for (const TKeyPart& p : k.part) {
+            h ^= quint64(p.bits) + (quint64(quint8(p.kind)) << 56);
+            h *= 0x9e3779b97f4a7c15ULL;
+            h ^= h >> 32;
+        }
+        return size_t(h);
+    }
+};
+
+// The key part of the row's column: this runs for every deal, so it makes no value of it.
+TKeyPart keyPartOf(sqlite3_stmt* st, int i, TInterned& texts, TInterned& blobs)
 {
-    const auto raw = [&key](char tag, const void* data, qsizetype size) {
-        key += tag;
-        const qint32 n = qint32(size);
-        key.append(reinterpret_cast<const char*>(&n), sizeof n);
-        key.append(static_cast<const char*>(data), size);
-    };
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL:
-        key += 'N';
-        return;
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_column_int64(st, i);
-        raw('I', &v, sizeof v);
-        return;
-    }
+        return {};
+    case SQLITE_INTEGER:
+        return {'I', sqlite3_column_int64(st, i)};
     case SQLITE_FLOAT: {
         // A whole number groups with the integer of its value, as the database compares them.
         const double d = sqlite3_column_double(st, i);
-        if (d == std::floor(d) && std::abs(d) < 9.0e15) {
-            const qint64 v = qint64(d);
-            raw('I', &v, sizeof v);
-        } else {
-            raw('F', &d, sizeof d);
-        }
-        return;
+        if (d == std::floor(d) && std::abs(d) < 9.0e15)
+            return {'I', qint64(d)};
+        return {'F', std::bit_cast<qint64>(d)};
     }
-    case SQLITE_BLOB:
-        raw('B', sqlite3_column_blob(st, i), sqlite3_column_bytes(st, i));
-        return;
-    default:
-        raw('T', sqlite3_column_text(st, i), sqlite3_column_bytes(st, i));
-        return;
+    case SQLITE_BLOB: {
+        const void* data = sqlite3_column_blob(st, i);
+        const int size = sqlite3_column_bytes(st, i);
+        return {'B', blobs.numberOf(std::string_view(static_cast<const char*>(data), size_t(size)))};
+    }
+    default: {
+        const unsigned char* text = sqlite3_column_text(st, i);
+        const int size = sqlite3_column_bytes(st, i);
+        return {'T', texts.numberOf(std::string_view(reinterpret_cast<const char*>(text), size_t(size)))};
+    }
     }
 }
 
@@ -219,6 +257,35 @@ TSortValue sortValueOf(const QVariant& v)
     return s;
 }
 
+// The same, straight from the row's column.
+TSortValue sortValueOfColumn(sqlite3_stmt* st, int i)
+{
+    TSortValue s;
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        break;
+    case SQLITE_INTEGER:
+        s.rank = 1;
+        s.whole = true;
+        s.integer = sqlite3_column_int64(st, i);
+        s.number = double(s.integer);
+        break;
+    case SQLITE_FLOAT:
+        s.rank = 1;
+        s.number = sqlite3_column_double(st, i);
+        break;
+    case SQLITE_BLOB:
+        s.rank = 3;
+        s.bytes = QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
+        break;
+    default:
+        s.rank = 2;
+        s.bytes = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        break;
+    }
+    return s;
+}
+
 int compareValues(const TSortValue& a, const TSortValue& b)
 {
     if (a.rank != b.rank)
@@ -235,45 +302,85 @@ int compareValues(const TSortValue& a, const TSortValue& b)
     }
 }
 
+// The value a sort value was made of, as the database's rows carry it.
+QVariant valueOf(const TSortValue& s)
+{
+    switch (s.rank) {
+    case 1:
+        return s.whole ? QVariant(qlonglong(s.integer)) : QVariant(s.number);
+    case 2:
+        return QString::fromUtf8(s.bytes);
+    case 3:
+        return s.bytes;
+    default:
+        return nullValue();
+    }
+}
+
 struct TGroup {
-    QVariantList values;   // one a level
-    QList<TSortValue> order;   // of the values
+    TKey key;
+    QVariant values[2];   // of the levels shown as they are
+    TSortValue order[2];   // of every level's value
     qlonglong count = 0;
     double total = 0;
     double fees = 0;
 };
 
-// Replaces the keys of one level by their names, each looked up once, all in one statement.
-Status lookUpNames(sqlite3* db, TNameOf kind, QList<TGroup>& groups, int level)
+// Puts the name of each group's key at one level, each name read once, all in one statement.
+Status lookUpNames(sqlite3* db, TNameOf kind, std::vector<TGroup>& groups, int level)
 {
-    QByteArray ids = "[";
-    QSet<qlonglong> seen;
-    for (const TGroup& g : std::as_const(groups)) {
-        const QVariant& k = g.values.at(level);
-        if (k.typeId() == QMetaType::LongLong && !seen.contains(k.toLongLong())) {
-            seen.insert(k.toLongLong());
-            if (ids.size() > 1)
-                ids += ',';
-            ids += QByteArray::number(k.toLongLong());
-        }
+    std::vector<qint64> ids;
+    ids.reserve(groups.size());
+    for (const TGroup& g : groups)
+        if (g.key.part[level].kind == 'I')
+            ids.push_back(g.key.part[level].bits);
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+
+    const bool party = kind == TNameOf::Party;
+    // When the keys are a good part of the table, one pass over it reads fewer pages than a
+    // search for each key.
+    qint64 top = 0;
+    {
+        TStatement q;
+        if (sqlite3_prepare_v2(db, party ? "Select max(ID) from TBuy" : "Select max(ID) from TPubMain", -1, &q.st,
+                               nullptr) != SQLITE_OK)
+            return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
+        if (sqlite3_step(q.st) == SQLITE_ROW)
+            top = sqlite3_column_int64(q.st, 0);
     }
-    ids += ']';
-    const char* sql = kind == TNameOf::Party
-                          ? "Select ID, Name from TBuy where ID in (Select value from json_each(?))"
-                          : "Select ID, PubCode from TPubMain where ID in (Select value from json_each(?))";
+    const bool wholeTable = qint64(ids.size()) * 8 > top;
+    const char* sql = wholeTable ? (party ? "Select ID, Name from TBuy" : "Select ID, PubCode from TPubMain")
+                      : party    ? "Select ID, Name from TBuy where ID in (Select value from json_each(?))"
+                                 : "Select ID, PubCode from TPubMain where ID in (Select value from json_each(?))";
     TStatement q;
     if (sqlite3_prepare_v2(db, sql, -1, &q.st, nullptr) != SQLITE_OK)
         return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
-    sqlite3_bind_text(q.st, 1, ids.constData(), int(ids.size()), SQLITE_TRANSIENT);
-    QHash<qlonglong, QVariant> names;
+    if (!wholeTable) {
+        QByteArray list = "[";
+        for (const qint64 id : ids) {
+            if (list.size() > 1)
+                list += ',';
+            list += QByteArray::number(id);
+        }
+        list += ']';
+        sqlite3_bind_text(q.st, 1, list.constData(), int(list.size()), SQLITE_TRANSIENT);
+    }
+    // The names by the keys' positions in `ids`; a key without a row keeps no name (NULL).
+    std::vector<TSortValue> names(ids.size());
     int rc;
-    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW)
-        names.insert(sqlite3_column_int64(q.st, 0), columnValue(q.st, 1));
+    while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(q.st, 0);
+        const auto at = std::lower_bound(ids.begin(), ids.end(), id);
+        if (at != ids.end() && *at == id)
+            names[size_t(at - ids.begin())] = sortValueOfColumn(q.st, 1);
+    }
     if (rc != SQLITE_DONE)
         return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
     for (TGroup& g : groups) {
-        QVariant& k = g.values[level];
-        k = k.typeId() == QMetaType::LongLong ? names.value(k.toLongLong(), nullValue()) : nullValue();
+        const TKeyPart& k = g.key.part[level];
+        const auto at = k.kind == 'I' ? std::lower_bound(ids.begin(), ids.end(), k.bits) : ids.end();
+        g.order[level] = at != ids.end() && *at == k.bits ? names[size_t(at - ids.begin())] : TSortValue{};
     }
     return {};
 }
@@ -371,46 +478,42 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
         return consignorOfSparseLot.value(lot, NoConsignor);
     };
 
-    QList<TGroup> groups;
+    std::vector<TGroup> groups;
+    const int n = int(levels.size());
     {
         TStatement q;
         const QByteArray text = sql->toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &q.st, nullptr) != SQLITE_OK)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
-        QHash<QByteArray, qsizetype> byKey;
-        const int n = int(levels.size());
-        QByteArray key;
+        std::unordered_map<TKey, size_t, TKeyHash> byKey;
+        byKey.reserve(4096);
+        groups.reserve(4096);
+        TInterned texts[2], blobs[2];
         qint64 consignor[2] = {NoConsignor, NoConsignor};
         int rc;
-        byKey.reserve(1024);
         while ((rc = sqlite3_step(q.st)) == SQLITE_ROW) {
-            key.resize(0);   // keeps its room: this runs for every deal
+            TKey key;
             for (int i = 0; i < n; ++i) {
                 if (!levels.at(i).viaLot) {
-                    appendGroupKey(key, q.st, i);
+                    key.part[i] = keyPartOf(q.st, i, texts[i], blobs[i]);
                     continue;
                 }
                 // A lot counts under its consignor, a lot that is gone under none.
                 consignor[i] = sqlite3_column_type(q.st, i) == SQLITE_INTEGER ? consignorOf(sqlite3_column_int64(q.st, i))
                                                                                 : NoConsignor;
-                if (consignor[i] != NoConsignor) {
-                    key += 'I';
-                    key.append(reinterpret_cast<const char*>(&consignor[i]), sizeof consignor[i]);
-                } else {
-                    key += 'N';
-                }
+                if (consignor[i] != NoConsignor)
+                    key.part[i] = {'I', consignor[i]};
             }
-            auto at = byKey.constFind(key);
-            if (at == byKey.constEnd()) {
-                TGroup fresh;
+            const auto [at, fresh] = byKey.try_emplace(key, groups.size());
+            if (fresh) {
+                TGroup g;
+                g.key = key;
                 for (int i = 0; i < n; ++i)
-                    fresh.values.append(!levels.at(i).viaLot       ? columnValue(q.st, i)
-                                        : consignor[i] != NoConsignor ? QVariant(qlonglong(consignor[i]))
-                                                                      : nullValue());
-                groups.append(fresh);
-                at = byKey.insert(key, groups.size() - 1);
+                    if (levels.at(i).name == TNameOf::None)
+                        g.values[i] = columnValue(q.st, i);
+                groups.push_back(std::move(g));
             }
-            TGroup& g = groups[*at];
+            TGroup& g = groups[at->second];
             ++g.count;
             g.total += sqlite3_column_double(q.st, n);
             g.fees += sqlite3_column_double(q.st, n + 1);
@@ -418,42 +521,47 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
         if (rc != SQLITE_DONE)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
     }
-    for (int i = 0; i < levels.size(); ++i)
-        if (levels.at(i).name != TNameOf::None)
+    for (int i = 0; i < n; ++i) {
+        if (levels.at(i).name != TNameOf::None) {
             if (const Status named = lookUpNames(db, levels.at(i).name, groups, i); !named)
                 return Fail(named.error());
+        } else {
+            for (TGroup& g : groups)
+                g.order[i] = sortValueOf(g.values[i]);
+        }
+    }
 
-    for (TGroup& g : groups)
-        for (const QVariant& v : std::as_const(g.values))
-            g.order.append(sortValueOf(v));
-    const auto order = [](const TGroup& a, const TGroup& b) {
-        for (int i = 0; i < a.order.size(); ++i)
-            if (const int c = compareValues(a.order.at(i), b.order.at(i)); c != 0)
+    const auto order = [n](const TGroup& a, const TGroup& b) {
+        for (int i = 0; i < n; ++i)
+            if (const int c = compareValues(a.order[i], b.order[i]); c != 0)
                 return c;
         return 0;
     };
-    std::vector<qsizetype> sorted(size_t(groups.size()));
-    std::iota(sorted.begin(), sorted.end(), 0);
+    std::vector<size_t> sorted(groups.size());
+    std::iota(sorted.begin(), sorted.end(), size_t(0));
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](qsizetype a, qsizetype b) { return order(groups.at(a), groups.at(b)) < 0; });
+                     [&](size_t a, size_t b) { return order(groups[a], groups[b]) < 0; });
     TRowSet out;
     out.fields << FindLevel1(level1Tag)->caption;
     if (levels.size() > 1)
         out.fields << FindLevel2(level2Tag)->caption;
     out.fields << CountColumn << TotalColumn << FeeColumn;
-    out.rows.reserve(groups.size());
+    out.rows.reserve(qsizetype(groups.size()));
     for (size_t i = 0; i < sorted.size();) {
-        const TGroup& first = groups.at(sorted[i]);
+        const TGroup& first = groups[sorted[i]];
         qlonglong count = first.count;
         double total = first.total, fees = first.fees;
         size_t j = i + 1;
-        for (; j < sorted.size() && order(groups.at(sorted[j]), first) == 0; ++j) {
-            const TGroup& g = groups.at(sorted[j]);
+        for (; j < sorted.size() && order(groups[sorted[j]], first) == 0; ++j) {
+            const TGroup& g = groups[sorted[j]];
             count += g.count;
             total += g.total;
             fees += g.fees;
         }
-        QVariantList row = first.values;
+        QVariantList row;
+        row.reserve(n + 3);
+        for (int l = 0; l < n; ++l)
+            row << (levels.at(l).name == TNameOf::None ? first.values[l] : valueOf(first.order[l]));
         row << count << total << fees;
         out.rows.append(row);
         i = j;
@@ -501,7 +609,9 @@ QList<ChartPoint> ChartPoints(const TRowSet& rows, bool secondLevel, const QStri
         p.label = row.value(0).toString();
         if (secondLevel)
             p.label += row.value(1).toString();
-        p.value = RoundHalfAway(row.value(valueColumn).toDouble(), 2);
+        // Counts and whole amounts are their own rounding; a chart of every buyer has thousands.
+        const double value = row.value(valueColumn).toDouble();
+        p.value = value == std::floor(value) && std::abs(value) < 1.0e15 ? value + 0.0 : RoundHalfAway(value, 2);
         points.append(p);
     }
     return points;
