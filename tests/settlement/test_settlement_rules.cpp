@@ -453,6 +453,16 @@ private Q_SLOTS:
         app->insert(QStringLiteral("Insert into TRes (ID, PubID, ResCode, ProvID) values (900000000, ?, 'V9', ?)"), {pub, c2});
         deal(900000000, QStringLiteral("V9"), 9, 4, 40, 1, 0.5);
         compareAll();
+        if (QTest::currentTestFailed())
+            return;
+
+        // Few of many parties and announcements with deals: their names are searched, not read
+        // with the whole table.
+        QVERIFY(app->exec(QStringLiteral("With recursive n(i) as (Select 1 union all Select i+1 from n where i<200) "
+                                         "Insert into TBuy (UserType, Name) Select 0, '无成交'||i from n")));
+        QVERIFY(app->exec(QStringLiteral("With recursive n(i) as (Select 1 union all Select i+1 from n where i<200) "
+                                         "Insert into TPubMain (PubCode) Select 'Q'||i from n")));
+        compareAll();
     }
 
     void chartPointsCapped_data()
