@@ -23,6 +23,7 @@
 #include <QUrl>
 
 #include <cstring>
+#include <memory>
 
 // ---- Text and number helpers -------------------------------------------------------------
 
@@ -361,6 +362,16 @@ void DelayMs(int ms)
         timer.start(int(qMax<qint64>(0, ms - clock.elapsed())) + 1);
         loop.exec();
     }
+}
+
+void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    QEventLoop loop;
+    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    worker->start();
+    loop.exec(flags);
+    worker->wait();
 }
 
 QString HostToIP(const QString& hostName, int timeoutMs)

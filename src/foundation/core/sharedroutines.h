@@ -3,9 +3,12 @@
 // scramble, and the file, shell and network helpers. None keeps state or touches the database.
 
 #include <QByteArray>
+#include <QEventLoop>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 
 // ---- Text and number helpers -------------------------------------------------------------
@@ -99,6 +102,11 @@ bool OpenInIE(const QString& url);
 
 // Waits until more than `ms` milliseconds have passed, processing events the whole time.
 void DelayMs(int ms);
+
+// Runs `work` on a thread of its own and returns when it is done; meanwhile this thread's events
+// are processed as `flags` says (windows repaint, timers fire), so a long read or write never
+// freezes the window.
+void RunOffThread(const std::function<void()>& work, QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 // The first address of a host name (an IPv4 address as dotted decimal when there is one), or
 // the empty text when it does not resolve within `timeoutMs`. Events keep being processed

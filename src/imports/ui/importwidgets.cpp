@@ -2,24 +2,20 @@
 
 #include "importwindows.h"
 #include "messages.h"
+#include "sharedroutines.h"
 
 #include <QEventLoop>
 #include <QHeaderView>
 #include <QProgressDialog>
-#include <QThread>
 #include <QTimer>
 #include <QtDebug>
 
 #include <functional>
-#include <memory>
 
 namespace {
 
 void RunAside(QWidget* parent, const std::function<void()>& work)
 {
-    std::unique_ptr<QThread> worker(QThread::create(work));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     QProgressDialog busy(QStringLiteral("正在读取工作簿，请稍候……"), QString(), 0, 0, parent);
     busy.setObjectName(QStringLiteral("WorkbookProgress"));
     busy.setWindowTitle(QStringLiteral("读取工作簿"));
@@ -30,11 +26,9 @@ void RunAside(QWidget* parent, const std::function<void()>& work)
     busy.setAutoReset(false);
     // A quick read shows nothing; a longer one says what the program is doing.
     QTimer::singleShot(300, &busy, [&busy] { busy.show(); });
-    worker->start();
     // Clicks and keys wait for the end of the reading: the window's state must not change under
     // the reading that is to fill it.
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
-    worker->wait();
+    RunOffThread(work, QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace

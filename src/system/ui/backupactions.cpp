@@ -5,22 +5,19 @@
 #include "endprogram.h"
 #include "messages.h"
 #include "restore.h"
+#include "sharedroutines.h"
 #include "sharedstate.h"
 #include "uDM.h"
 #include "uPassInput.h"
 
 #include <QDate>
-#include <QEventLoop>
 #include <QProgressDialog>
-#include <QThread>
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QtDebug>
 
-#include <functional>
-#include <memory>
 
 namespace {
 
@@ -49,17 +46,6 @@ Backup::Progress ProgressOf(QProgressDialog& dialog)
             dialog.setValue(int(qMin(done, total) >> 10));
         }, Qt::QueuedConnection);
     };
-}
-
-// Runs `work` on a thread of its own; the window's events keep being handled until it is done.
-void RunOffThread(const std::function<void()>& work)
-{
-    std::unique_ptr<QThread> worker(QThread::create(work));
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    loop.exec();
-    worker->wait();
 }
 
 } // namespace
