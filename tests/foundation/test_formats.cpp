@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -147,6 +148,13 @@ void TestFormats::roundedTextIsThePlainPattern()
         QCOMPARE(RoundedText(v, 2), FormatFloat(QStringLiteral("0.00"), v));
         QCOMPARE(RoundedText(v * 10000.0, 0), FormatFloat(QStringLiteral("0"), v * 10000.0));
     }
+    // The rounded value is the rounded text read back, whole numbers (taken without their text)
+    // and the sign of zero included.
+    values << 3 << -7 << 123456789012.0 << 999999999999999.0 << 1e16 << -1e16;
+    for (double v : std::as_const(values))
+        for (int decimals : {0, 2, 4})
+            QCOMPARE(std::bit_cast<quint64>(RoundHalfAway(v, decimals)),
+                     std::bit_cast<quint64>(RoundedText(v, decimals).toDouble()));
 }
 
 QTEST_MAIN(TestFormats)

@@ -104,6 +104,10 @@ QString RoundedText(double value, int decimals)
 
 double RoundHalfAway(double value, int decimals)
 {
+    // A whole number (a count, most amounts of a list) is its own rounding to any decimals; going
+    // through its text costs more than the rest of adding up a long list. -0 reads back as 0.
+    if (decimals >= 0 && value == std::floor(value) && std::abs(value) < 1.0e15)
+        return value + 0.0;
     return RoundedText(value, decimals).toDouble();
 }
 

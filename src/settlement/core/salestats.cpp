@@ -609,9 +609,7 @@ QList<ChartPoint> ChartPoints(const TRowSet& rows, bool secondLevel, const QStri
         p.label = row.value(0).toString();
         if (secondLevel)
             p.label += row.value(1).toString();
-        // Counts and whole amounts are their own rounding; a chart of every buyer has thousands.
-        const double value = row.value(valueColumn).toDouble();
-        p.value = value == std::floor(value) && std::abs(value) < 1.0e15 ? value + 0.0 : RoundHalfAway(value, 2);
+        p.value = RoundHalfAway(row.value(valueColumn).toDouble(), 2);
         points.append(p);
     }
     return points;
