@@ -11,7 +11,7 @@
 #include <QTest>
 
 namespace {
-const QString kNotice = QStringLiteral("对不起无法启用您选择的显视设备，请确保相应的显视设备与显示器的\n正常连接后再启用");
+const QString kNotice = QStringLiteral("对不起无法启用您选择的显示设备，请确保相应的显示设备与显示器的\n正常连接后再启用");
 } // namespace
 
 class TestOneScreen : public QObject {

@@ -130,7 +130,7 @@ void TestConsoleDocs::dealConfirmationFromTheLivePage()
     printDeal->trigger();
     QCOMPARE(msgs.last(), QStringLiteral("选定的拍品不是已成交状态！"));
     printBid->trigger();
-    QCOMPARE(msgs.last(), QStringLiteral("还没有竟价记录！"));
+    QCOMPARE(msgs.last(), QStringLiteral("还没有竞价记录！"));
 
     // The lot on the live page: started, one bid of 120.5 万元 by paddle 5, knocked down.
     QTest::mouseClick(Child<QPushButton>(*page, "cmdStart"), Qt::LeftButton);

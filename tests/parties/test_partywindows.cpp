@@ -295,7 +295,7 @@ void TestPartyWindows::newBidderWithContact()
 {
     TfrmClient dlg(-1);
     QVERIFY(dlg.ReadyData());
-    QCOMPARE(dlg.windowTitle(), QString("新增竟买人信息"));
+    QCOMPARE(dlg.windowTitle(), QString("新增竞买人信息"));
     dlg.show();
     type(dlg, "EditName", "南京公司");
     QCOMPARE(Child<QLineEdit>(dlg, "EditCode")->text(), QString("NJGS"));
@@ -339,7 +339,7 @@ void TestPartyWindows::existingBidderContactThroughEdit()
     TfrmClient dlg(id);
     QVERIFY(dlg.ReadyData());
     dlg.show();
-    QCOMPARE(dlg.windowTitle(), QString("查看/修改竟买人信息"));
+    QCOMPARE(dlg.windowTitle(), QString("查看/修改竞买人信息"));
     QCOMPARE(Child<QLineEdit>(dlg, "EditCode")->text(), QString("LKH"));
     // "修改" on an empty contact list: the contact is added under this bidder.
     WhenModal<TfrmEditALinker>([](TfrmEditALinker* linker) {

@@ -226,7 +226,7 @@ void TestRegisterEdit::saveChecksInOrderThenStoresEverything()
     // Yes goes on to the paddle check.
     m_messages->answerNext(true);
     Click(*ed, "cmdSave");
-    QCOMPARE(m_messages->last(), QStringLiteral("竟价牌号必须指定！"));
+    QCOMPARE(m_messages->last(), QStringLiteral("竞价牌号必须指定！"));
     QCOMPARE(m_app->count("TRegisterMain"), 0);
 
     Click(*ed, "SpeedButton2");

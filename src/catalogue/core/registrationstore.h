@@ -65,7 +65,7 @@ namespace RegMsg {
 inline const QString NoBidder = QStringLiteral("必须选择报名人！");
 inline const QString NoPub = QStringLiteral("必须选择报名对应的公告！");
 inline const QString NoLots = QStringLiteral("您取消了参与所有拍品竞价选项，至少需要选择一条竞价拍品记录！");
-inline const QString NoPaddle = QStringLiteral("竟价牌号必须指定！");
+inline const QString NoPaddle = QStringLiteral("竞价牌号必须指定！");
 inline const QString PubFirstForLots = QStringLiteral("请首先选择公告，然后再定义报名拍品！");
 inline const QString PubFirstForPaddle = QStringLiteral("请首先选择公告号，然后再指定竞价牌号！");
 inline const QString BidderFirstForUnion = QStringLiteral("请先选择报名人作为联合竞价方的主体！");

@@ -31,8 +31,8 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, int maxLength = 0)
 
 TfrmClient::TfrmClient(int id, QWidget* parent) : TRecordEditor(id, parent)
 {
-    setCaptions(QStringLiteral("新增竟买人信息"), QStringLiteral("查看/修改竟买人信息"));
-    setWindowTitle(QStringLiteral("新增/修改竟买人信息"));
+    setCaptions(QStringLiteral("新增竞买人信息"), QStringLiteral("查看/修改竞买人信息"));
+    setWindowTitle(QStringLiteral("新增/修改竞买人信息"));
     resize(640, 520);
     EditName = lineEdit(this, "EditName", 150);
     EditCode = lineEdit(this, "EditCode");
@@ -57,8 +57,8 @@ TfrmClient::TfrmClient(int id, QWidget* parent) : TRecordEditor(id, parent)
     cityRow->addWidget(EditCity, 1);
     cityRow->addWidget(sbCustCity);
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("竟买人名称"), EditName);
-    form->addRow(QStringLiteral("竟买人简码"), EditCode);
+    form->addRow(QStringLiteral("竞买人名称"), EditName);
+    form->addRow(QStringLiteral("竞买人简码"), EditCode);
     form->addRow(QStringLiteral("总部所在地"), cityRow);
     form->addRow(QStringLiteral("区域类别"), cmbAreaClass);
     form->addRow(QStringLiteral("联系地址"), EditAddress);

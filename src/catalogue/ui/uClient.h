@@ -1,5 +1,5 @@
 #pragma once
-// The bidder editor "新增/修改竟买人信息" with its contact persons, and the contact dialog.
+// The bidder editor "新增/修改竞买人信息" with its contact persons, and the contact dialog.
 // The contacts are kept in the window until the bidder is saved; the bidder and its contacts
 // are then stored together.
 

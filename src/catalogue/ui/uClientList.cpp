@@ -18,7 +18,7 @@ TfrmCLientList::TfrmCLientList(Use use, QWidget* parent)
                   use == Use::Manage ? ListMode::Manage : ListMode::Pick, parent)
 {
     resize(860, 520);
-    EditName = addSearchBox(QStringLiteral("EditName"), QStringLiteral("竟买人名称/简码"), false);
+    EditName = addSearchBox(QStringLiteral("EditName"), QStringLiteral("竞买人名称/简码"), false);
     connect(EditName, &QLineEdit::returnPressed, this, &TfrmCLientList::cmdQueryClick);
     topBar()->addWidget(new QLabel(QStringLiteral("区域类别"), this));
     cmbAreaType = new QComboBox(this);
@@ -34,8 +34,8 @@ TfrmCLientList::TfrmCLientList(Use use, QWidget* parent)
     topBar()->addWidget(cmdQuery);
 
     grid()->setColumns({DataGridColumn(QStringLiteral("ID"), QStringLiteral("ID")).hidden(),
-                        DataGridColumn(QStringLiteral("Name"), QStringLiteral("竟买人名称"), 160),
-                        DataGridColumn(QStringLiteral("Code"), QStringLiteral("竟买人简码"), 90),
+                        DataGridColumn(QStringLiteral("Name"), QStringLiteral("竞买人名称"), 160),
+                        DataGridColumn(QStringLiteral("Code"), QStringLiteral("竞买人简码"), 90),
                         DataGridColumn(QStringLiteral("City"), QStringLiteral("总部所在地"), 120),
                         DataGridColumn(QStringLiteral("AreaClass"), QStringLiteral("区域类别"), 110)
                             .codes(BidderAreaFilterNames().mid(0, 3)),

@@ -22,7 +22,7 @@ TfrmPubResSelect::TfrmPubResSelect(int pubId, const QString& pubCode, QWidget* p
     DBGridEh2->setHorizontalHeaderLabels({QStringLiteral("选中状态"), QStringLiteral("交易序号"),
                                           QStringLiteral("拍品编码"), QStringLiteral("拍品名称"),
                                           QStringLiteral("保证金(万元)"), QStringLiteral("竞价类型"),
-                                          QStringLiteral("竟价单位"), QStringLiteral("起叫价"),
+                                          QStringLiteral("竞价单位"), QStringLiteral("起叫价"),
                                           QStringLiteral("增价幅度")});
     DBGridEh2->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh2->verticalHeader()->hide();

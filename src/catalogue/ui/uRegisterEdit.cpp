@@ -114,7 +114,7 @@ TfrmRegisterEdit::TfrmRegisterEdit(int id, QWidget* parent) : TRecordEditor(id, 
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    setWindowTitle(QStringLiteral("新增/修改竟价方报名记录"));
+    setWindowTitle(QStringLiteral("新增/修改竞价方报名记录"));
     setCaptions(QStringLiteral("新增报名信息"), QStringLiteral("查看/修改报名信息"));
 
     auto* root = new QVBoxLayout(this);

@@ -1,5 +1,5 @@
 #pragma once
-// The registration editor "新增/修改竟价方报名记录": a bidder registered for an announcement with
+// The registration editor "新增/修改竞价方报名记录": a bidder registered for an announcement with
 // deposit, paddle, lots, joint bidders and a picture of the papers. Unlike the other record
 // editors it is modeless and stays on top, since a bidder may pick a paddle on the second screen
 // while it is open; several may be open at once.

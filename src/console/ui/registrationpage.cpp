@@ -81,7 +81,7 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
         DataGridColumn(QStringLiteral("Earnestmoney"), QStringLiteral("保证金(万)"), 90)
             .format(QStringLiteral("0.0000"))
             .footerSum(QStringLiteral("0.0000")),
-        DataGridColumn(QStringLiteral("HPCode"), QStringLiteral("竟价牌号"), 70),
+        DataGridColumn(QStringLiteral("HPCode"), QStringLiteral("竞价牌号"), 70),
         DataGridColumn(QStringLiteral("RegTime"), QStringLiteral("报名时间"), 140),
         DataGridColumn(QStringLiteral("BZJStu"), QStringLiteral("退保证金状态"), 90)
             .codes({QStringLiteral("未退"), QStringLiteral("已退")}),
@@ -104,12 +104,12 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
                            DataGridColumn(QStringLiteral("EarnestMoney"), QStringLiteral("保证金(万)"), 90)
                                .format(QStringLiteral("0.0000"))});
     resLayout->addWidget(DBGridEh9);
-    GroupBoxUnion = new QGroupBox(QStringLiteral("选定报名记录对应联合竟价方"), this);
+    GroupBoxUnion = new QGroupBox(QStringLiteral("选定报名记录对应联合竞价方"), this);
     GroupBoxUnion->setObjectName(QStringLiteral("GroupBoxUnion"));
     auto* unionLayout = new QVBoxLayout(GroupBoxUnion);
     DBGridEh10 = new DataGrid(GroupBoxUnion);
     DBGridEh10->setObjectName(QStringLiteral("DBGridEh10"));
-    DBGridEh10->setColumns({DataGridColumn(QStringLiteral("DvpName"), QStringLiteral("联合竟价方名称"), 200)});
+    DBGridEh10->setColumns({DataGridColumn(QStringLiteral("DvpName"), QStringLiteral("联合竞价方名称"), 200)});
     unionLayout->addWidget(DBGridEh10);
     auto* details = new QHBoxLayout;
     details->addWidget(GroupBoxRes, 3);

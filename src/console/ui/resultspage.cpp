@@ -162,7 +162,7 @@ void TResultsPage::BuildLayout()
     cmdFQ = new QPushButton(kFQAbandon, this);
     cmdDetail = new QPushButton(QStringLiteral("拍品详情"), this);
     cmdPrint = new QPushButton(QStringLiteral("打印列表"), this);
-    cmdCJQR = new QPushButton(QStringLiteral("打印成交   确认书"), this);
+    cmdCJQR = new QPushButton(QStringLiteral("打印成交确认书"), this);
     cmdEditFWF = new QPushButton(QStringLiteral("核对校正"), this);
     cmdFWFBill = new QPushButton(QStringLiteral("打印服务费收缴核算单"), this);
     for (QPushButton* b : {cmdFQ, cmdDetail, cmdPrint, cmdCJQR, cmdEditFWF, cmdFWFBill})
@@ -176,8 +176,8 @@ void TResultsPage::BuildLayout()
     DBGridEh7->setColumns({
         DataGridColumn(QStringLiteral("OcrOrder"), QStringLiteral("竞价序号"), 60),
         DataGridColumn(QStringLiteral("HPCode"), QStringLiteral("竞价牌号"), 60),
-        DataGridColumn(QStringLiteral("Total"), QStringLiteral("竟拍总价(万元)"), 100).format(QStringLiteral("0.0000")),
-        DataGridColumn(QStringLiteral("Price"), QStringLiteral("竟拍单价(万)"), 100).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("Total"), QStringLiteral("竞拍总价(万元)"), 100).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("Price"), QStringLiteral("竞拍单价(万)"), 100).format(QStringLiteral("0.0000")),
         DataGridColumn(QStringLiteral("OcrTime"), QStringLiteral("竞价时间"), 140)
             .format(QStringLiteral("yyy-MM-dd hh:nn:ss")),
         DataGridColumn(QStringLiteral("JPTimes"), QStringLiteral("举牌次数"), 60),

@@ -32,7 +32,7 @@ public:
     void cmdEditFWFClick();   // "核对校正"
     void cmdDetailClick();    // "拍品详情"
     void cmdPrintClick();     // "打印列表"
-    void cmdCJQRClick();      // "打印成交   确认书"
+    void cmdCJQRClick();      // "打印成交确认书"
     void cmdFWFBillClick();   // "打印服务费收缴核算单"
     void Button2Click();      // "打印最高报价确认书"
 

@@ -196,8 +196,8 @@ void TLiveBidPage::BuildLayout()
     GridBids->setColumns({
         DataGridColumn(QStringLiteral("OcrOrder"), QStringLiteral("竞价序号"), 60),
         DataGridColumn(QStringLiteral("HPCode"), QStringLiteral("竞价牌号"), 60),
-        DataGridColumn(QStringLiteral("Total"), QStringLiteral("  竟拍总价  (万元)"), 100).format(QStringLiteral("0.0000")),
-        DataGridColumn(QStringLiteral("Price"), QStringLiteral(" 竟拍单价  (万)"), 100).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("Total"), QStringLiteral("  竞拍总价  (万元)"), 100).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("Price"), QStringLiteral(" 竞拍单价  (万)"), 100).format(QStringLiteral("0.0000")),
         DataGridColumn(QStringLiteral("OcrTime"), QStringLiteral("竞价时间"), 140)
             .format(QStringLiteral("yyy-MM-dd hh:nn:ss")),
         DataGridColumn(QStringLiteral("JPTimes"), QStringLiteral("举牌次数"), 60),
@@ -1122,7 +1122,7 @@ void TLiveBidPage::MenuItem3Click()
     }
     const std::optional<TBidRow> latest = m_session.LatestBid();
     if (!latest) {
-        ShowWarning(QStringLiteral("还没有竟价记录！"), this);
+        ShowWarning(QStringLiteral("还没有竞价记录！"), this);
         return;
     }
     ShowHighPriceDoc(latest->ID, lot.ResCode, lot.ResName, true, this);

@@ -45,6 +45,6 @@ inline const QString ExcelError = QStringLiteral("系统不能连接到Excel,请
 inline const QString ParaUnreadable =
     QStringLiteral("系统参数读取失败，不能进行此项操作！请在“系统参数设置”中检查并重新保存系统参数。");
 // A window for the audience's screen asked for without a second screen.
-inline const QString NoScreen2 = QStringLiteral("对不起无法启用您选择的显视设备，请确保相应的显视设备与显示器的\n"
+inline const QString NoScreen2 = QStringLiteral("对不起无法启用您选择的显示设备，请确保相应的显示设备与显示器的\n"
                                                 "正常连接后再启用");
 }

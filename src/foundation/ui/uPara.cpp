@@ -65,7 +65,7 @@ Tfrmpara::Tfrmpara(QWidget* parent) : TRecordEditor(-1, parent)
 
     cmbServerCustStyle = new QComboBox(this);
     cmbServerCustStyle->setObjectName(QStringLiteral("cmbServerCustStyle"));
-    cmbServerCustStyle->addItems({QStringLiteral("分段累加计算  比如共120W，>100W部分20W按按3%，小于部分按3.5%"),
+    cmbServerCustStyle->addItems({QStringLiteral("分段累加计算  比如共120W，>100W部分20W按3%，小于部分按3.5%"),
                                   QStringLiteral("分段按比例    比如120万，直接按100-500W的比例3%")});
     grid->addWidget(label("服务费计算方式"), row, 0, Qt::AlignRight);
     grid->addWidget(cmbServerCustStyle, row++, 1, 1, 3);
@@ -85,9 +85,9 @@ Tfrmpara::Tfrmpara(QWidget* parent) : TRecordEditor(-1, parent)
         grid->addWidget(box, row++, 1, 1, 3);
     };
     check(chkCheckZCRInfo, "chkCheckZCRInfo", "启动拍卖前，必须输入拍卖主持，拍卖地点等关键信息");
-    check(chkSHowHisPubOnStart, "chkSHowHisPubOnStart", "系统启动试默认显示历史公告/批次");
+    check(chkSHowHisPubOnStart, "chkSHowHisPubOnStart", "系统启动时默认显示历史公告/批次");
     check(chkCanUseDec, "chkCanUseDec", "允许减价拍卖");
-    check(chkJJHPNoReg, "chkJJHPNoReg", "允许未报名的号牌参与竟价/成交");
+    check(chkJJHPNoReg, "chkJJHPNoReg", "允许未报名的号牌参与竞价/成交");
     check(chkHintAutoBakOnClose, "chkHintAutoBakOnClose", "退出系统时自动备份");
 
     ImageBMBack = new QLabel(this);

@@ -28,7 +28,7 @@ const QList<Category>& Level1()
     static const QList<Category> list = {
         {1, QStringLiteral("分年度"), QStringLiteral("年度"), QStringLiteral("SaleYear"), 50},
         {2, QStringLiteral("分拍品类型"), QStringLiteral("拍品类型"), QStringLiteral("ResType"), 50},
-        {3, QStringLiteral("分竟得人"), QStringLiteral("竞得人"), QStringLiteral("DvpName"), 100},
+        {3, QStringLiteral("分竞得人"), QStringLiteral("竞得人"), QStringLiteral("DvpName"), 100},
         {4, QStringLiteral("分交易公告"), QStringLiteral("交易公告"), QStringLiteral("PubCode"), 80},
         {5, QStringLiteral("分提供方"), QStringLiteral("提供方"), QStringLiteral("ProvName"), 100},
     };
@@ -42,7 +42,7 @@ const QList<Category>& Level2()
         {2, QStringLiteral("分年度"), QStringLiteral("年度"), QStringLiteral("SaleYear"), 50},
         {3, QStringLiteral("分季度"), QStringLiteral("季度"), QStringLiteral("SaleQuarter"), 50},
         {4, QStringLiteral("分拍品类型"), QStringLiteral("拍品类型"), QStringLiteral("ResType"), 50},
-        {5, QStringLiteral("分竟得人"), QStringLiteral("竞得人"), QStringLiteral("DvpName"), 100},
+        {5, QStringLiteral("分竞得人"), QStringLiteral("竞得人"), QStringLiteral("DvpName"), 100},
         {6, QStringLiteral("分交易公告"), QStringLiteral("交易公告"), QStringLiteral("PubCode"), 80},
         {7, QStringLiteral("分提供方"), QStringLiteral("提供方"), QStringLiteral("ProvName"), 100},
     };
