@@ -83,21 +83,30 @@ QString TfrmResFJDocEdit::FJName() const
     return EditPath->text();
 }
 
-void TfrmResFJDocEdit::ReadyData()
+bool TfrmResFJDocEdit::ReadyData()
 {
     EditPath->setText(m_fjName);
     if (m_id < 0 && m_fileName.isEmpty()) {
         m_fileName = m_files.NewName(QStringLiteral("RVF"), m_openedAt);
         m_editor->Clear();
-        return;
+        return true;
     }
     const QString path = m_files.FindStored(m_fileName);
+    if (path.isEmpty()) {
+        // A missing file opens as an empty document without a word; saving writes it anew.
+        m_editor->Clear();
+        return true;
+    }
     RichDoc doc;
-    const RichDocStatus status = path.isEmpty() ? RichDocStatus::Missing : RichDocIO::Load(path, doc);
-    // A missing file opens as an empty document without a word; one of another kind says so.
-    if (status != RichDocStatus::Ok && status != RichDocStatus::Missing)
-        ShowWarning(RichDocIO::StatusMessage(status), this);
+    QString detail;
+    const RichDocStatus status = RichDocIO::Load(path, doc, &detail);
+    if (status != RichDocStatus::Ok) {
+        // Saving replaces the file: shown empty, the document would be lost at the next save.
+        ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status), path + u'\n' + detail, this);
+        return false;
+    }
     m_editor->SetDoc(doc);
+    return true;
 }
 
 void TfrmResFJDocEdit::cmdSaveClick()
@@ -146,7 +155,8 @@ void TfrmResFJDocEdit::SpeedButton1Click()
 bool EditResFJDoc(int id, QString& fjName, QString& fileName, TAttachmentStore& files, QWidget* parent)
 {
     TfrmResFJDocEdit w(id, fjName, fileName, files, parent);
-    w.ReadyData();
+    if (!w.ReadyData())
+        return false;
     if (QScreen* s = w.screen())
         w.move(s->availableGeometry().center() - w.rect().center());
     w.exec();

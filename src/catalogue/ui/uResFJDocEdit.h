@@ -23,8 +23,9 @@ public:
                      QWidget* parent = nullptr);
 
     // Fills the name box and loads the document; a new one gets its file name here. A file that
-    // is missing leaves the document empty without a word.
-    void ReadyData();
+    // is missing leaves the document empty without a word; one that cannot be read as a document
+    // is not opened (false, after the message), so that no save can replace it.
+    bool ReadyData();
 
     void cmdSaveClick();         // "保存(&S)"
     void N1Click();              // "插入图片"
@@ -54,7 +55,8 @@ private:
     QPushButton* cmdCancel = nullptr;
 };
 
-// Opens the editor modally; true when the document was saved. `fjName` and `fileName` come back
+// Opens the editor modally; true when the document was saved. A stored document that cannot be
+// read is not opened: false, after the message, with `fjName` and `fileName` as given. `fjName` and `fileName` come back
 // whether or not it was (a new document's freshly made file name), for the caller to use only
 // on true. `id` is below 0 for a new document.
 bool EditResFJDoc(int id, QString& fjName, QString& fileName, TAttachmentStore& files, QWidget* parent = nullptr);

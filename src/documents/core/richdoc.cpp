@@ -442,6 +442,26 @@ QString StatusMessage(RichDocStatus status)
     return {};
 }
 
+QString NotOpenedMessage(RichDocStatus status)
+{
+    switch (status) {
+    case RichDocStatus::Ok:
+        return {};
+    case RichDocStatus::Missing:
+        return QStringLiteral("文档文件无法读取，不能打开，原文档保持不变！");
+    case RichDocStatus::OtherFormat:
+        return QStringLiteral("该文件不是本系统的文档格式，不能打开，原文档保持不变！");
+    case RichDocStatus::NewerVersion:
+        return StatusMessage(status);
+    case RichDocStatus::Damaged:
+        return QStringLiteral("文档文件已损坏，不能打开，原文档保持不变！");
+    case RichDocStatus::OverLimit:
+        return QStringLiteral("该文档超出本系统文档格式的限制（嵌套过深、内容过大、字词过长或引用文档以外的图片），"
+                              "不能打开，原文档保持不变！");
+    }
+    return {};
+}
+
 void ToTextDocument(const RichDoc& doc, QTextDocument& target)
 {
     // A picture that has no resource, or only an empty one, is looked for in the file system at

@@ -70,9 +70,9 @@ bool IsRichDoc(const QByteArray& bytes);
 
 // The message shown when a file could not be opened as a document; empty for Ok.
 QString StatusMessage(RichDocStatus status);
-// Asked before a document that could not be read is replaced by what the editor holds.
-inline const QString UnreadableReplaceQuestion =
-    QStringLiteral("原有文档不能读取，保存将以当前内容替换它。是否继续保存？");
+// The message of an editor that does not open a stored document it could not read: showing it
+// empty would let the next save put an empty document in its place. Empty for Ok.
+QString NotOpenedMessage(RichDocStatus status);
 
 // Puts the document into `target` (its pictures as resources, the background behind the text).
 void ToTextDocument(const RichDoc& doc, QTextDocument& target);
