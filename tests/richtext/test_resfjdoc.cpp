@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -99,6 +100,8 @@ private Q_SLOTS:
     void savingAgainKeepsTheOldFileUntilTheLotIsSaved();
     void emptyNameAndUnreadablePicture();
     void missingFileOpensEmptyAndSavesAnew();
+    void photographTooLargeSaysSo_data();
+    void photographTooLargeSaysSo();
     void numberDocumentsOpenWholeAndSaveEqual_data();
     void numberDocumentsOpenWholeAndSaveEqual();
     void unreadableFileIsNotOpened_data();
@@ -254,6 +257,46 @@ void TestResFJDoc::missingFileOpensEmptyAndSavesAnew()
     QVERIFY(empty);
     QCOMPARE(messages.size(), 0);
     QCOMPARE(filesIn(m_folder), QStringList{file});
+}
+
+void TestResFJDoc::photographTooLargeSaysSo_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("插入图片") << false;
+    QTest::newRow("设置背景图") << true;
+}
+
+void TestResFJDoc::photographTooLargeSaysSo()
+{
+    // A camera's photograph of 6000 x 6000 pixels takes 144 MB decoded, beyond what Qt decodes.
+    QFETCH(bool, background);
+    const QString photo = writePicture(m_app->file(QStringLiteral("photo.jpg")), "JPG", Qt::darkGreen, QSize(6000, 6000));
+    QVERIFY(QImageReader::allocationLimit() > 0 && QImageReader::allocationLimit() < 144);
+    MessageRecorder messages;
+    TAttachmentStore files(m_folder);
+    QString before, after;
+    whenEditor([&](TfrmResFJDocEdit* w, RichDocEditor* editor) {
+        editor->textEdit()->setPlainText(QStringLiteral("宗地照片"));
+        before = editor->document()->toHtml();
+        if (background)
+            w->SpeedButton1Click();
+        else
+            w->N1Click();
+        after = editor->document()->toHtml();
+        QVERIFY(editor->background().isNull());
+        w->reject();
+    }, {photo});
+    QString name, file;
+    QVERIFY(!EditResFJDoc(-1, name, file, files));
+    QCOMPARE(after, before);
+    QCOMPARE(messages.size(), 1);
+    const QString message = messages.last();
+    QVERIFY2(message.startsWith(QStringLiteral("不能读取图片文件：") + photo + u'\n'), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("6000 × 6000")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("%1 MB").arg(QImageReader::allocationLimit())), qPrintable(message));
+
+    // A picture within the limit is taken as it always was.
+    QVERIFY(!RichDocIO::ReadPictureFile(writePicture(m_app->file(QStringLiteral("small.jpg")), "JPG", Qt::red)).isNull());
 }
 
 void TestResFJDoc::numberDocumentsOpenWholeAndSaveEqual_data()

@@ -137,8 +137,9 @@ void TfrmResFJDocEdit::N1Click()
                                     QStringLiteral("图片文件(*.bmp;*.ico;*.jpg) (*.bmp *.ico *.jpg);;All(*.*) (*)"));
     if (path.isEmpty())
         return;
-    if (!m_editor->InsertPictureFile(path))
-        ShowErrorTitled(QStringLiteral("错误"), QStringLiteral("不能读取图片文件：") + path, this);
+    QString why;
+    if (!m_editor->InsertPictureFile(path, &why))
+        showUnreadablePicture(path, why);
 }
 
 void TfrmResFJDocEdit::SpeedButton1Click()
@@ -148,8 +149,17 @@ void TfrmResFJDocEdit::SpeedButton1Click()
     if (path.isEmpty())
         return;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !m_editor->SetBackground(f.readAll()))
-        ShowErrorTitled(QStringLiteral("错误"), QStringLiteral("不能读取图片文件：") + path, this);
+    QString why;
+    if (!f.open(QIODevice::ReadOnly) || !m_editor->SetBackground(f.readAll(), &why))
+        showUnreadablePicture(path, why);
+}
+
+void TfrmResFJDocEdit::showUnreadablePicture(const QString& path, const QString& why)
+{
+    QString text = QStringLiteral("不能读取图片文件：") + path;
+    if (!why.isEmpty())
+        text += u'\n' + why;
+    ShowErrorTitled(QStringLiteral("错误"), text, this);
 }
 
 bool EditResFJDoc(int id, QString& fjName, QString& fileName, TAttachmentStore& files, QWidget* parent)

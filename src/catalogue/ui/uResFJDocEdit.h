@@ -39,6 +39,9 @@ public:
     std::function<QString(QWidget*, const QString& title, const QString& folder, const QString& filter)> ChooseFile;
 
 private:
+    // "不能读取图片文件：" and the file, with the cause when it is known (a picture too large).
+    void showUnreadablePicture(const QString& path, const QString& why);
+
     TAttachmentStore& m_files;
     int m_id;
     QString m_fjName;

@@ -14,6 +14,7 @@
 // archive, and it opens as an empty document too, before anything has laid it out.
 
 #include <QByteArray>
+#include <QImage>
 #include <QMap>
 #include <QMarginsF>
 #include <QSizeF>
@@ -73,6 +74,12 @@ QString StatusMessage(RichDocStatus status);
 // The message of an editor that does not open a stored document it could not read: showing it
 // empty would let the next save put an empty document in its place. Empty for Ok.
 QString NotOpenedMessage(RichDocStatus status);
+
+// Reads a picture that goes into a document: a file inserted (turned upright as its camera
+// says), or the bytes of a background. A null image when it cannot be read; `why` then names the
+// cause when it is the picture's size (beyond what the program decodes), and is empty otherwise.
+QImage ReadPictureFile(const QString& fileName, QString* why = nullptr);
+QImage ReadPicture(const QByteArray& bytes, QString* why = nullptr);
 
 // Puts the document into `target` (its pictures as resources, the background behind the text).
 void ToTextDocument(const RichDoc& doc, QTextDocument& target);
