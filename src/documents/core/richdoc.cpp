@@ -165,6 +165,25 @@ QImage readPicture(QImageReader& reader, QString* why)
     return img;
 }
 
+// What is wrong with a file that could not be read, as the messages say it.
+QString statusCause(RichDocStatus status)
+{
+    switch (status) {
+    case RichDocStatus::Ok:
+    case RichDocStatus::NewerVersion:
+        break;
+    case RichDocStatus::Missing:
+        return QStringLiteral("文档文件不存在或无法读取");
+    case RichDocStatus::OtherFormat:
+        return QStringLiteral("该文件不是本系统的文档格式");
+    case RichDocStatus::Damaged:
+        return QStringLiteral("文档文件已损坏");
+    case RichDocStatus::OverLimit:
+        return QStringLiteral("该文档超出本系统文档格式的限制（嵌套过深、内容过大、字词过长或引用文档以外的图片）");
+    }
+    return {};
+}
+
 QJsonObject pageToJson(const RichDocPage& p)
 {
     QJsonObject o;
@@ -449,21 +468,9 @@ bool Save(const QString& fileName, const RichDoc& doc, QString* error)
 
 QString StatusMessage(RichDocStatus status)
 {
-    switch (status) {
-    case RichDocStatus::Ok:
-        return {};
-    case RichDocStatus::Missing:
-        return QStringLiteral("文档文件不存在或无法读取，按空文档打开！");
-    case RichDocStatus::OtherFormat:
-        return QStringLiteral("该文件不是本系统的文档格式，按空文档打开！");
-    case RichDocStatus::NewerVersion:
-        return QStringLiteral("该文档由更高版本的系统生成，请升级后再打开！");
-    case RichDocStatus::Damaged:
-        return QStringLiteral("文档文件已损坏，按空文档打开！");
-    case RichDocStatus::OverLimit:
-        return QStringLiteral("该文档超出本系统文档格式的限制（嵌套过深、内容过大、字词过长或引用文档以外的图片），按空文档打开！");
-    }
-    return {};
+    if (status == RichDocStatus::Ok || status == RichDocStatus::NewerVersion)
+        return NotOpenedMessage(status);
+    return statusCause(status) + QStringLiteral("，按空文档打开！");
 }
 
 QString NotOpenedMessage(RichDocStatus status)
@@ -471,19 +478,11 @@ QString NotOpenedMessage(RichDocStatus status)
     switch (status) {
     case RichDocStatus::Ok:
         return {};
-    case RichDocStatus::Missing:
-        return QStringLiteral("文档文件无法读取，不能打开，原文档保持不变！");
-    case RichDocStatus::OtherFormat:
-        return QStringLiteral("该文件不是本系统的文档格式，不能打开，原文档保持不变！");
     case RichDocStatus::NewerVersion:
-        return StatusMessage(status);
-    case RichDocStatus::Damaged:
-        return QStringLiteral("文档文件已损坏，不能打开，原文档保持不变！");
-    case RichDocStatus::OverLimit:
-        return QStringLiteral("该文档超出本系统文档格式的限制（嵌套过深、内容过大、字词过长或引用文档以外的图片），"
-                              "不能打开，原文档保持不变！");
+        return QStringLiteral("该文档由更高版本的系统生成，请升级后再打开！");
+    default:
+        return statusCause(status) + QStringLiteral("，不能打开，原文档保持不变！");
     }
-    return {};
 }
 
 QImage ReadPictureFile(const QString& fileName, QString* why)
