@@ -58,8 +58,8 @@ private:
     QPushButton* cmdCancel = nullptr;
 };
 
-// Opens the editor modally; true when the document was saved. A stored document that cannot be
-// read is not opened: false, after the message, with `fjName` and `fileName` as given. `fjName` and `fileName` come back
+// Opens the editor modally; true when the document was saved. `fjName` and `fileName` come back
 // whether or not it was (a new document's freshly made file name), for the caller to use only
-// on true. `id` is below 0 for a new document.
+// on true. `id` is below 0 for a new document. A stored document that cannot be read is not
+// opened: false, after the message, with `fjName` and `fileName` as given.
 bool EditResFJDoc(int id, QString& fjName, QString& fileName, TAttachmentStore& files, QWidget* parent = nullptr);
