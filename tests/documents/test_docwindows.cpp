@@ -83,7 +83,7 @@ private slots:
 
     void dealGeneratedOnOpenThenShownAsSaved();
     void documentWithoutAutoOpensEmpty();
-    void unreadableFileReplacedOnlyWhenAgreed();
+    void unreadableDocumentsAreNotOpened();
     void failedReadsOfTheRecord();
     void serviceFeeAsksForThePayer();
     void noticeNeedsItsVenue();
@@ -322,26 +322,45 @@ void TestDocWindows::documentWithoutAutoOpensEmpty()
     QVERIFY(w.isVisible());
 }
 
-void TestDocWindows::unreadableFileReplacedOnlyWhenAgreed()
+void TestDocWindows::unreadableDocumentsAreNotOpened()
 {
+    // Shown empty, either would be replaced by an empty document at the next save.
     const int deal = addDeal();
     const QString file = GeneratedDoc::FileName(TDocKind::SaleEnsure, deal);
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QFile damaged(file);
-    QVERIFY(damaged.open(QIODevice::WriteOnly));
-    damaged.write("{\\rtf1 not ours}");
-    damaged.close();
+    QFile foreign(file);
+    QVERIFY(foreign.open(QIODevice::WriteOnly));
+    foreign.write("{\\rtf1 not ours}");
+    foreign.close();
+    RichDoc longWord;
+    longWord.html = QStringLiteral("<p>") + QString(20000, u'a') + QStringLiteral("</p>");
+    const QByteArray content = RichDocIO::Write(longWord);
+    const int tpl = m_app->insert(QStringLiteral("insert into TWordModel (ModelName, UseType, ResType, NowUse, ModelContent) "
+                                                 "values ('长', 1, 13, 1, ?)"),
+                                  {content}).toInt();
 
-    TfrmSaleEnsureEdit w(deal, true);
-    QVERIFY(w.ReadyData());   // opens empty, with the format's message
-    m_msgs->clear();
-    m_msgs->answerNext(false);
-    QVERIFY(!w.SaveData());
-    QCOMPARE(m_msgs->last(), RichDocIO::UnreadableReplaceQuestion);
+    int shown = 0;
+    auto watch = [&shown] {
+        WhenModalWidget([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; },
+                        [&shown](QWidget* w) {
+                            ++shown;
+                            static_cast<QDialog*>(w)->reject();
+                        },
+                        300);
+    };
+    watch();
+    QVERIFY(!ShowSaleEnsureDoc(deal, true));
+    QTest::qWait(400);
+    QCOMPARE(m_msgs->texts(), QStringList{RichDocIO::NotOpenedMessage(RichDocStatus::OtherFormat)});
     QCOMPARE(ReadAllBytes(file), QByteArray("{\\rtf1 not ours}"));
-    m_msgs->answerNext(true);
-    QVERIFY(w.SaveData());
-    QCOMPARE(storedText(TDocKind::SaleEnsure, deal), QString());
+
+    m_msgs->clear();
+    watch();
+    QVERIFY(!EditWordModel(tpl));
+    QTest::qWait(400);
+    QCOMPARE(m_msgs->texts(), QStringList{RichDocIO::NotOpenedMessage(RichDocStatus::OverLimit)});
+    QCOMPARE(m_app->value(QStringLiteral("select ModelContent from TWordModel where ID=?"), {tpl}).toByteArray(), content);
+    QCOMPARE(shown, 0);
 }
 
 void TestDocWindows::failedReadsOfTheRecord()

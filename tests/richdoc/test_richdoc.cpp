@@ -100,6 +100,19 @@ QByteArray repeated(const QByteArray& part, int times)
     return part.repeated(times);
 }
 
+// A two-column table of lot numbers and prices, as the editor stores it.
+RichDoc numberTable(int rows)
+{
+    QTextDocument text;
+    QTextCursor c(&text);
+    QTextTable* table = c.insertTable(rows, 2);
+    for (int row = 0; row < rows; ++row) {
+        table->cellAt(row, 0).firstCursorPosition().insertText(QString::number(1001 + row));
+        table->cellAt(row, 1).firstCursorPosition().insertText(QString::number(12.5 + row * 3.75, 'f', 2));
+    }
+    return RichDocIO::FromTextDocument(text);
+}
+
 } // namespace
 
 class TestRichDoc : public QObject {
@@ -304,6 +317,8 @@ void TestRichDoc::overLimitOpensEmpty_data()
     QTest::newRow("word of 10001 characters") << docOf("<p>" + QByteArray(10001, 'a') + "</p>");
     QTest::newRow("word across inline tags") << docOf("<p>" + repeated("<b>aaaaa</b>", 2001) + "</p>");
     QTest::newRow("word of non-breaking spaces") << docOf("<p>" + repeated("a&nbsp;", 5001) + "</p>");
+    QTest::newRow("number of 10001 digits") << docOf("<p>" + QByteArray(10001, '7') + "</p>");
+    QTest::newRow("numbers joined by non-breaking spaces") << docOf("<p>" + repeated("1&nbsp;", 5001) + "</p>");
     QTest::newRow("picture missing from the archive") << docOf(R"~(<img src="images/b.png">)~", {picture});
     QTest::newRow("picture beside the working folder") << docOf(R"~(<img src="a.png">)~", {picture});
     QTest::newRow("picture by data URL") << docOf(R"~(<img src="data:image/png;base64,iVBORw0KGgo=">)~");
@@ -370,6 +385,23 @@ void TestRichDoc::withinLimitsOpens_data()
     QTest::newRow("content of exactly 4 MB")
         << docOf(repeated("ab ", int(RichDocLimits::MaxContentBytes / 3))
                  + QByteArray(RichDocLimits::MaxContentBytes % 3, 'c'));
+
+    // Numbers are words of their own between blanks, line ends and cells, although Qt's line
+    // breaking finds no break inside a run of digits and blanks.
+    QTest::newRow("price table of 400 lots from the editor") << RichDocIO::Write(numberTable(400));
+    QByteArray lines;
+    for (int lot = 1; lot <= 3000; ++lot)
+        lines += "<p>" + QByteArray::number(100000 + lot) + "</p>\n";
+    QTest::newRow("3000 lot numbers, a paragraph each") << docOf(lines);
+    QByteArray breaks, blanks, tabs;
+    for (int lot = 1; lot <= 3000; ++lot) {
+        breaks += QByteArray::number(lot) + " " + QByteArray::number(lot * 12.5, 'f', 2) + "<br>";
+        blanks += QByteArray::number(lot) + " ";
+        tabs += QByteArray::number(lot) + "\t";
+    }
+    QTest::newRow("numbers on lines of one paragraph") << docOf("<p>" + breaks + "</p>");
+    QTest::newRow("numbers between blanks") << docOf("<p>" + blanks + "</p>");
+    QTest::newRow("numbers between tabs") << docOf("<pre>" + tabs + "</pre>");
 
     // Five tables in one another, as the editor writes them: within the nesting limit.
     QTextDocument nested;

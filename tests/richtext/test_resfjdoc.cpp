@@ -2,6 +2,7 @@
 // attachment store, and the lot editor's "新增文档".
 
 #include "attachmentstore.h"
+#include "gbktext.h"
 #include "richdoc.h"
 #include "richdoceditor.h"
 #include "testsupport.h"
@@ -11,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextTable>
 
 namespace {
 
@@ -47,6 +50,44 @@ void whenEditor(std::function<void(TfrmResFJDocEdit*, RichDocEditor*)> act, QStr
     });
 }
 
+// What a document shows, and the shape of its tables (rows x columns, in order).
+QString shapeOf(const QTextDocument& doc)
+{
+    QString shape = doc.toPlainText();
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        if (QTextTable* t = QTextCursor(b).currentTable(); t && t->cellAt(0, 0).firstCursorPosition().block() == b)
+            shape += QStringLiteral("|table %1x%2").arg(t->rows()).arg(t->columns());
+    return shape;
+}
+
+QString shapeOf(const RichDoc& stored)
+{
+    QTextDocument doc;
+    RichDocIO::ToTextDocument(stored, doc);
+    return shapeOf(doc);
+}
+
+// Lot documents made of numbers: a price list of lots as a table, and a list of lot numbers.
+RichDoc numberDocument(bool table, int rows)
+{
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    if (table) {
+        QTextTable* t = c.insertTable(rows, 2);
+        for (int row = 0; row < rows; ++row) {
+            t->cellAt(row, 0).firstCursorPosition().insertText(QString::number(1001 + row));
+            t->cellAt(row, 1).firstCursorPosition().insertText(QString::number(12.5 + row * 3.75, 'f', 2));
+        }
+    } else {
+        for (int row = 0; row < rows; ++row) {
+            if (row > 0)
+                c.insertBlock();
+            c.insertText(QString::number(100001 + row));
+        }
+    }
+    return RichDocIO::FromTextDocument(doc);
+}
+
 } // namespace
 
 class TestResFJDoc : public QObject {
@@ -59,6 +100,12 @@ private Q_SLOTS:
     void savingAgainKeepsTheOldFileUntilTheLotIsSaved();
     void emptyNameAndUnreadablePicture();
     void missingFileOpensEmptyAndSavesAnew();
+    void photographTooLargeSaysSo_data();
+    void photographTooLargeSaysSo();
+    void numberDocumentsOpenWholeAndSaveEqual_data();
+    void numberDocumentsOpenWholeAndSaveEqual();
+    void unreadableFileIsNotOpened_data();
+    void unreadableFileIsNotOpened();
     void copyCopies();
     void lotEditorAddsADocument();
 
@@ -210,6 +257,120 @@ void TestResFJDoc::missingFileOpensEmptyAndSavesAnew()
     QVERIFY(empty);
     QCOMPARE(messages.size(), 0);
     QCOMPARE(filesIn(m_folder), QStringList{file});
+}
+
+void TestResFJDoc::photographTooLargeSaysSo_data()
+{
+    QTest::addColumn<bool>("background");
+    QTest::newRow("插入图片") << false;
+    QTest::newRow("设置背景图") << true;
+}
+
+void TestResFJDoc::photographTooLargeSaysSo()
+{
+    // A camera's photograph of 6000 x 6000 pixels takes 144 MB decoded, beyond what Qt decodes.
+    QFETCH(bool, background);
+    const QString photo = writePicture(m_app->file(QStringLiteral("photo.jpg")), "JPG", Qt::darkGreen, QSize(6000, 6000));
+    QVERIFY(QImageReader::allocationLimit() > 0 && QImageReader::allocationLimit() < 144);
+    MessageRecorder messages;
+    TAttachmentStore files(m_folder);
+    QString before, after;
+    whenEditor([&](TfrmResFJDocEdit* w, RichDocEditor* editor) {
+        editor->textEdit()->setPlainText(QStringLiteral("宗地照片"));
+        before = editor->document()->toHtml();
+        if (background)
+            w->SpeedButton1Click();
+        else
+            w->N1Click();
+        after = editor->document()->toHtml();
+        QVERIFY(editor->background().isNull());
+        w->reject();
+    }, {photo});
+    QString name, file;
+    QVERIFY(!EditResFJDoc(-1, name, file, files));
+    QCOMPARE(after, before);
+    QCOMPARE(messages.size(), 1);
+    const QString message = messages.last();
+    QVERIFY2(message.startsWith(QStringLiteral("不能读取图片文件：") + photo + u'\n'), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("6000 × 6000")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("%1 MB").arg(QImageReader::allocationLimit())), qPrintable(message));
+
+    // A picture within the limit is taken as it always was.
+    QVERIFY(!RichDocIO::ReadPictureFile(writePicture(m_app->file(QStringLiteral("small.jpg")), "JPG", Qt::red)).isNull());
+}
+
+void TestResFJDoc::numberDocumentsOpenWholeAndSaveEqual_data()
+{
+    QTest::addColumn<bool>("table");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("price table of 400 lots") << true << 400;
+    QTest::newRow("3000 lot numbers, one a line") << false << 3000;
+}
+
+void TestResFJDoc::numberDocumentsOpenWholeAndSaveEqual()
+{
+    QFETCH(bool, table);
+    QFETCH(int, rows);
+    MessageRecorder messages;
+    TAttachmentStore files(m_folder);
+    const RichDoc stored = numberDocument(table, rows);
+    const QString original = QStringLiteral("20250601090000.RVF");
+    QVERIFY(RichDocIO::Save(QDir(m_folder).filePath(original), stored));
+    const QString expected = shapeOf(stored);
+    QVERIFY(expected.size() > 4000);
+
+    QString shown;
+    whenEditor([&shown](TfrmResFJDocEdit* w, RichDocEditor* editor) {
+        shown = shapeOf(*editor->document());
+        QTest::mouseClick(Child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    });
+    QString name = QStringLiteral("价目表"), file = original;
+    QVERIFY(EditResFJDoc(5, name, file, files));
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(shown, expected);
+
+    // The lot is saved: the new version replaces the old one, and holds all of it.
+    files.Commit();
+    QCOMPARE(filesIn(m_folder), QStringList{file});
+    RichDoc back;
+    QCOMPARE(RichDocIO::Load(QDir(m_folder).filePath(file), back), RichDocStatus::Ok);
+    QCOMPARE(shapeOf(back), expected);
+}
+
+void TestResFJDoc::unreadableFileIsNotOpened_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("status");
+    RichDoc longWord;
+    longWord.html = QStringLiteral("<p>") + QString(20000, u'a') + QStringLiteral("</p>");
+    QTest::newRow("beyond the limits") << RichDocIO::Write(longWord) << int(RichDocStatus::OverLimit);
+    QTest::newRow("RTF of a word processor") << QByteArray("{\\rtf1 拍品说明}") << int(RichDocStatus::OtherFormat);
+}
+
+void TestResFJDoc::unreadableFileIsNotOpened()
+{
+    // Shown empty, the next save would put an empty document in its place.
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, status);
+    MessageRecorder messages;
+    TAttachmentStore files(m_folder);
+    const QString original = QStringLiteral("20250601090000.RVF");
+    QVERIFY(WriteFileAtomic(QDir(m_folder).filePath(original), bytes));
+
+    bool shown = false;
+    WhenModal<TfrmResFJDocEdit>([&shown](TfrmResFJDocEdit* w) {
+        shown = true;
+        QTest::mouseClick(Child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    }, 300);
+    QString name = QStringLiteral("说明"), file = original;
+    QVERIFY(!EditResFJDoc(5, name, file, files));
+    QTest::qWait(400);   // the watch for the window is over before the next test
+    QVERIFY(!shown);
+    QCOMPARE(messages.texts(), QStringList{RichDocIO::NotOpenedMessage(RichDocStatus(status))});
+    QCOMPARE(file, original);
+    files.Commit();
+    QCOMPARE(filesIn(m_folder), QStringList{original});
+    QCOMPARE(ReadAllBytes(QDir(m_folder).filePath(original)), bytes);
 }
 
 void TestResFJDoc::copyCopies()

@@ -73,6 +73,8 @@ private Q_SLOTS:
     void rtfWriteFailureIsReported();
     void failedImportKeepsTheDocument();
     void importReplacesTheDocument();
+    void numberListsImportAndSaveAs_data();
+    void numberListsImportAndSaveAs();
 };
 
 void TestRichDocEditor::newDocumentShowsTheNormalStyle()
@@ -282,6 +284,49 @@ void TestRichDocEditor::importReplacesTheDocument()
     QCOMPARE(formatAt(editor.document(), 1).fontWeight(), int(QFont::Bold));
     QVERIFY(anyTable(editor.document()));
     QVERIFY(editor.isModified());
+}
+
+void TestRichDocEditor::numberListsImportAndSaveAs_data()
+{
+    // As a word processor writes them: lot numbers a paragraph each, and a price table.
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<int>("paragraphs");
+    QTest::addColumn<QString>("last");
+    QByteArray list = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    for (int lot = 1; lot <= 3000; ++lot)
+        list += "\\pard " + QByteArray::number(100000 + lot) + "\\par\n";
+    QTest::newRow("3000 lot numbers") << list + "}" << 3000 << "103000";
+    QByteArray table = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\n";
+    for (int row = 0; row < 1200; ++row)
+        table += "\\trowd\\cellx2000\\cellx4000\\pard\\intbl " + QByteArray::number(1001 + row) + "\\cell "
+                 + QByteArray::number(12.5 + row * 3.75, 'f', 2) + "\\cell\\row\n";
+    QTest::newRow("price table of 1200 rows") << table + "}" << 2400 << "4508.75";
+}
+
+void TestRichDocEditor::numberListsImportAndSaveAs()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(int, paragraphs);
+    QFETCH(QString, last);
+    MessageRecorder messages;
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("lots.rtf"));
+    QVERIFY(WriteFileAtomic(in, rtf));
+    RichDocEditor editor(RichDocEditor::Kind::Attachment);
+    QVERIFY(editor.ImportFile(in));
+    QCOMPARE(messages.texts(), QStringList());
+    const QString text = editor.document()->toPlainText();
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), paragraphs);
+    QCOMPARE(lines.last(), last);
+
+    // "另存为..": written, and read back as it was.
+    const QString out = dir.filePath(QStringLiteral("out.rtf"));
+    QVERIFY(editor.WriteRtfFile(out));
+    QTextDocument back;
+    QString error;
+    QVERIFY2(Rtf::ReadFile(out, back, &error), qPrintable(error));
+    QCOMPARE(back.toPlainText(), text);
 }
 
 QTEST_MAIN(TestRichDocEditor)

@@ -5,6 +5,7 @@
 #include "backup.h"
 #include "backupactions.h"
 #include "endprogram.h"
+#include "gbktext.h"
 #include "messages.h"
 #include "password.h"
 #include "screenservice.h"
@@ -124,6 +125,8 @@ private Q_SLOTS:
     void restoreFailureNamesItsCause_data();
     void restoreFailureNamesItsCause();
     void restoreRunsWithTheWindowAlive();
+    void barsKeepTheConsoleOutOfReach_data();
+    void barsKeepTheConsoleOutOfReach();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -874,6 +877,79 @@ void TestSystemWindows::restoreRunsWithTheWindowAlive()
     QVERIFY2(values.size() >= 3, qPrintable(QString::number(values.size())));
     QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
     QCOMPARE(QDir(m_app->file(QStringLiteral("DB/FJImage/5"))).entryList(QDir::Files).size(), 500);
+}
+
+void TestSystemWindows::barsKeepTheConsoleOutOfReach_data()
+{
+    QTest::addColumn<bool>("restore");
+    QTest::newRow("backup") << false;
+    QTest::newRow("restore") << true;
+}
+
+void TestSystemWindows::barsKeepTheConsoleOutOfReach()
+{
+    // Many small pictures, so that the work takes a while.
+    QFETCH(bool, restore);
+    QByteArray picture(1024, Qt::Uninitialized);
+    for (int i = 0; i < 3000; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(picture.data()), picture.size() / 4);
+        const QString file = m_app->file(QStringLiteral("DB/FJImage/%1/%2.jpg").arg(i / 500).arg(i));
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(WriteFileAtomic(file, picture));
+    }
+    const QString archive = m_app->file(QStringLiteral("Bak/pictures.PMBK"));
+    if (restore)
+        QVERIFY(WriteBackup(archive));
+
+    TfrmMainPM console;
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    if (restore) {
+        AnswerPrompt(QStringLiteral("ad'min"));
+        ChooseArchive(archive);
+        m_messages->answerNext(true);
+    } else {
+        ChooseArchive(m_app->file(QStringLiteral("Bak/by-hand.PMBK")));
+    }
+
+    // While the bar is up: Esc, its close box, then "系统管理" → "修改管理密码" with the mouse, the
+    // way the operator would reach it.
+    bool barStayed = false;
+    bool menuOpened = false;
+    int passwordWindows = 0;
+    WhenModalWidget([](QWidget* w) { return qobject_cast<QProgressDialog*>(w) != nullptr; },
+                    [&](QWidget* bar) {
+                        QTest::keyClick(bar, Qt::Key_Escape);
+                        bar->close();
+                        barStayed = bar->isVisible() && QApplication::activeModalWidget() == bar;
+                        auto* button = Child<QWidget>(console, "cmsSys");
+                        QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {},
+                                          button->mapTo(&console, button->rect().center()));
+                        auto* menu = Child<QMenu>(console, "PopSys");
+                        menuOpened = menu->isVisible();
+                        if (!menuOpened)
+                            return;
+                        WhenModal<TfrmChangePass>([&passwordWindows](TfrmChangePass* dlg) {
+                            ++passwordWindows;
+                            dlg->reject();
+                        });
+                        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                                          menu->actionGeometry(MenuItem(console, "N10")).center());
+                    },
+                    20000);
+    MenuItem(console, restore ? "N8" : "N7")->trigger();
+
+    QVERIFY(barStayed);
+    QVERIFY(!menuOpened);
+    QCOMPARE(passwordWindows, 0);
+    if (restore) {
+        QCOMPARE(m_messages->texts(), (QStringList{MsgRestoreQuestion, MsgRestoreDone}));
+        QCOMPARE(m_ends, QList<int>{0});
+        QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    } else {
+        QCOMPARE(m_messages->texts(), QStringList{MsgBackupDone});
+        QVERIFY(QFileInfo(m_app->file(QStringLiteral("Bak/by-hand.PMBK"))).size() > 3000 * 1024);
+    }
 }
 
 QTEST_MAIN(TestSystemWindows)

@@ -83,21 +83,30 @@ QString TfrmResFJDocEdit::FJName() const
     return EditPath->text();
 }
 
-void TfrmResFJDocEdit::ReadyData()
+bool TfrmResFJDocEdit::ReadyData()
 {
     EditPath->setText(m_fjName);
     if (m_id < 0 && m_fileName.isEmpty()) {
         m_fileName = m_files.NewName(QStringLiteral("RVF"), m_openedAt);
         m_editor->Clear();
-        return;
+        return true;
     }
     const QString path = m_files.FindStored(m_fileName);
+    if (path.isEmpty()) {
+        // A missing file opens as an empty document without a word; saving writes it anew.
+        m_editor->Clear();
+        return true;
+    }
     RichDoc doc;
-    const RichDocStatus status = path.isEmpty() ? RichDocStatus::Missing : RichDocIO::Load(path, doc);
-    // A missing file opens as an empty document without a word; one of another kind says so.
-    if (status != RichDocStatus::Ok && status != RichDocStatus::Missing)
-        ShowWarning(RichDocIO::StatusMessage(status), this);
+    QString detail;
+    const RichDocStatus status = RichDocIO::Load(path, doc, &detail);
+    if (status != RichDocStatus::Ok) {
+        // Saving replaces the file: shown empty, the document would be lost at the next save.
+        ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status), path + u'\n' + detail, this);
+        return false;
+    }
     m_editor->SetDoc(doc);
+    return true;
 }
 
 void TfrmResFJDocEdit::cmdSaveClick()
@@ -128,8 +137,9 @@ void TfrmResFJDocEdit::N1Click()
                                     QStringLiteral("图片文件(*.bmp;*.ico;*.jpg) (*.bmp *.ico *.jpg);;All(*.*) (*)"));
     if (path.isEmpty())
         return;
-    if (!m_editor->InsertPictureFile(path))
-        ShowErrorTitled(QStringLiteral("错误"), QStringLiteral("不能读取图片文件：") + path, this);
+    QString why;
+    if (!m_editor->InsertPictureFile(path, &why))
+        showUnreadablePicture(path, why);
 }
 
 void TfrmResFJDocEdit::SpeedButton1Click()
@@ -139,14 +149,24 @@ void TfrmResFJDocEdit::SpeedButton1Click()
     if (path.isEmpty())
         return;
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || !m_editor->SetBackground(f.readAll()))
-        ShowErrorTitled(QStringLiteral("错误"), QStringLiteral("不能读取图片文件：") + path, this);
+    QString why;
+    if (!f.open(QIODevice::ReadOnly) || !m_editor->SetBackground(f.readAll(), &why))
+        showUnreadablePicture(path, why);
+}
+
+void TfrmResFJDocEdit::showUnreadablePicture(const QString& path, const QString& why)
+{
+    QString text = QStringLiteral("不能读取图片文件：") + path;
+    if (!why.isEmpty())
+        text += u'\n' + why;
+    ShowErrorTitled(QStringLiteral("错误"), text, this);
 }
 
 bool EditResFJDoc(int id, QString& fjName, QString& fileName, TAttachmentStore& files, QWidget* parent)
 {
     TfrmResFJDocEdit w(id, fjName, fileName, files, parent);
-    w.ReadyData();
+    if (!w.ReadyData())
+        return false;
     if (QScreen* s = w.screen())
         w.move(s->availableGeometry().center() - w.rect().center());
     w.exec();

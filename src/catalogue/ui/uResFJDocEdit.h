@@ -23,8 +23,9 @@ public:
                      QWidget* parent = nullptr);
 
     // Fills the name box and loads the document; a new one gets its file name here. A file that
-    // is missing leaves the document empty without a word.
-    void ReadyData();
+    // is missing leaves the document empty without a word; one that cannot be read as a document
+    // is not opened (false, after the message), so that no save can replace it.
+    bool ReadyData();
 
     void cmdSaveClick();         // "保存(&S)"
     void N1Click();              // "插入图片"
@@ -38,6 +39,9 @@ public:
     std::function<QString(QWidget*, const QString& title, const QString& folder, const QString& filter)> ChooseFile;
 
 private:
+    // "不能读取图片文件：" and the file, with the cause when it is known (a picture too large).
+    void showUnreadablePicture(const QString& path, const QString& why);
+
     TAttachmentStore& m_files;
     int m_id;
     QString m_fjName;
@@ -56,5 +60,6 @@ private:
 
 // Opens the editor modally; true when the document was saved. `fjName` and `fileName` come back
 // whether or not it was (a new document's freshly made file name), for the caller to use only
-// on true. `id` is below 0 for a new document.
+// on true. `id` is below 0 for a new document. A stored document that cannot be read is not
+// opened: false, after the message, with `fjName` and `fileName` as given.
 bool EditResFJDoc(int id, QString& fjName, QString& fileName, TAttachmentStore& files, QWidget* parent = nullptr);

@@ -22,6 +22,7 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -139,6 +140,48 @@ QByteArray pngBytes(const QImage& img)
     b.open(QIODevice::WriteOnly);
     img.save(&b, "PNG");
     return out;
+}
+
+// Reads with `reader`; a picture Qt refuses for its size (QImageReader::allocationLimit) is
+// reported as such, since Qt itself only says it could not read the data.
+QImage readPicture(QImageReader& reader, QString* why)
+{
+    const QSize size = reader.size();
+    const QImage::Format format = reader.imageFormat();
+    QImage img = reader.read();
+    if (why)
+        why->clear();
+    const int limitMb = QImageReader::allocationLimit();
+    if (!img.isNull() || !size.isValid() || limitMb <= 0 || !why)
+        return img;
+    const qint64 depth =
+        format == QImage::Format_Invalid ? 32 : std::max(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    const qint64 decoded = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
+    if (decoded > qint64(limitMb) * 1024 * 1024)
+        *why = QStringLiteral("图片过大（%1 × %2 像素），超出本系统可读取的图片上限：解码后不超过 %3 MB。")
+                   .arg(size.width())
+                   .arg(size.height())
+                   .arg(limitMb);
+    return img;
+}
+
+// What is wrong with a file that could not be read, as the messages say it.
+QString statusCause(RichDocStatus status)
+{
+    switch (status) {
+    case RichDocStatus::Ok:
+    case RichDocStatus::NewerVersion:
+        break;
+    case RichDocStatus::Missing:
+        return QStringLiteral("文档文件不存在或无法读取");
+    case RichDocStatus::OtherFormat:
+        return QStringLiteral("该文件不是本系统的文档格式");
+    case RichDocStatus::Damaged:
+        return QStringLiteral("文档文件已损坏");
+    case RichDocStatus::OverLimit:
+        return QStringLiteral("该文档超出本系统文档格式的限制（嵌套过深、内容过大、字词过长或引用文档以外的图片）");
+    }
+    return {};
 }
 
 QJsonObject pageToJson(const RichDocPage& p)
@@ -425,21 +468,37 @@ bool Save(const QString& fileName, const RichDoc& doc, QString* error)
 
 QString StatusMessage(RichDocStatus status)
 {
+    if (status == RichDocStatus::Ok || status == RichDocStatus::NewerVersion)
+        return NotOpenedMessage(status);
+    return statusCause(status) + QStringLiteral("，按空文档打开！");
+}
+
+QString NotOpenedMessage(RichDocStatus status)
+{
     switch (status) {
     case RichDocStatus::Ok:
         return {};
-    case RichDocStatus::Missing:
-        return QStringLiteral("文档文件不存在或无法读取，按空文档打开！");
-    case RichDocStatus::OtherFormat:
-        return QStringLiteral("该文件不是本系统的文档格式，按空文档打开！");
     case RichDocStatus::NewerVersion:
         return QStringLiteral("该文档由更高版本的系统生成，请升级后再打开！");
-    case RichDocStatus::Damaged:
-        return QStringLiteral("文档文件已损坏，按空文档打开！");
-    case RichDocStatus::OverLimit:
-        return QStringLiteral("该文档超出本系统文档格式的限制（嵌套过深、内容过大、字词过长或引用文档以外的图片），按空文档打开！");
+    default:
+        return statusCause(status) + QStringLiteral("，不能打开，原文档保持不变！");
     }
-    return {};
+}
+
+QImage ReadPictureFile(const QString& fileName, QString* why)
+{
+    QImageReader reader(fileName);
+    reader.setAutoTransform(true);
+    return readPicture(reader, why);
+}
+
+QImage ReadPicture(const QByteArray& bytes, QString* why)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    return readPicture(reader, why);
 }
 
 void ToTextDocument(const RichDoc& doc, QTextDocument& target)

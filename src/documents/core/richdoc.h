@@ -14,6 +14,7 @@
 // archive, and it opens as an empty document too, before anything has laid it out.
 
 #include <QByteArray>
+#include <QImage>
 #include <QMap>
 #include <QMarginsF>
 #include <QSizeF>
@@ -70,9 +71,15 @@ bool IsRichDoc(const QByteArray& bytes);
 
 // The message shown when a file could not be opened as a document; empty for Ok.
 QString StatusMessage(RichDocStatus status);
-// Asked before a document that could not be read is replaced by what the editor holds.
-inline const QString UnreadableReplaceQuestion =
-    QStringLiteral("原有文档不能读取，保存将以当前内容替换它。是否继续保存？");
+// The message of an editor that does not open a stored document it could not read: showing it
+// empty would let the next save put an empty document in its place. Empty for Ok.
+QString NotOpenedMessage(RichDocStatus status);
+
+// Reads a picture that goes into a document: a file inserted (turned upright as its camera
+// says), or the bytes of a background. A null image when it cannot be read; `why` then names the
+// cause when it is the picture's size (beyond what the program decodes), and is empty otherwise.
+QImage ReadPictureFile(const QString& fileName, QString* why = nullptr);
+QImage ReadPicture(const QByteArray& bytes, QString* why = nullptr);
 
 // Puts the document into `target` (its pictures as resources, the background behind the text).
 void ToTextDocument(const RichDoc& doc, QTextDocument& target);

@@ -346,19 +346,45 @@ private:
     QString m_problem;
 };
 
+// A blank, a line or paragraph end, or the edge of a table cell in a document's own text;
+// a non-breaking space joins what stands on either side of it.
+bool endsWord(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x00A0:
+    case 0x2007:
+    case 0x202F:
+        return false;
+    case 0xFDD0:   // QTextBeginningOfFrame
+    case 0xFDD1:   // QTextEndOfFrame
+        return true;
+    default:
+        return c.isSpace();
+    }
+}
+
 } // namespace
 
 QString RichDocWordProblem(QStringView text)
 {
+    // Qt's line breaking rules find no break inside a run of numbers, not even across blanks and
+    // line feeds: a table of lot numbers and prices would be one "word" to them. The layout breaks
+    // at blanks and line ends all the same, so a word ends there too, and also wherever the rules
+    // do allow a break (between Chinese characters, which need no blanks).
     QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text.data(), text.size());
-    qsizetype from = 0;
-    for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
-        qsizetype end = at;
-        while (end > from && text.at(end - 1).isSpace())
-            --end;
-        if (end - from > RichDocLimits::MaxWordLength)
+    qsizetype nextBreak = lines.toNextBoundary();
+    qsizetype length = 0;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        while (nextBreak >= 0 && nextBreak < at)
+            nextBreak = lines.toNextBoundary();
+        if (at == nextBreak)
+            length = 0;
+        if (endsWord(text.at(at))) {
+            length = 0;
+            continue;
+        }
+        if (++length > RichDocLimits::MaxWordLength)
             return QStringLiteral("a word longer than %1 characters").arg(RichDocLimits::MaxWordLength);
-        from = at;
     }
     return {};
 }

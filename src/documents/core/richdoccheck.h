@@ -14,12 +14,12 @@ namespace RichDocLimits {
 constexpr int MaxNesting = 16;
 // content.html, uncompressed.
 constexpr qint64 MaxContentBytes = 4LL * 1024 * 1024;
-// Characters between two places where a line may break.
+// Characters of one word: a run without a blank, a line or paragraph end, a cell's edge or any
+// other place where a line may break.
 constexpr int MaxWordLength = 10000;
 } // namespace RichDocLimits
 
-// Empty when no word of `text` (characters between two places where a line may break) is longer
-// than MaxWordLength.
+// Empty when no word of `text` (see MaxWordLength) is longer than MaxWordLength.
 QString RichDocWordProblem(QStringView text);
 
 // Empty when `html` keeps within the limits and every picture, background and style sheet it

@@ -87,10 +87,9 @@ bool TfrmGeneratedDoc::ReadyData()
         QString detail;
         const RichDocStatus status = GeneratedDoc::Load(m_kind, m_id, doc, &detail);
         if (status != RichDocStatus::Ok) {
-            // Shown as an empty document; the file stays until the user saves over it.
-            ShowMessageDetailed(MsgKind::Warning, RichDocIO::StatusMessage(status),
+            ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status),
                                 GeneratedDoc::FileName(m_kind, m_id) + u'\n' + detail, this);
-            m_unreadable = true;
+            return false;
         }
         m_editor->SetDoc(doc);
     }
@@ -134,16 +133,12 @@ void TfrmGeneratedDoc::sbAutoProductClick()
 
 bool TfrmGeneratedDoc::SaveData()
 {
-    // A stored file this program could not read is replaced only when the user says so.
-    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
-        return false;
     const Status written = GeneratedDoc::Save(m_kind, m_id, m_editor->Doc());
     if (!written) {
         ShowMessageDetailed(MsgKind::Error, Msg::TempFileError, written.error(), this);
         return false;
     }
     m_editor->setModified(false);
-    m_unreadable = false;
     m_saved = true;
     accept();
     return true;

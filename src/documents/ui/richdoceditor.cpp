@@ -14,7 +14,6 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QHBoxLayout>
-#include <QImageReader>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -365,10 +364,10 @@ void RichDocEditor::setModified(bool modified)
     rve->document()->setModified(modified);
 }
 
-bool RichDocEditor::SetBackground(const QByteArray& encoded)
+bool RichDocEditor::SetBackground(const QByteArray& encoded, QString* why)
 {
-    QImage img;
-    if (!img.loadFromData(encoded))
+    const QImage img = RichDocIO::ReadPicture(encoded, why);
+    if (img.isNull())
         return false;
     m_background = img;
     m_backgroundBytes = encoded;
@@ -378,11 +377,9 @@ bool RichDocEditor::SetBackground(const QByteArray& encoded)
     return true;
 }
 
-bool RichDocEditor::InsertPictureFile(const QString& fileName)
+bool RichDocEditor::InsertPictureFile(const QString& fileName, QString* why)
 {
-    QImageReader reader(fileName);
-    reader.setAutoTransform(true);
-    const QImage img = reader.read();
+    const QImage img = RichDocIO::ReadPictureFile(fileName, why);
     if (img.isNull())
         return false;
     const QString name = imageResourceName();

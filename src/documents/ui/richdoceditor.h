@@ -60,13 +60,15 @@ public:
 
     // The background picture, drawn once at the document's top left on screen and on paper.
     // `encoded` is kept as it was read so that saving does not re-encode it. False when the
-    // bytes are not a picture; the background is then unchanged.
-    bool SetBackground(const QByteArray& encoded);
+    // bytes are not a picture that can be read; the background is then unchanged, and `why`
+    // names the cause when it is the picture's size (see RichDocIO::ReadPicture).
+    bool SetBackground(const QByteArray& encoded, QString* why = nullptr);
     QImage background() const { return m_background; }
     RichDocPage page() const { return m_page; }
 
-    // Inserts a picture file at the caret; false when it cannot be read as a picture.
-    bool InsertPictureFile(const QString& fileName);
+    // Inserts a picture file at the caret; false when it cannot be read as a picture, with the
+    // cause in `why` when it is the picture's size.
+    bool InsertPictureFile(const QString& fileName, QString* why = nullptr);
 
     // RTF: the whole document out, or a file in (RTF or .txt). A failed import leaves the
     // document as it was. Both report their own failures with a message box.

@@ -170,10 +170,12 @@ bool TfrmWordModelEdit::ReadyData()
     cmbNowUse->setCurrentIndex(row->NowUse == 0 ? 0 : 1);
     if (!row->ModelContent.isEmpty()) {
         RichDoc doc;
-        const RichDocStatus status = RichDocIO::Read(row->ModelContent, doc);
+        QString detail;
+        const RichDocStatus status = RichDocIO::Read(row->ModelContent, doc, &detail);
         if (status != RichDocStatus::Ok) {
-            ShowWarning(RichDocIO::StatusMessage(status), this);
-            m_unreadable = true;
+            // Shown empty, the template would be lost at the next save.
+            ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status), detail, this);
+            return false;
         }
         m_editor->SetDoc(doc);
         m_editor->SyncToolbar();
@@ -183,9 +185,6 @@ bool TfrmWordModelEdit::ReadyData()
 
 bool TfrmWordModelEdit::SaveData()
 {
-    // Stored content this program could not read is replaced only when the user says so.
-    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
-        return false;
     if (EditModelName->text().isEmpty()) {
         ShowWarning(QStringLiteral("摸板名称不能为空！"), this);
         EditModelName->setFocus();

@@ -17,6 +17,8 @@ class TfrmWordModelEdit : public TRecordEditor {
 public:
     explicit TfrmWordModelEdit(int id, QWidget* parent = nullptr);
 
+    // False (after its message) when the row cannot be read or its stored content cannot be
+    // read as a document: the window is then not shown, and the template stays as stored.
     bool ReadyData() override;
     bool SaveData() override;
 
@@ -24,7 +26,6 @@ public:
     void InsertPlaceholder(const QString& name);
 
 private:
-    bool m_unreadable = false;   // the stored content could not be read; saving replaces it
     void BuildMenu();
     void ChooseAttribute();
     void PrintPreview();

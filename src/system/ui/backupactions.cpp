@@ -10,9 +10,10 @@
 #include "uDM.h"
 #include "uPassInput.h"
 
+#include <QCloseEvent>
 #include <QDate>
-#include <QProgressDialog>
 #include <QDateTime>
+#include <QProgressDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -21,8 +22,21 @@
 
 namespace {
 
-// The modal bar of a backup or a restore, shown at once; its close button is off, since the work
-// cannot be stopped half-way.
+// The bar of a backup or a restore. It stays up until the work is over, whatever is pressed: the
+// work cannot be stopped half-way, and while the bar is up nothing else of the program takes
+// input. A deal hammered during a restore would be lost when the data is swapped, a password
+// changed would be put back by it, and a second backup or restore would run over the first.
+class WorkProgress : public QProgressDialog {
+public:
+    WorkProgress(const QString& label, QWidget* parent) : QProgressDialog(label, QString(), 0, 1, parent) {}
+
+    void reject() override {}   // Esc
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }   // the window's close box
+};
+
+// The modal bar of a backup or a restore, shown at once; its close button is off as well.
 void ShowProgress(QProgressDialog& dialog, const char* name, const QString& title)
 {
     dialog.setObjectName(QLatin1String(name));
@@ -55,7 +69,7 @@ Status RunBackup(const QString& archive, QWidget* parent, Backup::Kind kind)
     const QString folder = AppFile(QStringLiteral("DB"));
     const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
 
-    QProgressDialog dialog(MsgBackingUp, QString(), 0, 1, parent);
+    WorkProgress dialog(MsgBackingUp, parent);
     ShowProgress(dialog, "BackupProgress", QStringLiteral("数据备份"));
     const Backup::Progress progress = ProgressOf(dialog);
     Status result;
@@ -118,7 +132,7 @@ void RestoreAndEnd(const QString& archive, QWidget* parent)
     const QString folder = AppFile(QStringLiteral("DB"));
     const QString dbFile = (DM && DM->IsOpen()) ? DM->FileName() : QString();
 
-    QProgressDialog dialog(MsgRestoring, QString(), 0, 1, parent);
+    WorkProgress dialog(MsgRestoring, parent);
     ShowProgress(dialog, "RestoreProgress", QStringLiteral("数据还原"));
     // First of the archive's data, then of the copy of the data it replaces.
     const Backup::Progress progress = ProgressOf(dialog);
