@@ -386,6 +386,9 @@ void TestRtf::readsGbkAndUnicodeText()
     // \u25104 is 成; under \uc2 its GBK fallback \'b3\'c9 is skipped, the blank after it is text.
     QCOMPARE(doc.toPlainText(), QStringLiteral("号牌成 x"));
     QCOMPARE(formatOf(doc, QStringLiteral("号牌")).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+    // A name given twice in \upr: the font takes the Unicode copy.
+    QVERIFY(Rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\upr{\\f1 Song;}{\\*\\ud{\\f1 \\u23435?\\u20307?;}}}}\\f1 x\\par}", doc));
+    QCOMPARE(formatOf(doc, QStringLiteral("x")).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
 }
 
 void TestRtf::readsWriterFormatsOfChineseText()
