@@ -8,7 +8,6 @@
 #include "testsupport.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -292,10 +291,7 @@ void TestRichDocEditor::importSaysWhichPicturesWereLeftOut()
     // its first picture, and the user is told which pictures are missing.
     QImage blue(6, 4, QImage::Format_RGB32);
     blue.fill(Qt::blue);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(blue.save(&buffer, "PNG"));
+    const QByteArray png = ImageBytes(blue, "PNG");
     QByteArray damaged = png;
     damaged.chop(damaged.size() / 2);
     const QByteArray letter = "{\\rtf1\\ansi \\u20449?\\u20989?\\par{\\pict\\pngblip " + png.toHex() + "}"

@@ -203,6 +203,17 @@ QStringList htmlCells(const QString& html)
     return out;
 }
 
+// The data row's `rtf` is read, and reads as its `text`.
+void readsAsText()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), text);
+}
+
 } // namespace
 
 class TestRtf : public QObject {
@@ -560,12 +571,7 @@ void TestRtf::decodesBytesInTheCodePageInForce_data()
 
 void TestRtf::decodesBytesInTheCodePageInForce()
 {
-    QFETCH(QByteArray, rtf);
-    QFETCH(QString, text);
-    QTextDocument doc;
-    QString error;
-    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
-    QCOMPARE(doc.toPlainText(), text);
+    readsAsText();
 }
 
 void TestRtf::readsWhatOtherWritersWrite_data()
@@ -612,12 +618,7 @@ void TestRtf::readsWhatOtherWritersWrite_data()
 
 void TestRtf::readsWhatOtherWritersWrite()
 {
-    QFETCH(QByteArray, rtf);
-    QFETCH(QString, text);
-    QTextDocument doc;
-    QString error;
-    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
-    QCOMPARE(doc.toPlainText(), text);
+    readsAsText();
 }
 
 void TestRtf::keepsEveryCellOfARow_data()
