@@ -72,8 +72,8 @@ private Q_SLOTS:
     void documentsHaveNoTableCommands();
     void rtfWriteFailureIsReported();
     void failedImportKeepsTheDocument();
-    void importReplacesTheDocument();
     void importSaysWhichPicturesWereLeftOut();
+    void importReplacesTheDocument();
 };
 
 void TestRichDocEditor::newDocumentShowsTheNormalStyle()
@@ -265,26 +265,6 @@ void TestRichDocEditor::failedImportKeepsTheDocument()
     QCOMPARE(messages.size(), 2);
 }
 
-void TestRichDocEditor::importReplacesTheDocument()
-{
-    RichDocEditor editor(RichDocEditor::Kind::Template);
-    editor.textEdit()->setPlainText(QStringLiteral("old text"));
-    QTextDocument source;
-    QTextCursor c(&source);
-    QTextCharFormat bold;
-    bold.setFontWeight(QFont::Bold);
-    c.insertText(QStringLiteral("新的"), bold);
-    c.insertTable(2, 2);
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("in.RTF"));
-    QVERIFY(Rtf::SaveFile(file, source));
-    QVERIFY(editor.ImportFile(file));
-    QVERIFY(editor.document()->find(QStringLiteral("old")).isNull());
-    QCOMPARE(formatAt(editor.document(), 1).fontWeight(), int(QFont::Bold));
-    QVERIFY(anyTable(editor.document()));
-    QVERIFY(editor.isModified());
-}
-
 void TestRichDocEditor::importSaysWhichPicturesWereLeftOut()
 {
     // A letter whose second picture is damaged and whose third is a WMF opens with its text and
@@ -317,6 +297,26 @@ void TestRichDocEditor::importSaysWhichPicturesWereLeftOut()
     QVERIFY(WriteFileAtomic(file, "{\\rtf1\\ansi x{\\pict\\pngblip " + png.toHex() + "}\\par}"));
     QVERIFY(editor.ImportFile(file));
     QCOMPARE(messages.size(), 0);
+}
+
+void TestRichDocEditor::importReplacesTheDocument()
+{
+    RichDocEditor editor(RichDocEditor::Kind::Template);
+    editor.textEdit()->setPlainText(QStringLiteral("old text"));
+    QTextDocument source;
+    QTextCursor c(&source);
+    QTextCharFormat bold;
+    bold.setFontWeight(QFont::Bold);
+    c.insertText(QStringLiteral("新的"), bold);
+    c.insertTable(2, 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("in.RTF"));
+    QVERIFY(Rtf::SaveFile(file, source));
+    QVERIFY(editor.ImportFile(file));
+    QVERIFY(editor.document()->find(QStringLiteral("old")).isNull());
+    QCOMPARE(formatAt(editor.document(), 1).fontWeight(), int(QFont::Bold));
+    QVERIFY(anyTable(editor.document()));
+    QVERIFY(editor.isModified());
 }
 
 QTEST_MAIN(TestRichDocEditor)
