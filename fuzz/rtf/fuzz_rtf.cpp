@@ -6,6 +6,8 @@
 // table taken lays out in about a second, and is laid out and read twice here: several seconds
 // under AddressSanitizer, so the timeout leaves room:
 //   build-fuzz/fuzz/rtf/fuzz_rtf -dict=fuzz/rtf/rtf.dict -max_len=131072 -timeout=30 -rss_limit_mb=2048 corpus/ tests/data/rtf/
+// Fontconfig and FreeType keep their caches to the end of the program, which LeakSanitizer takes
+// for leaks when a run with -runs=N ends: ASAN_OPTIONS=detect_leaks=0 for such runs.
 
 #include "rtfreader.h"
 #include "rtfwriter.h"

@@ -72,6 +72,7 @@ private Q_SLOTS:
     void documentsHaveNoTableCommands();
     void rtfWriteFailureIsReported();
     void failedImportKeepsTheDocument();
+    void importSaysWhichPicturesWereLeftOut();
     void importReplacesTheDocument();
     void numberListsImportAndSaveAs_data();
     void numberListsImportAndSaveAs();
@@ -264,6 +265,40 @@ void TestRichDocEditor::failedImportKeepsTheDocument()
     QVERIFY(!editor.ImportFile(dir.filePath(QStringLiteral("missing.rtf"))));
     QCOMPARE(editor.document()->toHtml(), before);
     QCOMPARE(messages.size(), 2);
+}
+
+void TestRichDocEditor::importSaysWhichPicturesWereLeftOut()
+{
+    // A letter whose second picture is damaged and whose third is a WMF opens with its text and
+    // its first picture, and the user is told which pictures are missing.
+    QImage blue(6, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const QByteArray png = ImageBytes(blue, "PNG");
+    QByteArray damaged = png;
+    damaged.chop(damaged.size() / 2);
+    const QByteArray letter = "{\\rtf1\\ansi \\u20449?\\u20989?\\par{\\pict\\pngblip " + png.toHex() + "}"
+                              "{\\pict\\pngblip " + damaged.toHex() + "}{\\pict\\wmetafile8 0100}\\par}";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("letter.rtf"));
+    QVERIFY(WriteFileAtomic(file, letter));
+
+    MessageRecorder messages;
+    RichDocEditor editor(RichDocEditor::Kind::Attachment);
+    QVERIFY(editor.ImportFile(file));
+    QVERIFY(!editor.document()->find(QStringLiteral("信函")).isNull());
+    int pictures = 0;
+    for (const QTextFormat& f : editor.document()->allFormats())
+        pictures += f.isImageFormat();
+    QCOMPARE(pictures, 1);
+    QCOMPARE(messages.records().size(), 1);
+    QCOMPARE(messages.records().first().first, MsgKind::Warning);
+    QCOMPARE(messages.last(), QStringLiteral("以下图片不能显示，导入时已略去：第2张图片（PNG，已损坏）、第3张图片（WMF，格式不支持）"));
+
+    // Nothing to say when every picture is shown.
+    messages.clear();
+    QVERIFY(WriteFileAtomic(file, "{\\rtf1\\ansi x{\\pict\\pngblip " + png.toHex() + "}\\par}"));
+    QVERIFY(editor.ImportFile(file));
+    QCOMPARE(messages.size(), 0);
 }
 
 void TestRichDocEditor::importReplacesTheDocument()

@@ -203,6 +203,17 @@ QStringList htmlCells(const QString& html)
     return out;
 }
 
+// The data row's `rtf` is read, and reads as its `text`.
+void readsAsText()
+{
+    QFETCH(QByteArray, rtf);
+    QFETCH(QString, text);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), text);
+}
+
 } // namespace
 
 class TestRtf : public QObject {
@@ -221,9 +232,15 @@ private Q_SLOTS:
     void readsLegacyCodePages();
     void decodesBytesInTheCodePageInForce_data();
     void decodesBytesInTheCodePageInForce();
+    void readsWhatOtherWritersWrite_data();
+    void readsWhatOtherWritersWrite();
+    void keepsEveryCellOfARow_data();
+    void keepsEveryCellOfARow();
+    void readsDeeplyNestedMail();
     void refusesPicturesBeyondThePixelBudget();
     void refusesPicturesQtWouldNotDecode_data();
     void refusesPicturesQtWouldNotDecode();
+    void leavesOutPicturesItCannotShow();
     void boundsTableCellsOnTheGrid_data();
     void boundsTableCellsOnTheGrid();
     void clampsSizesInsteadOfOverflowing();
@@ -380,6 +397,9 @@ void TestRtf::readsGbkAndUnicodeText()
     // \u25104 is 成; under \uc2 its GBK fallback \'b3\'c9 is skipped, the blank after it is text.
     QCOMPARE(doc.toPlainText(), QStringLiteral("号牌成 x"));
     QCOMPARE(formatOf(doc, QStringLiteral("号牌")).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
+    // A name given twice in \upr: the font takes the Unicode copy.
+    QVERIFY(Rtf::Read("{\\rtf1\\ansi{\\fonttbl{\\upr{\\f1 Song;}{\\*\\ud{\\f1 \\u23435?\\u20307?;}}}}\\f1 x\\par}", doc));
+    QCOMPARE(formatOf(doc, QStringLiteral("x")).fontFamilies().toStringList(), QStringList{QStringLiteral("宋体")});
 }
 
 void TestRtf::readsWriterFormatsOfChineseText()
@@ -538,16 +558,133 @@ void TestRtf::decodesBytesInTheCodePageInForce_data()
                + "{\\listtext\\pard\\plain 1.\\tab}First\\par{\\pntext\\f2 \\'b7\\tab}Second\\par"
                  "{\\*\\pn\\pnlvlblt{\\pntxtb x}}Third\\par}"
         << "1.\tFirst\n·\tSecond\nThird";
+    // A font's own code page goes before its character set.
+    QTest::newRow("font code page") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset134\\cpg65001 U;}}\\f1 \\'e6\\'8b\\'8d\\par}")
+                                    << "拍";
+    // Writers give OpenSymbol the character set of the text's language, but its bytes are
+    // Western ones: a dash bullet, not half of a Japanese character.
+    QTest::newRow("OpenSymbol bullet")
+        << QByteArray("{\\rtf1\\ansi\\ansicpg932{\\fonttbl{\\f0\\fcharset128 MS Mincho;}{\\f5\\fcharset128 OpenSymbol;}}"
+                      "{\\listtext\\f5 \\'96\\tab}\\f0 Item\\par}")
+        << "–\tItem";
 }
 
 void TestRtf::decodesBytesInTheCodePageInForce()
 {
-    QFETCH(QByteArray, rtf);
-    QFETCH(QString, text);
+    readsAsText();
+}
+
+void TestRtf::readsWhatOtherWritersWrite_data()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}";
+    // \* marks an optional destination only right after the brace; an older word processor put
+    // it after a font change, in front of a character style.
+    QTest::newRow("star after a format word") << head + "{\\f0\\*\\cs7 The quick brown fox} jumps\\par}"
+                                              << "The quick brown fox jumps";
+    QTest::newRow("star opening a group") << head + "{\\*\\cs7 kept apart}{\n\\*\\unknown too} shown\\par}"
+                                          << " shown";
+    // Hidden text: Word's table-of-contents entries, hidden words, a hidden paragraph mark
+    // (its paragraph runs on into the next, as Word shows it).
+    QTest::newRow("hidden text") << head + "Chapter 4{\\tc {\\v entry 4}} begins{\\v  secretly}.\\par}"
+                                 << "Chapter 4 begins.";
+    QTest::newRow("hidden to the end of the group") << head + "a\\v b{\\v0 c}d\\v0 e\\par}" << "ace";
+    QTest::newRow("hidden paragraph mark") << head + "One {\\v note\\par}two\\par\\plain three\\par}"
+                                           << "One two\nthree";
+    // Word's text for readers without nested tables, beside the nested table it stands for.
+    QTest::newRow("nested table fallback")
+        << head + "\\trowd\\cellx2000\\pard\\intbl outer\\cell\\row"
+                  "{\\nonesttables\\pard fallback\\par}\\pard after\\par}"
+        << "\nouter\nafter";
+    // What follows the document's closing brace is no part of it.
+    QTest::newRow("NUL after the end") << head + "text\\par}" + QByteArray(1, '\0') << "text";
+    QTest::newRow("bytes after the end") << head + "text\\par}\r\nxy}{z" << "text";
+    // \upr holds the same text twice: for old readers and, in \ud, in Unicode.
+    QTest::newRow("unicode copy") << head + "{\\upr{ANSI copy}{\\*\\ud{\\u25293?\\u21334? copy}}}\\par}" << "拍卖 copy";
+    QTest::newRow("optional hyphen") << head + "auc\\-tion\\par}" << QStringLiteral("auc\u00ADtion");
+    // A footnote's text is left out, its reference mark (numbered by Word) stays in the text.
+    QTest::newRow("footnote marks")
+        << head + "Price{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} net} and fee{\\super\\chftn}"
+                  "{\\footnote\\pard{\\super\\chftn} each}; see{\\super *}{\\footnote\\pard *also}.\\par}"
+        << "Price1 and fee2; see*.";
+    // List definitions written in the text instead of in \listtable.
+    QTest::newRow("list definitions")
+        << head + "{\\list\\listtemplateid1{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}}"
+                  "{\\listname Bullets;}\\listid1}{\\listoverride\\listid1\\listoverridecount0\\ls1}"
+                  "{\\listtext\\'95\\tab}Item\\par}"
+        << "•\tItem";
+}
+
+void TestRtf::readsWhatOtherWritersWrite()
+{
+    readsAsText();
+}
+
+void TestRtf::keepsEveryCellOfARow_data()
+{
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<QStringList>("cells");
+    const QByteArray full = "\\trowd\\cellx1000\\cellx2000\\cellx3000\\cellx5000"
+                            "\\pard\\intbl No.\\cell Name\\cell Given\\cell Address\\cell\\row";
+    // Two merged cells sharing one right edge: the second takes no column, the cell after it
+    // keeps its own.
+    QTest::newRow("merged cells sharing an edge")
+        << full + "\\trowd\\cellx1000\\clmgf\\cellx3000\\clmrg\\cellx3000\\cellx5000"
+                  "\\pard\\intbl 7\\cell Zhang San\\cell\\cell 12 East Road\\cell\\row"
+        << 4 << QStringList{"No.", "Name", "Given", "Address", "7", "Zhang San", "-", "12 East Road"};
+    // Text in a cell merged into the one before is that cell's text too.
+    QTest::newRow("text of a merged cell")
+        << full + "\\trowd\\cellx1000\\clmgf\\cellx2000\\clmrg\\cellx3000\\cellx5000"
+                  "\\pard\\intbl 8\\cell Li\\cell Si\\cell 3 West Road\\cell\\row"
+        << 4 << QStringList{"No.", "Name", "Given", "Address", "8", QStringLiteral("Li\u2029Si"), "-", "3 West Road"};
+    // Edges out of order push a cell past the grid's last column: the grid gains one.
+    QTest::newRow("edges out of order")
+        << full + "\\trowd\\cellx1000\\cellx3000\\cellx2000\\cellx5000"
+                  "\\pard\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
+        << 5 << QStringList{"No.", "Name", "Given", "Address", "", "a", "b", "-", "c", "d"};
+}
+
+void TestRtf::keepsEveryCellOfARow()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(int, columns);
+    QFETCH(QStringList, cells);
     QTextDocument doc;
     QString error;
-    QVERIFY2(Rtf::Read(rtf, doc, &error), qPrintable(error));
-    QCOMPARE(doc.toPlainText(), text);
+    QVERIFY2(Rtf::Read("{\\rtf1\\ansi " + rows + "\\pard after\\par}", doc, &error), qPrintable(error));
+    QTextTable* t = firstTable(doc);
+    QVERIFY(t);
+    QCOMPARE(t->columns(), columns);
+    QCOMPARE(cellTexts(t).join(u'|'), cells.join(u'|'));
+}
+
+void TestRtf::readsDeeplyNestedMail()
+{
+    // Mail that a mail program kept as RTF nests a group for every HTML tag of the message:
+    // thousands deep, and balanced.
+    const int depth = 2714;
+    const QByteArray mail = "{\\rtf1\\ansi\\fromhtml1 {\\fonttbl{\\f0 Arial;}}"
+                            + QByteArray("{\\*\\htmltag64 <div>}{\\htmlrtf0 ").repeated(depth) + "Dear bidder"
+                            + QByteArray("}").repeated(depth) + "\\htmlrtf {\\htmlrtf0 , thanks}\\par}";
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::Read(mail, doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Dear bidder, thanks"));
+
+    // Beyond the reader's depth the text is read in the state of the deepest group it keeps:
+    // formats there do not change it, destinations there are still left out.
+    const int beyond = Rtf::MaxGroupDepth + 100;
+    const QByteArray deep = "{\\rtf1\\ansi " + QByteArray("{").repeated(beyond)
+                            + "deep{\\*\\htmltag x}{\\b bold}{\\pict\\pngblip 00}{{\\v hidden}}\\par next"
+                            + QByteArray("}").repeated(beyond) + " after\\par}";
+    QVERIFY2(Rtf::Read(deep, doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("deepbold\nnext after"));
+    QVERIFY(formatOf(doc, QStringLiteral("bold")).fontWeight() < QFont::Bold);
+    // Unbalanced: the groups never close.
+    QVERIFY2(Rtf::Read("{\\rtf1 " + QByteArray(Rtf::MaxGroupDepth + 5, '{') + "x", doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("x"));
 }
 
 void TestRtf::refusesPicturesBeyondThePixelBudget()
@@ -593,12 +730,11 @@ void TestRtf::refusesPicturesQtWouldNotDecode_data()
     // 5800 x 5800 is within the pixels a document may hold, but takes 135 MB decoded: beyond
     // what Qt decodes at all (QImageReader::allocationLimit, 128 MB).
     QTest::newRow("beyond Qt's limit") << blackPng(5800, 5800) << "5800 × 5800 pixels";
-    QTest::newRow("damaged") << blackPng(10, 10, "not deflate") << "cannot be decoded";
 }
 
 void TestRtf::refusesPicturesQtWouldNotDecode()
 {
-    // Either would be missing from the document, without a word, had the file been taken.
+    // It would be missing from the document, for its size, had the file been taken.
     QFETCH(QByteArray, png);
     QFETCH(QString, reason);
     QVERIFY(QImageReader::allocationLimit() > 0);
@@ -614,6 +750,36 @@ void TestRtf::refusesPicturesQtWouldNotDecode()
     QVERIFY2(Rtf::Read(pictureRtf(blackPng(30, 20)), doc, &error), qPrintable(error));
     QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtf/image1.png"))).value<QImage>().size(),
              QSize(30, 20));
+}
+
+void TestRtf::leavesOutPicturesItCannotShow()
+{
+    // A damaged picture, or one in a format Qt does not show, costs the letter that picture
+    // only, and the caller learns which of its pictures it was.
+    const QByteArray good = "{\\pict\\pngblip " + blackPng(30, 20).toHex() + "}";
+    const QByteArray rtf = "{\\rtf1\\ansi Dear bidder,\\par " + good                   // 1
+                           + "{\\pict\\pngblip " + blackPng(10, 10, "not deflate").toHex() + "}"   // 2: damaged pixels
+                           + "{\\pict\\wmetafile8\\picw100\\pich100 0100090000}\\par "       // 3
+                           // Word's picture with a WMF copy for older readers: one picture.
+                           + "{\\*\\shppict" + good + "}{\\nonshppict{\\pict\\wmetafile8 0100}}"  // 4
+                           + "{\\pict\\jpegblip ffd8ffe000}"                                     // 5: header cut short
+                           + "{\\pict\\emfblip 01000000}"                                        // 6
+                           // Hidden, and in a header: no picture of the text.
+                           + "{\\v{\\pict\\wmetafile8 0100}}{\\header{\\pict\\emfblip 01}}"
+                           + "yours\\par}";
+    QTextDocument doc;
+    QString error;
+    QList<Rtf::LeftOutPicture> leftOut;
+    QVERIFY2(Rtf::Read(rtf, doc, &error, &leftOut), qPrintable(error));
+    QCOMPARE(doc.toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("Dear bidder,\n\nyours"));
+    int pictures = 0;
+    for (const QTextFormat& f : doc.allFormats())
+        pictures += f.isImageFormat();
+    QCOMPARE(pictures, 2);   // the first and the fourth
+    QStringList said;
+    for (const Rtf::LeftOutPicture& p : leftOut)
+        said.append(QStringLiteral("%1 %2%3").arg(p.number).arg(p.format, p.damaged ? QStringLiteral(" damaged") : QString()));
+    QCOMPARE(said, QStringList({"2 PNG damaged", "3 WMF", "5 JPEG damaged", "6 EMF"}));
 }
 
 void TestRtf::boundsTableCellsOnTheGrid_data()
@@ -685,6 +851,7 @@ void TestRtf::clampsSizesInsteadOfOverflowing()
              qPrintable(error));
     QTextTable* t = firstTable(doc);
     QVERIFY(t);
+    QCOMPARE(cellTexts(t), QStringList({"a", "b"}));
     const QList<QTextLength> widths = t->format().columnWidthConstraints();
     QCOMPARE(widths.size(), 2);
     QCOMPARE(widths.at(0).rawValue(), 1.0);
@@ -852,8 +1019,6 @@ void TestRtf::refusesWhatIsNotRtf()
     QVERIFY(!error.isEmpty());
     QVERIFY(doc.isEmpty());
 
-    // Groups nested beyond any word processor's end the reading instead of the stack.
-    QVERIFY(!Rtf::Read("{\\rtf1 " + QByteArray(Rtf::MaxGroupDepth + 5, '{') + "x", doc, &error));
 
     QTemporaryDir dir;
     const QString big = dir.filePath(QStringLiteral("big.rtf"));

@@ -130,6 +130,7 @@ struct Run {
     QByteArray picture;
     const char* pictureFormat = nullptr;
     QSizeF imageSize;
+    int pictureNumber = 0;   // among the text's pictures, for saying which one is left out
     bool isPicture() const { return !picture.isEmpty(); }
 };
 
@@ -175,6 +176,7 @@ struct CharState {
     int font = -1;
     int halfPoints = 24;
     bool bold = false, italic = false, underline = false, strike = false;
+    bool hidden = false;
     int color = 0;
     Script associated = Script::Latin;   // what \af and its kin apply to
     ScriptFormat eastAsian, complex;
@@ -211,18 +213,61 @@ struct Group {
     int uc = 1;
     bool starred = false;   // "\*" seen: an unknown destination is skipped
     bool destinationSet = false;
+    // Within \upr, which holds its text twice: where the copy in \ud, the Unicode one, goes.
+    std::optional<Dest> unicodeCopy;
 };
 
 struct FontDef {
     QString name;
     int charset = -1;
+    int codePage = 0;   // \cpg, where the font names one
 };
 
-// The columns a table is laid out on: the distinct right edges of all rows' cells (in `edges`),
-// or as many as its widest row has cells when the edges do not line up.
-int tableColumns(const Item& item, QList<int>& edges)
+// Destinations whose text is not the document's: left out with everything in them.
+const QSet<QByteArray>& skippedDestinations()
+{
+    static const QSet<QByteArray> skipped = {
+        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+        "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
+        "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl",
+        "nonshppict", "fldinst", "object", "objdata", "filetbl", "annotation", "atnid", "atnauthor",
+        "pn", "bkmkstart", "bkmkend", "template", "userprops", "docvar",
+        "mmathPr", "pgptbl", "wgrffmtfilter", "fchars", "lchars", "blipuid",
+        // Entries of the table of contents and the index, and the text Word writes for readers
+        // that know no nested tables, beside the nested table itself.
+        "tc", "tcn", "xe", "nonesttables",
+        // List definitions, which some writers put in the text instead of in \listtable.
+        "list", "listlevel", "leveltext", "levelnumbers", "listname", "listoverride", "listpicture"};
+    // \listtext and \pntext are not among them: they hold a list item's own number or
+    // bullet, which this reader keeps as text since it does not number lists itself.
+    return skipped;
+}
+
+bool isDestination(const QByteArray& w)
+{
+    return w == "fonttbl" || w == "colortbl" || w == "pict" || skippedDestinations().contains(w);
+}
+
+// A cell on a table's grid, with the paragraphs it shows: its own, then those of the cells
+// merged into it.
+struct Placed {
+    int row, col, rowSpan, colSpan;
+    QList<const QList<Para>*> content;
+};
+
+void join(Placed& cell, const QList<Para>& content)
+{
+    if (std::any_of(content.begin(), content.end(), [](const Para& p) { return !p.empty(); }))
+        cell.content.append(&content);
+}
+
+// Places a table's cells on the grid of the distinct right edges of all rows' cells (in
+// `edges`), or by cell order when the edges do not line up. Returns the grid's columns: those of
+// the edges, and more where a row's cells reach beyond them, so that no cell is lost.
+int placeCells(const Item& item, QList<int>& edges, QList<Placed>& placed)
 {
     edges.clear();
+    placed.clear();
     for (const Row& row : item.rows)
         for (const CellDef& d : row.defs)
             edges.append(d.right);
@@ -233,8 +278,51 @@ int tableColumns(const Item& item, QList<int>& edges)
     if (edges.size() > MaxRowCells)
         edges.clear();
     int columns = int(edges.size());
-    for (const Row& row : item.rows)
-        columns = std::max(columns, int(row.cells.size()));
+    QMap<int, int> openVertical;   // start column -> index in `placed` of the cell being merged down
+    for (int r = 0; r < item.rows.size(); ++r) {
+        const Row& row = item.rows.at(r);
+        int col = 0;
+        qint64 prevRight = std::numeric_limits<qint64>::min();   // below any edge, -2^31 included
+        int last = -1;   // index in `placed` of the cell the row's previous cell went into
+        QMap<int, int> stillOpen;
+        for (int i = 0; i < row.cells.size(); ++i) {
+            const QList<Para>& content = row.cells.at(i);
+            const CellDef d = i < row.defs.size() ? row.defs.at(i) : CellDef{};
+            int span = 1;
+            if (i < row.defs.size()) {
+                if (!edges.isEmpty() && d.right == prevRight && last >= 0) {
+                    // No width of its own (Word writes such a cell after one it merged with):
+                    // it takes no column, which would push the row's later cells off the grid.
+                    join(placed[last], content);
+                    continue;
+                }
+                // The grid columns between the previous cell's edge and this one's.
+                const int startCol = int(std::upper_bound(edges.begin(), edges.end(), prevRight) - edges.begin());
+                const int endCol = int(std::lower_bound(edges.begin(), edges.end(), d.right) - edges.begin());
+                col = std::max(col, startCol);
+                span = std::max(1, endCol - col + 1);
+                prevRight = d.right;
+            }
+            if (d.hCont && !placed.isEmpty() && placed.last().row == r) {
+                last = int(placed.size()) - 1;
+                placed[last].colSpan = col + span - placed[last].col;
+                join(placed[last], content);
+            } else if (d.vCont && openVertical.contains(col)) {
+                last = openVertical.value(col);
+                placed[last].rowSpan = r - placed[last].row + 1;
+                stillOpen.insert(col, last);
+                join(placed[last], content);
+            } else {
+                placed.append({r, col, 1, span, {&content}});
+                last = int(placed.size()) - 1;
+                if (d.vFirst)
+                    stillOpen.insert(col, last);
+            }
+            col += span;
+            columns = std::max(columns, col);
+        }
+        openVertical = stillOpen;
+    }
     return columns;
 }
 
@@ -247,7 +335,7 @@ public:
     {
     }
 
-    bool run(QString* error)
+    bool run(QString* error, QList<LeftOutPicture>* leftOut = nullptr)
     {
         if (!m_in.startsWith("{\\rtf")) {
             setError(error, QStringLiteral("not RTF"));
@@ -261,9 +349,11 @@ public:
                 ++m_pos;
                 flushBytes();
                 m_skipChars = 0;
-                if (m_groups.size() >= MaxGroupDepth) {
-                    setError(error, QStringLiteral("groups nested too deep"));
-                    return false;
+                m_fresh = true;
+                if (m_overflow > 0 || m_groups.size() >= MaxGroupDepth) {
+                    ++m_overflow;
+                    m_overflowStarred = false;
+                    continue;
                 }
                 Group g = m_groups.last();
                 g.starred = false;
@@ -272,10 +362,18 @@ public:
             } else if (ch == '}') {
                 ++m_pos;
                 flushBytes();
-                if (m_groups.size() == 1 && !m_para.empty())
-                    endParagraph(false);
+                m_skipChars = 0;
+                m_fresh = false;
+                if (m_overflow > 0) {
+                    if (m_overflowSkip == m_overflow)
+                        m_overflowSkip = 0;
+                    --m_overflow;
+                    m_overflowStarred = false;
+                    continue;
+                }
                 closeGroup();
-                if (m_groups.isEmpty())
+                // The document ends with its group: many files have a NUL or stray bytes after it.
+                if (m_groups.size() <= 1)
                     break;
             } else if (ch == '\\') {
                 controlWord();
@@ -283,6 +381,7 @@ public:
                 ++m_pos;
             } else {
                 ++m_pos;
+                m_fresh = false;
                 textByte(ch);
             }
         }
@@ -306,6 +405,12 @@ public:
             setError(error, problem);
             return false;
         }
+        if (leftOut) {
+            // Damaged pictures are found while building, after those of other formats.
+            std::sort(m_leftOut.begin(), m_leftOut.end(),
+                      [](const LeftOutPicture& a, const LeftOutPicture& b) { return a.number < b.number; });
+            *leftOut = m_leftOut;
+        }
         return true;
     }
 
@@ -322,6 +427,8 @@ private:
     // --- Text.
     void textByte(char ch)
     {
+        if (m_overflowSkip > 0)
+            return;
         if (m_skipChars > 0) {
             --m_skipChars;
             return;
@@ -368,7 +475,7 @@ private:
             m_fontName += text;
             return;
         }
-        if (g().dest != Dest::Text)
+        if (g().dest != Dest::Text || g().chars.hidden)
             return;
         // Spaces and punctuation at the start go with the script the writer announced, later
         // ones with the text before them.
@@ -417,11 +524,24 @@ private:
         }
         const auto it = m_fonts.constFind(font);
         if (it != m_fonts.cend()) {
-            const int fromFont = charsetCodePage(it->charset);
+            const int fromFont = fontCodePage(*it);
             if (fromFont != 0 && canDecode(fromFont))
                 return fromFont;
         }
         return canDecode(m_codePage) ? m_codePage : 1252;
+    }
+
+    // The code page a font's bytes are in: its own \cpg, else that of its character set.
+    // OpenSymbol is written with the character set of the text's language (\fcharset128 in a
+    // Japanese document), but its bullets are Western bytes (\'96 for its dash).
+    int fontCodePage(const FontDef& font)
+    {
+        if (font.name.compare(QLatin1String("OpenSymbol"), Qt::CaseInsensitive) == 0
+            || font.name.compare(QLatin1String("StarSymbol"), Qt::CaseInsensitive) == 0)
+            return 1252;
+        if (font.codePage != 0 && canDecode(font.codePage))
+            return font.codePage;
+        return charsetCodePage(font.charset);
     }
 
     bool canDecode(int codePage) { return codePage == 936 || codePage == 65001 || codePage == SymbolBytes || decoder(codePage); }
@@ -516,6 +636,8 @@ private:
         if (m_pos >= m_in.size())
             return;
         const char c = m_in.at(m_pos);
+        if (c != '*')
+            m_fresh = false;
         if (!std::isalpha(uchar(c))) {
             ++m_pos;
             controlSymbol(c);
@@ -549,6 +671,11 @@ private:
 
     void controlSymbol(char c)
     {
+        if (m_overflowSkip > 0) {
+            if (c == '\'')
+                m_pos += m_in.mid(m_pos, 2).size();
+            return;
+        }
         switch (c) {
         case '\'': {
             const QByteArray hex = m_in.mid(m_pos, 2);
@@ -566,7 +693,15 @@ private:
             return;
         }
         case '*':
-            g().starred = true;
+            // It marks an optional destination only right after the brace. An older word
+            // processor wrote it after a font change, in front of a character style: taken
+            // there, it left out all the text of the group.
+            if (m_fresh) {
+                if (m_overflow > 0)
+                    m_overflowStarred = true;
+                else
+                    g().starred = true;
+            }
             return;
         case '\r':
         case '\n':
@@ -595,9 +730,12 @@ private:
         case '_':
             insertChars(QString(QChar(0x2011)));
             return;
+        case '-':
+            insertChars(QString(QChar(QChar::SoftHyphen)));
+            return;
         default:
             flushBytes();
-            return;   // \- (optional hyphen) and anything else
+            return;
         }
     }
 
@@ -610,24 +748,30 @@ private:
     void apply(const QByteArray& w, std::optional<int> param)
     {
         const int p = param.value_or(1);
+        // Passed over wherever it stands, so that binary bytes are never read as RTF.
+        if (w == "bin") {
+            readBinary(p);
+            return;
+        }
+        if (m_overflow > 0 && !takenBeyondDepth(w, p))
+            return;
         Group& gr = g();
         // The most frequent word of Chinese text first.
         if (w == "u" && (gr.dest == Dest::Text || gr.dest == Dest::FontTable)) {
             unicode(p);
             return;
         }
+        if (gr.dest == Dest::Skip) {
+            // The Unicode copy of \upr's text (its other copy stays skipped).
+            if (w == "ud" && gr.unicodeCopy) {
+                setDestination(*gr.unicodeCopy);
+                gr.unicodeCopy.reset();
+            }
+            return;
+        }
         CharState& cs = gr.chars;
         ParaState& ps = gr.para;
         // Destinations.
-        static const QSet<QByteArray> skipped = {
-            "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-            "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
-            "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl",
-            "nonshppict", "fldinst", "object", "objdata", "filetbl", "annotation", "atnid", "atnauthor",
-            "pn", "bkmkstart", "bkmkend", "template", "userprops", "docvar",
-            "mmathPr", "pgptbl", "wgrffmtfilter", "fchars", "lchars", "blipuid"};
-        // \listtext and \pntext are not among them: they hold a list item's own number or
-        // bullet, which this reader keeps as text since it does not number lists itself.
         if (w == "fonttbl") {
             setDestination(Dest::FontTable);
             return;
@@ -641,13 +785,18 @@ private:
         if (w == "pict") {
             setDestination(Dest::Picture);
             m_pictHex.clear();
-            m_pictKind = PictKind::None;
+            m_pictFormat.clear();
             m_pictW = m_pictH = m_pictGoalW = m_pictGoalH = 0;
             m_pictScaleX = m_pictScaleY = 100;
             m_pictBinary.clear();
             return;
         }
-        if (skipped.contains(w)) {
+        if (w == "upr") {
+            gr.unicodeCopy = gr.dest;
+            setDestination(Dest::Skip);
+            return;
+        }
+        if (skippedDestinations().contains(w)) {
             setDestination(Dest::Skip);
             return;
         }
@@ -656,8 +805,6 @@ private:
             setDestination(Dest::Skip);
             return;
         }
-        if (gr.dest == Dest::Skip)
-            return;
         if (gr.dest == Dest::ColorTable) {
             if (w == "red") m_color.setRed(std::clamp(p, 0, 255));
             else if (w == "green") m_color.setGreen(std::clamp(p, 0, 255));
@@ -666,17 +813,18 @@ private:
             return;
         }
         if (gr.dest == Dest::Picture) {
-            if (w == "pngblip") m_pictKind = PictKind::Png;
-            else if (w == "jpegblip") m_pictKind = PictKind::Jpeg;
-            else if (w == "wmetafile" || w == "emfblip" || w == "macpict" || w == "dibitmap" || w == "wbitmap")
-                m_pictKind = PictKind::Unsupported;
+            if (w == "pngblip") m_pictFormat = "PNG";
+            else if (w == "jpegblip") m_pictFormat = "JPEG";
+            else if (w == "wmetafile") m_pictFormat = "WMF";
+            else if (w == "emfblip") m_pictFormat = "EMF";
+            else if (w == "macpict") m_pictFormat = "PICT";
+            else if (w == "dibitmap" || w == "wbitmap") m_pictFormat = "BMP";
             else if (w == "picw") m_pictW = p;
             else if (w == "pich") m_pictH = p;
             else if (w == "picwgoal") m_pictGoalW = p;
             else if (w == "pichgoal") m_pictGoalH = p;
             else if (w == "picscalex") m_pictScaleX = p;
             else if (w == "picscaley") m_pictScaleY = p;
-            else if (w == "bin") readBinary(p);
             return;
         }
         if (gr.dest == Dest::FontTable) {
@@ -686,6 +834,9 @@ private:
             } else if (w == "fcharset") {
                 if (FontDef* font = fontEntry(m_fontNumber))
                     font->charset = p;
+            } else if (w == "cpg") {
+                if (FontDef* font = fontEntry(m_fontNumber))
+                    font->codePage = p;
             } else if (w == "u") {
                 unicode(p);
             }
@@ -700,7 +851,6 @@ private:
         if (w == "deff") { m_defaultFont = p; return; }
         if (w == "uc") { gr.uc = std::max(0, p); return; }
         if (w == "u") { unicode(p); return; }
-        if (w == "bin") { readBinary(p); return; }
 
         // Characters.
         if (w == "plain") { cs = CharState(); return; }
@@ -722,6 +872,7 @@ private:
         if (w == "ulnone") { cs.underline = false; return; }
         if (w == "strike") { cs.strike = p != 0; return; }
         if (w == "cf") { cs.color = p; return; }
+        if (w == "v") { cs.hidden = p != 0; return; }
 
         // Paragraphs.
         if (w == "pard") { ps = ParaState(); return; }
@@ -740,7 +891,12 @@ private:
         if (w == "intbl") { ps.inTable = true; return; }
 
         // Breaks and special characters.
-        if (w == "par") { endParagraph(false); return; }
+        if (w == "par") {
+            // A hidden paragraph mark joins its paragraph to the next, as Word shows it.
+            if (!cs.hidden)
+                endParagraph(false);
+            return;
+        }
         if (w == "page") { endParagraph(true); return; }
         if (w == "line") { insertChars(QString(QChar::LineSeparator)); return; }
         if (w == "tab") { insertChars(QStringLiteral("\t")); return; }
@@ -751,6 +907,8 @@ private:
         if (w == "rquote") { insertChars(QString(QChar(0x2019))); return; }
         if (w == "ldblquote") { insertChars(QString(QChar(0x201C))); return; }
         if (w == "rdblquote") { insertChars(QString(QChar(0x201D))); return; }
+        // A footnote's reference mark, numbered as Word numbers it; the footnote is left out.
+        if (w == "chftn") { insertChars(QString::number(++m_footnotes)); return; }
 
         // Tables.
         if (w == "trowd") { m_defs.clear(); m_def = CellDef(); return; }
@@ -767,6 +925,23 @@ private:
         }
         if (w == "cell" || w == "nestcell") { endCell(); return; }
         if (w == "row" || w == "nestrow") { endRow(); return; }
+    }
+
+    // Groups deeper than those kept apart share the deepest one's state: their formats are not
+    // applied, and a destination or hidden text there is left out up to its group's end.
+    // Whether `w` is still to be applied.
+    bool takenBeyondDepth(const QByteArray& w, int p)
+    {
+        if (m_overflowSkip > 0)
+            return false;
+        if (m_overflowStarred || isDestination(w) || (w == "v" && p != 0)) {
+            m_overflowSkip = m_overflow;
+            return false;
+        }
+        static const QSet<QByteArray> text = {"u", "par", "page", "line", "tab", "emdash", "endash", "bullet",
+                                              "lquote", "rquote", "ldblquote", "rdblquote", "chftn",
+                                              "cell", "nestcell", "row", "nestrow"};
+        return text.contains(w);
     }
 
     void fail(const QString& reason)
@@ -794,9 +969,10 @@ private:
     {
         qint64 cells = 0;
         QList<int> edges;
+        QList<Placed> placed;
         for (const Item& item : std::as_const(m_items))
             if (item.table)
-                cells += qint64(item.rows.size()) * tableColumns(item, edges);
+                cells += qint64(item.rows.size()) * placeCells(item, edges, placed);
         if (cells > MaxTableCells)
             fail(QStringLiteral("more than %1 table cells").arg(MaxTableCells));
     }
@@ -839,7 +1015,7 @@ private:
         if (count <= 0)
             return;
         const qsizetype n = std::min<qsizetype>(count, m_in.size() - m_pos);
-        if (g().dest == Dest::Picture)
+        if (g().dest == Dest::Picture && m_overflowSkip == 0)
             m_pictBinary = m_in.mid(m_pos, n);
         m_pos += n;
     }
@@ -859,19 +1035,28 @@ private:
 
     void endPicture()
     {
-        if (m_pictKind != PictKind::Png && m_pictKind != PictKind::Jpeg)
-            return;
         QByteArray data = m_pictBinary.isEmpty() ? QByteArray::fromHex(m_pictHex) : m_pictBinary;
         m_pictHex.clear();
         m_pictBinary.clear();
+        // A picture of hidden text, or of a destination other than the text, is not one the
+        // reader would miss.
+        if (m_groups.isEmpty() || g().dest != Dest::Text || g().chars.hidden)
+            return;
+        const int number = ++m_pictureCount;
+        if (m_pictFormat != "PNG" && m_pictFormat != "JPEG") {
+            m_leftOut.append({number, QString::fromLatin1(m_pictFormat), false});
+            return;
+        }
         // The size in the picture's header is what decoding allocates: count it before decoding.
-        const char* format = m_pictKind == PictKind::Png ? "PNG" : "JPEG";
+        const char* format = m_pictFormat == "PNG" ? "PNG" : "JPEG";
         QBuffer buffer(&data);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer, format);
         const QSize declared = reader.size();
-        if (!declared.isValid())
+        if (!declared.isValid()) {
+            m_leftOut.append({number, QString::fromLatin1(format), true});
             return;
+        }
         // Qt decodes no picture beyond its allocation limit: one that would be lost there is
         // refused here, with its size, as the one that makes the document too large.
         const QImage::Format decodedFormat = reader.imageFormat();
@@ -907,6 +1092,7 @@ private:
         run.picture = data;
         run.pictureFormat = format;
         run.imageSize = size;
+        run.pictureNumber = number;
         run.format = charFormat();
         m_para.runs.append(run);
     }
@@ -1047,8 +1233,9 @@ private:
             }
             QImage image;
             if (!image.loadFromData(r.picture, r.pictureFormat)) {
-                fail(QStringLiteral("a %1 picture that cannot be decoded").arg(QLatin1String(r.pictureFormat)));
-                return;
+                // A damaged picture costs the document that picture only; the caller says which.
+                m_leftOut.append({r.pictureNumber, QString::fromLatin1(r.pictureFormat), true});
+                continue;
             }
             const QString name = QStringLiteral("rtf/image%1.png").arg(++m_imageCount);
             m_out.addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -1064,48 +1251,11 @@ private:
     void insertTable(QTextCursor& c, const Item& item)
     {
         QList<int> edges;
-        const int columns = tableColumns(item, edges);
+        QList<Placed> placed;
+        const int columns = placeCells(item, edges, placed);
         const int rows = int(item.rows.size());
         if (rows == 0 || columns == 0)
             return;
-
-        struct Placed { int row, col, rowSpan, colSpan; const QList<Para>* content; };
-        QList<Placed> placed;
-        QMap<int, int> openVertical;   // start column -> index in `placed` of the cell being merged down
-        for (int r = 0; r < rows; ++r) {
-            const Row& row = item.rows.at(r);
-            int col = 0;
-            int prevRight = std::numeric_limits<int>::min();
-            QMap<int, int> stillOpen;
-            for (int i = 0; i < row.cells.size(); ++i) {
-                const CellDef d = i < row.defs.size() ? row.defs.at(i) : CellDef{0, false, false, false, false};
-                int span = 1;
-                if (i < row.defs.size()) {
-                    // The grid columns between the previous cell's edge and this one's.
-                    int startCol = int(std::upper_bound(edges.begin(), edges.end(), prevRight) - edges.begin());
-                    const int endCol = int(std::lower_bound(edges.begin(), edges.end(), d.right) - edges.begin());
-                    col = std::max(col, startCol);
-                    span = std::max(1, endCol - col + 1);
-                    prevRight = d.right;
-                }
-                if (col >= columns)
-                    break;
-                span = std::min(span, columns - col);
-                if (d.hCont && !placed.isEmpty() && placed.last().row == r) {
-                    placed.last().colSpan = col + span - placed.last().col;
-                } else if (d.vCont && openVertical.contains(col)) {
-                    Placed& above = placed[openVertical.value(col)];
-                    above.rowSpan = r - above.row + 1;
-                    stillOpen.insert(col, openVertical.value(col));
-                } else {
-                    placed.append({r, col, 1, span, &row.cells.at(i)});
-                    if (d.vFirst)
-                        stillOpen.insert(col, int(placed.size()) - 1);
-                }
-                col += span;
-            }
-            openVertical = stillOpen;
-        }
 
         QTextTableFormat tf;
         tf.setCellSpacing(0);
@@ -1132,10 +1282,11 @@ private:
         for (const Placed& p : placed) {
             QTextCursor cc = table->cellAt(p.row, p.col).firstCursorPosition();
             bool first = true;
-            for (const Para& para : *p.content) {
-                insertParagraph(cc, para, first);
-                first = false;
-            }
+            for (const QList<Para>* content : p.content)
+                for (const Para& para : *content) {
+                    insertParagraph(cc, para, first);
+                    first = false;
+                }
         }
         c.movePosition(QTextCursor::End);
     }
@@ -1166,8 +1317,6 @@ private:
         m_out.setUndoRedoEnabled(undo);
     }
 
-    enum class PictKind { None, Png, Jpeg, Unsupported };
-
     const QByteArray& m_in;
     QTextDocument& m_out;
     const bool m_decodePictures;
@@ -1185,12 +1334,21 @@ private:
     QList<QColor> m_colors;
     QColor m_color;
     bool m_colorComplete = false;
-    PictKind m_pictKind = PictKind::None;
+    QByteArray m_pictFormat;   // as the file names it; empty when it names none
     QByteArray m_pictHex;
     QByteArray m_pictBinary;
     int m_pictW = 0, m_pictH = 0;
     qint64 m_pictGoalW = 0, m_pictGoalH = 0, m_pictScaleX = 100, m_pictScaleY = 100;
     int m_imageCount = 0;
+    int m_pictureCount = 0;               // pictures of the text so far
+    QList<LeftOutPicture> m_leftOut;
+    int m_footnotes = 0;
+    bool m_fresh = false;                 // nothing but "\*" since the last "{"
+    // Groups opened beyond MaxGroupDepth, and from which of them on everything is skipped (0:
+    // none); whether the innermost began with "\*".
+    int m_overflow = 0;
+    int m_overflowSkip = 0;
+    bool m_overflowStarred = false;
 
     Para m_para;
     qint64 m_pixels = 0;                  // of the pictures read so far
@@ -1230,7 +1388,7 @@ bool readLimited(const QString& fileName, QByteArray& bytes, QString* error)
 
 } // namespace
 
-bool Read(const QByteArray& rtf, QTextDocument& out, QString* error)
+bool Read(const QByteArray& rtf, QTextDocument& out, QString* error, QList<LeftOutPicture>* leftOut)
 {
     out.clear();
     if (rtf.size() > MaxFileBytes) {
@@ -1239,7 +1397,7 @@ bool Read(const QByteArray& rtf, QTextDocument& out, QString* error)
         return false;
     }
     Reader reader(rtf, out);
-    if (!reader.run(error)) {
+    if (!reader.run(error, leftOut)) {
         out.clear();
         return false;
     }
@@ -1258,12 +1416,12 @@ bool Check(const QByteArray& rtf, QString* error)
     return Reader(rtf, scratch, false).run(error);
 }
 
-bool ReadFile(const QString& fileName, QTextDocument& out, QString* error)
+bool ReadFile(const QString& fileName, QTextDocument& out, QString* error, QList<LeftOutPicture>* leftOut)
 {
     QByteArray bytes;
     if (!readLimited(fileName, bytes, error))
         return false;
-    return Read(bytes, out, error);
+    return Read(bytes, out, error, leftOut);
 }
 
 bool ReadTextFile(const QString& fileName, QTextDocument& out, QString* error)

@@ -114,6 +114,19 @@ QString imageResourceName()
     return QStringLiteral("images/") + QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".png");
 }
 
+// Names the pictures an import went without, so the user can look for them in the original.
+QString leftOutMessage(const QList<Rtf::LeftOutPicture>& pictures)
+{
+    QStringList items;
+    for (const Rtf::LeftOutPicture& p : pictures) {
+        const QString why = p.damaged ? QStringLiteral("已损坏") : QStringLiteral("格式不支持");
+        items.append(QStringLiteral("第%1张图片（%2）")
+                         .arg(p.number)
+                         .arg(p.format.isEmpty() ? why : p.format + QStringLiteral("，") + why));
+    }
+    return QStringLiteral("以下图片不能显示，导入时已略去：") + items.join(QStringLiteral("、"));
+}
+
 } // namespace
 
 RichDocEditor::RichDocEditor(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
@@ -595,7 +608,8 @@ bool RichDocEditor::ImportFile(const QString& fileName)
     QTextDocument parsed;
     QString error;
     const bool text = QFileInfo(fileName).suffix().compare(QStringLiteral("txt"), Qt::CaseInsensitive) == 0;
-    const bool ok = text ? Rtf::ReadTextFile(fileName, parsed, &error) : Rtf::ReadFile(fileName, parsed, &error);
+    QList<Rtf::LeftOutPicture> leftOut;
+    const bool ok = text ? Rtf::ReadTextFile(fileName, parsed, &error) : Rtf::ReadFile(fileName, parsed, &error, &leftOut);
     if (!ok) {
         qWarning("Import of %s failed: %s", qPrintable(fileName), qPrintable(error));
         ShowMessageDetailed(MsgKind::Error, Msg::ReadDataError, error, this);
@@ -608,6 +622,8 @@ bool RichDocEditor::ImportFile(const QString& fileName)
     imported.backgroundName = m_backgroundName;
     SetDoc(imported);
     rve->document()->setModified(true);
+    if (!leftOut.isEmpty())
+        ShowMessageDetailed(MsgKind::Warning, leftOutMessage(leftOut), fileName, this);
     return true;
 }
 
