@@ -226,6 +226,11 @@ private Q_SLOTS:
                                                                            "UPDATE TRes SET PMSort=1.5 WHERE ID=301")
             << QStringLiteral("远端数据TRes的PMSort取值不正确（1.5），下载已取消，本地数据保持不变！")
             << QStringLiteral("ALTER TABLE TRes ALTER COLUMN PMSort TYPE integer USING 0");
+        // One character more than the lot editor's box holds.
+        QTest::newRow("a lot name longer than its box") << QStringLiteral("ALTER TABLE TRes ALTER COLUMN ResName TYPE text; "
+                                                                          "UPDATE TRes SET ResName=repeat('拍', 32768) WHERE ID=301")
+            << QStringLiteral("远端数据TRes的ResName过长（32768个字符，本地最多32767个字符），下载已取消，本地数据保持不变！")
+            << QStringLiteral("ALTER TABLE TRes ALTER COLUMN ResName TYPE varchar(200) USING left(ResName, 200)");
     }
     void failedOrCancelledDownloadLeavesTheWorkstation()
     {
