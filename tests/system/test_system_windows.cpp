@@ -929,9 +929,9 @@ void TestSystemWindows::restoredPartiesSearchIndexIsMadeAnew_data()
     QTest::newRow("its settings") << "UPDATE TBuySearch_config SET v = 99 WHERE k = 'version'";
     QTest::newRow("its structure") << "UPDATE TBuySearch_data SET block = x'0102' WHERE id = 10";
     QTest::newRow("its rows name another party")
-        << "UPDATE TBuySearch_content SET c0 = '李四贸易公司' WHERE c0 = '张三贸易公司'";
+        << "UPDATE TBuySearch_content SET c0 = '张三贸易公司' WHERE c0 = '李四贸易公司'";
     QTest::newRow("its rows name another party through the index")
-        << "UPDATE TBuySearch SET Name = '李四贸易公司' WHERE Name = '张三贸易公司'";
+        << "UPDATE TBuySearch SET Name = '张三贸易公司' WHERE Name = '李四贸易公司'";
 }
 
 void TestSystemWindows::restoredPartiesSearchIndexIsMadeAnew()
