@@ -13,9 +13,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -546,6 +550,18 @@ bool TOffsiteDownload::placeFiles()
             return fail(Store(f.table), error);
         }
         f.placed = true;
+    }
+    // The placed files, their bytes and their names, are on the disk before the rows that name
+    // them commit: one sync of the disk of the data folder instead of one per file and folder.
+    if (!m_files.isEmpty()) {
+        const QString db = AppFile(QStringLiteral("DB"));
+        const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            return fail(Store(m_files.first().table), db + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
     }
     return true;
 }
