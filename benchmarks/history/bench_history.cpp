@@ -13,7 +13,8 @@
 //   deal statistics at one and two levels, with the resident size after one count and after 40,
 //   and by buyer, by announcement and lot type, by consignor and year, table and chart;
 //   three 2,000-row registration imports, per row; two 2,000-row lot imports with a picture a
-//   row, per row and the longest wait between two progress reports; the results table window;
+//   row, per row, the longest wait between two progress reports and the durable writes (syncs)
+//   a row; the results table window;
 //   backup and restore, and the restore of a backup that holds 20,000 pictures besides.
 // Beside each figure it prints the floor measured in the same run on the same disk: one durable
 // commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
@@ -66,6 +67,26 @@
 #include <ctime>
 #include <functional>
 #include <unistd.h>
+#include <atomic>
+#include <dlfcn.h>
+
+// Every fsync and fdatasync of the run, the program's and SQLite's: the durable writes the lot
+// import costs a row are counted, not only timed.
+static std::atomic<long long> durableWrites{0};
+
+extern "C" int fsync(int fd)
+{
+    ++durableWrites;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    ++durableWrites;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -513,6 +534,7 @@ int main(int argc, char** argv)
     // the longest the window waited between two reports.
     BenchStats lotImportRow, lotImportTotal;
     double lotImportLongestWait = 0;
+    long long lotImportWrites = 0, lotImportRows = 0;
     const QString importFolder = folder.root() + QStringLiteral("import-pictures");
     for (int i = 0; i < 2; ++i) {
         QDir(importFolder).removeRecursively();
@@ -548,6 +570,7 @@ int main(int argc, char** argv)
         sinceReport.start();
         row.start();
         int lastDone = -1;
+        const long long writesBefore = durableWrites;
         const Status imported = LotImport::Run(dm, sheet, settings, log, &stored, [&](int done, int) {
             lotImportLongestWait = std::max(lotImportLongestWait, sinceReport.nsecsElapsed() / 1e6);
             if (done != lastDone) {
@@ -561,6 +584,8 @@ int main(int argc, char** argv)
             return true;
         });
         lotImportTotal.add(total.nsecsElapsed());
+        lotImportWrites += durableWrites - writesBefore;
+        lotImportRows += stored;
         if (!imported || stored != 2000) {
             std::fprintf(stderr, "lot import: %s, %d rows stored; %s\n", qPrintable(imported ? QString() : imported.error()),
                          stored, qPrintable(log.lines().mid(0, 3).join(u' ')));
@@ -666,6 +691,8 @@ int main(int argc, char** argv)
     BenchPrintAgainst(lotImportRow, "lot import with pictures, per row (2 x 2,000)", LabelWidth, floor);
     lotImportTotal.print("    the whole import", LabelWidth);
     std::printf("%-*s %8.1f ms\n", LabelWidth, "    longest wait between progress reports", lotImportLongestWait);
+    std::printf("%-*s %8.2f (picture, its folder, the commit)\n", LabelWidth, "    durable writes a row",
+                lotImportRows > 0 ? double(lotImportWrites) / double(lotImportRows) : 0.0);
     if (withBackup) {
         BenchPrintAgainst(backup, "backup of the data folder", LabelWidth, floor);
         BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);

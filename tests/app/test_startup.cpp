@@ -1,5 +1,5 @@
 // The start-up order with the message boxes recorded: what stops the program before the console
-// opens, and what it takes over or converts on the way.
+// opens, and what it takes over, converts or clears away on the way.
 #include "password.h"
 #include "sharedroutines.h"
 #include "sharedstate.h"
@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/wait.h>
@@ -25,6 +26,9 @@ private Q_SLOTS:
     void secondCopyIsRefused();
     void lockOfAnEndedCopyIsTakenOver();
     void scrambledPasswordIsConvertedOnce();
+    void leftoversThatAreLinksGoAsLinks_data();
+    void leftoversThatAreLinksGoAsLinks();
+    void notedPictureARowFindsStays();
 };
 
 namespace {
@@ -150,6 +154,67 @@ void TestStartup::scrambledPasswordIsConvertedOnce()
     }
     QCOMPARE(app.value("Select ManagerPass from TPara").toString(), stored);
     QVERIFY(messages.texts().isEmpty());
+}
+
+void TestStartup::leftoversThatAreLinksGoAsLinks_data()
+{
+    // Names of what a cut-off backup or restore leaves, relative to the program folder.
+    QTest::addColumn<QString>("name");
+    QTest::newRow("work folder of a backup") << "Bak/.pmbk-work-a1B2c3";
+    QTest::newRow("snapshot of a backup") << "DB.snapshot-a1B2c3";
+    QTest::newRow("staging folder of a restore") << "DB.restoring";
+    QTest::newRow("data moved aside by a restore") << "DB.previous";
+}
+
+void TestStartup::leftoversThatAreLinksGoAsLinks()
+{
+    QFETCH(QString, name);
+    TestAppDir app;
+    QVERIFY(app.ok());
+    QTemporaryDir elsewhere;
+    const QString kept = elsewhere.filePath(QStringLiteral("data/keep.txt"));
+    QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
+    QFile file(kept);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write("keep") == 4);
+    file.close();
+    QVERIFY(QDir().mkpath(app.file(QStringLiteral("Bak"))));
+    QVERIFY(QFile::link(QFileInfo(kept).absolutePath(), app.file(name)));
+
+    MessageRecorder messages;
+    for (int start = 0; start < 2; ++start) {
+        ProgramSession session;
+        QVERIFY(session.Start(optionsFor(app)));
+    }
+    QCOMPARE(ReadAllBytes(kept), QByteArray("keep"));
+    QVERIFY(!QFileInfo(app.file(name)).isSymLink());
+    QVERIFY(!QFileInfo::exists(app.file(name)));
+    QVERIFY(messages.texts().isEmpty());
+}
+
+void TestStartup::notedPictureARowFindsStays()
+{
+    TestAppDir app;
+    QVERIFY(app.ok());
+    const int lot = app.insert("Insert into TRes (ResCode, ResName) values ('L-1', '苹果')").toInt();
+    QVERIFY(app.exec("Insert into TResFJ (MainID, FJName, FileName) values (?, '苹果', 'Äpfel.jpg')", {lot}));
+    // The picture lies under another case of its name, where the row still finds it; a note
+    // written by hand names it as well as a picture no row names.
+    const QDir folder(app.file(QStringLiteral("DB/FJImage")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    for (const QString& name : {QStringLiteral("äpfel.jpg"), QStringLiteral("20260101080000.JPG")}) {
+        QFile f(folder.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("jpg") == 3);
+    }
+    QFile note(folder.filePath(QStringLiteral(".uncommitted")));
+    QVERIFY(note.open(QIODevice::WriteOnly));
+    note.write(QStringLiteral("+äpfel.jpg\n+20260101080000.JPG\n").toUtf8());
+    note.close();
+
+    MessageRecorder messages;
+    ProgramSession session;
+    QVERIFY(session.Start(optionsFor(app)));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("äpfel.jpg")});
+    QCOMPARE(ReadAllBytes(folder.filePath(QStringLiteral("äpfel.jpg"))), QByteArray("jpg"));
 }
 
 QTEST_MAIN(TestStartup)

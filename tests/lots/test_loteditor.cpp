@@ -10,6 +10,7 @@
 #include "uResFJ.h"
 
 #include <QCalendarWidget>
+#include <QSqlDriver>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -20,6 +21,48 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
+
+#include <dlfcn.h>
+#include <mutex>
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+namespace {
+
+// What reached the disk, in order, while a test records it: every fsync and fdatasync by the file
+// it wrote, and the start of every commit of the database.
+struct TDiskEvent {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool commit = false;
+};
+std::mutex diskEventsLock;
+QList<TDiskEvent>* diskEvents = nullptr;
+
+void NoteDiskEvent(int fd)
+{
+    const std::lock_guard<std::mutex> hold(diskEventsLock);
+    struct stat st {};
+    if (diskEvents && (fd < 0 || ::fstat(fd, &st) == 0))
+        diskEvents->append({st.st_dev, st.st_ino, fd < 0});
+}
+
+} // namespace
+
+// The C library's calls, watched on their way: the program and SQLite reach the disk through them.
+extern "C" int fsync(int fd)
+{
+    NoteDiskEvent(fd);
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    NoteDiskEvent(fd);
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "fdatasync"));
+    return real(fd);
+}
 
 namespace {
 
@@ -67,6 +110,8 @@ private Q_SLOTS:
     void todayPickedInAnEmptyDateCellIsWritten();
     void requiredAttributeStopsSave();
     void failedSaveRollsBackAndLeavesNoFile();
+    void pictureIsOnTheDiskBeforeItsLotCommits();
+    void notesOfNewPicturesStayInTheirFolder();
 
 private:
     int AddLot(const QString& code, int moneyUnit, double start, double step);
@@ -665,6 +710,71 @@ void TestLotEditor::failedSaveRollsBackAndLeavesNoFile()
     QVERIFY(Pictures().isEmpty());
     for (const char* table : {"TRes", "TResFJ", "TResPara"})
         QCOMPARE(m_app->count(table), 0);
+}
+
+void TestLotEditor::pictureIsOnTheDiskBeforeItsLotCommits()
+{
+    TfrmEditARes* dlg = Open(AddLot("L-1", 0, 5, 1));
+    QVERIFY(dlg);
+    const QVariant handle = m_app->dm().ADOLocal().driver()->handle();
+    QCOMPARE(handle.typeName(), "sqlite3*");
+    sqlite3* const db = *static_cast<sqlite3* const*>(handle.constData());
+    QList<TDiskEvent> events;
+    {
+        diskEventsLock.lock();
+        diskEvents = &events;
+        diskEventsLock.unlock();
+        sqlite3_commit_hook(db, [](void*) {
+            NoteDiskEvent(-1);
+            return 0;
+        }, nullptr);
+        const auto stop = qScopeGuard([db] {
+            sqlite3_commit_hook(db, nullptr, nullptr);
+            const std::lock_guard<std::mutex> hold(diskEventsLock);
+            diskEvents = nullptr;
+        });
+        AddPicture(*dlg, Outside("门面.jpg", Picture(64, 48)), true);
+        QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
+        QVERIFY(dlg->Saved());
+    }
+
+    // The file with its bytes, then the folder with its name, then the row that names it.
+    const QString name = m_app->value("Select FileName from TResFJ").toString();
+    struct stat file {}, folder {};
+    QCOMPARE(::stat(QFile::encodeName(m_app->file("DB/FJImage/" + name)).constData(), &file), 0);
+    QCOMPARE(::stat(QFile::encodeName(m_app->file("DB/FJImage")).constData(), &folder), 0);
+    auto first = [&](const struct stat& st, qsizetype from) {
+        for (qsizetype i = from; i < events.size(); ++i)
+            if (!events[i].commit && events[i].dev == st.st_dev && events[i].ino == st.st_ino)
+                return i;
+        return qsizetype(-1);
+    };
+    qsizetype commit = -1;
+    for (qsizetype i = 0; i < events.size() && commit < 0; ++i)
+        if (events[i].commit)
+            commit = i;
+    const qsizetype fileSynced = first(file, 0);
+    const qsizetype folderSynced = fileSynced < 0 ? -1 : first(folder, fileSynced + 1);
+    QVERIFY2(fileSynced >= 0, "the picture was never synced");
+    QVERIFY2(folderSynced >= 0, "its folder was not synced after it");
+    QVERIFY(commit >= 0);
+    QVERIFY2(folderSynced < commit, "the lot committed before its picture was on the disk");
+}
+
+void TestLotEditor::notesOfNewPicturesStayInTheirFolder()
+{
+    // The note of pictures not yet saved is a link to a file of the user's elsewhere.
+    const QString mine = m_outside->filePath("notes.txt");
+    WriteBytes(mine, "mine\n");
+    QVERIFY(QFile::link(mine, m_app->file("DB/FJImage/.uncommitted")));
+
+    TfrmEditARes* dlg = Open(AddLot("L-1", 0, 5, 1));
+    QVERIFY(dlg);
+    AddPicture(*dlg, Outside("门面.jpg", Picture(64, 48)), true);
+    QTest::mouseClick(Child<QPushButton>(*dlg, "cmdSave"), Qt::LeftButton);
+    QVERIFY(dlg->Saved());
+    QCOMPARE(ReadAllBytes(mine), QByteArray("mine\n"));
+    QCOMPARE(Pictures(), QStringList{m_app->value("Select FileName from TResFJ").toString()});
 }
 
 QTEST_MAIN(TestLotEditor)

@@ -15,6 +15,19 @@
 #include <sqlite3.h>
 #include <QtTest>
 
+#include <atomic>
+#include <dlfcn.h>
+
+// Every sync of a whole file system, the program's way of putting many files on the disk at once.
+static std::atomic<int> fileSystemSyncs{0};
+
+extern "C" int syncfs(int fd)
+{
+    ++fileSystemSyncs;
+    static const auto real = reinterpret_cast<int (*)(int)>(dlsym(RTLD_NEXT, "syncfs"));
+    return real(fd);
+}
+
 class TestOffsiteExchange : public QObject {
     Q_OBJECT
 
@@ -115,21 +128,26 @@ private Q_SLOTS:
         QCOMPARE(listed->value(0, QStringLiteral("ID")).toInt(), 3);   // newest first
 
         progress.clear();
-        // What lies on disk at the moment the local rows are committed.
+        // What lies on disk at the moment the local rows are committed, and whether it was
+        // synced to the disk by then.
         struct AtCommit {
             QString picture;
             QStringList seen;
-        } atCommit{m_app->file("DB/FJImage/71.JPG"), {}};
+            QList<int> syncs;
+        } atCommit{m_app->file("DB/FJImage/71.JPG"), {}, {}};
+        const int syncsBefore = fileSystemSyncs;
         sqlite3* handle = *static_cast<sqlite3* const*>(m_app->dm().ADOLocal().driver()->handle().constData());
         sqlite3_commit_hook(handle, [](void* state) {
             auto* s = static_cast<AtCommit*>(state);
             s->seen << QString::fromLatin1(ReadAllBytes(s->picture).toHex());
+            s->syncs << fileSystemSyncs;
             return 0;
         }, &atCommit);
         const bool downloaded = download.Download(chosen(*listed, {1, 3}), [&](const QString& t) { progress << t; });
         sqlite3_commit_hook(handle, nullptr, nullptr);
         QVERIFY2(downloaded, qPrintable(download.LastError().message + download.LastError().detail));
         QCOMPARE(atCommit.seen, QStringList{QStringLiteral("ffd8ff01")});
+        QVERIFY2(atCommit.syncs.value(0) > syncsBefore, "the files were not on the disk before the rows naming them");
         QCOMPARE(progress.first(), QStringLiteral("开始处理公告数据"));
         QCOMPARE(progress.last(), QStringLiteral("开始下载基本信息\\基本参数"));
 
@@ -226,6 +244,11 @@ private Q_SLOTS:
                                                                            "UPDATE TRes SET PMSort=1.5 WHERE ID=301")
             << QStringLiteral("远端数据TRes的PMSort取值不正确（1.5），下载已取消，本地数据保持不变！")
             << QStringLiteral("ALTER TABLE TRes ALTER COLUMN PMSort TYPE integer USING 0");
+        // One character more than the lot editor's box holds.
+        QTest::newRow("a lot name longer than its box") << QStringLiteral("ALTER TABLE TRes ALTER COLUMN ResName TYPE text; "
+                                                                          "UPDATE TRes SET ResName=repeat('拍', 32768) WHERE ID=301")
+            << QStringLiteral("远端数据TRes的ResName过长（32768个字符，本地最多32767个字符），下载已取消，本地数据保持不变！")
+            << QStringLiteral("ALTER TABLE TRes ALTER COLUMN ResName TYPE varchar(200) USING left(ResName, 200)");
     }
     void failedOrCancelledDownloadLeavesTheWorkstation()
     {

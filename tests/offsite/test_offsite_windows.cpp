@@ -184,6 +184,31 @@ private Q_SLOTS:
         QVERIFY(m_ends.isEmpty());
     }
 
+    void overlongCentralTextIsRefused()
+    {
+        // A company name no box of the program holds, which the console's title would take
+        // seconds and hundreds of megabytes to draw.
+        QVERIFY(m_app->exec("Update TPara set EntName='本地拍卖行'"));
+        QVERIFY(m_server.Psql(QStringLiteral("ALTER TABLE TPara ALTER COLUMN EntName TYPE text; "
+                                             "UPDATE TPara SET EntName = repeat('商', 10000000)")).isEmpty());
+        auto undo = qScopeGuard([this] {
+            m_server.Psql(QStringLiteral("ALTER TABLE TPara ALTER COLUMN EntName TYPE varchar(200) USING left(EntName, 200)"));
+        });
+        MessageRecorder messages;
+        TfrmYiDiDownLoad wizard;
+        wizard.show();
+        Child<QPushButton>(wizard, "Button2")->click();
+        QCOMPARE(Child<QStackedWidget>(wizard, "PageControl1")->currentIndex(), 1);
+        Child<QTableWidget>(wizard, "DBGrid1")->item(0, 0)->setCheckState(Qt::Checked);
+        messages.clear();
+        Child<QPushButton>(wizard, "Button4")->click();
+        QCOMPARE(messages.texts(), QStringList{QStringLiteral(
+                                       "远端数据TPara的EntName过长（10000000个字符，本地最多32767个字符），下载已取消，本地数据保持不变！")});
+        QVERIFY(m_ends.isEmpty());
+        QCOMPARE(m_app->value("Select EntName from TPara").toString(), QStringLiteral("本地拍卖行"));
+        QCOMPARE(m_app->count("TPubMain"), 0);
+    }
+
     void uploadAsksBeforeReplacing()
     {
         QVERIFY(m_app->exec("Insert into TPubMain (ID, PubCode) values (1, 'GG-1'), (3, 'GG-3')"));

@@ -249,6 +249,7 @@ private Q_SLOTS:
     void restoreKilledHalfWayLeavesDataAsItWas();
     void startAfterACutSwapPutsTheDataBack_data();
     void startAfterACutSwapPutsTheDataBack();
+    void restoreRemovesALinkedStagingFolderAsALink();
 
 private:
     void fillEveryTable();
@@ -784,6 +785,10 @@ void TestSystemCore::restoreComparesWholeDefinitions_data()
     QTest::newRow("a party numbered beyond the IDs the program holds")
         << "INSERT INTO TBuy (ID, Name) VALUES (3000000000, 'far')" << QStringList{}
         << "the sequence of TBuy stands at 3000000000";
+    QTest::newRow("the deals' sequence one past the IDs the program holds")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
+           "UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'TSaleSuccess'"
+        << QStringList{} << "the sequence of TSaleSuccess stands at 2147483648";
     QTest::newRow("no parameter row") << "DELETE FROM TPara" << QStringList{} << "no parameter row";
     // What goes through: other blanks and comments, statistics (dropped), the consignors' unique
     // codes of the first release, and deletions that leave a sequence ahead of its rows.
@@ -798,6 +803,12 @@ void TestSystemCore::restoreComparesWholeDefinitions_data()
         << "" << QStringList{"TBuy", "Code TEXT,", "Code TEXT UNIQUE,"} << "";
     QTest::newRow("the newest deals deleted")
         << "INSERT INTO TSaleSuccess DEFAULT VALUES; INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess"
+        << QStringList{} << "";
+    // A database far along its IDs, as the program may come to itself: it goes on, and so do
+    // the backups of it.
+    QTest::newRow("the deals' sequence at 2^30")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
+           "UPDATE sqlite_sequence SET seq = 1073741824 WHERE name = 'TSaleSuccess'"
         << QStringList{} << "";
 }
 
@@ -841,8 +852,12 @@ void TestSystemCore::restoreComparesWholeDefinitions()
         const QString stored = app.value(QStringLiteral("Select ManagerPass from TPara")).toString();
         QVERIFY(VerifyAdminPassword(QStringLiteral("in force"), stored));
         QVERIFY(!VerifyAdminPassword(QStringLiteral("in the backup"), stored));
-        // New rows still get new IDs.
+        // New rows still get new IDs, and a backup of what the program goes on with restores.
         QVERIFY(app.insert(QStringLiteral("Insert into TSaleSuccess (PubID) values (1)")).toLongLong() > 0);
+        const QString next = app.file(QStringLiteral("Bak/next.PMBK"));
+        QVERIFY(Backup::WriteArchive(app.file(QStringLiteral("DB")), next, &app.dm()));
+        const Status again = Restore::RestoreArchive(next, app.path(), [&] { app.dm().Close(); }, options);
+        QVERIFY2(again, qPrintable(again.error()));
         return;
     }
     QVERIFY(!restored);
@@ -1046,6 +1061,23 @@ void TestSystemCore::startAfterACutSwapPutsTheDataBack()
     QVERIFY(!QFileInfo::exists(previous));
     if (expected == "old")
         QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+}
+
+void TestSystemCore::restoreRemovesALinkedStagingFolderAsALink()
+{
+    TestAppDir& app = *m_app;
+    QTemporaryDir elsewhere;
+    const QString kept = elsewhere.filePath(QStringLiteral("keep.txt"));
+    QVERIFY(WriteFile(kept, "keep"));
+    QVERIFY(QFile::link(elsewhere.path(), Restore::StagingFolder(app.path())));
+    const QString archive = app.file(QStringLiteral("Bak/sound.PMBK"));
+    QVERIFY(Backup::WriteArchive(app.file(QStringLiteral("DB")), archive, &app.dm()));
+
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] { app.dm().Close(); });
+    QVERIFY2(restored, qPrintable(restored.error()));
+    QCOMPARE(ReadAllBytes(kept), QByteArray("keep"));
+    QVERIFY(!QFileInfo(Restore::StagingFolder(app.path())).isSymLink());
+    QVERIFY(app.dm().OpenFile(DatabaseFileName()));
 }
 
 QTEST_GUILESS_MAIN(TestSystemCore)

@@ -12,6 +12,7 @@
 #include "sharedstate.h"
 #include "testsupport.h"
 #include "uChangePass.h"
+#include "uClient.h"
 #include "uDM.h"
 #include "uMain.h"
 #include "uPassInput.h"
@@ -35,6 +36,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <sched.h>
 #include <unistd.h>
@@ -87,6 +89,47 @@ void ChooseArchive(const QString& archive)
     });
 }
 
+// Runs `sql` on the database file `file` as another tool would, with SQLite's guard of the
+// tables behind virtual tables off; SQLite's reason when it fails.
+QString RunOn(const QString& file, const QString& sql)
+{
+    sqlite3* raw = nullptr;
+    QString why;
+    if (sqlite3_open(QFile::encodeName(file).constData(), &raw) == SQLITE_OK) {
+        sqlite3_db_config(raw, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        char* msg = nullptr;
+        if (sqlite3_exec(raw, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK)
+            why = QString::fromUtf8(msg ? msg : "failed");
+        sqlite3_free(msg);
+    } else {
+        why = QString::fromUtf8(sqlite3_errmsg(raw));
+    }
+    sqlite3_close(raw);
+    return why;
+}
+
+// Saves the party `id` (-1: a new one) under `name` through the party editor, with a contact
+// when it has none; true when the editor saved.
+bool SaveParty(int id, const QString& name)
+{
+    TfrmClient dlg(id);
+    if (!dlg.ReadyData())
+        return false;
+    dlg.show();
+    auto* box = Child<QLineEdit>(dlg, "EditName");
+    box->clear();
+    box->insert(name);
+    if (dlg.Linkers().isEmpty()) {
+        WhenModal<TfrmEditALinker>([](TfrmEditALinker* linker) {
+            Child<QLineEdit>(*linker, "EditLinkName")->insert(QStringLiteral("联系人"));
+            QTest::mouseClick(Child<QPushButton>(*linker, "cmdEnsure"), Qt::LeftButton);
+        });
+        QTest::mouseClick(Child<QPushButton>(dlg, "SpeedButton4"), Qt::LeftButton);
+    }
+    QTest::mouseClick(Child<QPushButton>(dlg, "cmdEnsure"), Qt::LeftButton);
+    return dlg.Saved();
+}
+
 QAction* MenuItem(const TfrmMainPM& console, const char* name)
 {
     return Child<QMenu>(console, "PopSys")->findChild<QAction*>(QLatin1String(name));
@@ -127,6 +170,9 @@ private Q_SLOTS:
     void restoreRunsWithTheWindowAlive();
     void barsKeepTheConsoleOutOfReach_data();
     void barsKeepTheConsoleOutOfReach();
+    void restoredPartiesSearchIndexIsMadeAnew_data();
+    void restoredPartiesSearchIndexIsMadeAnew();
+    void restoreOverALinkedDataFolderKeepsItThere();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -950,6 +996,83 @@ void TestSystemWindows::barsKeepTheConsoleOutOfReach()
         QCOMPARE(m_messages->texts(), QStringList{MsgBackupDone});
         QVERIFY(QFileInfo(m_app->file(QStringLiteral("Bak/by-hand.PMBK"))).size() > 3000 * 1024);
     }
+}
+
+void TestSystemWindows::restoredPartiesSearchIndexIsMadeAnew_data()
+{
+    // What is done to the index of the archive's database; SQLite's own checks pass each.
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("its settings") << "UPDATE TBuySearch_config SET v = 99 WHERE k = 'version'";
+    QTest::newRow("its structure") << "UPDATE TBuySearch_data SET block = x'0102' WHERE id = 10";
+    QTest::newRow("its rows name another party")
+        << "UPDATE TBuySearch_content SET c0 = '张三贸易公司' WHERE c0 = '李四贸易公司'";
+    QTest::newRow("its rows name another party through the index")
+        << "UPDATE TBuySearch SET Name = '张三贸易公司' WHERE Name = '李四贸易公司'";
+}
+
+void TestSystemWindows::restoredPartiesSearchIndexIsMadeAnew()
+{
+    QFETCH(QString, damage);
+    const int zhang = m_app->insert(QStringLiteral("Insert into TBuy (Name, Code) values ('张三贸易公司', 'ZSMY')")).toInt();
+    const int li = m_app->insert(QStringLiteral("Insert into TBuy (Name, Code) values ('李四贸易公司', 'LSMY')")).toInt();
+    QTemporaryDir work;
+    const QString made = work.filePath(QFileInfo(DatabaseFileName()).fileName());
+    QVERIFY(m_app->exec(QStringLiteral("VACUUM INTO ?"), {made}));
+    const QString why = RunOn(made, damage);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString archive = m_app->file(QStringLiteral("Bak/index.PMBK"));
+    QVERIFY(MakeArchive(archive, {{QFileInfo(DatabaseFileName()).fileName(), ReadAllBytes(made)}}));
+
+    RestoreAndEnd(archive, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+
+    // A new party, a renamed one, and each found by its own name only.
+    m_messages->clear();
+    QVERIFY2(SaveParty(-1, QStringLiteral("王五贸易公司")), qPrintable(m_messages->texts().join(u'|')));
+    QVERIFY2(SaveParty(zhang, QStringLiteral("张三实业公司")), qPrintable(m_messages->texts().join(u'|')));
+    QCOMPARE(m_messages->texts(), QStringList{});
+    auto found = [&](const QString& text) {
+        return m_app->value(QStringLiteral("Select group_concat(rowid) from TBuySearch where TBuySearch match ?"),
+                            {u'"' + text + u'"'}).toString();
+    };
+    QCOMPARE(found(QStringLiteral("李四贸易")), QString::number(li));
+    QCOMPARE(found(QStringLiteral("张三实业")), QString::number(zhang));
+    QCOMPARE(found(QStringLiteral("张三贸易")), QString());
+    QCOMPARE(found(QStringLiteral("王五贸易")), m_app->value(QStringLiteral("Select ID from TBuy where Name='王五贸易公司'")).toString());
+    QVERIFY(m_app->exec(QStringLiteral("INSERT INTO TBuySearch (TBuySearch, rank) VALUES ('integrity-check', 1)")));
+}
+
+void TestSystemWindows::restoreOverALinkedDataFolderKeepsItThere()
+{
+    // The data folder lies elsewhere (on another disk, say), and the program folder links to it.
+    QTemporaryDir elsewhere;
+    const QString data = elsewhere.filePath(QStringLiteral("PMData"));
+    const QString db = m_app->file(QStringLiteral("DB"));
+    m_app->dm().Close();
+    QVERIFY(QDir().rename(db, data));
+    QVERIFY(QFile::link(data, db));
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QVERIFY(QDir().mkpath(data + QStringLiteral("/PubFJ")));
+    QFile mine(data + QStringLiteral("/PubFJ/mine.doc"));
+    QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4);
+    mine.close();
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
+    const QString archive = m_app->file(QStringLiteral("Bak/linked.PMBK"));
+    QVERIFY(WriteBackup(archive));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('after')")));
+
+    RestoreAndEnd(archive, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY(QFileInfo(db).isSymLink());
+    QCOMPARE(QFileInfo(db).symLinkTarget(), data);
+    QCOMPARE(ReadAllBytes(data + QStringLiteral("/PubFJ/mine.doc")), QByteArray("mine"));
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("PMData")});
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='backed up'")), 1);
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='after'")), 0);
+    m_app->dm().Close();
 }
 
 QTEST_MAIN(TestSystemWindows)

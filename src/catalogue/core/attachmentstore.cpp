@@ -10,6 +10,10 @@
 #include <QtDebug>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -20,17 +24,36 @@ void RemoveAll(const QStringList& files)
             qWarning() << "cannot delete" << f;
 }
 
+QString JournalOf(const QString& folder)
+{
+    return QDir(folder).filePath(QLatin1String(TAttachmentStore::JournalName));
+}
+
+// The journal is opened where it lies, never through a link of its name: its lines decide which
+// files the next start removes, and its appends must not land in a file elsewhere.
+int OpenJournal(const QString& folder, int flags)
+{
+    return ::open(QFile::encodeName(JournalOf(folder)).constData(), flags | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
 // Appends `lines` to the folder's journal of uncommitted files in one write.
 void Journal(const QString& folder, const QStringList& lines)
 {
     if (lines.isEmpty())
         return;
-    QFile f(QDir(folder).filePath(QLatin1String(TAttachmentStore::JournalName)));
     QByteArray bytes;
     for (const QString& l : lines)
         bytes += l.toUtf8() + '\n';
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(bytes) != bytes.size())
-        qWarning() << "cannot write" << f.fileName() << f.errorString();
+    int fd = OpenJournal(folder, O_WRONLY | O_APPEND | O_CREAT);
+    // A link of its name is none of ours: it goes, as a link, and the journal takes its place.
+    if (fd < 0 && errno == ELOOP && QFile::remove(JournalOf(folder)))
+        fd = OpenJournal(folder, O_WRONLY | O_APPEND | O_CREAT);
+    const bool written = fd >= 0 && ::write(fd, bytes.constData(), size_t(bytes.size())) == bytes.size();
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
+        qWarning() << "cannot write" << JournalOf(folder) << std::strerror(error);
 }
 
 // Crosses `paths` off the journal; a journal with nothing left open goes, so that the folder
@@ -44,10 +67,21 @@ void CrossOff(const QString& folder, const QStringList& paths)
         lines.append(u'-' + QFileInfo(p).fileName());
     Journal(folder, lines);
     if (TAttachmentStore::Uncommitted(folder).isEmpty()) {
-        const QString journal = QDir(folder).filePath(QLatin1String(TAttachmentStore::JournalName));
+        const QString journal = JournalOf(folder);
         if (!QFile::remove(journal))
             qWarning() << "cannot remove" << journal;
     }
+}
+
+// Writes the entries of `folder` to the disk; the reason when that failed.
+QString syncFolder(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    const int error = errno;
+    if (fd >= 0)
+        ::close(fd);
+    return synced ? QString() : QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -176,6 +210,10 @@ Result<QString> TAttachmentStore::Store(const QByteArray* data, const QString& s
         return Fail(tmp.errorString());
     if (tmp.write(bytes) != bytes.size() || !tmp.flush())
         return Fail(tmp.errorString());
+    // On the disk before it takes its name: the row that names it commits right after, and a
+    // power cut must not leave that row naming a missing or empty file.
+    if (::fsync(tmp.handle()) != 0)
+        return Fail(QStringLiteral("%1: %2").arg(tmp.fileName(), QString::fromLocal8Bit(std::strerror(errno))));
     tmp.close();
 
     QDateTime t = when;
@@ -190,6 +228,13 @@ Result<QString> TAttachmentStore::Store(const QByteArray* data, const QString& s
         if (tmp.rename(target)) {
             tmp.setAutoRemove(false);
             m_added.append(target);
+            // The name itself lasts only once the folder is on the disk.
+            if (const QString error = syncFolder(m_folder); !error.isEmpty()) {
+                m_added.removeLast();
+                RemoveAll({target});
+                CrossOff(m_folder, {target});
+                return Fail(error);
+            }
             return name;
         }
         CrossOff(m_folder, {target});
@@ -226,9 +271,13 @@ void TAttachmentStore::Rollback()
 
 QStringList TAttachmentStore::Uncommitted(const QString& folder)
 {
-    QFile f(QDir(folder).filePath(QLatin1String(JournalName)));
-    if (!f.open(QIODevice::ReadOnly))
+    QFile f;
+    const int fd = OpenJournal(folder, O_RDONLY);
+    if (fd < 0 || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         return {};
+    }
     QStringList pending;
     const QList<QByteArray> lines = f.readAll().split('\n');
     for (const QByteArray& line : lines) {
@@ -246,8 +295,8 @@ QStringList TAttachmentStore::Uncommitted(const QString& folder)
 
 void TAttachmentStore::ForgetUncommitted(const QString& folder)
 {
-    const QString journal = QDir(folder).filePath(QLatin1String(JournalName));
-    if (QFileInfo::exists(journal) && !QFile::remove(journal))
+    const QString journal = JournalOf(folder);
+    if ((QFileInfo::exists(journal) || QFileInfo(journal).isSymLink()) && !QFile::remove(journal))
         qWarning() << "cannot remove" << journal;
     // The temporary files of copies that were cut off.
     const QDir dir(folder);

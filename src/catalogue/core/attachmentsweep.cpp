@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtDebug>
 
 namespace AttachmentSweep {
@@ -14,11 +15,11 @@ Status RemoveUncommitted(TDM& dm)
 {
     struct Folder {
         const char* path;
-        const char* namedBy;   // a row naming the file; nullptr: the notes are only cleared
+        const char* names;   // the file names the rows give; nullptr: the notes are only cleared
     };
     static const Folder folders[] = {
-        {"DB/FJImage", "Select 1 from TResFJ where FileName=? COLLATE NOCASE limit 1"},
-        {"DB/PubFJ", "Select 1 from TPubMain where FJFileName=? COLLATE NOCASE limit 1"},
+        {"DB/FJImage", "Select FileName from TResFJ"},
+        {"DB/PubFJ", "Select FJFileName from TPubMain"},
         // A registration's picture comes in under a time-stamp name and is renamed after its
         // number once the rows are committed: a noted file here may be the only copy of a saved
         // picture, so it stays.
@@ -28,17 +29,27 @@ Status RemoveUncommitted(TDM& dm)
         const QString folder = AppFile(QLatin1String(f.path));
         if (!QFileInfo(folder).isDir())
             continue;
-        if (f.namedBy) {
+        if (f.names) {
             TAttachmentStore store(folder);
+            QStringList noted;
             for (const QString& name : TAttachmentStore::Uncommitted(folder)) {
                 const QString path = store.PathOf(name);
-                if (path.isEmpty() || !QFileInfo(path).isFile())
-                    continue;
-                const DbLookup named = dm.LookupValue(QLatin1String(f.namedBy), {name});
-                if (!named.ok)
-                    return Fail(named.error);
-                if (!named.found && !QFile::remove(path))
-                    qWarning() << "cannot remove the uncommitted file" << path;
+                if (!path.isEmpty() && QFileInfo(path).isFile())
+                    noted.append(path);
+            }
+            if (!noted.isEmpty()) {
+                // A row shows the file its name finds without regard to case, non-ASCII letters
+                // included (FindFileNoCase), which SQLite's NOCASE does not fold: every name is
+                // compared here the way the rows find their files.
+                const Result<TRowSet> rows = dm.SelectRows(QLatin1String(f.names));
+                if (!rows)
+                    return Fail(rows.error());
+                QSet<QString> named;
+                for (const QVariantList& row : rows->rows)
+                    named.insert(row.value(0).toString().toCaseFolded());
+                for (const QString& path : std::as_const(noted))
+                    if (!named.contains(QFileInfo(path).fileName().toCaseFolded()) && !QFile::remove(path))
+                        qWarning() << "cannot remove the uncommitted file" << path;
             }
         }
         TAttachmentStore::ForgetUncommitted(folder);

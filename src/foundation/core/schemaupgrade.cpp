@@ -539,3 +539,59 @@ QString SchemaShapeProblem(sqlite3* handle)
             return QStringLiteral("no table %1").arg(QLatin1String(t));
     return {};
 }
+
+Status RebuildSearchIndex(sqlite3* handle)
+{
+    const Result<QList<QStringList>> present =
+        selectText(handle, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'TBuySearch'");
+    if (!present)
+        return Fail(present.error());
+    if (present->value(0).value(0) == QLatin1String("0"))
+        return {};
+    // The program's definition, and the format the FTS5 module of this SQLite writes, read from
+    // an index it has just made.
+    Result<SqliteHandle> mem = scratchSchema();
+    if (!mem)
+        return Fail(mem.error());
+    const Result<QList<QStringList>> made = selectText(
+        mem->get(), "SELECT (SELECT sql FROM sqlite_master WHERE name = 'TBuySearch'), "
+                    "(SELECT v FROM TBuySearch_config WHERE k = 'version')");
+    if (!made)
+        return Fail(made.error());
+    const TDerived* search = std::find_if(std::begin(derivedTables), std::end(derivedTables), [](const TDerived& d) {
+        return qstrcmp(d.table, "TBuySearch") == 0;
+    });
+
+    // An index whose settings are damaged cannot even be dropped; with nothing but the format the
+    // module expects in them it can. They are a table of the index, which SQLite guards against
+    // writes unless told otherwise: here for these statements only.
+    int defensive = 0;
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+    const QList<QByteArray> statements{
+        "SAVEPOINT search_index",
+        "DELETE FROM TBuySearch_config",
+        "INSERT INTO TBuySearch_config (k, v) VALUES ('version', " + QByteArray::number(made->value(0).value(1).toLongLong())
+            + ")",
+        "DROP TABLE TBuySearch",
+        made->value(0).value(0).toUtf8(),
+        search->fill,
+        "RELEASE search_index",
+    };
+    QString error;
+    bool rebuilt = true;
+    for (const QByteArray& sql : statements) {
+        if (!execSql(handle, sql, &error)) {
+            rebuilt = false;
+            break;
+        }
+    }
+    if (!rebuilt) {
+        QString ignored;
+        execSql(handle, "ROLLBACK TO search_index; RELEASE search_index", &ignored);
+    }
+    sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
+    if (!rebuilt)
+        return Fail(QStringLiteral("search index: %1").arg(error));
+    return {};
+}

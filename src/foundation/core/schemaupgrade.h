@@ -9,16 +9,18 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <limits>
+
 // Runs in one transaction: either the file gets every missing piece or it stays as it was.
 // A file that lacks nothing is only read. `created` (optional) receives the names created.
 Status UpgradeSchema(const QSqlDatabase& db, QStringList* created = nullptr);
 
 struct sqlite3;
 
-// The largest ID a restored database may hold or have handed out in a table the program numbers.
-// IDs are kept in 32-bit integers; half that range is far beyond any season's rows and leaves
-// the other half for the rows still to come.
-inline constexpr qint64 MaxStoredId = qint64(1) << 30;
+// The largest ID a restored database may hold or have handed out in a table the program numbers:
+// the largest the program keeps in its 32-bit integers, so that every database the program
+// itself can come to, and with it every backup of it, can be restored. No season comes near it.
+inline constexpr qint64 MaxStoredId = std::numeric_limits<qint32>::max();
 
 // Why the database behind `handle` is not one this program may take over (empty when it may):
 // it must pass SQLite's integrity and foreign-key checks; every table, index, view and trigger
@@ -29,3 +31,10 @@ inline constexpr qint64 MaxStoredId = qint64(1) << 30;
 // had since its first release (tables added since are made by UpgradeSchema). SQLite's
 // statistics tables are let through: the restore drops them. Only reads.
 QString SchemaShapeProblem(sqlite3* handle);
+
+// Makes the parties' search index anew from TBuy in the database behind `handle`, in a savepoint
+// of the caller's transaction. The index is derived data, and SQLite's checks do not look into
+// it: a copy of it that came from elsewhere may name other parties, or be in a state in which
+// every new or renamed party fails to be stored. A database without the index is left alone
+// (UpgradeSchema makes and fills it). Writes to the index's own tables for the moment it runs.
+Status RebuildSearchIndex(sqlite3* handle);

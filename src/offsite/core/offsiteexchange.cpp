@@ -13,9 +13,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -162,6 +166,28 @@ const QStringList TablesEmptied = {
     QStringLiteral("TSaleDetailed"), QStringLiteral("TSaleSuccess")};
 
 QStringList Cols(const char* list) { return QString::fromLatin1(list).split(QLatin1Char(','), Qt::SkipEmptyParts); }
+
+// The longest text of a local column: what the program's one-line boxes hold (QLineEdit's
+// limit), and for the announcement's text, edited in a box of many lines, what its calculated
+// values may hold. A text past it could not be shown or edited here, and one of millions of
+// characters takes seconds and hundreds of megabytes to draw in the console's title.
+constexpr qsizetype LineTextLimit = 32767;
+constexpr qsizetype LongTextLimit = 1 << 20;
+
+qsizetype LocalTextLimit(const QString& table, const QString& column)
+{
+    if (table == QLatin1String("TPubMain") && column.compare(QLatin1String("PubContent"), Qt::CaseInsensitive) == 0)
+        return LongTextLimit;
+    return LineTextLimit;
+}
+
+// A central value as a message shows it: a long one cut short.
+QString Shown(const QVariant& value)
+{
+    const QString text = value.toString();
+    constexpr qsizetype shown = 40;
+    return text.size() <= shown ? text : text.left(shown) + QStringLiteral("…");
+}
 
 }   // namespace
 
@@ -439,9 +465,21 @@ std::optional<QVariant> TOffsiteDownload::localValue(const QString& table, const
             inRange = n >= 0 && n <= 0xFFFFFF;
     }
     if (!local || !inRange) {
-        fail(QStringLiteral("远端数据%1的%2取值不正确（%3），下载已取消，本地数据保持不变！").arg(table, column, value.toString()),
-             QStringLiteral("%1.%2 = %3").arg(table, column, value.toString()));
+        fail(QStringLiteral("远端数据%1的%2取值不正确（%3），下载已取消，本地数据保持不变！").arg(table, column, Shown(value)),
+             QStringLiteral("%1.%2 = %3").arg(table, column, Shown(value)));
         return std::nullopt;
+    }
+    if (local->typeId() == QMetaType::QString) {
+        const qsizetype length = local->toString().size();
+        const qsizetype limit = LocalTextLimit(table, column);
+        if (length > limit) {
+            fail(QStringLiteral("远端数据%1的%2过长（%3个字符，本地最多%4个字符），下载已取消，本地数据保持不变！")
+                     .arg(table, column)
+                     .arg(length)
+                     .arg(limit),
+                 QStringLiteral("%1.%2 = %3").arg(table, column, Shown(value)));
+            return std::nullopt;
+        }
     }
     return local;
 }
@@ -512,6 +550,18 @@ bool TOffsiteDownload::placeFiles()
             return fail(Store(f.table), error);
         }
         f.placed = true;
+    }
+    // The placed files, their bytes and their names, are on the disk before the rows that name
+    // them commit: one sync of the disk of the data folder instead of one per file and folder.
+    if (!m_files.isEmpty()) {
+        const QString db = AppFile(QStringLiteral("DB"));
+        const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (!synced)
+            return fail(Store(m_files.first().table), db + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
     }
     return true;
 }

@@ -298,18 +298,34 @@ QString OnCloseTarget(const QString& appPath, const QDate& day)
     }
 }
 
+bool RemoveLeftover(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QFile::remove(path);
+    if (!info.exists())
+        return true;
+    return QDir(path).removeRecursively();
+}
+
 void RemoveLeftovers(const QString& appPath)
 {
+    // Links of these names are listed too (System: also those that lead nowhere), to go as links.
+    const QDir::Filters leftovers = QDir::Dirs | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot;
     const QDir app(appPath);
-    for (const QString& name : app.entryList({QStringLiteral("DB.snapshot-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
-        if (!QDir(app.filePath(name)).removeRecursively())
+    for (const QString& name : app.entryList({QStringLiteral("DB.snapshot-*")}, leftovers))
+        if (!RemoveLeftover(app.filePath(name)))
             qWarning() << "cannot remove the snapshot" << app.filePath(name);
     // Only the work folders of cut-off backups: every file in Bak/ is the user's to keep.
     const QDir bak(withSlash(appPath) + QStringLiteral("Bak"));
-    const QStringList work = bak.entryList({QLatin1String(WorkFolderPrefix) + u'*'}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString& name : work)
-        if (!QDir(bak.filePath(name)).removeRecursively())
+    const QStringList work = bak.entryList({QLatin1String(WorkFolderPrefix) + u'*'}, leftovers);
+    for (const QString& name : work) {
+        const QFileInfo info(bak.filePath(name));
+        if (!info.isDir() && !info.isSymLink())
+            continue;
+        if (!RemoveLeftover(bak.filePath(name)))
             qWarning() << "cannot remove the work folder of a backup" << bak.filePath(name);
+    }
 }
 
 } // namespace Backup

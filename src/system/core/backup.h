@@ -63,6 +63,10 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, TDM* dm, Ki
 // copy of the program runs.
 void RemoveLeftovers(const QString& appPath);
 
+// Removes the leftover folder `path` with everything below it. A link of that name is removed as
+// a link: what it points to is not the program's to empty. True when nothing is left of it.
+bool RemoveLeftover(const QString& path);
+
 // "`archive`: why" for an archive that libzip could not open with error code `zipError`.
 QString OpenFailure(const QString& archive, int zipError);
 

@@ -229,8 +229,8 @@ Cause causeOfSqliteError(int rc)
 }
 
 // The changes a checked database gets before it replaces the data: SQLite's statistics go (they
-// steer every query's plan and the file is outside input), and the administrator password in
-// force replaces the archive's. One transaction.
+// steer every query's plan and the file is outside input), the parties' search index is made
+// anew, and the administrator password in force replaces the archive's. One transaction.
 Status prepareDatabase(const QString& fileName, const std::optional<QString>& adminPassword, Cause& cause)
 {
     sqlite3* raw = nullptr;
@@ -271,6 +271,14 @@ Status prepareDatabase(const QString& fileName, const std::optional<QString>& ad
             return failed(rc, QStringLiteral("drop %1").arg(table));
     }
 
+    // The parties' search index is made anew from the parties: SQLite's checks do not look into
+    // it, and one damaged in the archive would refuse every new or renamed party.
+    if (Status s = RebuildSearchIndex(raw); !s) {
+        cause = Cause::Archive;
+        sqlite3_exec(raw, "ROLLBACK", nullptr, nullptr, nullptr);
+        return Fail(QStringLiteral("the archive's database, %1").arg(s.error()));
+    }
+
     if (adminPassword) {
         sqlite3_stmt* st = nullptr;
         if ((rc = sqlite3_prepare_v2(raw, "UPDATE TPara SET ManagerPass = ?", -1, &st, nullptr)) != SQLITE_OK)
@@ -296,14 +304,25 @@ Status prepareDatabase(const QString& fileName, const std::optional<QString>& ad
 
 } // namespace
 
+QString DataFolder(const QString& appPath)
+{
+    const QString db = withSlash(appPath) + QStringLiteral("DB");
+    const QFileInfo info(db);
+    if (!info.isSymLink())
+        return db;
+    // A link that leads nowhere is a restore cut off between its renames beside the real folder.
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.symLinkTarget() : real;
+}
+
 QString StagingFolder(const QString& appPath)
 {
-    return withSlash(appPath) + QStringLiteral("DB.restoring");
+    return DataFolder(appPath) + QStringLiteral(".restoring");
 }
 
 QString PreviousFolder(const QString& appPath)
 {
-    return withSlash(appPath) + QStringLiteral("DB.previous");
+    return DataFolder(appPath) + QStringLiteral(".previous");
 }
 
 QString StagedDatabaseProblem(const QString& fileName)
@@ -338,7 +357,8 @@ QString EntryNameProblem(const QString& name)
 Status RestoreArchive(const QString& archive, const QString& appPath,
                       const std::function<void()>& releaseDatabase, const Options& options, Cause* cause)
 {
-    const QString dbFolder = withSlash(appPath) + QStringLiteral("DB");
+    // A data folder that `DB` links to stays where it is: the restored data takes its place there.
+    const QString dbFolder = DataFolder(appPath);
     const QString staging = StagingFolder(appPath);
     const QString dbName = QFileInfo(DatabaseFileName()).fileName();
     Cause why = Cause::Archive;
@@ -379,7 +399,7 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
         return fail(Cause::Archive, QStringLiteral("the archive holds no %1").arg(dbName));
 
     // The staging folder lies on the disk of the data folder.
-    QStorageInfo disk(appPath);
+    QStorageInfo disk(QFileInfo(dbFolder).absolutePath());
     disk.refresh();
     const qint64 freeSpace = disk.isValid() ? disk.bytesAvailable() - SpareDiskBytes : options.maxExtractedBytes;
     qint64 budget = qMin(options.maxExtractedBytes, freeSpace);
@@ -393,10 +413,10 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
                                          .arg(qMax<qint64>(0, freeSpace)));
 
     // Leftovers of a restore that was cut off.
-    if (QFileInfo::exists(staging) && !QDir(staging).removeRecursively())
+    if (!Backup::RemoveLeftover(staging))
         return fail(Cause::Write, QStringLiteral("cannot remove %1").arg(staging));
     auto discard = [&](Cause c, const Status& status) {
-        QDir(staging).removeRecursively();
+        Backup::RemoveLeftover(staging);
         return fail(c, status.error());
     };
     if (!QDir().mkpath(staging))
@@ -442,23 +462,24 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     if (releaseDatabase)
         releaseDatabase();
 
+    const QString parent = QFileInfo(dbFolder).absolutePath();
     if (!QFileInfo::exists(dbFolder)) {
         if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0)
             return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, sysError())));
-        syncFolder(appPath);
+        syncFolder(parent);
         return {};
     }
     if (exchangeFolders(staging, dbFolder)) {
-        syncFolder(appPath);
+        syncFolder(parent);
         // The staging folder now holds the old data.
-        if (!QDir(staging).removeRecursively())
+        if (!Backup::RemoveLeftover(staging))
             qWarning() << "cannot remove the old data folder" << staging;
         return {};
     }
     // Two renames; a cut between them is put right by RecoverInterruptedRestore.
     const QString previous = PreviousFolder(appPath);
-    if (QFileInfo::exists(previous))
-        QDir(previous).removeRecursively();
+    if (!Backup::RemoveLeftover(previous))
+        return discard(Cause::Write, Fail(QStringLiteral("cannot remove %1").arg(previous)));
     if (::rename(QFile::encodeName(dbFolder).constData(), QFile::encodeName(previous).constData()) != 0)
         return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 aside: %2").arg(dbFolder, sysError())));
     if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0) {
@@ -466,24 +487,28 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
         ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbFolder).constData());
         return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, error)));
     }
-    syncFolder(appPath);
-    if (!QDir(previous).removeRecursively())
+    syncFolder(parent);
+    if (!Backup::RemoveLeftover(previous))
         qWarning() << "cannot remove the old data folder" << previous;
     return {};
 }
 
 void RecoverInterruptedRestore(const QString& appPath)
 {
-    const QString dbFolder = withSlash(appPath) + QStringLiteral("DB");
+    const QString dbFolder = DataFolder(appPath);
     const QString previous = PreviousFolder(appPath);
     const QString staging = StagingFolder(appPath);
-    if (!QFileInfo::exists(dbFolder) && QFileInfo::exists(previous)) {
+    // Only a folder the restore moved aside comes back; a link of that name is not data of ours.
+    const QFileInfo aside(previous);
+    if (!QFileInfo::exists(dbFolder) && aside.isDir() && !aside.isSymLink()) {
         if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbFolder).constData()) != 0)
             qWarning() << "cannot put the data folder back from" << previous << sysError();
     }
-    for (const QString& leftover : {staging, previous})
-        if (QFileInfo::exists(leftover) && QFileInfo::exists(dbFolder) && !QDir(leftover).removeRecursively())
+    for (const QString& leftover : {staging, previous}) {
+        const QFileInfo info(leftover);
+        if ((info.exists() || info.isSymLink()) && QFileInfo::exists(dbFolder) && !Backup::RemoveLeftover(leftover))
             qWarning() << "cannot remove" << leftover;
+    }
 }
 
 } // namespace Restore

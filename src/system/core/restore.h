@@ -6,8 +6,8 @@
 //   3. the database in it must pass SQLite's own checks and hold exactly the program's schema
 //      (or an earlier shape of it), with nothing the program does not define;
 //   4. the staged database gets the administrator password now in force (a backup made before
-//      it was set or changed must not open the guarded commands to anyone), and loses SQLite's
-//      statistics tables;
+//      it was set or changed must not open the guarded commands to anyone), loses SQLite's
+//      statistics tables and gets its search index of the parties made anew from the parties;
 //   5. the files of the data folder that the archive does not hold are linked into the staging
 //      folder, so they stay as they are, as an in-place extraction would leave them;
 //   6. everything staged is synced to the disk at once, the caller's database connection is
@@ -24,7 +24,10 @@
 
 namespace Restore {
 
-// The folders beside `DB` that a restore uses.
+// The folder that holds the data: `appPath` + "DB", or the folder it links to (a data folder
+// kept on another disk), which a restore then replaces in its place.
+QString DataFolder(const QString& appPath);
+// The folders beside the data folder that a restore uses.
 QString StagingFolder(const QString& appPath);
 QString PreviousFolder(const QString& appPath);
 
