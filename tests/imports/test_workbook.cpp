@@ -225,6 +225,9 @@ private Q_SLOTS:
         QTest::newRow("negative, as a number") << 200 << "[h]:mm" << -0.5 << "-0.5";
         QTest::newRow("past the last date, as a number") << 200 << "[h]:mm" << 3e6 << "3000000";
         QTest::newRow("a time of day stays one") << 200 << "h:mm" << 1.5 << "12:00:00";
+        // The brackets only in the section for negatives, and an escape standing last.
+        QTest::newRow("no time in the section shown") << 200 << "0.00;-[h]" << 1.5 << "1.5";
+        QTest::newRow("escape at the end") << 200 << "[h]\\" << 1.5 << "36";
     }
     void elapsedTimeCodes()
     {

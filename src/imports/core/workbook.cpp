@@ -356,7 +356,8 @@ constexpr qsizetype MaxElapsedCode = 255;
 
 // A number of days as an elapsed-time format shows it: the unit in brackets counts on past the
 // day or hour ("[h]:mm" shows 1.5 as "36:00", "[hh]" 12.3 as "295"), the units after it stay
-// within the one above. Seconds are rounded to the decimals the format shows of them.
+// within the one above. Seconds are rounded to the decimals the format shows of them. Null when
+// the section shows no time at all (the brackets stood in another): the number is shown then.
 QString ElapsedText(double days, const QString& code)
 {
     qsizetype end = 0;   // of the first section, the one for positive numbers
@@ -377,6 +378,7 @@ QString ElapsedText(double days, const QString& code)
                 ++end;
             }
     }
+    end = std::min(end, code.size());   // an escape may stand last
     qint64 scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
@@ -390,6 +392,7 @@ QString ElapsedText(double days, const QString& code)
     };
 
     QString text;
+    bool shown = false;
     // Decimals of the seconds where the format shows them after the seconds just written.
     auto fraction = [&](qsizetype& i) {
         if (decimals > 0 && i + 1 < end && code.at(i + 1) == QLatin1Char('.')) {
@@ -421,6 +424,7 @@ QString ElapsedText(double days, const QString& code)
             if (inner.isEmpty() || unitOf(inner.at(0)) < 0 || inner.count(inner.at(0)) != inner.size())
                 continue;
             text += QStringLiteral("%1").arg(totals[unitOf(inner.at(0))], int(inner.size()), 10, QLatin1Char('0'));
+            shown = true;
             if (unitOf(inner.at(0)) == 2)
                 fraction(i);
         } else if (unitOf(c) >= 0) {
@@ -429,6 +433,7 @@ QString ElapsedText(double days, const QString& code)
                 ++run;
             const int unit = unitOf(c);
             text += padded(withinDay[unit], run);
+            shown = true;
             i += run - 1;
             if (unit == 2)
                 fraction(i);
@@ -436,7 +441,7 @@ QString ElapsedText(double days, const QString& code)
             text += c;
         }
     }
-    return text;
+    return shown ? text : QString();
 }
 
 // The formats every workbook has without writing them: the dates and times of Excel's own list,
@@ -489,9 +494,10 @@ void NumberCell(double value, quint8 kind, bool from1904, const QString& elapsed
     if (kind == KindNumber || value < 0 || value >= 2958466)
         return;
     if (kind == KindElapsed) {
-        if (elapsedCode.size() <= MaxElapsedCode) {
+        const QString text = elapsedCode.size() <= MaxElapsedCode ? ElapsedText(value, elapsedCode) : QString();
+        if (!text.isNull()) {
             cell.type = TCellType::Text;
-            cell.text = ElapsedText(value, elapsedCode);
+            cell.text = text;
         }
         return;
     }
