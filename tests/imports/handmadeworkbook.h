@@ -95,13 +95,13 @@ inline QByteArray LabelSstRecord(quint16 row, quint16 col, quint32 index)
     return Record(0x00FD, Words({row, col, 0, quint16(index & 0xFFFF), quint16(index >> 16)}));
 }
 
-// `stream` as the "Workbook" stream of a compound file.
-inline QByteArray CompoundFile(const QByteArray& stream)
+// `stream` as the stream `name` of a compound file.
+inline QByteArray CompoundFile(const QByteArray& stream, const char* name = "Workbook")
 {
     gsf_init();
     GsfOutput* memory = gsf_output_memory_new();
     GsfOutfile* ole = gsf_outfile_msole_new(memory);
-    GsfOutput* child = gsf_outfile_new_child(ole, "Workbook", FALSE);
+    GsfOutput* child = gsf_outfile_new_child(ole, name, FALSE);
     gsf_output_write(child, size_t(stream.size()), reinterpret_cast<const guint8*>(stream.constData()));
     gsf_output_close(child);
     g_object_unref(child);

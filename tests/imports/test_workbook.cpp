@@ -114,6 +114,139 @@ private Q_SLOTS:
         QCOMPARE(sheet->ColumnType(7), TColumnType::Number);
     }
 
+    // Records and containers as other programs write them (biff/, written by
+    // make_biff_workbooks.py): each reads as the spreadsheet shows it, nothing left out.
+    void otherWritersWorkbooks_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("sheetName");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::addColumn<QList<int>>("sheetRows");
+        const QStringList bidder{QStringLiteral("竞买人名称"), QStringLiteral("竞价号牌")};
+        const QList<QStringList> oneBidder{{QStringLiteral("李四"), QStringLiteral("101")}};
+        // A row made only of formula cells numbered as in the older formats, among usual ones.
+        QTest::newRow("formulas under the older record number")
+            << "biff/formula-0406.xls" << QStringLiteral("拍品")
+            << QStringList{QStringLiteral("拍品编号"), QStringLiteral("数量"), QStringLiteral("起拍价")}
+            << QList<QStringList>{{"A1", "3", "2.5"}, {"A2", "1", "8"}} << QList<int>{2, 3};
+        // Wide and narrow characters whose options byte stands alone in a CONTINUE record.
+        QTest::newRow("shared string's options byte alone in a continuation")
+            << "biff/sst-flags-only-continue.xls" << QStringLiteral("竞买人") << bidder
+            << QList<QStringList>{{QStringLiteral("青花瓷瓶"), "101"}, {"lot seven", "102"},
+                                  {QStringLiteral("天津文物公司"), "103"}}
+            << QList<int>{2, 3, 4};
+        // Empty texts with no options byte: empty cells, and a row of only those a blank row.
+        QTest::newRow("empty labels without an options byte")
+            << "biff/empty-labels.xls" << QStringLiteral("号牌")
+            << QStringList{QStringLiteral("广告牌编码"), QStringLiteral("备注"), QStringLiteral("竞买人名称")}
+            << QList<QStringList>{{"101", "", QStringLiteral("李四")}, {"102", QStringLiteral("预留"), ""}, {"103", "", ""}}
+            << QList<int>{2, 3, 5};
+        // Compound-file names are case-blind; Excel 97 records may stand in a "Book" stream, and
+        // beside an Excel 95 copy the Excel 97 one is read.
+        for (const char* stream : {"WORKBOOK", "WorkBook", "BOOK", "Book", "both"})
+            QTest::addRow("stream %s", stream) << QStringLiteral("biff/stream-%1.xls").arg(QLatin1String(stream))
+                                               << QStringLiteral("竞买人") << bidder << oneBidder << QList<int>{2};
+    }
+    void otherWritersWorkbooks()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, sheetName);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<QStringList>, rows);
+        QFETCH(QList<int>, sheetRows);
+        const Result<TWorkbook> book = TWorkbook::Open(Fixture(file));
+        QVERIFY2(book, qPrintable(book.error()));
+        QCOMPARE(book->SheetNames(), QStringList{sheetName});
+        const Result<TSheet> sheet = book->Sheet(sheetName);
+        QVERIFY2(sheet, qPrintable(sheet.error()));
+        QCOMPARE(sheet->columns, columns);
+        QCOMPARE(sheet->rows, rows);
+        QCOMPARE(sheet->sheetRows, sheetRows);
+        for (qsizetype r = 0; r < rows.size(); ++r)
+            for (qsizetype c = 0; c < columns.size(); ++c)
+                QCOMPARE(sheet->CellType(int(r), int(c)) == TCellType::Empty, rows.at(r).at(c).isEmpty());
+    }
+
+    // Workbooks that are refused: each with the message that tells the user what to do.
+    void refusedByKind_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("error");
+        const QString passworded = QStringLiteral("工作簿设有密码，请在 Excel 中取消密码后再导入！");
+        QTest::newRow("Excel 95") << ReadFixture("biff/excel95.xls") << MsgXlsxRefused;
+        QTest::newRow("Excel 95 with a password") << ReadFixture("biff/excel95-encrypted.xls") << passworded;
+        // Excel 97 records behind a password (the header of each record stays readable).
+        const QByteArray filePass = Record(0x002F, Words({1, 1, 1}) + QByteArray(48, '\x5A'));
+        QTest::newRow("Excel 97 with a password") << HandMadeWorkbook(NumberRecord(0, 0, 1), filePass) << passworded;
+        QTest::newRow("a compound file holding no workbook")
+            << CompoundFile(QByteArray(600, 'x'), "WordDocument") << QStringLiteral("不是有效的 Excel 97-2003 工作簿");
+    }
+    void refusedByKind()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, error);
+        QVERIFY(!bytes.isEmpty());
+        const Result<TWorkbook> book = TWorkbook::FromBytes(bytes);
+        QVERIFY(!book);
+        QCOMPARE(book.error(), error);
+    }
+
+    // Durations: the unit in brackets counts past the day or the hour, as the spreadsheet that
+    // saved calc/times.xls shows them; a time of day keeps its form.
+    void elapsedTimes()
+    {
+        const Result<TWorkbook> book = TWorkbook::Open(Fixture("calc/times.xls"));
+        QVERIFY2(book, qPrintable(book.error()));
+        const Result<TSheet> sheet = book->Sheet(QStringLiteral("时长"));
+        QVERIFY2(sheet, qPrintable(sheet.error()));
+        const QList<QStringList> shown{
+            // [h]:mm, [hh], [mm]:ss, [s], [h]"小时"mm\分ss\秒, hh:mm
+            {"36:00", "295", "72:00", "90", QStringLiteral("66小时00分01秒"), "12:00:00"},
+            {"0:00", "03", "01:00", "259200", QStringLiteral("12小时00分00秒"), "18:00:00"},
+        };
+        QCOMPARE(sheet->rows, shown);
+    }
+
+    // The same for codes a workbook may hold beside those: the built-in one, decimals of
+    // seconds, sections, colours and locales, and values no duration shows.
+    void elapsedTimeCodes_data()
+    {
+        QTest::addColumn<int>("formatId");
+        QTest::addColumn<QString>("code");     // written into the workbook when not empty
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("built-in [h]:mm:ss") << 46 << QString() << 2.25 << "54:00:00";
+        QTest::newRow("hundredths of seconds") << 200 << "[h]:mm:ss.00" << 1.5 + 1.234 / 86400 << "36:00:01.23";
+        QTest::newRow("tenths after elapsed seconds") << 200 << "[s].0" << 90.26 / 86400 << "90.3";
+        QTest::newRow("sections and colours") << 200 << "[Red][h]:mm;[Blue]-[h]:mm" << 1.5 << "36:00";
+        QTest::newRow("locale and quoted text") << 200 << "[$-804][hh]\"时\"mm\"分\"" << 1.75 << QStringLiteral("42时00分");
+        QTest::newRow("upper-case units") << 200 << "[MM]:SS" << 1.0 << "1440:00";
+        QTest::newRow("negative, as a number") << 200 << "[h]:mm" << -0.5 << "-0.5";
+        QTest::newRow("past the last date, as a number") << 200 << "[h]:mm" << 3e6 << "3000000";
+        QTest::newRow("a time of day stays one") << 200 << "h:mm" << 1.5 << "12:00:00";
+        // The brackets only in the section for negatives, and an escape standing last.
+        QTest::newRow("no time in the section shown") << 200 << "0.00;-[h]" << 1.5 << "1.5";
+        QTest::newRow("escape at the end") << 200 << "[h]\\" << 1.5 << "36";
+    }
+    void elapsedTimeCodes()
+    {
+        QFETCH(int, formatId);
+        QFETCH(QString, code);
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QByteArray globals;
+        if (!code.isEmpty()) {
+            QByteArray chars(reinterpret_cast<const char*>(code.utf16()), code.size() * 2);
+            globals += Record(0x041E, Words({quint16(formatId), quint16(code.size())}) + QByteArray(1, '\x01') + chars);
+        }
+        globals += Record(0x00E0, Words({0, quint16(formatId), 0, 0, 0, 0, 0, 0, 0, 0}));
+        const Result<TWorkbook> book = TWorkbook::FromBytes(HandMadeWorkbook(NumberRecord(1, 0, value), globals));
+        QVERIFY2(book, qPrintable(book.error()));
+        const TSheet sheet = book->Sheet("S").value();
+        QCOMPARE(sheet.Cell(0, 0), text);
+    }
+
     // Damaged and crafted files: each is refused with a message or read to the end; none may
     // crash, hang or fill memory (the fuzz target covers the rest of the space).
     void damagedFiles()

@@ -44,6 +44,23 @@ private:
     guint m_ids[2] = {};
 };
 
+// Compound-file names are compared without regard to case, and writers spell the workbook's
+// stream "WORKBOOK" or "WorkBook" as readily as Excel's "Workbook". The exact spelling is taken
+// first, so a file naming two streams alike reads as it always has.
+GsfInput* ChildIgnoringCase(GsfInfile* dir, const char* name)
+{
+    if (GsfInput* exact = gsf_infile_child_by_name(dir, name))
+        return exact;
+    const QString wanted = QString::fromUtf8(name);
+    const int count = gsf_infile_num_children(dir);
+    for (int i = 0; i < count; ++i) {
+        const char* child = gsf_infile_name_by_index(dir, i);
+        if (child && wanted.compare(QString::fromUtf8(child), Qt::CaseInsensitive) == 0)
+            return gsf_infile_child_by_index(dir, i);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TOleStatus ReadOleStream(const QByteArray& file, const char* name, qsizetype maxSize, QByteArray& out)
@@ -61,7 +78,7 @@ TOleStatus ReadOleStream(const QByteArray& file, const char* name, qsizetype max
     TGObject<GsfInfile> ole(gsf_infile_msole_new(input.ptr, nullptr));
     if (!ole.ptr)
         return TOleStatus::NotCompound;
-    TGObject<GsfInput> stream(gsf_infile_child_by_name(ole.ptr, name));
+    TGObject<GsfInput> stream(ChildIgnoringCase(ole.ptr, name));
     if (!stream.ptr)
         return TOleStatus::NoStream;
     const gsf_off_t size = gsf_input_size(stream.ptr);

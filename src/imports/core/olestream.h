@@ -6,6 +6,6 @@
 
 enum class TOleStatus { Ok, NotCompound, NoStream, TooLarge };
 
-// Reads the stream called `name` at the root of the compound document `file` into `out`.
+// Reads the stream called `name` (in any letter case) at the root of the compound document `file` into `out`.
 // Streams larger than `maxSize` bytes are not read (TooLarge).
 TOleStatus ReadOleStream(const QByteArray& file, const char* name, qsizetype maxSize, QByteArray& out);

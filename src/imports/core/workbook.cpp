@@ -86,6 +86,7 @@ constexpr qsizetype MaxCells = 500000;
 constexpr qint64 MaxReadMs = 5000;
 
 const QString MsgNotWorkbook = QStringLiteral("不是有效的 Excel 97-2003 工作簿");
+const QString MsgEncrypted = QStringLiteral("工作簿设有密码，请在 Excel 中取消密码后再导入！");
 
 QString Damaged(const char* what)
 {
@@ -104,10 +105,13 @@ enum : quint16 {
     RecContinue = 0x003C, RecBoundSheet = 0x0085, RecMulRk = 0x00BD, RecRString = 0x00D6,
     RecXf = 0x00E0, RecSst = 0x00FC, RecLabelSst = 0x00FD, RecNumber = 0x0203, RecLabel = 0x0204,
     RecBoolErr = 0x0205, RecString = 0x0207, RecRk = 0x027E, RecFormat = 0x041E, RecBof = 0x0809,
+    // FORMULA under the number the older formats gave it, which some exporters still write.
+    RecFormulaOld = 0x0406,
 };
 
-// How the numbers of a cell format read: as numbers, dates, dates with a time, or times.
-enum : quint8 { KindNumber, KindDate, KindDateTime, KindTime };
+// How the numbers of a cell format read: as numbers, dates, dates with a time, times of day, or
+// elapsed times ("[h]:mm", shown by the format itself).
+enum : quint8 { KindNumber, KindDate, KindDateTime, KindTime, KindElapsed };
 
 quint16 U16(const char* p) { return qFromLittleEndian<quint16>(p); }
 quint32 U32(const char* p) { return qFromLittleEndian<quint32>(p); }
@@ -213,7 +217,8 @@ public:
         out.clear();
         out.reserve(std::min<qsizetype>(count, m_remaining));
         while (count > 0) {
-            if (Left() == 0) {
+            // A part may hold only the options byte of the characters that go on in the next.
+            while (Left() == 0) {
                 if (m_part + 1 >= m_parts.size())
                     return false;
                 ++m_part;
@@ -266,11 +271,18 @@ public:
         return Chars(count, options & 1, out) && Skip(4 * qint64(runs)) && Skip(phonetic);
     }
     // A string with a 16-bit length and its options only, as cells and formula results hold them.
+    // Some writers leave the options byte out of a string of no characters, where it says nothing.
     bool PlainString(QString& out)
     {
         quint16 count = 0;
         quint8 options = 0;
-        return Word(count) && Byte(options) && Chars(count, options & 1, out);
+        if (!Word(count))
+            return false;
+        if (count == 0) {
+            out.clear();
+            return true;
+        }
+        return Byte(options) && Chars(count, options & 1, out);
     }
     bool AtEnd() { return !Available(); }
 
@@ -304,7 +316,7 @@ private:
 // escaped characters and bracketed colours or locales ("[h]" and its kin are elapsed times).
 quint8 FormatKind(const QString& code)
 {
-    bool date = false, time = false, month = false;
+    bool date = false, time = false, month = false, elapsed = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar c = code.at(i).toLower();
         if (c == QLatin1Char('"')) {
@@ -317,7 +329,7 @@ quint8 FormatKind(const QString& code)
             const QString inner = code.mid(i + 1, (end < 0 ? code.size() : end) - i - 1).toLower();
             if (!inner.isEmpty() && inner.count(inner.at(0)) == inner.size()
                 && QStringLiteral("hms").contains(inner.at(0)))
-                time = true;
+                time = elapsed = true;
             i = end < 0 ? code.size() : end;
         } else if (c == QLatin1Char('y') || c == QLatin1Char('d')) {
             date = true;
@@ -331,7 +343,105 @@ quint8 FormatKind(const QString& code)
     date = date || (month && !time);
     if (date)
         return time ? KindDateTime : KindDate;
+    if (elapsed)
+        return KindElapsed;
     return time ? KindTime : KindNumber;
+}
+
+// The one elapsed-time format among the built-in ones.
+constexpr int BuiltInElapsed = 46;
+const QString BuiltInElapsedCode = QStringLiteral("[h]:mm:ss");
+// Longer codes than a spreadsheet accepts are shown as numbers: the code is walked for each cell.
+constexpr qsizetype MaxElapsedCode = 255;
+
+// A number of days as an elapsed-time format shows it: the unit in brackets counts on past the
+// day or hour ("[h]:mm" shows 1.5 as "36:00", "[hh]" 12.3 as "295"), the units after it stay
+// within the one above. Seconds are rounded to the decimals the format shows of them. Null when
+// the section shows no time at all (the brackets stood in another): the number is shown then.
+QString ElapsedText(double days, const QString& code)
+{
+    qsizetype end = 0;   // of the first section, the one for positive numbers
+    int decimals = 0;
+    for (bool quoted = false; end < code.size(); ++end) {
+        const QChar c = code.at(end);
+        if (c == QLatin1Char('"'))
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == QLatin1Char('\\') || c == QLatin1Char('_') || c == QLatin1Char('*'))
+            ++end;
+        else if (c == QLatin1Char(';'))
+            break;
+        else if (c == QLatin1Char('.') && decimals == 0)
+            while (end + 1 < code.size() && code.at(end + 1) == QLatin1Char('0') && decimals < 3) {
+                ++decimals;
+                ++end;
+            }
+    }
+    end = std::min(end, code.size());   // an escape may stand last
+    qint64 scale = 1;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10;
+    const qint64 units = std::llround(days * 86400.0 * double(scale));
+    const qint64 seconds = units / scale;
+    const qint64 totals[3] = {seconds / 3600, seconds / 60, seconds};
+    const qint64 withinDay[3] = {seconds / 3600 % 24, seconds / 60 % 60, seconds % 60};
+    auto unitOf = [](QChar c) { return QStringLiteral("hms").indexOf(c.toLower()); };
+    auto padded = [](qint64 value, qsizetype width) {
+        return QStringLiteral("%1").arg(value, int(std::min<qsizetype>(width, 2)), 10, QLatin1Char('0'));
+    };
+
+    QString text;
+    bool shown = false;
+    // Decimals of the seconds where the format shows them after the seconds just written.
+    auto fraction = [&](qsizetype& i) {
+        if (decimals > 0 && i + 1 < end && code.at(i + 1) == QLatin1Char('.')) {
+            text += QLatin1Char('.') + QStringLiteral("%1").arg(units % scale, decimals, 10, QLatin1Char('0'));
+            i = std::min(end - 1, i + 1 + decimals);
+        }
+    };
+    for (qsizetype i = 0; i < end; ++i) {
+        const QChar c = code.at(i);
+        if (c == QLatin1Char('"')) {
+            const qsizetype close = code.indexOf(QLatin1Char('"'), i + 1);
+            const qsizetype stop = close < 0 || close > end ? end : close;
+            text += code.mid(i + 1, stop - i - 1);
+            i = stop;
+        } else if (c == QLatin1Char('\\')) {
+            if (i + 1 < end)
+                text += code.at(++i);
+        } else if (c == QLatin1Char('_')) {
+            text += QLatin1Char(' ');   // room for the next character
+            ++i;
+        } else if (c == QLatin1Char('*')) {
+            ++i;                        // a fill, which a text has no width for
+        } else if (c == QLatin1Char('[')) {
+            const qsizetype close = code.indexOf(QLatin1Char(']'), i + 1);
+            const qsizetype stop = close < 0 || close > end ? end : close;
+            const QString inner = code.mid(i + 1, stop - i - 1).toLower();
+            i = stop;
+            // Colours, locales and conditions show nothing.
+            if (inner.isEmpty() || unitOf(inner.at(0)) < 0 || inner.count(inner.at(0)) != inner.size())
+                continue;
+            text += QStringLiteral("%1").arg(totals[unitOf(inner.at(0))], int(inner.size()), 10, QLatin1Char('0'));
+            shown = true;
+            if (unitOf(inner.at(0)) == 2)
+                fraction(i);
+        } else if (unitOf(c) >= 0) {
+            qsizetype run = 1;
+            while (i + run < end && code.at(i + run).toLower() == c.toLower())
+                ++run;
+            const int unit = unitOf(c);
+            text += padded(withinDay[unit], run);
+            shown = true;
+            i += run - 1;
+            if (unit == 2)
+                fraction(i);
+        } else {
+            text += c;
+        }
+    }
+    return shown ? text : QString();
 }
 
 // The formats every workbook has without writing them: the dates and times of Excel's own list,
@@ -342,7 +452,9 @@ quint8 BuiltInKind(int id)
         return KindDate;
     if (id == 22)
         return KindDateTime;
-    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || (id >= 45 && id <= 47))
+    if (id == BuiltInElapsed)
+        return KindElapsed;
+    if ((id >= 18 && id <= 21) || (id >= 32 && id <= 33) || id == 45 || id == 47)
         return KindTime;
     return KindNumber;
 }
@@ -367,8 +479,9 @@ struct TCell {
     QString text;
 };
 
-// A number as the cell's format shows it: a date, a date with a time, a time, or a number.
-void NumberCell(double value, quint8 kind, bool from1904, TCell& cell)
+// A number as the cell's format shows it: a date, a date with a time, a time, an elapsed time
+// (by `elapsedCode`, its format), or a number.
+void NumberCell(double value, quint8 kind, bool from1904, const QString& elapsedCode, TCell& cell)
 {
     if (!std::isfinite(value)) {
         cell.type = TCellType::Error;
@@ -380,6 +493,14 @@ void NumberCell(double value, quint8 kind, bool from1904, TCell& cell)
     // Serials past 9999-12-31 or before the epoch are shown as numbers by the spreadsheet too.
     if (kind == KindNumber || value < 0 || value >= 2958466)
         return;
+    if (kind == KindElapsed) {
+        const QString text = elapsedCode.size() <= MaxElapsedCode ? ElapsedText(value, elapsedCode) : QString();
+        if (!text.isNull()) {
+            cell.type = TCellType::Text;
+            cell.text = text;
+        }
+        return;
+    }
     qint64 days = qint64(std::floor(value));
     qint64 seconds = std::llround((value - double(days)) * 86400.0);
     if (seconds >= 86400) {
@@ -443,12 +564,15 @@ Result<TWorkbook> TWorkbook::FromBytes(const QByteArray& file, const QString& fi
         return Fail(MsgXlsxRefused);
     TWorkbook book;
     book.m_fileName = fileName;
-    switch (ReadOleStream(file, "Workbook", MaxStreamSize, book.m_stream)) {
+    TOleStatus status = ReadOleStream(file, "Workbook", MaxStreamSize, book.m_stream);
+    // Excel 95 keeps its records in "Book", and some writers put those of Excel 97 there too;
+    // which of them it holds, its first record says.
+    if (status == TOleStatus::NoStream)
+        status = ReadOleStream(file, "Book", MaxStreamSize, book.m_stream);
+    switch (status) {
     case TOleStatus::Ok: break;
     case TOleStatus::TooLarge: return Fail(QStringLiteral("工作簿过大，不是导入用的工作簿"));
-    case TOleStatus::NoStream:
-        // Workbooks of Excel 95 and older keep their records in a stream called "Book".
-        return Fail(MsgXlsxRefused);
+    case TOleStatus::NoStream:   // a compound file of another program, a document say
     case TOleStatus::NotCompound: return Fail(MsgNotWorkbook);
     }
     const Status globals = book.ReadGlobals();
@@ -469,8 +593,14 @@ Status TWorkbook::ReadGlobals()
     TRecord r;
     if (!records.Next(r) || r.type != RecBof || r.size < 4)
         return Fail(MsgNotWorkbook);
-    if (U16(r.data) != 0x0600 || U16(r.data + 2) != 0x0005)
+    if (U16(r.data) != 0x0600 || U16(r.data + 2) != 0x0005) {
+        // An older workbook is refused, but one with a password is told so: saving it in the
+        // newer format would not open it.
+        while (records.Next(r) && r.type != RecEof)
+            if (r.type == RecFilePass)
+                return Fail(MsgEncrypted);
         return Fail(MsgXlsxRefused);
+    }
     QHash<int, QString> formats;
     QList<quint16> xfFormats;
     int formatRecords = 0;
@@ -481,7 +611,7 @@ Status TWorkbook::ReadGlobals()
             return Fail(timedOut);
         switch (r.type) {
         case RecFilePass:
-            return Fail(QStringLiteral("工作簿设有密码，请在 Excel 中取消密码后再导入！"));
+            return Fail(MsgEncrypted);
         case RecDateMode:
             m_1904 = r.size >= 2 && U16(r.data) == 1;
             break;
@@ -552,6 +682,8 @@ Status TWorkbook::ReadGlobals()
         auto kind = kinds.constFind(id);
         if (kind == kinds.cend())
             kind = kinds.insert(id, formats.contains(id) ? FormatKind(formats.value(id)) : BuiltInKind(id));
+        if (*kind == KindElapsed)
+            m_elapsedCodes.insert(int(m_xfKinds.size()), formats.value(id, BuiltInElapsedCode));
         m_xfKinds.append(*kind);
     }
     return {};
@@ -586,7 +718,10 @@ Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const
         return Fail(Damaged("BOF"));
 
     std::vector<TCell> cells;
-    auto kind = [&](quint16 xf) { return xf < m_xfKinds.size() ? m_xfKinds.at(xf) : quint8(KindNumber); };
+    auto number = [&](double value, quint16 xf, TCell& cell) {
+        const quint8 kind = xf < m_xfKinds.size() ? m_xfKinds.at(xf) : quint8(KindNumber);
+        NumberCell(value, kind, m_1904, kind == KindElapsed ? m_elapsedCodes.value(xf) : QString(), cell);
+    };
     auto add = [&](quint16 row, quint16 col, TCell&& cell) -> bool {
         if (col > 255)
             return true;   // past the last column a workbook of this format can have
@@ -635,12 +770,12 @@ Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const
         case RecNumber:
             if (r.size < 14)
                 return Fail(Damaged("NUMBER"));
-            NumberCell(F64(d + 6), kind(U16(d + 4)), m_1904, cell);
+            number(F64(d + 6), U16(d + 4), cell);
             break;
         case RecRk:
             if (r.size < 10)
                 return Fail(Damaged("RK"));
-            NumberCell(RkValue(U32(d + 6)), kind(U16(d + 4)), m_1904, cell);
+            number(RkValue(U32(d + 6)), U16(d + 4), cell);
             break;
         case RecMulRk: {
             oneCell = false;
@@ -651,7 +786,7 @@ Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const
             const int n = (r.size - 6) / 6;
             for (int i = 0; i < n; ++i) {
                 TCell one;
-                NumberCell(RkValue(U32(d + 4 + 6 * i + 2)), kind(U16(d + 4 + 6 * i)), m_1904, one);
+                number(RkValue(U32(d + 4 + 6 * i + 2)), U16(d + 4 + 6 * i), one);
                 if (!add(row, quint16(first + i), std::move(one)))
                     return Fail(tooLarge);
             }
@@ -662,13 +797,16 @@ Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const
                 return Fail(Damaged("BOOLERR"));
             BoolOrErrorCell(d[7] != 0, quint8(d[6]), cell);
             break;
-        case RecFormula: {
-            if (r.size < 20)
+        case RecFormula:
+        case RecFormulaOld: {
+            // The older layout lacks four bytes before the formula's length; the result stands
+            // at the same place in both.
+            if (r.size < (r.type == RecFormula ? 20 : 18))
                 return Fail(Damaged("FORMULA"));
             const char* result = d + 6;
             pendingString = -1;
             if (U16(result + 6) != 0xFFFF)
-                NumberCell(F64(result), kind(U16(d + 4)), m_1904, cell);
+                number(F64(result), U16(d + 4), cell);
             else if (result[0] == 0)   // text, in the STRING record that follows
                 pendingString = int(cells.size());
             else if (result[0] == 1 || result[0] == 2)

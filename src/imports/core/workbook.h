@@ -3,7 +3,9 @@
 // a sheet is found by its name, its first row names the columns (an empty caption becomes
 // "F" + the column's number from 1), rows with nothing in any cell are left out, and every cell
 // is text: whole numbers without a decimal part, other numbers in their shortest exact form,
-// dates as "yyyy-MM-dd", a formula cell as its stored result. Newer .xlsx workbooks are refused.
+// dates as "yyyy-MM-dd", elapsed times as their format shows them ("[h]:mm" as "36:00"), a
+// formula cell as its stored result. Newer .xlsx workbooks are refused, and so are those of
+// Excel 95 and older.
 //
 // Workbooks come from outside, so reading is bounded: the file and its workbook stream have a
 // size limit, a sheet is read only when asked for, only the cells it holds are kept (never the
@@ -18,6 +20,7 @@
 #include "result.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -67,7 +70,8 @@ inline constexpr int Sheets = 4096;
 class TWorkbook {
 public:
     // Reads the workbook's sheet list. Fails with MsgXlsxRefused for an .xlsx file (by its name
-    // or its zip content), otherwise with the reader's error.
+    // or its zip content) and for an unencrypted workbook of Excel 95 or older, otherwise with
+    // the reader's error.
     static Result<TWorkbook> Open(const QString& fileName);
     // The same for a file's bytes.
     static Result<TWorkbook> FromBytes(const QByteArray& file, const QString& fileName = QString());
@@ -91,6 +95,7 @@ private:
     QList<TSheetEntry> m_sheets;
     QStringList m_strings;          // the shared strings
     QList<quint8> m_xfKinds;        // per cell format: how its numbers read (see workbook.cpp)
+    QHash<int, QString> m_elapsedCodes;   // the format code of each cell format of elapsed times
     bool m_1904 = false;
 };
 
