@@ -722,6 +722,11 @@ void DataGrid::fitColumns()
         if (m_header->sectionSize(f.index) != f.width)
             m_header->resizeSection(f.index, f.width);
     m_header->updateGeometry();
+    // A list the window keeps shorter than a row and a scroll bar (the live page's lots while
+    // bidding) shows its current row rather than the bar over it; the keys still scroll it.
+    const int below = m_view->height() - 2 * m_view->frameWidth() - m_header->height() - rowHeight();
+    const bool barFits = total <= room || below >= m_view->horizontalScrollBar()->sizeHint().height();
+    m_view->setHorizontalScrollBarPolicy(barFits ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
 // --- Loading
