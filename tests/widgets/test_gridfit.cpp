@@ -306,7 +306,8 @@ void TestGridFit::fittedGridTooShortForItsScrollBarShowsItsRow()
     QVERIFY(g.view()->horizontalScrollBar()->isVisible());
 
     // One row high, as a window may keep a list: the row, not the bar over it.
-    g.resize(200, 2 * g.view()->frameWidth() + g.header()->height() + g.rowHeight() + 4);
+    const int oneRow = 2 * g.view()->frameWidth() + g.header()->height() + g.rowHeight() + 4;
+    g.resize(200, oneRow);
     QCoreApplication::processEvents();
     QVERIFY(!g.view()->horizontalScrollBar()->isVisible());
     const QRect row = g.view()->visualRect(g.view()->currentIndex());
@@ -318,9 +319,20 @@ void TestGridFit::fittedGridTooShortForItsScrollBarShowsItsRow()
         QTest::keyClick(g.view(), Qt::Key_Right);
     QVERIFY(g.view()->horizontalScrollBar()->value() > 0);
 
-    // Given its height back, the list shows its bar again.
+    // Given its height back, the list shows its bar again, also once the user has sized a
+    // column, which ends the fitting.
     g.resize(200, 240);
     QCoreApplication::processEvents();
+    QVERIFY(g.view()->horizontalScrollBar()->isVisible());
+    g.resize(200, oneRow);
+    QCoreApplication::processEvents();
+    QVERIFY(!g.view()->horizontalScrollBar()->isVisible());
+    QTest::mousePress(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    g.header()->resizeSection(1, 300);
+    QTest::mouseRelease(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    g.resize(200, 240);
+    QCoreApplication::processEvents();
+    QCOMPARE(g.columnWidth(1), 300);
     QVERIFY(g.view()->horizontalScrollBar()->isVisible());
 }
 

@@ -497,6 +497,7 @@ void DataGrid::setFitToWidth(bool on)
         refitColumns();
     else
         applyColumnLayout();
+    placeScrollBar();
 }
 
 int DataGrid::printWidth(int index) const
@@ -512,6 +513,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_fit && watched == m_view->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
+        placeScrollBar();   // also for columns the user sized, which fitColumns leaves
         // A list that gets smaller keeps its current row in view.
         if (m_view->currentIndex().isValid())
             QMetaObject::invokeMethod(this, [this] {
@@ -722,11 +724,22 @@ void DataGrid::fitColumns()
         if (m_header->sectionSize(f.index) != f.width)
             m_header->resizeSection(f.index, f.width);
     m_header->updateGeometry();
+    placeScrollBar();
+}
+
+void DataGrid::placeScrollBar()
+{
     // A list the window keeps shorter than a row and a scroll bar (the live page's lots while
     // bidding) shows its current row rather than the bar over it; the keys still scroll it.
-    const int below = m_view->height() - 2 * m_view->frameWidth() - m_header->height() - rowHeight();
-    const bool barFits = total <= room || below >= m_view->horizontalScrollBar()->sizeHint().height();
-    m_view->setHorizontalScrollBarPolicy(barFits ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    bool barFits = true;
+    if (m_fit) {
+        const int below = m_view->height() - 2 * m_view->frameWidth() - m_header->height() - rowHeight();
+        barFits = m_header->length() <= m_view->viewport()->width() ||
+                  below >= m_view->horizontalScrollBar()->sizeHint().height();
+    }
+    const Qt::ScrollBarPolicy policy = barFits ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (m_view->horizontalScrollBarPolicy() != policy)
+        m_view->setHorizontalScrollBarPolicy(policy);
 }
 
 // --- Loading

@@ -125,7 +125,7 @@ public:
     //     still does not fit scrolls sideways. Room left over widens the text columns up to
     //     their widest value, then the last column. A column the user drags ends the
     //     fitting until the columns change. A fitted list that gets smaller keeps its current
-    //     row in view.
+    //     row in view; one too short for a row and its scroll bar leaves the bar out.
     void setFitToWidth(bool on);
     bool fitToWidth() const { return m_fit; }
     // The width a printed list gives the column: the designed width (or the one the user
@@ -213,6 +213,7 @@ private:
     void applyColumnLayout();
     void fitColumns();     // with the values measured last
     void refitColumns();   // after the values changed
+    void placeScrollBar();
     void measureNeeds();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeColumns(const std::function<void()>& change);
