@@ -1,7 +1,8 @@
-// What the operator sees of the windows at the sizes they open at, on the operator's screen
-// (1280 x 1024) and on a 1024 x 768 one, with long Chinese names and large amounts: the amounts
-// and the buyer or consignor of the lists in view and whole, the bid log's rows without
-// scrolling. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
+// What the operator sees of the windows at the sizes they open at and maximised, on the
+// operator's screen (1280 x 1024) and on a 1024 x 768 one, with long Chinese names and large
+// amounts: the lists' amounts whole and their names to at least eight characters, in view or a
+// sideways scroll away; the bid log's rows without scrolling; whole names in the editors'
+// boxes. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
 
 #include "chinesedesktop.h"
 #include "datagrid.h"
@@ -78,8 +79,6 @@ bool ShowOn(QWidget* w, const QString& screen, bool maximised)
     if (!QTest::qWaitForWindowExposed(w))
         return false;
     QCoreApplication::processEvents();
-    if (maximised && w->frameGeometry() != ScreenNamed(screen)->availableGeometry())
-        qWarning() << "maximised to" << w->frameGeometry() << w->geometry() << w->isMaximized();
     return !maximised || w->frameGeometry() == ScreenNamed(screen)->availableGeometry();
 }
 
