@@ -247,6 +247,14 @@ QString NumbersCut(const DataGrid& g)
     return {};
 }
 
+// The user drags a column's edge on the titles to `width`.
+void DragColumn(DataGrid& g, int column, int width)
+{
+    QTest::mousePress(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    g.header()->resizeSection(column, width);
+    QTest::mouseRelease(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
 } // namespace
 
 void TestGridFit::fittedGridGivesNamesUpFirst_data()
@@ -327,9 +335,7 @@ void TestGridFit::fittedGridTooShortForItsScrollBarShowsItsRow()
     g.resize(200, oneRow);
     QCoreApplication::processEvents();
     QVERIFY(!g.view()->horizontalScrollBar()->isVisible());
-    QTest::mousePress(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    g.header()->resizeSection(1, 300);
-    QTest::mouseRelease(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    DragColumn(g, 1, 300);
     g.resize(200, 240);
     QCoreApplication::processEvents();
     QCOMPARE(g.columnWidth(1), 300);
@@ -362,9 +368,7 @@ void TestGridFit::fittedGridFollowsItsRowsAndTheUser()
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
     // A column the user drags keeps its width through a resize and a reload, and prints so.
-    QTest::mousePress(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    g.header()->resizeSection(1, 50);
-    QTest::mouseRelease(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    DragColumn(g, 1, 50);
     g.resize(600, 240);
     QCoreApplication::processEvents();
     QCOMPARE(g.columnWidth(1), 50);
