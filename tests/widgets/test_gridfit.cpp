@@ -41,6 +41,7 @@ private Q_SLOTS:
 
     void fittedGridGivesNamesUpFirst_data();
     void fittedGridGivesNamesUpFirst();
+    void fittedGridTooShortForItsScrollBarShowsItsRow();
     void fittedGridFollowsItsRowsAndTheUser();
 };
 
@@ -246,6 +247,14 @@ QString NumbersCut(const DataGrid& g)
     return {};
 }
 
+// The user drags a column's edge on the titles to `width`.
+void DragColumn(DataGrid& g, int column, int width)
+{
+    QTest::mousePress(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    g.header()->resizeSection(column, width);
+    QTest::mouseRelease(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+}
+
 } // namespace
 
 void TestGridFit::fittedGridGivesNamesUpFirst_data()
@@ -255,6 +264,8 @@ void TestGridFit::fittedGridGivesNamesUpFirst_data()
     QTest::addColumn<bool>("scrolls");
     QTest::newRow("room to spare: the last column takes it") << 900 << false << false;
     QTest::newRow("too narrow for the name: the name gives way") << 420 << true << false;
+    QTest::newRow("too narrow for the numbers beside eight characters of the name: the list scrolls")
+        << 330 << true << true;
     QTest::newRow("too narrow for the numbers: they stay whole and the list scrolls") << 200 << true << true;
 }
 
@@ -274,6 +285,9 @@ void TestGridFit::fittedGridGivesNamesUpFirst()
     const QString cut = NumbersCut(g);
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
     QCOMPARE(g.shownText(0, 1).contains(Ellipsis), nameCut);
+    // A cut name keeps eight characters: "上…" tells no company from the next.
+    if (nameCut)
+        QVERIFY2(g.shownText(0, 1).indexOf(Ellipsis) >= 8, qPrintable(g.shownText(0, 1)));
     QCOMPARE(g.view()->horizontalScrollBar()->maximum() > 0, scrolls);
     if (!scrolls) {
         int total = 0;
@@ -284,6 +298,48 @@ void TestGridFit::fittedGridGivesNamesUpFirst()
     // A printed list keeps the designed widths, whatever the screen took from them.
     for (int c = 0; c < g.columnCount(); ++c)
         QCOMPARE(g.printWidth(c), DesignWidth(g.column(c).Width, g.view()->font()));
+}
+
+void TestGridFit::fittedGridTooShortForItsScrollBarShowsItsRow()
+{
+    DataGrid g;
+    g.setFitToWidth(true);
+    FillDeals(g, 3);
+    g.setFooterVisible(false);
+    g.resize(200, 240);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    g.setCurrentRow(1);
+    QCoreApplication::processEvents();
+    QVERIFY(g.view()->horizontalScrollBar()->isVisible());
+
+    // One row high, as a window may keep a list: the row, not the bar over it.
+    const int oneRow = 2 * g.view()->frameWidth() + g.header()->height() + g.rowHeight() + 4;
+    g.resize(200, oneRow);
+    QCoreApplication::processEvents();
+    QVERIFY(!g.view()->horizontalScrollBar()->isVisible());
+    const QRect row = g.view()->visualRect(g.view()->currentIndex());
+    QVERIFY2(row.top() >= 0 && row.bottom() < g.view()->viewport()->height(),
+             qPrintable(QStringLiteral("row at %1..%2 of %3").arg(row.top()).arg(row.bottom()).arg(g.view()->viewport()->height())));
+    // The keys still bring the columns on the right into view.
+    g.view()->setFocus();
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(g.view(), Qt::Key_Right);
+    QVERIFY(g.view()->horizontalScrollBar()->value() > 0);
+
+    // Given its height back, the list shows its bar again, also once the user has sized a
+    // column, which ends the fitting.
+    g.resize(200, 240);
+    QCoreApplication::processEvents();
+    QVERIFY(g.view()->horizontalScrollBar()->isVisible());
+    g.resize(200, oneRow);
+    QCoreApplication::processEvents();
+    QVERIFY(!g.view()->horizontalScrollBar()->isVisible());
+    DragColumn(g, 1, 300);
+    g.resize(200, 240);
+    QCoreApplication::processEvents();
+    QCOMPARE(g.columnWidth(1), 300);
+    QVERIFY(g.view()->horizontalScrollBar()->isVisible());
 }
 
 void TestGridFit::fittedGridFollowsItsRowsAndTheUser()
@@ -312,9 +368,7 @@ void TestGridFit::fittedGridFollowsItsRowsAndTheUser()
     QVERIFY2(cut.isEmpty(), qPrintable(cut));
 
     // A column the user drags keeps its width through a resize and a reload, and prints so.
-    QTest::mousePress(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    g.header()->resizeSection(1, 50);
-    QTest::mouseRelease(g.header()->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    DragColumn(g, 1, 50);
     g.resize(600, 240);
     QCoreApplication::processEvents();
     QCOMPARE(g.columnWidth(1), 50);

@@ -1,10 +1,12 @@
-// What the operator sees of the windows at the sizes they open at, on the operator's screen
-// (1280 x 1024) and on a 1024 x 768 one, with long Chinese names and large amounts: the amounts
-// and the buyer or consignor of the lists in view and whole, the bid log's rows without
-// scrolling. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
+// What the operator sees of the windows at the sizes they open at and maximised, on the
+// operator's screen (1280 x 1024) and on a 1024 x 768 one, with long Chinese names and large
+// amounts: the lists' amounts whole and their names to at least eight characters, in view or a
+// sideways scroll away; the bid log's rows without scrolling; whole names in the editors'
+// boxes. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
 
 #include "chinesedesktop.h"
 #include "datagrid.h"
+#include "salestats.h"
 #include "sharedstate.h"
 #include "testsupport.h"
 #include "uEditAPub.h"
@@ -15,8 +17,10 @@
 #include "uMastPriceEdit.h"
 #include "uRegZGEnsureEdit.h"
 #include "uRegisterEdit.h"
+#include "uSaleCount.h"
 #include "uSaleEnsureEdit.h"
 #include "uServerCustDoc.h"
+#include "uWordModelEdit.h"
 #include "windowlook.h"
 
 #include <QApplication>
@@ -24,6 +28,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
@@ -34,10 +39,13 @@
 namespace {
 
 const QString Ellipsis = QString(QChar(0x2026));
-const QString LongPubName = QStringLiteral("二〇二六年秋季大型艺术品及国有建设用地使用权公开拍卖会");
-const QString LongBuyer = QStringLiteral("上海浦东新区陆家嘴金融贸易区开发建设股份有限公司");
-const QString LongConsignor = QStringLiteral("北京市朝阳区国有资产监督管理委员会下属资产经营有限责任公司");
-const QString LongLotName = QStringLiteral("朝阳区东三环中路甲十八号国有建设用地使用权（商业金融用地）及地上建筑物");
+// Sixty characters for the announcement and the lot, twenty-six for the companies.
+const QString LongPubName =
+    QStringLiteral("二〇二六年秋季大型艺术品及国有建设用地使用权公开拍卖会暨北京市朝阳区国有资产监督管理委员会委托资产第三期专场拍卖会上午场");
+const QString LongBuyer = QStringLiteral("深圳市前海新兴产业投资发展集团有限公司北京朝阳分公司");
+const QString LongConsignor = QStringLiteral("上海市浦东新区国有资产监督管理委员会资产经营有限公司");
+const QString LongLotName =
+    QStringLiteral("上海市浦东新区世纪大道一百号环球金融中心七十二层至七十五层整层办公用房及地下车位十二个与配套设施使用权（商业办公用途）等");
 
 QScreen* ScreenNamed(const QString& name)
 {
@@ -59,6 +67,21 @@ bool PutOn(QWidget* w, const QString& screen)
     return true;
 }
 
+// Shows a window on the screen at its opening size or maximised, as the operator may.
+bool ShowOn(QWidget* w, const QString& screen, bool maximised)
+{
+    if (!PutOn(w, screen))
+        return false;
+    if (maximised)
+        w->showMaximized();
+    else
+        w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return false;
+    QCoreApplication::processEvents();
+    return !maximised || w->frameGeometry() == ScreenNamed(screen)->availableGeometry();
+}
+
 void Shoot(QWidget* w, const QString& name)
 {
     const QString dir = qEnvironmentVariable("PM_WINDOWFIT_SHOTS");
@@ -68,13 +91,19 @@ void Shoot(QWidget* w, const QString& name)
     w->grab().save(dir + u'/' + name + QStringLiteral(".png"));
 }
 
-// Why the grid's column showing `field` is not in view, or not whole in row 0 and the footer
-// ("" when it is).
-QString ColumnFault(const DataGrid& grid, const QString& field)
+// The characters a name shows at least before the ellipsis that cuts it.
+constexpr int NameFloor = 8;
+
+// Why the grid's column showing `field` cannot be read in every row and the footer, with the
+// list scrolled to it where the list scrolls ("" when it can): a number, date or code whole, a
+// name whole or to at least eight characters.
+QString ColumnFault(const DataGrid& grid, const QString& field, bool isName)
 {
     const int c = grid.columnIndex(field);
     if (c < 0)
         return field + QStringLiteral(": no such column");
+    if (grid.rowCount() > 0)
+        grid.view()->scrollTo(grid.view()->model()->index(std::max(0, grid.currentRow()), c));
     const QHeaderView* h = grid.header();
     const int left = h->sectionViewportPosition(c);
     const int right = left + h->sectionSize(c);
@@ -84,17 +113,28 @@ QString ColumnFault(const DataGrid& grid, const QString& field)
             .arg(left)
             .arg(right)
             .arg(grid.view()->viewport()->width());
-    if (grid.rowCount() > 0) {
-        const QString whole = grid.displayText(0, c);
-        const QString shown = grid.shownText(0, c);
-        const bool isName = !grid.column(c).isCodeColumn() && grid.column(c).DisplayFormat.isEmpty() &&
-                            !DataGridIsNumber(grid.value(0, c)) && grid.column(c).Elide != Qt::ElideMiddle;
-        if (shown.isEmpty() || (!isName && shown != whole))
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        const QString whole = grid.displayText(r, c);
+        const QString shown = grid.shownText(r, c);
+        const bool cutName = isName && shown.endsWith(Ellipsis) && shown.size() - 1 >= NameFloor &&
+                             whole.startsWith(shown.chopped(1));
+        if (shown != whole && !cutName)
             return QStringLiteral("%1 shows \"%2\" of \"%3\"").arg(field, shown, whole);
     }
     const QString footer = grid.footerValueText(c);
     if (!footer.isEmpty() && grid.view()->fontMetrics().horizontalAdvance(footer) > h->sectionSize(c) - 6)
         return QStringLiteral("%1's footer \"%2\" is cut").arg(field, footer);
+    return {};
+}
+
+QString ListFault(const DataGrid& grid, const QStringList& names, const QStringList& others)
+{
+    for (const QString& field : names)
+        if (const QString fault = ColumnFault(grid, field, true); !fault.isEmpty())
+            return fault;
+    for (const QString& field : others)
+        if (const QString fault = ColumnFault(grid, field, false); !fault.isEmpty())
+            return fault;
     return {};
 }
 
@@ -185,10 +225,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void consoleListsShowAmountsAndParty_data();
-    void consoleListsShowAmountsAndParty();
-    void settlementShowsAmountsAndParty_data();
-    void settlementShowsAmountsAndParty();
+    void listsShowNamesAndAmounts_data();
+    void listsShowNamesAndAmounts();
     void bidLogShowsTheLastBids_data();
     void bidLogShowsTheLastBids();
     void editorsShowWholeNames_data();
@@ -215,93 +253,87 @@ void TestWindowFit::cleanup()
     m_app.reset();
 }
 
-void TestWindowFit::consoleListsShowAmountsAndParty_data()
+void TestWindowFit::listsShowNamesAndAmounts_data()
 {
     QTest::addColumn<QString>("screen");
-    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("grid");
-    QTest::addColumn<QStringList>("fields");
-    const QStringList results{"HpCode", "DvpName", "Price", "Total", "DVPCustTotal", "PRVCustTotal", "OcrTime",
-                              "Qty", "BillID", "ResCode"};
-    const QStringList lots{"MoneyStart", "MoneyStep", "ErnMoney", "MoneyUnit", "SaleStu", "ProvName", "Qty", "ResCode"};
-    for (const char* screen : {"A", "B"}) {
-        QTest::addRow("results page, screen %s", screen) << screen << 2 << "DBGridEh6" << results;
-        QTest::addRow("catalogue page, screen %s", screen) << screen << 0 << "DBGridEh2" << lots;
-    }
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("others");
+    const QList<std::tuple<const char*, const char*, QStringList, QStringList>> lists = {
+        {"results page", "DBGridEh6", {"DvpName", "ResName"},
+         {"HpCode", "Price", "Total", "DVPCustTotal", "PRVCustTotal", "OcrTime", "Qty", "BillID", "ResCode"}},
+        {"catalogue page", "DBGridEh2", {"ResName", "ProvName"},
+         {"MoneyStart", "MoneyStep", "ErnMoney", "MoneyUnit", "SaleStu", "Qty", "ResCode"}},
+        {"live lot list", "GridRes", {"ResName"}, {"PMSort", "ResCode", "MoneyStart", "MoneyStep", "SaleStu", "Qty"}},
+        {"registration page", "DBGridEh8", {"DvpName"},
+         {"BillID", "PubNo", "Earnestmoney", "HPCode", "RegTime", "BZJStu", "ZGQRPrinted", "CanBuy", "AllPP"}},
+        {"buyer settlement", "DBGridEh1", {"BuyerName", "ResName"}, {"ResCode", "TotalB", "DVPCustTotal", "TotalA"}},
+        {"consignor settlement", "DBGridEh1", {"ResName"},
+         {"ResCode", "TotalB", "PRVCustTotal", "BXCust", "TLCust", "OtherCust", "TotalA"}},
+        {"consignor settlement's parties", "DBGridEh2", {"Name"}, {}},
+        {"deal statistics", "DBGridEh2", {SaleStats::FindLevel1(3)->caption},
+         {SaleStats::CountColumn, SaleStats::TotalColumn, SaleStats::FeeColumn}},
+    };
+    for (const char* screen : {"A", "B"})
+        for (bool maximised : {false, true})
+            for (const auto& [window, grid, names, others] : lists)
+                QTest::addRow("%s, screen %s%s", window, screen, maximised ? ", maximised" : "")
+                    << screen << maximised << window << grid << names << others;
 }
 
-void TestWindowFit::consoleListsShowAmountsAndParty()
+void TestWindowFit::listsShowNamesAndAmounts()
 {
     QFETCH(QString, screen);
-    QFETCH(int, page);
+    QFETCH(bool, maximised);
+    QFETCH(QString, window);
     QFETCH(QString, grid);
-    QFETCH(QStringList, fields);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, others);
 
-    TfrmMainPM console;
-    QVERIFY(PutOn(&console, screen));
-    console.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&console));
-    QCOMPARE(console.size(), QSize(999, 656));
-    if (page == 2)
-        console.SpeedButton5Click();
-    else
-        console.cmdPMInputClick();
-    auto* list = console.findChild<DataGrid*>(grid);
+    std::unique_ptr<QWidget> w;
+    if (window.endsWith(u"page") || window == u"live lot list") {
+        m_app->exec("Update TPara Set CheckZCRInfo=0");
+        auto* console = new TfrmMainPM;
+        w.reset(console);
+        QVERIFY(ShowOn(console, screen, maximised));
+        if (!maximised)
+            QCOMPARE(console->size(), QSize(999, 656));
+        if (window == u"results page") {
+            console->SpeedButton5Click();
+        } else if (window == u"catalogue page") {
+            console->cmdPMInputClick();
+        } else if (window == u"registration page") {
+            console->SpeedButton3Click();
+        } else {
+            console->SpeedButton4Click();
+            auto* live = console->findChild<TLiveBidPage*>();
+            QVERIFY(live && live->ChoosePub(m_sale.pub));
+        }
+    } else if (window == u"deal statistics") {
+        auto* stats = new TfrmSaleCount;
+        w.reset(stats);
+        QVERIFY(ShowOn(stats, screen, maximised));
+        stats->findChild<QRadioButton*>(QStringLiteral("sbLevel1_3"))->click();
+        QVERIFY(stats->Count());
+    } else {
+        auto* settle = new TfrmJSQuery(window.startsWith(u"buyer") ? SettleSide::Buyer : SettleSide::Consignor);
+        w.reset(settle);
+        settle->SetPub(m_sale.pub, QStringLiteral("HDPM-2026-018"), LongPubName);
+        QVERIFY(ShowOn(settle, screen, maximised));
+        QVERIFY(ScreenNamed(screen)->availableGeometry().contains(settle->frameGeometry()));
+    }
+    auto* list = w->findChild<DataGrid*>(grid);
     QVERIFY(list);
     QTRY_VERIFY(list->isVisible() && list->rowCount() > 0);
     QCoreApplication::processEvents();
-    Shoot(&console, QStringLiteral("console-page%1-%2").arg(page).arg(screen));
-    for (const QString& field : fields) {
-        const QString fault = ColumnFault(*list, field);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    }
-    // Nothing of the list lies beyond its right edge.
-    QCOMPARE(list->view()->horizontalScrollBar()->maximum(), 0);
-}
-
-void TestWindowFit::settlementShowsAmountsAndParty_data()
-{
-    QTest::addColumn<QString>("screen");
-    QTest::addColumn<bool>("buyer");
-    QTest::addColumn<QStringList>("fields");
-    for (const char* screen : {"A", "B"}) {
-        QTest::addRow("buyer, screen %s", screen)
-            << screen << true << QStringList{"BuyerName", "ResCode", "TotalB", "DVPCustTotal", "TotalA"};
-        QTest::addRow("consignor, screen %s", screen)
-            << screen << false
-            << QStringList{"ResCode", "TotalB", "PRVCustTotal", "BXCust", "TLCust", "OtherCust", "TotalA"};
-    }
-}
-
-void TestWindowFit::settlementShowsAmountsAndParty()
-{
-    QFETCH(QString, screen);
-    QFETCH(bool, buyer);
-    QFETCH(QStringList, fields);
-
-    TfrmJSQuery w(buyer ? SettleSide::Buyer : SettleSide::Consignor);
-    QVERIFY(PutOn(&w, screen));
-    w.SetPub(m_sale.pub, QStringLiteral("HDPM-2026-018"), LongPubName);
-    w.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QVERIFY(ScreenNamed(screen)->availableGeometry().contains(w.frameGeometry()));
-    auto* deals = w.findChild<DataGrid*>(QStringLiteral("DBGridEh1"));
-    QVERIFY(deals);
-    QTRY_COMPARE(deals->rowCount(), 1);
-    QCoreApplication::processEvents();
-    Shoot(&w, QStringLiteral("settlement-%1-%2").arg(buyer ? "buyer" : "consignor", screen));
-    for (const QString& field : fields) {
-        const QString fault = ColumnFault(*deals, field);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    }
-    QCOMPARE(deals->view()->horizontalScrollBar()->maximum(), 0);
-    // The consignor is the party list's row.
-    if (!buyer) {
-        auto* parties = w.findChild<DataGrid*>(QStringLiteral("DBGridEh2"));
-        QVERIFY(parties);
-        const QString fault = ColumnFault(*parties, QStringLiteral("Name"));
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    }
+    Shoot(w.get(), QStringLiteral("list-%1-%2%3").arg(window, screen, maximised ? "-max" : "").replace(u' ', u'-'));
+    const QString fault = ListFault(*list, names, others);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The registrations are short enough to show every column without scrolling.
+    if (window == u"registration page")
+        QCOMPARE(list->view()->horizontalScrollBar()->maximum(), 0);
 }
 
 void TestWindowFit::bidLogShowsTheLastBids_data()
@@ -345,12 +377,19 @@ void TestWindowFit::bidLogShowsTheLastBids()
     // Whole rows between the titles and the bottom of the list, none of them hidden by anything.
     const int rows = bids->view()->viewport()->height() / bids->rowHeight();
     QVERIFY2(rows >= 8, qPrintable(QStringLiteral("%1 rows").arg(rows)));
-    for (const QString& field : {QStringLiteral("Total"), QStringLiteral("Price"), QStringLiteral("HPCode")}) {
-        const QString fault = ColumnFault(*bids, field);
-        QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    }
-    // The bidding panel keeps its paddle grid and its boxes.
+    const QString fault = ListFault(*bids, {}, {QStringLiteral("Total"), QStringLiteral("Price"), QStringLiteral("HPCode")});
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    // The bidding panel keeps its paddle grid and its boxes, and the short lot list above it
+    // its running lot, whole, though the list is too narrow for all of its columns.
     if (started) {
+        const QRect running = lots->view()->visualRect(lots->view()->currentIndex());
+        QVERIFY2(running.top() >= 0 && running.bottom() < lots->view()->viewport()->height(),
+                 qPrintable(QStringLiteral("row at %1..%2 of %3")
+                                .arg(running.top())
+                                .arg(running.bottom())
+                                .arg(lots->view()->viewport()->height())));
+        const QString fault = ListFault(*lots, {QStringLiteral("ResName")}, {QStringLiteral("MoneyStart")});
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
         auto* paddles = live->findChild<QWidget*>(QStringLiteral("GridHP"));
         QVERIFY(paddles->height() >= 100);
         QVERIFY(live->findChild<QWidget*>(QStringLiteral("sbPub"))->isVisible());
@@ -360,6 +399,7 @@ void TestWindowFit::bidLogShowsTheLastBids()
 void TestWindowFit::editorsShowWholeNames_data()
 {
     QTest::addColumn<QString>("screen");
+    QTest::addColumn<bool>("maximised");
     QTest::addColumn<QString>("window");
     QTest::addColumn<QStringList>("boxes");
     const QList<QPair<const char*, QStringList>> windows = {
@@ -370,15 +410,19 @@ void TestWindowFit::editorsShowWholeNames_data()
         {"deal confirmation", {"EditTitle", "EditCode"}},
         {"highest bid confirmation", {"EditTitle", "EditCode"}},
         {"service-fee sheet", {"EditTitle", "EditProvName"}},
+        {"document template", {"EditModelName"}},
     };
     for (const char* screen : {"A", "B"})
-        for (const auto& [window, boxes] : windows)
-            QTest::addRow("%s, screen %s", window, screen) << screen << window << boxes;
+        for (bool maximised : {false, true})
+            for (const auto& [window, boxes] : windows)
+                QTest::addRow("%s, screen %s%s", window, screen, maximised ? ", maximised" : "")
+                    << screen << maximised << window << boxes;
 }
 
 void TestWindowFit::editorsShowWholeNames()
 {
     QFETCH(QString, screen);
+    QFETCH(bool, maximised);
     QFETCH(QString, window);
     QFETCH(QStringList, boxes);
 
@@ -391,6 +435,13 @@ void TestWindowFit::editorsShowWholeNames()
         ready = w->ReadyData();
     } else if (window == u"announcement") {
         auto* w = new TfrmEditAPub(m_sale.pub);
+        dlg.reset(w);
+        QVERIFY(PutOn(w, screen));
+        ready = w->ReadyData();
+    } else if (window == u"document template") {
+        const int id = m_app->insert("Insert into TWordModel (ModelName, UseType) values (?, 1)",
+                                     {LongPubName + QStringLiteral("成交确认书")}).toInt();
+        auto* w = new TfrmWordModelEdit(id);
         dlg.reset(w);
         QVERIFY(PutOn(w, screen));
         ready = w->ReadyData();
@@ -414,10 +465,8 @@ void TestWindowFit::editorsShowWholeNames()
         ready = w->ReadyData();
     }
     QVERIFY(ready);
-    dlg->show();
-    QVERIFY(QTest::qWaitForWindowExposed(dlg.get()));
-    QCoreApplication::processEvents();
-    Shoot(dlg.get(), QStringLiteral("editor-%1-%2").arg(window, screen).replace(u' ', u'-'));
+    QVERIFY(ShowOn(dlg.get(), screen, maximised));
+    Shoot(dlg.get(), QStringLiteral("editor-%1-%2%3").arg(window, screen, maximised ? "-max" : "").replace(u' ', u'-'));
 
     QVERIFY2(ScreenNamed(screen)->availableGeometry().contains(dlg->geometry()),
              qPrintable(QStringLiteral("window at %1,%2 %3x%4").arg(dlg->x()).arg(dlg->y()).arg(dlg->width()).arg(dlg->height())));

@@ -10,6 +10,7 @@
 #include "uDM.h"
 #include "uModelSelect.h"
 #include "uPubSelect.h"
+#include "windowlook.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -26,6 +27,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <utility>
 
 namespace {
 
@@ -328,6 +330,13 @@ void TfrmEditAPub::cmdImportModelClick()
             m_deletedModelIds.append(m.ID);
     m_models = std::move(*copies);
     ShowModels();
+}
+
+void TfrmEditAPub::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!std::exchange(m_widened, true))
+        WidenToShowFields(this);
 }
 
 bool TfrmEditAPub::eventFilter(QObject* watched, QEvent* event)

@@ -55,6 +55,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The first showing, filled: the editor opens wide enough to show its names whole.
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The announcement as the controls hold it.
@@ -78,6 +80,7 @@ private:
 
     int m_id;
     bool m_saved = false;
+    bool m_widened = false;
     QList<TPubModelRow> m_models;
     QList<int> m_deletedModelIds;
     TAttachmentStore m_files;

@@ -231,6 +231,9 @@ void TfrmEditARes::BuildControls()
         else
             Grid->setColumnWidth(c, DesignWidth(widths[c], Grid->font()));
     }
+    // The grid shares the window's width with the attachments: the values, typed in place,
+    // take what the other columns leave rather than run off to the right.
+    Grid->horizontalHeader()->setSectionResizeMode(ColValue, QHeaderView::Stretch);
     EditCell = new NumberEdit(Grid->viewport());
     cmbCell = new QComboBox(Grid->viewport());
     cmbCell->setEditable(true);
@@ -273,12 +276,14 @@ void TfrmEditARes::BuildControls()
     for (const auto& [w, name] : names)
         w->setObjectName(QLatin1String(name));
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(basic, 3);
-    top->addWidget(fjBox, 2);
+    // The basic data have the window's whole width, so that a long lot or consignor name shows
+    // whole on a 1024-pixel screen; the attachments go beside the attributes below them.
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(paraBox, 2);
+    lower->addWidget(fjBox, 1);
     auto* v = new QVBoxLayout(this);
-    v->addLayout(top);
-    v->addWidget(paraBox, 1);
+    v->addWidget(basic);
+    v->addLayout(lower, 1);
     v->addLayout(buttons);
     resize(980, 640);
 
@@ -298,6 +303,11 @@ void TfrmEditARes::BuildControls()
     connect(Grid, &QTableWidget::cellClicked, this, &TfrmEditARes::GridClick);
     connect(Grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (m_editor != TCellEditor::None)
+            GridClick();
+    });
+    // The value column follows the window's width; an open cell editor goes with it.
+    connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (column == ColValue && m_editor != TCellEditor::None)
             GridClick();
     });
     connect(Button1, &QPushButton::clicked, this, &TfrmEditARes::Button1Click);

@@ -104,7 +104,8 @@ TCataloguePage::TCataloguePage(QWidget* parent) : TConsolePage(QStringLiteral("�
          DataGridColumn(QStringLiteral("SaleStu"), QStringLiteral("交易状态"), 60)
              .codes({QStringLiteral("待交易"), QStringLiteral("已成交"), QStringLiteral("流拍"), QStringLiteral("已撤消")}),
          DataGridColumn(QStringLiteral("ProvName"), QStringLiteral("委托人"), 120)});
-    // The prices, the state and the consignor stay in view; names give way first.
+    // The prices and the state stay whole; names give way first, down to eight characters,
+    // and then the list scrolls sideways.
     DBGridEh2->setFitToWidth(true);
     rv->addWidget(DBGridEh2, 1);
     PopupMenu1 = new QMenu(this);

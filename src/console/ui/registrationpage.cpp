@@ -92,6 +92,9 @@ TRegistrationPage::TRegistrationPage(QWidget* parent) : TConsolePage(QStringLite
         DataGridColumn(QStringLiteral("AllPP"), QStringLiteral("拍品选择"), 80)
             .codes({QStringLiteral("指定拍品"), QStringLiteral("不限拍品")}),
     });
+    // The bidder's right to bid and the lot choice at the right end stay in view; the name
+    // gives way first.
+    DBGridEh8->setFitToWidth(true);
     body()->addWidget(DBGridEh8, 3);
 
     GroupBoxRes = new QGroupBox(QStringLiteral("选定报名记录对应报名资源"), this);

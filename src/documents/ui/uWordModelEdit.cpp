@@ -72,17 +72,20 @@ TfrmWordModelEdit::TfrmWordModelEdit(int id, QWidget* parent) : TRecordEditor(id
     cmbNowUse = listBox({QStringLiteral("禁用"), QStringLiteral("启用")}, QStringLiteral("cmbNowUse"), this);
     cmbNowUse->setCurrentIndex(1);
 
+    // A template is often named after its sale, which runs long: the name has a row of its own.
+    auto* nameRow = new QHBoxLayout;
     auto* top = new QHBoxLayout;
-    auto labelled = [&](const QString& text, QWidget* w, int stretch) {
+    auto labelled = [&](QHBoxLayout* row, const QString& text, QWidget* w, int stretch) {
         auto* l = new QLabel(text, this);
         l->setBuddy(w);
-        top->addWidget(l);
-        top->addWidget(w, stretch);
+        row->addWidget(l);
+        row->addWidget(w, stretch);
     };
-    labelled(QStringLiteral("模板名称"), EditModelName, 2);
-    labelled(QStringLiteral("应用拍品"), cmbResType, 1);
-    labelled(QStringLiteral("模板类型"), cmbUseType, 1);
-    labelled(QStringLiteral("启用状态"), cmbNowUse, 0);
+    labelled(nameRow, QStringLiteral("模板名称"), EditModelName, 1);
+    labelled(top, QStringLiteral("应用拍品"), cmbResType, 1);
+    labelled(top, QStringLiteral("模板类型"), cmbUseType, 1);
+    labelled(top, QStringLiteral("启用状态"), cmbNowUse, 0);
+    top->addStretch(1);
 
     auto* group = new QGroupBox(QStringLiteral("模型[]的文档内容："), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
@@ -111,6 +114,7 @@ TfrmWordModelEdit::TfrmWordModelEdit(int id, QWidget* parent) : TRecordEditor(id
     connect(cmdOutWord, &QPushButton::clicked, m_editor, &RichDocEditor::ExportDoc);
 
     auto* root = new QVBoxLayout(this);
+    root->addLayout(nameRow);
     root->addLayout(top);
     root->addWidget(group, 1);
     root->addLayout(buttonBar());

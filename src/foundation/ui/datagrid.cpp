@@ -497,6 +497,7 @@ void DataGrid::setFitToWidth(bool on)
         refitColumns();
     else
         applyColumnLayout();
+    placeScrollBar();
 }
 
 int DataGrid::printWidth(int index) const
@@ -512,6 +513,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (m_fit && watched == m_view->viewport() && event->type() == QEvent::Resize) {
         fitColumns();
+        placeScrollBar();   // also for columns the user sized, which fitColumns leaves
         // A list that gets smaller keeps its current row in view.
         if (m_view->currentIndex().isValid())
             QMetaObject::invokeMethod(this, [this] {
@@ -603,6 +605,7 @@ void DataGrid::measureNeeds()
                 candidates.append(m_model->displayText(firstShown, c));
         }
         const int cellPad = m_delegate->sideRoom(m_sort->index(0, c), option, rowHeight());
+        need.pad = cellPad;
         for (const QString& text : std::as_const(candidates))
             need.need = std::max(need.need, fm.horizontalAdvance(text) + cellPad);
         const QString footer = footerValueText(c);
@@ -624,11 +627,14 @@ void DataGrid::fitColumns()
         return;
     const QFont font = m_view->font();
     const QFontMetrics fm(font);
-    // A title wraps down to two characters a line; a text column keeps four characters for as
-    // long as the other columns can give, a code's text three.
+    // A title wraps down to two characters a line. A name keeps eight characters before its
+    // ellipsis: fewer do not tell one company or lot from the next ("上海…"), so below that
+    // the list scrolls sideways instead. A code's text keeps four characters for as long as
+    // the other columns can give, then three.
     const int titleFloor = fm.horizontalAdvance(QStringLiteral("成交")) + 8;
-    const int textFloor = fm.horizontalAdvance(QStringLiteral("成交单价")) + 14;
-    const int codeTextFloor = fm.horizontalAdvance(QStringLiteral("已成交")) + 14;
+    const int nameText = fm.horizontalAdvance(QStringLiteral("成交单价成交单价") + QChar(0x2026));
+    const int codeTextFloor = fm.horizontalAdvance(QStringLiteral("成交单价")) + 14;
+    const int codeTextLastFloor = fm.horizontalAdvance(QStringLiteral("已成交")) + 14;
     if (!m_needsValid)
         measureNeeds();
 
@@ -646,15 +652,17 @@ void DataGrid::fitColumns()
         if (m_view->isColumnHidden(c))
             continue;
         const DataGridColumn& col = column(c);
-        const int need = m_needs.at(c).need;
+        const Need& need = m_needs.at(c);
         // Numbers, dates and codes are never cut.
-        const bool yields = !m_needs.at(c).number && col.Elide != Qt::ElideMiddle;
-        Fit f{c, yields, std::max(titleFloor, need), std::max(titleFloor, need), 0, need};
-        if (yields) {
-            f.floor = std::max(titleFloor, std::min(need, textFloor));
+        const bool yields = !need.number && col.Elide != Qt::ElideMiddle;
+        Fit f{c, yields, std::max(titleFloor, need.need), std::max(titleFloor, need.need), 0, need.need};
+        if (yields && col.isCodeColumn()) {
             // A state or unit shown for a code ("已成交", "万元") stays whole; a long one (the
-            // lot types' long names) may be cut like any text.
-            f.lastFloor = col.isCodeColumn() ? std::max(titleFloor, std::min(need, codeTextFloor)) : titleFloor;
+            // lot types' long names) may be cut.
+            f.floor = std::max(titleFloor, std::min(need.need, codeTextFloor));
+            f.lastFloor = std::max(titleFloor, std::min(need.need, codeTextLastFloor));
+        } else if (yields) {
+            f.floor = f.lastFloor = std::max(titleFloor, std::min(need.need, nameText + need.pad));
         }
         f.width = std::max(DesignWidth(col.Width, font), f.floor);
         total += f.width;
@@ -664,17 +672,17 @@ void DataGrid::fitColumns()
         return;
 
     const int room = m_view->viewport()->width();
-    // Give up width in proportion to what each column can spare: text columns down to a few
-    // characters, then the others down to what their values need, then text columns down to
-    // their titles' two characters.
-    enum class Stage { TextColumns, OtherColumns, TextColumnsToTheirTitles };
-    for (Stage stage : {Stage::TextColumns, Stage::OtherColumns, Stage::TextColumnsToTheirTitles}) {
+    // Give up width in proportion to what each column can spare: names down to eight characters
+    // and codes' texts to four, then the others down to what their values need, then the codes'
+    // long texts down to three characters. What still does not fit scrolls.
+    enum class Stage { TextColumns, OtherColumns, CodeTexts };
+    for (Stage stage : {Stage::TextColumns, Stage::OtherColumns, Stage::CodeTexts}) {
         const int over = total - room;
         if (over <= 0)
             break;
         const bool textColumns = stage != Stage::OtherColumns;
         const auto floorOf = [stage](const Fit& f) {
-            return stage == Stage::TextColumnsToTheirTitles ? f.lastFloor : f.floor;
+            return stage == Stage::CodeTexts ? f.lastFloor : f.floor;
         };
         int spare = 0;
         for (const Fit& f : fits)
@@ -716,6 +724,22 @@ void DataGrid::fitColumns()
         if (m_header->sectionSize(f.index) != f.width)
             m_header->resizeSection(f.index, f.width);
     m_header->updateGeometry();
+    placeScrollBar();
+}
+
+void DataGrid::placeScrollBar()
+{
+    // A list the window keeps shorter than a row and a scroll bar (the live page's lots while
+    // bidding) shows its current row rather than the bar over it; the keys still scroll it.
+    bool barFits = true;
+    if (m_fit) {
+        const int below = m_view->height() - 2 * m_view->frameWidth() - m_header->height() - rowHeight();
+        barFits = m_header->length() <= m_view->viewport()->width() ||
+                  below >= m_view->horizontalScrollBar()->sizeHint().height();
+    }
+    const Qt::ScrollBarPolicy policy = barFits ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (m_view->horizontalScrollBarPolicy() != policy)
+        m_view->setHorizontalScrollBarPolicy(policy);
 }
 
 // --- Loading

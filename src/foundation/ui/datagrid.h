@@ -120,11 +120,12 @@ public:
     // --- Fitting the columns to the grid's width (off unless asked for). Number, date and
     //     code columns are at least as wide as their widest value and footer, titles go over
     //     more lines where a column is narrower than its title, and when the columns do not
-    //     all fit, text columns give up width first (down to a few characters), then the
-    //     others down to what their values need. Room left over widens the text columns up
-    //     to their widest value, then the last column. A column the user drags ends the
+    //     all fit, text columns give up width first (a name down to eight characters, a code's
+    //     text later down to three), then the others down to what their values need; what
+    //     still does not fit scrolls sideways. Room left over widens the text columns up to
+    //     their widest value, then the last column. A column the user drags ends the
     //     fitting until the columns change. A fitted list that gets smaller keeps its current
-    //     row in view.
+    //     row in view; one too short for a row and its scroll bar leaves the bar out.
     void setFitToWidth(bool on);
     bool fitToWidth() const { return m_fit; }
     // The width a printed list gives the column: the designed width (or the one the user
@@ -212,6 +213,7 @@ private:
     void applyColumnLayout();
     void fitColumns();     // with the values measured last
     void refitColumns();   // after the values changed
+    void placeScrollBar();
     void measureNeeds();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeColumns(const std::function<void()>& change);
@@ -246,6 +248,7 @@ private:
     // again when the rows, the columns or the footer change.
     struct Need {
         int need = 0;
+        int pad = 0;   // what a cell takes beside its text
         bool number = false;
     };
     QList<Need> m_needs;
