@@ -1,7 +1,8 @@
 // Printed lists read back from their PDFs: the results page's list, a wide list, the auction
 // results table and the deal statistics go through the grid print preview into PDFs at several
-// printer resolutions (and once through a real print server) and must give the same legible
-// text, every amount whole and every text inside its cell.
+// printer resolutions (and through a real print server) and must give the same legible text,
+// every amount and every name whole and every text inside its cell; and they print their
+// columns at the widths the lists were designed with, whatever the screen made of them.
 
 #include "aligngrid.h"
 #include "datagrid.h"
