@@ -1,10 +1,12 @@
 // Printed lists read back from their PDFs: the results page's list, a wide list, the auction
 // results table and the deal statistics go through the grid print preview into PDFs at several
-// printer resolutions (and once through a real print server) and must give the same legible
-// text, every amount whole and every text inside its cell.
+// printer resolutions (and through a real print server) and must give the same legible text,
+// every amount and every name whole and every text inside its cell; and they print their
+// columns at the widths the lists were designed with, whatever the screen made of them.
 
 #include "aligngrid.h"
 #include "datagrid.h"
+#include "designmetrics.h"
 #include "fontsubst.h"
 #include "formats.h"
 #include "gridpreview.h"
@@ -77,8 +79,11 @@ Printed readBack(const QString& pdf, const GridPrintLayout& layout, const GridPr
     }
     const QString text = PdfPageText(pdf);
     QStringList tokens = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // A blank inside a number ("600 条") is not always written out as one.
+    const QString unspaced = QString(text).remove(QRegularExpression(QStringLiteral("\\s")));
     for (const QString& n : numbersOf(data))
-        if (!tokens.contains(n.simplified()) && !text.contains(n))
+        if (!tokens.contains(n.simplified()) && !text.contains(n)
+            && !unspaced.contains(QString(n).remove(QRegularExpression(QStringLiteral("\\s")))))
             out.missing.append(n);
     std::sort(heights.begin(), heights.end());
     out.bodyHeightPt = heights.isEmpty() ? 0 : heights.at(heights.size() / 2);
@@ -108,6 +113,100 @@ QRect cellPixels(const GridPrintLayout& layout, int row, int column, int dpi, in
     return {};
 }
 
+// The body cells (and the caption) whose text the PDF does not show whole inside their own box:
+// the words drawn in each box, read line by line, must give the text the list gave the paper.
+QStringList notWholeInTheirCells(const QString& pdf, const GridPrintLayout& layout)
+{
+    const GridPrintData& data = layout.data();
+    const auto bare = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    QStringList faults;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        const QList<GridTextBox> boxes = layout.textBoxes(page);
+        QList<QList<PdfWord>> inside(boxes.size());
+        for (const PdfWord& w : PdfWords(pdf, page + 1)) {
+            const QPointF centre = w.box.center() / kPtPerPx;
+            for (int i = 0; i < boxes.size(); ++i)
+                if (boxes.at(i).rect.contains(centre)) {
+                    inside[i].append(w);
+                    break;
+                }
+        }
+        for (int i = 0; i < boxes.size(); ++i) {
+            const GridTextBox& b = boxes.at(i);
+            if (b.column >= 0 && b.row < 0)
+                continue;   // a heading
+            const QString wanted = b.column < 0                  ? data.caption
+                                   : b.row < data.dataRowCount() ? data.rows.at(b.row).value(b.column)
+                                                                 : data.footer.value(b.column);
+            // Reading order: lines from the top, words of a line from the left.
+            QList<PdfWord> words = inside.at(i);
+            std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) {
+                if (std::abs(a.box.center().y() - b.box.center().y()) > std::min(a.box.height(), b.box.height()) / 2)
+                    return a.box.center().y() < b.box.center().y();
+                return a.box.left() < b.box.left();
+            });
+            QString got;
+            for (const PdfWord& w : std::as_const(words))
+                got += w.text;
+            if (bare(got) != bare(wanted))
+                faults.append(QStringLiteral("page %1 row %2 column %3: \"%4\" printed \"%5\"")
+                                  .arg(page + 1)
+                                  .arg(b.row)
+                                  .arg(b.column)
+                                  .arg(wanted, got));
+        }
+    }
+    return faults;
+}
+
+// The cells (and the caption) whose ink on the pages of `served` does not stand where it stands
+// on the same pages of `own`, at 150 dpi within a few pixels (the two renderers smooth glyphs
+// differently; a line more or less is several times that).
+QStringList inkedDifferently(const QString& own, const QString& served, const GridPrintLayout& layout)
+{
+    constexpr int dpi = 150;
+    QStringList faults;
+    for (int page = 0; page < layout.pageCount(); ++page) {
+        const QImage ours = PdfPageImage(own, page + 1, dpi);
+        QImage paper = PdfPageImage(served, page + 1, dpi);
+        // A printer takes a landscape page on portrait paper, turned.
+        if (layout.landscape() && paper.width() < paper.height())
+            paper = paper.transformed(QTransform().rotate(90));
+        for (const GridTextBox& b : layout.textBoxes(page)) {
+            if (b.column >= 0 && b.row < 0)
+                continue;
+            const qreal k = dpi / 96.0;
+            const QRect cell = QRectF(b.rect.topLeft() * k, b.rect.bottomRight() * k).toAlignedRect().adjusted(3, 3, -3, -3);
+            const QRect a = InkBounds(ours, cell);
+            const QRect p = InkBounds(paper, cell);
+            const auto near = [](int x, int y) { return std::abs(x - y) <= 4; };
+            if (a.isEmpty() != p.isEmpty()
+                || (!a.isEmpty()
+                    && !(near(a.left(), p.left()) && near(a.right(), p.right()) && near(a.top(), p.top())
+                         && near(a.bottom(), p.bottom()))))
+                faults.append(QStringLiteral("page %1 row %2 column %3: ink at %4,%5 %6x%7 on paper, %8,%9 %10x%11 in the PDF")
+                                  .arg(page + 1)
+                                  .arg(b.row)
+                                  .arg(b.column)
+                                  .arg(p.x())
+                                  .arg(p.y())
+                                  .arg(p.width())
+                                  .arg(p.height())
+                                  .arg(a.x())
+                                  .arg(a.y())
+                                  .arg(a.width())
+                                  .arg(a.height()));
+        }
+    }
+    return faults;
+}
+
+// Long names as the house has them: a lot and an auction of 60 characters, companies of 26.
+const QString LongLot = QStringLiteral("杂项拍卖品及浙江省杭州市西湖区文三路与学院路交叉口东北角地块国有建设用地使用权连同地上建筑物和附属设施整体转让项目第二批");
+const QString LongAuction = QStringLiteral("浙江省二〇二六年秋季大型艺术品古玩字画珠宝奇珍机动车及国有建设用地使用权企业产权知识产权综合公开拍卖会第一场次现场竞价会");
+const QStringList LongCompanies{QStringLiteral("深圳市前海新兴产业投资发展集团股份有限公司前海分公司"),
+                                QStringLiteral("北京中关村科技园区海淀园创新发展投资有限公司朝阳分部")};
+
 } // namespace
 
 class TestListPrint : public QObject {
@@ -127,8 +226,12 @@ private Q_SLOTS:
     void resultsTableAndStatisticsPrintWhole();
     void longListPrintsAndSortsItsWholeFilter_data();
     void longListPrintsAndSortsItsWholeFilter();
-    void textsAreShortenedNumbersNever();
+    void longTextsWrapNumbersStayWhole();
     void resultsTableKeepsFiguresAndUnitsWhole();
+    void longNamesPrintWhole_data();
+    void longNamesPrintWhole();
+    void printedWidthsAreTheDesignedOnes_data();
+    void printedWidthsAreTheDesignedOnes();
 
 private:
     // The list of the results page with `deals` deals of nine-digit amounts, printed through
@@ -137,6 +240,10 @@ private:
     void checkPrinted(const QString& pdf, const GridPrintLayout& layout, const GridPrintData& data, double* height);
     // Clicks a window's print button and checks what its preview prints against `data`.
     void printsWhole(QPushButton& print, const GridPrintData& data, const QString& name);
+
+    // An auction of the long names: `deals` lots sold to the two companies in turn, both
+    // registered for it, all today.
+    void insertLongNamedSale(int deals);
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
@@ -620,10 +727,10 @@ void TestListPrint::longListPrintsAndSortsItsWholeFilter()
     QCOMPARE(m_msgs->size(), 0);
 }
 
-void TestListPrint::textsAreShortenedNumbersNever()
+void TestListPrint::longTextsWrapNumbersStayWhole()
 {
     GridPrintData data;
-    data.caption = QStringLiteral("一个很长很长的列表标题，长到一行放不下时先缩小字号，再放不下才以省略号结束，"
+    data.caption = QStringLiteral("一个很长很长的列表标题，长到一行放不下时先缩小字号，再放不下就分成几行，"
                                   "绝不越出纸面也绝不压住下面的表头和数据行的任何一个字").repeated(2);
     data.widths = {40, 40};
     data.alignments = {0, 2};
@@ -633,19 +740,28 @@ void TestListPrint::textsAreShortenedNumbersNever()
     data.footer = {QStringLiteral("合计"), QStringLiteral("246913578.2468")};
     const GridPrintLayout layout(data);
     const QList<GridTextBox> boxes = layout.textBoxes(0);
-    auto textOf = [&](int row, int column) {
+    auto boxOf = [&](int row, int column) {
         for (const GridTextBox& b : boxes)
             if (b.row == row && b.column == column)
-                return b.text;
-        return QString();
+                return b;
+        return GridTextBox{};
     };
-    // The text is cut with "…"; numbers, codes and a rate stay whole in a column made wider.
-    QVERIFY(textOf(0, 0).endsWith(QChar(0x2026)));
-    QCOMPARE(textOf(1, 0), QStringLiteral("2026-TD-001"));
-    QCOMPARE(textOf(0, 1), QStringLiteral("123456789.1234"));
-    QCOMPARE(textOf(1, 1), QStringLiteral("成交率:25.00%"));
-    QCOMPARE(textOf(2, 1), QStringLiteral("246913578.2468"));
-    // A column marked whole keeps a unit or a state as it does a number.
+    // The name goes over several lines of its cell, whole, and its row grows for them; the rows
+    // below start where it ends.
+    const GridTextBox name = boxOf(0, 0);
+    QVERIFY2(name.text.count(u'\n') >= 2, qPrintable(name.text));
+    QCOMPARE(QString(name.text).remove(u'\n'), data.rows.at(0).at(0));
+    QVERIFY(!name.text.contains(QChar(0x2026)));
+    QCOMPARE(boxOf(0, 1).rect, QRectF(name.rect.right(), name.rect.top(), boxOf(0, 1).rect.width(), name.rect.height()));
+    QVERIFY(name.rect.height() > 2 * boxOf(1, 0).rect.height());
+    QCOMPARE(boxOf(1, 0).rect.top(), name.rect.bottom());
+    QCOMPARE(boxOf(2, 0).rect.top(), boxOf(1, 0).rect.bottom());
+    // Numbers, codes and a rate stay on one line, whole, in a column made wider.
+    QCOMPARE(boxOf(1, 0).text, QStringLiteral("2026-TD-001"));
+    QCOMPARE(boxOf(0, 1).text, QStringLiteral("123456789.1234"));
+    QCOMPARE(boxOf(1, 1).text, QStringLiteral("成交率:25.00%"));
+    QCOMPARE(boxOf(2, 1).text, QStringLiteral("246913578.2468"));
+    // A column marked whole keeps a unit or a state on one line as it does a number.
     GridPrintData units = data;
     units.setTitles({QStringLiteral("单位"), QStringLiteral("金额")});
     units.rows = {{QStringLiteral("平方米"), QStringLiteral("1")}, {QStringLiteral("待交易"), QStringLiteral("2")}};
@@ -655,12 +771,19 @@ void TestListPrint::textsAreShortenedNumbersNever()
     for (const GridTextBox& b : whole.textBoxes(0))
         if (b.row >= 0 && b.row < units.dataRowCount())
             QCOMPARE(b.text, units.rows.at(b.row).at(b.column));
-    // The caption shrinks and then is cut; a heading wider than its grid column is not.
-    QVERIFY(boxes.first().text.endsWith(QChar(0x2026)));
-    QCOMPARE(textOf(-1, 0), QStringLiteral("拍品名称"));
+    // The caption shrinks and then goes over more lines, above the headings; a heading wider
+    // than its grid column is not cut.
+    const GridTextBox caption = boxes.first();
+    QCOMPARE(caption.column, -1);
+    QVERIFY2(caption.text.contains(u'\n'), qPrintable(caption.text));
+    QCOMPARE(QString(caption.text).remove(u'\n'), data.caption);
+    QVERIFY(caption.rect.bottom() <= boxOf(-1, 0).rect.top());
+    QCOMPARE(boxOf(-1, 0).text, QStringLiteral("拍品名称"));
     const TfrmPreview preview(data);
-    const QString pdf = printPdf(preview, 1200, m_out.filePath(QStringLiteral("cut.pdf")));
+    const QString pdf = printPdf(preview, 1200, m_out.filePath(QStringLiteral("wrapped.pdf")));
     checkPrinted(pdf, layout, data, nullptr);
+    const QStringList faults = notWholeInTheirCells(pdf, layout);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 void TestListPrint::resultsTableKeepsFiguresAndUnitsWhole()
@@ -733,6 +856,190 @@ void TestListPrint::resultsTableKeepsFiguresAndUnitsWhole()
         Child<QPushButton>(*p, "cmdClose")->click();
     });
     Child<QPushButton>(w, "Button3")->click();
+    QVERIFY(shown);
+}
+
+void TestListPrint::insertLongNamedSale(int deals)
+{
+    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+    const int pub = m_app
+                        ->insert("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('GG-2026-09', '秋季公告', ?)",
+                                 {LongAuction})
+                        .toInt();
+    QList<int> buyers;
+    for (int i = 0; i < LongCompanies.size(); ++i) {
+        buyers.append(m_app->insert("Insert into TBuy (UserType, Name, Code) values (1, ?, ?)",
+                                    {LongCompanies.at(i), QStringLiteral("GS%1").arg(i)})
+                          .toInt());
+        QVERIFY(m_app->exec("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, RegTime, EarnestMoney) "
+                            "values (?, ?, ?, 'GG-2026-09', ?, ?, 50)",
+                            {QStringLiteral("BM202612-%1").arg(i + 1, 4, 10, QLatin1Char('0')), buyers.last(), pub, i + 1,
+                             now}));
+    }
+    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                        "Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, Qty, Unit, SaleStu, MoneyStart, "
+                        "PriceStyle, MoneyUnit) select ?, i, printf('2026-TD-%03d', i), ?, 0, 1, '宗', 1, 100, 0, 0 from n",
+                        {deals, pub, LongLot}));
+    QVERIFY(m_app->exec("Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, Qty, "
+                        "Price, Total, DVPCustTotal, PRVCustTotal, OcrTime, SaleYear) "
+                        "select printf('CJ-%04d', PMSort), PubID, ID, ResCode, 0, 1, "
+                        "case PMSort % 2 when 1 then ? else ? end, 1 + PMSort % 2, 1, 120, 120, 1000, 500, ?, '2026' "
+                        "from TRes where PubID=?",
+                        {buyers.at(0), buyers.at(1), now, pub}));
+}
+
+void TestListPrint::longNamesPrintWhole_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("names");
+    const QStringList companies = LongCompanies;
+    QTest::newRow("results page") << "results" << (QStringList{LongLot} + companies);
+    QTest::newRow("registration page") << "registrations" << companies;
+    QTest::newRow("auction results table")
+        << "table" << (QStringList{LongAuction + QStringLiteral("拍卖成果汇总表"), LongLot} + companies);
+    QTest::newRow("deal statistics by buyer") << "statistics" << companies;
+}
+
+void TestListPrint::longNamesPrintWhole()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, names);
+    insertLongNamedSale(4);
+    if (QTest::currentTestFailed())
+        return;
+
+    std::unique_ptr<QWidget> window;
+    std::function<void()> print;
+    if (list == u"results") {
+        auto page = std::make_unique<TResultsPage>();
+        QVERIFY(page->ReadySaleSuccess());
+        QPushButton* button = Child<QPushButton>(*page, "cmdPrint");
+        print = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+        window = std::move(page);
+    } else if (list == u"registrations") {
+        auto page = std::make_unique<TRegistrationPage>();
+        page->Button3Click();
+        TRegistrationPage* raw = page.get();
+        print = [raw] { raw->PrintList(); };   // the console's "打印列表"
+        window = std::move(page);
+    } else if (list == u"table") {
+        auto w = std::make_unique<TfrmPMCGList>();
+        QVERIFY(w->ReadyData());   // the newest announcement, the long one, comes first
+        QPushButton* button = Child<QPushButton>(*w, "Button3");
+        print = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+        window = std::move(w);
+    } else {
+        auto w = std::make_unique<TfrmSaleCount>();
+        QPushButton* button = Child<QPushButton>(*w, "Button4");
+        print = [button] { QTest::mouseClick(button, Qt::LeftButton); };
+        window = std::move(w);
+    }
+    window->resize(1200, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (list == u"statistics") {
+        Child<QRadioButton>(*window, "sbLevel1_3")->click();   // "分竟得人"
+        Child<QPushButton>(*window, "Button1")->click();
+    }
+
+    bool shown = false;
+    QString served;
+    WhenModal<TfrmPreview>([&](TfrmPreview* w) {
+        shown = true;
+        const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
+        const GridPrintLayout& layout = w->layout();
+        // The names reached the paper's data as the window shows them.
+        QStringList given{layout.data().caption};
+        for (const QStringList& row : layout.data().rows)
+            given += row;
+        for (const QString& name : std::as_const(names))
+            QVERIFY2(given.contains(name), qPrintable(name));
+        const QString pdf = printPdf(*w, 600, m_out.filePath(QStringLiteral("names-%1.pdf").arg(list)));
+        checkPrinted(pdf, layout, layout.data(), nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(!PdfPageText(pdf).contains(QChar(0x2026)), qPrintable(PdfPageText(pdf)));
+        const QStringList faults = notWholeInTheirCells(pdf, layout);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        // The same on the printer, through the print server. Its PDF no longer names its
+        // characters, so its pictures are held against those of the preview's own PDF: each
+        // cell inked alike.
+        if (!m_cupsMissing.isEmpty())
+            return;
+        Child<QPushButton>(*w, "cmdPrint")->click();
+        const QStringList pdfs = m_cups.waitForNewPdfs();
+        QCOMPARE(pdfs.size(), 1);
+        QCOMPARE(PdfPageCount(pdfs.first()), layout.pageCount());
+        const QStringList onPaper = inkedDifferently(pdf, pdfs.first(), layout);
+        QVERIFY2(onPaper.isEmpty(), qPrintable(onPaper.join(u'\n')));
+    });
+    print();
+    QVERIFY(shown);
+    if (!m_cupsMissing.isEmpty())
+        qWarning("not printed through a print server: %s", qPrintable(m_cupsMissing));
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestListPrint::printedWidthsAreTheDesignedOnes_data()
+{
+    QTest::addColumn<int>("deals");
+    QTest::addColumn<bool>("drag");
+    QTest::newRow("all rows shown") << 30 << false;
+    QTest::newRow("all rows shown, one column dragged") << 30 << true;
+    QTest::newRow("newest 500 of 600 shown") << 600 << false;
+    QTest::newRow("newest 500 of 600 shown, one column dragged") << 600 << true;
+}
+
+void TestListPrint::printedWidthsAreTheDesignedOnes()
+{
+    QFETCH(int, deals);
+    QFETCH(bool, drag);
+    insertLongNamedSale(deals);
+    if (QTest::currentTestFailed())
+        return;
+    TResultsPage page;
+    page.resize(1200, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.ReadySaleSuccess());
+    QCoreApplication::processEvents();
+    auto* grid = Child<DataGrid>(page, "DBGridEh6");
+    QCOMPARE(grid->rowCount(), std::min(deals, int(TResultsPage::ListedRows)));
+    const QFont font = grid->view()->font();
+    auto designed = [&](int c) { return grid->column(c).Visible ? DesignWidth(grid->column(c).Width, font) : 0; };
+    // The list is fitted to the page: on screen its columns are not at their designed widths.
+    int fitted = 0;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        if (grid->column(c).Visible && grid->columnWidth(c) != designed(c))
+            ++fitted;
+    QVERIFY2(fitted > 0, "the screen fitting left every column as designed");
+
+    const int name = grid->columnIndex(QStringLiteral("ResName"));
+    int dragged = -1;
+    if (drag) {
+        // The user drags the right edge of "拍品名称" 60 pixels to the right.
+        QHeaderView* header = grid->header();
+        const QPoint edge(header->sectionViewportPosition(name) + header->sectionSize(name) - 1, header->height() / 2);
+        const int before = header->sectionSize(name);
+        QTest::mousePress(header->viewport(), Qt::LeftButton, {}, edge);
+        QTest::mouseMove(header->viewport(), edge + QPoint(30, 0));
+        QTest::mouseMove(header->viewport(), edge + QPoint(60, 0));
+        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, edge + QPoint(60, 0));
+        dragged = header->sectionSize(name);
+        QCOMPARE(dragged, before + 60);
+    }
+
+    QList<int> expected;
+    for (int c = 0; c < grid->columnCount(); ++c)
+        expected.append(c == name && drag ? dragged : designed(c));
+    bool shown = false;
+    WhenModal<TfrmPreview>([&](TfrmPreview* w) {
+        shown = true;
+        const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
+        QCOMPARE(w->layout().data().dataRowCount(), deals);
+        QCOMPARE(w->layout().data().widths, expected);
+    });
+    QTest::mouseClick(Child<QPushButton>(page, "cmdPrint"), Qt::LeftButton);
     QVERIFY(shown);
 }
 

@@ -93,6 +93,54 @@ private Q_SLOTS:
         QVERIFY(w.width() <= 1024 && w.height() <= 768);
     }
 
+    void countAxisLabelsWholeAtOpeningSize_data()
+    {
+        // Deals added in 2024 to the three of init (one in 2025, two in 2026).
+        QTest::addColumn<int>("deals");
+        QTest::addColumn<int>("top");   // the axis's last label
+        QTest::newRow("a few") << 0 << 2;
+        QTest::newRow("six") << 6 << 6;
+        QTest::newRow("tens") << 37 << 40;
+        QTest::newRow("thousands") << 1234 << 1500;
+    }
+
+    void countAxisLabelsWholeAtOpeningSize()
+    {
+        QFETCH(int, deals);
+        QFETCH(int, top);
+        QVERIFY(app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<?) "
+                          "Insert into TSaleSuccess (PubID, ResID, ResCode, HPCode, Total, DVPCustTotal, SaleType, "
+                          "BillID, SaleYear, ResType) select 1, -1, 'X', 1, 1, 1, 1, 'B', '2024', 0 from n where ?>0",
+                          {qMax(deals, 1), deals}));
+        TfrmSaleCount w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.size(), QSize(870, 524));
+        Child<QTabWidget>(w, "PageControl1")->setCurrentIndex(1);
+        Child<QPushButton>(w, "Button1")->click();   // by year; "宗数" as bars
+        QCOMPARE(Child<QComboBox>(w, "cmbCountItem")->currentText(), QStringLiteral("宗数"));
+        QCoreApplication::processEvents();
+        auto* view = Child<QChartView>(w, "DBChart1");
+        // The count axis's labels: the texts at the left of the plot, from the bottom up.
+        const QRectF plot = w.chart()->mapToScene(w.chart()->plotArea()).boundingRect();
+        QList<QGraphicsTextItem*> axis;
+        for (QGraphicsItem* item : view->scene()->items())
+            if (auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+                text && text->isVisible() && !text->toPlainText().isEmpty()
+                && text->sceneBoundingRect().right() <= plot.left())
+                axis << text;
+        std::sort(axis.begin(), axis.end(), [](auto* a, auto* b) { return a->scenePos().y() > b->scenePos().y(); });
+        QStringList labels;
+        for (QGraphicsTextItem* t : std::as_const(axis))
+            labels << t->toPlainText();
+        QVERIFY2(labels.size() >= 2, qPrintable(labels.join(u'|')));
+        QCOMPARE(labels.first(), QStringLiteral("0"));
+        QCOMPARE(labels.last(), QString::number(top));
+        // Every label whole: a count, never "…".
+        for (const QString& label : std::as_const(labels))
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d+$")).match(label).hasMatch(), qPrintable(labels.join(u'|')));
+    }
+
     void chartTextsAsTheTableShows_data()
     {
         QTest::addColumn<int>("indicator");   // cmbCountItem

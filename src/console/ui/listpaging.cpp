@@ -26,9 +26,10 @@ std::unique_ptr<DataGrid> WholeListGrid(const DataGrid& shown, const TRowSet& al
     auto grid = std::make_unique<DataGrid>();
     grid->setColumns(shown.model()->columns());
     grid->SetRows(all);
+    // What the shown list would print, not what fitting the screen left of each column.
     for (int c = 0; c < shown.columnCount(); ++c)
-        if (shown.columnWidth(c) > 0)
-            grid->header()->resizeSection(c, shown.columnWidth(c));
+        if (shown.printWidth(c) > 0)
+            grid->header()->resizeSection(c, shown.printWidth(c));
     grid->view()->verticalHeader()->setDefaultSectionSize(shown.rowHeight());
     if (shown.sortColumn() >= 0)
         grid->sortByColumn(shown.sortColumn(), shown.sortMarker() == DataGrid::Marker::Down);

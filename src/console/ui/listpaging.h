@@ -13,6 +13,6 @@
 // rows of equal values keep the order they were read in).
 TRowSet FirstRowsSorted(const TRowSet& all, const DataGrid& grid, int column, bool ascending, int limit);
 
-// A grid that is never shown, holding `all` under the columns, widths and row height of `shown`
-// and in its current sort: what printing a list of only some of its rows gives the paper.
+// A grid that is never shown, holding `all` under the columns, printed widths and row height of
+// `shown` and in its current sort: what printing a list of only some of its rows gives the paper.
 std::unique_ptr<DataGrid> WholeListGrid(const DataGrid& shown, const TRowSet& all);

@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +49,7 @@ Qt::Alignment qtAlignment(int code)
     }
 }
 
-// The text as it fits `width` (before the scale): numbers whole, other texts cut with "…".
+// A heading as it fits `width` (before the scale): numbers whole, other texts cut with "…".
 QString fitted(const QString& text, const QFont& font, qreal width)
 {
     if (TextReadsAsNumber(text))
@@ -57,6 +58,36 @@ QString fitted(const QString& text, const QFont& font, qreal width)
     if (fm.horizontalAdvance(text) <= width)
         return text;
     return fm.elidedText(text, Qt::ElideRight, std::max<qreal>(0, width));
+}
+
+// The lines of a text that is wider than `width` (before the scale): broken between words, and
+// inside a word only when the word alone is wider (Chinese breaks between any two characters).
+// Measured here once, so that every device prints the same lines.
+QStringList wrapped(const QString& text, const QFont& font, qreal width)
+{
+    if (QFontMetricsF(font).horizontalAdvance(text) <= width)
+        return {text};
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max<qreal>(1, width));
+        const QString piece = text.mid(line.textStart(), line.textLength()).trimmed();
+        if (!piece.isEmpty())
+            lines.append(piece);
+    }
+    layout.endLayout();
+    return lines.isEmpty() ? QStringList{text} : lines;
+}
+
+// Room for `lines` lines of text of line height `lineHeight`, never less than `least`; a block of
+// lines keeps a little air above and below it, clear of the borders.
+qreal linesHeight(qsizetype lines, qreal lineHeight, qreal least)
+{
+    return std::max(least, std::ceil(qreal(lines) * lineHeight) + (lines > 1 ? 6 : 2));
 }
 
 } // namespace
@@ -155,22 +186,57 @@ GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperM
         m_parts.append(part);
     }
 
-    const QFontMetricsF fm(gridFont(BodyFontPx));
-    m_rowHeight = std::max<qreal>(m_data.rowHeight, std::ceil(fm.height()) + 2);
-    m_captionHeight = m_data.caption.isEmpty() ? 0 : kCaptionHeight;
-    const qreal rowH = m_rowHeight * m_scale;
-    const qreal roomForRows = m_body.height() - m_captionHeight - m_data.headerRowCount * rowH;
-    const int perPage = std::max(1, int(roomForRows / rowH));
+    const QFont body = gridFont(BodyFontPx);
+    const qreal lineHeight = QFontMetricsF(body).height();
+    m_rowHeight = std::max<qreal>(m_data.rowHeight, std::ceil(lineHeight) + 2);
+    // A text wider than its column goes over more lines and its row grows: a name cut short
+    // names nobody. Numbers and whole columns were made wide enough above.
     const int rows = m_data.dataRowCount();
     const bool footer = !m_data.footer.isEmpty();
+    for (int r = 0; r <= rows; ++r) {
+        const QStringList& texts = r < rows ? m_data.rows.at(r) : m_data.footer;
+        qsizetype most = 1;
+        for (const int c : std::as_const(visible)) {
+            const QString text = texts.value(c);
+            if (text.isEmpty() || m_data.whole.value(c) || TextReadsAsNumber(text))
+                continue;
+            const QStringList lines = wrapped(text, body, m_width.at(c) - 2 * kPad - kSlack);
+            if (lines.size() > 1) {
+                m_lines.insert(cellKey(r, c), lines);
+                most = std::max(most, lines.size());
+            }
+        }
+        m_rowHeights.append(linesHeight(most, lineHeight, m_rowHeight));
+    }
+
+    m_captionHeight = 0;
+    if (!m_data.caption.isEmpty()) {
+        // The title keeps its size unless it is wider than the page; then it shrinks to the
+        // legible minimum and goes over more lines below that.
+        const QFont font = gridFont(CaptionFontPx, true);
+        const qreal wide = QFontMetricsF(font).horizontalAdvance(m_data.caption);
+        const qreal room = m_body.width() - 2 * kPad - kSlack;
+        m_captionScale = std::max(MinFontPx / CaptionFontPx, std::min<qreal>(1, room / std::max<qreal>(wide, 1)));
+        m_captionLines = wrapped(m_data.caption, font, room / m_captionScale);
+        m_captionHeight = linesHeight(m_captionLines.size(), QFontMetricsF(font).height() * m_captionScale,
+                                      kCaptionHeight);
+    }
+
+    // Pages of rows, each as many as its room holds (at least one).
+    const qreal roomForRows = m_body.height() - m_captionHeight - m_data.headerRowCount * m_rowHeight * m_scale;
+    const qreal footerHeight = footer ? m_rowHeights.last() * m_scale : 0;
     QList<GridPage> blocks;
     int first = 0;
     do {
         GridPage page;
         page.firstRow = first;
-        page.rowCount = std::min(perPage, rows - first);
-        first += page.rowCount;
-        page.footer = footer && first == rows && page.rowCount < perPage;
+        qreal used = 0;
+        while (first < rows && (page.rowCount == 0 || used + m_rowHeights.at(first) * m_scale <= roomForRows)) {
+            used += m_rowHeights.at(first) * m_scale;
+            ++page.rowCount;
+            ++first;
+        }
+        page.footer = footer && first == rows && used + footerHeight <= roomForRows;
         blocks.append(page);
     } while (first < rows);
     if (footer && !blocks.last().footer)
@@ -200,33 +266,30 @@ QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
     qreal top = m_body.top();
 
     if (m_captionHeight > 0) {
-        // The title keeps its size unless it is wider than the page; then it shrinks to the
-        // legible minimum and is cut below that.
         Cell caption;
-        caption.box = {QRectF(m_body.left(), top, m_body.width(), m_captionHeight), m_data.caption, -1, -1};
+        caption.box = {QRectF(m_body.left(), top, m_body.width(), m_captionHeight), m_captionLines.join(u'\n'), -1, -1};
+        caption.lines = m_captionLines;
         caption.align = 1;
         caption.bold = true;
         caption.border = false;
         caption.fontPx = CaptionFontPx;
-        const qreal wide = QFontMetricsF(gridFont(CaptionFontPx, true)).horizontalAdvance(m_data.caption);
-        const qreal room = m_body.width() - 2 * kPad - kSlack;
-        caption.scale = std::max(MinFontPx / CaptionFontPx, std::min<qreal>(1, room / std::max<qreal>(wide, 1)));
-        caption.box.text = fitted(m_data.caption, gridFont(CaptionFontPx, true), room / caption.scale);
+        caption.scale = m_captionScale;
         out.append(caption);
         top += m_captionHeight;
     }
 
+    // Titles are fitted to their cells (a column is never narrower than its own lowest title);
+    // body cells print every line their text was wrapped to.
     auto textCell = [&](const QRectF& rect, const QString& text, int row, int column, int align, bool bold) {
         Cell cell;
         cell.align = align;
         cell.bold = bold;
         cell.scale = m_scale;
-        // A whole column's values made it wide enough for each (naturalWidth); titles are fitted.
-        const bool whole = row >= 0 && m_data.whole.value(column);
-        cell.box = {rect,
-                    whole ? text
-                          : fitted(text, gridFont(BodyFontPx, bold), rect.width() / m_scale - 2 * kPad - kSlack / 2),
-                    row, column};
+        if (row >= 0)
+            cell.lines = m_lines.value(cellKey(row, column), QStringList{text});
+        else
+            cell.lines = {fitted(text, gridFont(BodyFontPx, bold), rect.width() / m_scale - 2 * kPad - kSlack / 2)};
+        cell.box = {rect, cell.lines.join(u'\n'), row, column};
         return cell;
     };
 
@@ -274,12 +337,13 @@ QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
     top += levels * rowH;
 
     auto row = [&](const QStringList& texts, int rowIndex) {
+        const qreal height = m_rowHeights.at(rowIndex) * m_scale;
         for (int i = 0; i < part.size(); ++i) {
             const int c = part.at(i);
-            out.append(textCell(QRectF(left.at(i), top, m_width.at(c) * m_scale, rowH), texts.value(c), rowIndex, c,
+            out.append(textCell(QRectF(left.at(i), top, m_width.at(c) * m_scale, height), texts.value(c), rowIndex, c,
                                 m_data.alignments.value(c), false));
         }
-        top += rowH;
+        top += height;
     };
     for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r)
         row(m_data.rows.at(r), r);
@@ -310,9 +374,17 @@ void GridPrintLayout::paintPage(QPainter& painter, int index) const
         painter.save();
         painter.translate(r.topLeft());
         painter.scale(cell.scale, cell.scale);
-        painter.setFont(gridFont(cell.fontPx, cell.bold));
-        const QRectF inner(kPad, 0, r.width() / cell.scale - 2 * kPad, r.height() / cell.scale);
-        painter.drawText(inner, qtAlignment(cell.align) | Qt::AlignVCenter | Qt::TextSingleLine, cell.box.text);
+        const QFont font = gridFont(cell.fontPx, cell.bold);
+        painter.setFont(font);
+        // The lines as a block in the middle of the cell, each where the layout measured it.
+        const qreal lineHeight = QFontMetricsF(font).height();
+        const qreal width = r.width() / cell.scale - 2 * kPad;
+        qreal y = (r.height() / cell.scale - lineHeight * cell.lines.size()) / 2;
+        for (const QString& line : cell.lines) {
+            painter.drawText(QRectF(kPad, y, width, lineHeight), qtAlignment(cell.align) | Qt::AlignVCenter | Qt::TextSingleLine,
+                             line);
+            y += lineHeight;
+        }
         painter.restore();
     }
     painter.restore();

@@ -8,9 +8,11 @@
 // a printer at any resolution get the same page, scaled once. A wide list is scaled as a whole
 // (columns and font together) to the page width, never below a legible font; past that it turns
 // to landscape (when the orientation is left to the layout) and then continues on further pages
-// of columns, each repeating the key (first) column. A cell never loses digits: a column whose
-// numbers or own title do not fit is made wider; only plain text is shortened, with "…".
+// of columns, each repeating the key (first) column. A cell never loses a character: a column
+// whose numbers or own title do not fit is made wider, and a text (a name) that does not fit
+// goes over more lines of its cell, its row growing with it. Pages hold as many rows as fit.
 
+#include <QHash>
 #include <QList>
 #include <QRectF>
 #include <QSizeF>
@@ -57,7 +59,8 @@ struct GridPage {
 };
 
 // One text box of a page: the caption, a title cell or a body cell, in pixels at 96 dpi from
-// the paper's corner, with the text as printed (shortened when it had to be).
+// the paper's corner, with the text as printed (its lines joined by "\n"; a title cut with "…"
+// when it had to be).
 struct GridTextBox {
     QRectF rect;
     QString text;
@@ -77,6 +80,7 @@ public:
     explicit GridPrintLayout(const GridPrintData& data, const QSizeF& paperMm = QSizeF(210, 297),
                              GridOrientation orientation = GridOrientation::Auto);
 
+    const GridPrintData& data() const { return m_data; }
     const QList<GridPage>& pages() const { return m_pages; }
     int pageCount() const { return int(m_pages.size()); }
     QSizeF paperSize() const { return m_paper; }     // pixels at 96 dpi, as turned
@@ -98,6 +102,7 @@ public:
 private:
     struct Cell {
         GridTextBox box;
+        QStringList lines;           // as printed, one or more
         int align = 0;
         bool bold = false;
         bool border = true;
@@ -106,6 +111,7 @@ private:
     };
     QList<Cell> cells(int index) const;
     qreal naturalWidth(int column) const;
+    qint64 cellKey(int row, int column) const { return qint64(row) * m_data.columnCount() + column; }
 
     GridPrintData m_data;
     QSizeF m_paperMm;
@@ -113,7 +119,11 @@ private:
     QRectF m_body;
     bool m_landscape = false;
     qreal m_scale = 1;
-    qreal m_rowHeight = 16;          // before the scale
+    qreal m_rowHeight = 16;          // of a row of one line, before the scale
+    QList<qreal> m_rowHeights;       // of each data row and last the footer, before the scale
+    QHash<qint64, QStringList> m_lines;   // the body cells that go over more than one line
+    QStringList m_captionLines;
+    qreal m_captionScale = 1;
     QList<qreal> m_width;            // per column before the scale; 0 for a hidden column
     QList<QList<int>> m_parts;
     qreal m_captionHeight = 0;

@@ -363,9 +363,12 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     connect(m_model, &DataGridModel::loaded, this, &DataGrid::onLoaded);
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
-    connect(m_header, &QHeaderView::sectionResized, this, [this] {
-        if (m_headerPressed && m_fit)
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int section) {
+        if (m_headerPressed && m_fit) {
             m_userSized = true;
+            if (!m_dragged.contains(section))
+                m_dragged.append(section);
+        }
     });
     m_view->viewport()->installEventFilter(this);
     m_header->viewport()->installEventFilter(this);
@@ -405,6 +408,7 @@ void DataGrid::changeColumns(const std::function<void()>& change)
     dropSort();
     change();
     m_userSized = false;
+    m_dragged.clear();
     applyColumnLayout();
     if (record >= 0)
         setCurrentRow(m_sort->mapFromSource(m_model->index(record, 0)).row());
@@ -493,6 +497,7 @@ void DataGrid::setFitToWidth(bool on)
     m_fit = on;
     m_header->setTitleWrap(on);
     m_userSized = false;
+    m_dragged.clear();
     if (on)
         refitColumns();
     else
@@ -504,7 +509,9 @@ int DataGrid::printWidth(int index) const
 {
     if (index < 0 || index >= columnCount() || m_view->isColumnHidden(index))
         return 0;
-    if (m_fit && !m_userSized)
+    // Once the user drags one title, the others keep the widths fitting gave them on screen;
+    // on paper they still print at their own.
+    if (m_fit && !m_dragged.contains(index))
         return DesignWidth(column(index).Width, m_view->font());
     return m_view->columnWidth(index);
 }

@@ -242,6 +242,7 @@ private:
     int m_sortColumn = -1;
     bool m_fit = false;
     bool m_userSized = false;   // the user dragged a column: fitting stops
+    QList<int> m_dragged;       // the columns the user dragged: they print at that width
     bool m_headerPressed = false;
     bool m_inLoad = false;
     // What each column's widest value and footer take, and whether it shows numbers; measured

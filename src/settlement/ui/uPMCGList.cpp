@@ -42,6 +42,8 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     PanelCGTitle = new QLabel(QStringLiteral("XXXX拍卖会拍卖成果汇总表"), this);
     PanelCGTitle->setObjectName(QStringLiteral("PanelCGTitle"));
     PanelCGTitle->setAlignment(Qt::AlignCenter);
+    // An auction's name may be long: on one line it made the window wider than the screen.
+    PanelCGTitle->setWordWrap(true);
     QFont big = PanelCGTitle->font();
     big.setPointSize(14);
     big.setBold(true);

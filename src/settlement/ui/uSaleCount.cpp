@@ -295,13 +295,21 @@ void TfrmSaleCount::DrawChart()
     const auto valueAxis = [&points, &indicator] {
         auto* y = new QValueAxis;
         if (indicator == SaleStats::CountColumn) {
-            double top = 1;
+            double most = 1;
             for (const SaleStats::ChartPoint& p : points)
-                top = qMax(top, std::ceil(p.value));
-            y->setRange(0, top);
+                most = qMax(most, std::ceil(p.value));
+            // At most five steps of 1, 2 or 5 times a power of ten, the top on a step: ten ticks
+            // left each label less height than its text at the window's opening size, and the
+            // chart wrote every one of them as "…".
+            double step = 1;
+            for (double power = 1; most / step > 5; power *= 10)
+                for (const double m : {1.0, 2.0, 5.0})
+                    if (most / step > 5)
+                        step = m * power;
+            y->setRange(0, std::ceil(most / step) * step);
             y->setTickType(QValueAxis::TicksDynamic);
             y->setTickAnchor(0);
-            y->setTickInterval(std::ceil(top / 10));
+            y->setTickInterval(step);
             y->setLabelFormat(QStringLiteral("%d"));
         } else {
             double bottom = 0, top = 1;
