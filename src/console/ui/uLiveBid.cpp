@@ -281,6 +281,7 @@ void TLiveBidPage::BuildLayout()
     cmbHP = new QComboBox(Panel11);
     cmbHP->setEditable(true);
     cmbHP->setInsertPolicy(QComboBox::NoInsert);
+    cmbHP->installEventFilter(this);
     input->addWidget(cmbHP, 0, 1);
     input->addWidget(new QLabel(QStringLiteral("号"), Panel11), 0, 2);
     SpeedButton16 = toolButton(QStringLiteral("更新号牌"), Panel11);
@@ -417,6 +418,12 @@ bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    // The paddle box shows the lot's first admitted paddle when the bidding starts: the paddle
+    // the auctioneer types must replace it, not be appended to it (8 typed over 8 is not 88).
+    // A click places the caret where the operator wants it.
+    if (watched == cmbHP && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && cmbHP->lineEdit())
+        cmbHP->lineEdit()->selectAll();
     if (watched == EditPubNo && event->type() == QEvent::MouseButtonDblClick) {
         sbSelectPubClick();
         return true;
@@ -827,6 +834,10 @@ void TLiveBidPage::sbPubClick()
         EditPrice->selectAll();
         return;
     }
+    // Enter on the box the last bid emptied: nobody called a price, so there is nothing to
+    // confirm. Taking the proposed price instead could record a bid nobody made.
+    if (EditPrice->text().trimmed().isEmpty())
+        return;
     TakeBoxes();
     const TLiveSession::BidCheck check = m_session.CheckBid(SysPara.JJHPNoReg);
     if (!PaddleAcceptable(check))
