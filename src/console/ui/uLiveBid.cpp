@@ -23,7 +23,6 @@
 #include "uSaleEnsureEdit.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -45,6 +44,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <algorithm>
 
 const QString TLiveBidPage::MsgChoosePub = QStringLiteral("请首先选择公告！");
 const QString TLiveBidPage::MsgNoLots = QStringLiteral("选定的公告没有可交易的拍品！");
@@ -190,7 +190,6 @@ void TLiveBidPage::BuildLayout()
     // The lot list gets small once the bidding panel shows below it: its columns fit its
     // width, so no scroll bar takes a row's room, and it keeps the running lot in view.
     GridRes->setFitToWidth(true);
-    GridRes->view()->viewport()->installEventFilter(this);
     m_resBox->addWidget(GridRes, 1);
     m_lotButtons = new QWidget(GroupBoxRes);
     auto* resButtons = new QHBoxLayout(m_lotButtons);
@@ -218,7 +217,6 @@ void TLiveBidPage::BuildLayout()
         DataGridColumn(QStringLiteral("ZCR"), QStringLiteral("主持人"), 70),
         DataGridColumn(QStringLiteral("JDR"), QStringLiteral("监督人"), 70),
     });
-    GridBids->view()->viewport()->installEventFilter(this);
     bidBox->addWidget(GridBids, 1);
     Panel10 = new QWidget(GroupBoxBids);
     auto* corrections = new QHBoxLayout(Panel10);
@@ -327,7 +325,11 @@ void TLiveBidPage::BuildLayout()
     bidding->addLayout(input);
     EditMoneyStart = new NumberEdit(Panel11);
     EditMoneyStart->hide();
+    // Watched only now that every control the filter looks at exists: moving a list into its
+    // column restyles it, and the filter sees that.
     Panel11->installEventFilter(this);
+    GridRes->view()->viewport()->installEventFilter(this);
+    GridBids->view()->viewport()->installEventFilter(this);
     m_fitLotList = new QTimer(this);
     m_fitLotList->setSingleShot(true);
     m_fitLotList->setInterval(0);
@@ -461,10 +463,6 @@ bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-// Before the start the lot list has the left column to itself, to choose from. While a lot
-// runs the bidding panel needs that column, and the list, squeezed above it, would show the
-// running lot as a sliver: the list spans the page's width instead, a few rows high, where the
-// running lot's code, name and prices fit, above the bidding panel and the bid log.
 namespace {
 
 void MoveInto(QBoxLayout* box, int index, QWidget* w)
@@ -478,6 +476,10 @@ void MoveInto(QBoxLayout* box, int index, QWidget* w)
 
 } // namespace
 
+// Before the start the lot list has the left column to itself, to choose from. While a lot
+// runs the bidding panel needs that column, and the list, squeezed above it, would show the
+// running lot as a sliver: the list spans the page's width instead, a few rows high, where the
+// running lot's code, name and prices fit, above the bidding panel and the bid log.
 void TLiveBidPage::ArrangeMiddle(bool bidding)
 {
     if (m_middle->indexOf(GroupBoxRes) >= 0 && m_arrangedForBidding == bidding)
@@ -493,8 +495,7 @@ void TLiveBidPage::ArrangeMiddle(bool bidding)
         m_middle->setColumnStretch(0, 1);
         m_middle->setColumnStretch(1, 1);
         // The lot's state line and buttons go over the bidding panel: beside the list they
-        // would take the name's width, under it a row's height, in the bid log's column rows
-        // of the log.
+        // would take the name's width, under it a lot's row, over the bid log some bids.
         MoveInto(m_biddingBox, 0, Panel9);
         MoveInto(m_biddingBox, 1, m_lotButtons);
         m_resBox->setContentsMargins(2, 2, 2, 2);

@@ -26,9 +26,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
-class QVBoxLayout;
 class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 class TLiveBidPage : public QWidget {
     Q_OBJECT
