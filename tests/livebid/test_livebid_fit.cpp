@@ -8,6 +8,7 @@
 #include "datagrid.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "twoscreens.h"
 #include "uLiveBid.h"
 #include "uMain.h"
 #include "windowlook.h"
@@ -19,7 +20,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QTemporaryFile>
 #include <QtTest>
 
 namespace {
@@ -249,14 +249,7 @@ void TestLiveBidFit::runningLotInView()
 
 int main(int argc, char* argv[])
 {
-    // The operator's screen and a 1024 x 768 one beside it.
-    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/pm-livefit-XXXXXX.json"));
-    if (config.open()) {
-        config.write(R"({"screens":[{"name":"A","x":0,"y":0,"width":1280,"height":1024},)"
-                     R"({"name":"B","x":1280,"y":0,"width":1024,"height":768}]})");
-        config.flush();
-    }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.fileName()).toLocal8Bit());
+    UseTwoOffscreenScreens();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tavorin拍卖现场管理系统"));
     InstallChineseDesktop();
