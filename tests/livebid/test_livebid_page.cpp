@@ -100,6 +100,7 @@ public:
     QToolButton* const sbAdd = named<QToolButton>("sbAdd");
     QToolButton* const sbSEPARATOR = named<QToolButton>("sbSEPARATOR");
     NumberEdit* const EditNext = named<NumberEdit>("EditNext");
+    QPushButton* const sbPub = named<QPushButton>("sbPub");
     DataGrid* const GridBids = named<DataGrid>("GridBids");
     QWidget* const Panel10 = named<QWidget>("Panel10");
     QToolButton* const SpeedButton20 = named<QToolButton>("SpeedButton20");
@@ -126,6 +127,8 @@ private Q_SLOTS:
     void lotBidByTotalWithoutQuantityCannotStart();
     void announcementWithoutLotsClearsThePanel();
     void bidByGridClickAndTypedPaddle();
+    void typedPaddleReplacesTheShownOne();
+    void enterOnTheEmptiedPriceBoxDoesNothing();
     void typedPriceReplacesTheProposedOne();
     void invalidBidIsRefusedAndStoresNothing_data();
     void invalidBidIsRefusedAndStoresNothing();
@@ -544,6 +547,70 @@ void TestLiveBidPage::bidByGridClickAndTypedPaddle()
     QCOMPARE(CurTopPrice, 170.0);
 }
 
+// The paddle box shows the first admitted paddle when the lot starts. The auctioneer types the
+// paddle actually raised and confirms by keys alone: 8 typed over the 8 shown is paddle 8, not
+// 88, another admitted bidder whose bid the room would see.
+void TestLiveBidPage::typedPaddleReplacesTheShownOne()
+{
+    TestAppDir& a = *m_app;
+    const int pub = a.insert("Insert into TPubMain (PubCode, PubTitle) values ('GG-03', '秋季公告')").toInt();
+    const int lot = a.insert("Insert into TRes (PubID, PMSort, ResCode, ResName, PriceStyle, Qty, MoneyStart, MoneyStep) "
+                             "values (?, 1, 'Q-001', '瓷瓶', 0, 1, 100, 10)",
+                             {pub}).toInt();
+    QVERIFY(a.exec("Insert into THP (HPCode) values (88)"));
+    for (int code : {8, 88})
+        QVERIFY(a.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?,?,?,1)",
+                       {m_bidders.at(code == 8 ? 7 : 0), pub, code}));
+    QVERIFY(m_page->ChoosePub(pub));
+    QCOMPARE(m_page->AdmittedPaddles(), QStringList({"8", "88"}));
+
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), m_ui->cmbHP);
+    QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_8);
+    QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("8"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY(m_msgs->texts().isEmpty());
+    QCOMPARE(m_app->value("Select group_concat(HPCode||'/'||DvpID||'/'||Total) from TSaleDetailed where ResID=?", {lot})
+                 .toString(),
+             QStringLiteral("8/%1/100.0").arg(m_bidders.at(7)));
+
+    // Coming back to the paddle box by Tab replaces what it holds as well.
+    m_ui->cmbHP->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(QApplication::focusWidget(), "88");
+    QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("88"));
+}
+
+// The bid just taken empties the price box. Enter there again (or "确认") has no price to
+// take: it neither scolds the auctioneer nor records anything.
+void TestLiveBidPage::enterOnTheEmptiedPriceBoxDoesNothing()
+{
+    startLot(0);
+    QTest::mouseClick(m_ui->GridHP->viewport(), Qt::LeftButton, {},
+                      m_ui->GridHP->visualItemRect(m_ui->GridHP->item(0, 1)).center());
+    QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
+    QTest::keyClick(m_ui->EditPrice, Qt::Key_Return);
+    QCOMPARE(bidCount(), 1);
+    QVERIFY(m_ui->EditPrice->text().isEmpty());
+    const QByteArray shown = paras();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::mouseClick(m_ui->sbPub, Qt::LeftButton);
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(u'|')));
+    QCOMPARE(bidCount(), 1);
+    QCOMPARE(CurTopPrice, 110.0);
+    QCOMPARE(paras(), shown);
+
+    // A price typed afterwards is taken as always.
+    m_ui->EditPrice->setFocus();
+    QTest::keyClicks(m_ui->EditPrice, "125");
+    QTest::keyClick(m_ui->EditPrice, Qt::Key_Return);
+    QCOMPARE(bidCount(), 2);
+    QCOMPARE(CurTopPrice, 125.0);
+}
+
 void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing_data()
 {
     QTest::addColumn<QString>("paddle");
@@ -554,7 +621,8 @@ void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing_data()
     QTest::newRow("text that is no paddle") << "abc" << "130" << TLiveBidPage::MsgNotAdmitted;
     QTest::newRow("price equal to the top") << "3" << "120" << "输入价格错误！本次交易上次拍卖价是 120.00！";
     QTest::newRow("price below the top") << "3" << "119.9999" << "输入价格错误！本次交易上次拍卖价是 120.00！";
-    QTest::newRow("empty price") << "3" << "" << "输入价格错误！本次交易上次拍卖价是 120.00！";
+    // Nothing typed is nothing to refuse: no message, and no bid either.
+    QTest::newRow("empty price") << "3" << "" << QString();
 }
 
 void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing()
@@ -568,7 +636,7 @@ void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing()
     m_msgs->clear();
 
     bid(paddle, price);
-    QCOMPARE(m_msgs->texts(), QStringList({message}));
+    QCOMPARE(m_msgs->texts(), message.isEmpty() ? QStringList() : QStringList({message}));
     QCOMPARE(bidCount(), 1);
     QCOMPARE(CurTopPrice, 120.0);
     QCOMPARE(m_ui->EditPrice->text(), price);

@@ -39,10 +39,12 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QtDebug>
+#include <algorithm>
 
 const QString TLiveBidPage::MsgChoosePub = QStringLiteral("请首先选择公告！");
 const QString TLiveBidPage::MsgNoLots = QStringLiteral("选定的公告没有可交易的拍品！");
@@ -116,7 +118,8 @@ TLiveBidPage::~TLiveBidPage() = default;
 void TLiveBidPage::BuildLayout()
 {
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(4, 4, 4, 4);
+    root->setContentsMargins(2, 2, 2, 2);
+    root->setSpacing(4);
 
     // Top bar: the announcement and the officers of the sale.
     auto* top = new QGridLayout;
@@ -139,7 +142,11 @@ void TLiveBidPage::BuildLayout()
     pubRow->addWidget(sbSelectPub);
     top->addLayout(pubRow, 0, 1);
     top->addWidget(new QLabel(QStringLiteral("公告标题"), this), 0, 2);
-    top->addWidget(EditPubTitle, 0, 3, 1, 5);
+    top->addWidget(EditPubTitle, 0, 3, 1, 3);
+    // The venue shares the announcement's row: every row the bar takes is one the running
+    // lot's list and the bid log lack at the console's opening size.
+    top->addWidget(new QLabel(QStringLiteral("地点"), this), 0, 6);
+    top->addWidget(EditAddress, 0, 7);
     top->addWidget(new QLabel(QStringLiteral("拍卖主持"), this), 1, 0);
     top->addWidget(EditZCR, 1, 1);
     top->addWidget(new QLabel(QStringLiteral("拍卖会主持"), this), 1, 2);
@@ -148,50 +155,56 @@ void TLiveBidPage::BuildLayout()
     top->addWidget(EditJDR, 1, 5);
     top->addWidget(new QLabel(QStringLiteral("监督机构"), this), 1, 6);
     top->addWidget(EditJDJG, 1, 7);
-    top->addWidget(new QLabel(QStringLiteral("地点"), this), 2, 0);
-    top->addWidget(EditAddress, 2, 1, 1, 3);
+    // Room by what the boxes hold: the announcement's code, the officers' names, the venue.
+    const int stretch[] = {0, 3, 0, 3, 0, 2, 0, 4};
+    for (int c = 0; c < 8; ++c)
+        top->setColumnStretch(c, stretch[c]);
     root->addLayout(top);
 
-    auto* middle = new QHBoxLayout;
-    root->addLayout(middle, 1);
+    // The lots, the bidding panel and the bid log; ArrangeMiddle places them.
+    m_middle = new QGridLayout;
+    m_middle->setVerticalSpacing(4);
+    root->addLayout(m_middle, 1);
 
-    // Left: the lots and the bids of the current lot.
-    auto* left = new QVBoxLayout;
-    middle->addLayout(left, 3);
     GroupBoxRes = new QGroupBox(QStringLiteral("选定公告对应的可交易资源"), this);
-    auto* resBox = new QVBoxLayout(GroupBoxRes);
+    m_resBox = new QVBoxLayout(GroupBoxRes);
     GridRes = new DataGrid(GroupBoxRes);
+    // The numbers, codes and states are as wide as their values (fitting never cuts them); the
+    // titles go over two lines instead, and what is left goes to the lot's name.
     GridRes->setColumns({
-        DataGridColumn(QStringLiteral("PMSort"), QStringLiteral("交易序号"), 60),
+        DataGridColumn(QStringLiteral("PMSort"), QStringLiteral("交易序号"), 30),
         DataGridColumn(QStringLiteral("ResCode"), QStringLiteral("拍品编码"), 90).elideMiddle(),
         DataGridColumn(QStringLiteral("ResName"), QStringLiteral("拍品名称"), 140),
-        DataGridColumn(QStringLiteral("ResType"), QStringLiteral("拍品类型"), 70).codes(lotTypeListNames()),
-        DataGridColumn(QStringLiteral("PriceStyle"), QStringLiteral("竞价方式"), 60)
+        DataGridColumn(QStringLiteral("ResType"), QStringLiteral("拍品类型"), 36).codes(lotTypeListNames()),
+        DataGridColumn(QStringLiteral("PriceStyle"), QStringLiteral("竞价方式"), 30)
             .codes({QStringLiteral("总价"), QStringLiteral("单价")}),
-        DataGridColumn(QStringLiteral("Qty"), QStringLiteral("数量"), 60),
-        DataGridColumn(QStringLiteral("Unit"), QStringLiteral("单位"), 50),
-        DataGridColumn(QStringLiteral("MoneyStart"), QStringLiteral("起始价(万)"), 80).format(QStringLiteral("0.0000")),
-        DataGridColumn(QStringLiteral("MoneyStep"), QStringLiteral("增价幅度(万)"), 80).format(QStringLiteral("0.0000")),
-        DataGridColumn(QStringLiteral("MoneyUnit"), QStringLiteral("竞价单位"), 60)
+        DataGridColumn(QStringLiteral("Qty"), QStringLiteral("数量"), 40),
+        DataGridColumn(QStringLiteral("Unit"), QStringLiteral("单位"), 30),
+        DataGridColumn(QStringLiteral("MoneyStart"), QStringLiteral("起始价(万)"), 50).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("MoneyStep"), QStringLiteral("增价幅度(万)"), 50).format(QStringLiteral("0.0000")),
+        DataGridColumn(QStringLiteral("MoneyUnit"), QStringLiteral("竞价单位"), 30)
             .codes({QStringLiteral("万元"), QStringLiteral("元")}),
-        DataGridColumn(QStringLiteral("SaleStu"), QStringLiteral("交易状态"), 60)
+        DataGridColumn(QStringLiteral("SaleStu"), QStringLiteral("交易状态"), 40)
             .codes({QStringLiteral("待交易"), QStringLiteral("已成交"), QStringLiteral("流拍"), QStringLiteral("已撤消")}),
     });
     // The lot list gets small once the bidding panel shows below it: its columns fit its
     // width, so no scroll bar takes a row's room, and it keeps the running lot in view.
     GridRes->setFitToWidth(true);
-    resBox->addWidget(GridRes, 1);
-    auto* resButtons = new QHBoxLayout;
-    cmdEditStartPrice = new QPushButton(QStringLiteral("修改起拍价格"), GroupBoxRes);
-    cmdLPHCP = new QPushButton(QStringLiteral("流拍后重拍"), GroupBoxRes);
+    m_resBox->addWidget(GridRes, 1);
+    m_lotButtons = new QWidget(GroupBoxRes);
+    auto* resButtons = new QHBoxLayout(m_lotButtons);
+    resButtons->setContentsMargins(0, 0, 0, 0);
+    cmdEditStartPrice = new QPushButton(QStringLiteral("修改起拍价格"), m_lotButtons);
+    cmdLPHCP = new QPushButton(QStringLiteral("流拍后重拍"), m_lotButtons);
     resButtons->addStretch(1);
     resButtons->addWidget(cmdEditStartPrice);
     resButtons->addWidget(cmdLPHCP);
-    resBox->addLayout(resButtons);
-    left->addWidget(GroupBoxRes, 1);
+    m_resBox->addWidget(m_lotButtons);
 
     GroupBoxBids = new QGroupBox(QStringLiteral("交易明细"), this);
     auto* bidBox = new QVBoxLayout(GroupBoxBids);
+    // Slim margins: at the console's opening size every pixel of the column is a bid's row.
+    bidBox->setContentsMargins(4, 4, 4, 4);
     GridBids = new DataGrid(GroupBoxBids);
     GridBids->setColumns({
         DataGridColumn(QStringLiteral("OcrOrder"), QStringLiteral("竞价序号"), 60),
@@ -219,10 +232,12 @@ void TLiveBidPage::BuildLayout()
     // The bid grid shows its amounts and times whole in the narrower column.
     GridBids->setFitToWidth(true);
 
-    // Right: the state of the lot, its start and the bid log, which keeps the column's height
-    // so that the last bids are seen without scrolling, before the start and while bidding.
-    auto* right = new QVBoxLayout;
-    middle->addLayout(right, 2);
+    // The state of the lot, its start and the bid log, which keeps the column's height so that
+    // the last bids are seen without scrolling, before the start and while bidding.
+    m_rightColumn = new QWidget(this);
+    auto* right = new QVBoxLayout(m_rightColumn);
+    right->setContentsMargins(0, 0, 0, 0);
+    m_rightBox = right;
     Panel9 = new QLabel(this);
     Panel9->setWordWrap(true);
     Panel9->setFrameShape(QFrame::StyledPanel);
@@ -233,7 +248,8 @@ void TLiveBidPage::BuildLayout()
     right->addWidget(GroupBoxBids, 1);
 
     Panel11 = new QWidget(this);
-    auto* bidding = new QVBoxLayout(Panel11);
+    m_biddingBox = new QVBoxLayout(Panel11);
+    QVBoxLayout* bidding = m_biddingBox;
     bidding->setContentsMargins(0, 0, 0, 0);
     GridHP = new QTableWidget(Panel11);
     GridHP->horizontalHeader()->hide();
@@ -281,6 +297,7 @@ void TLiveBidPage::BuildLayout()
     cmbHP = new QComboBox(Panel11);
     cmbHP->setEditable(true);
     cmbHP->setInsertPolicy(QComboBox::NoInsert);
+    cmbHP->installEventFilter(this);
     input->addWidget(cmbHP, 0, 1);
     input->addWidget(new QLabel(QStringLiteral("号"), Panel11), 0, 2);
     SpeedButton16 = toolButton(QStringLiteral("更新号牌"), Panel11);
@@ -308,8 +325,17 @@ void TLiveBidPage::BuildLayout()
     bidding->addLayout(input);
     EditMoneyStart = new NumberEdit(Panel11);
     EditMoneyStart->hide();
-    // The bidding panel takes the lower part of the lot list's column once the lot starts.
-    left->addWidget(Panel11, 2);
+    // Watched only now that every control the filter looks at exists: moving a list into its
+    // column restyles it, and the filter sees that.
+    Panel11->installEventFilter(this);
+    GridRes->view()->viewport()->installEventFilter(this);
+    GridBids->view()->viewport()->installEventFilter(this);
+    m_fitLotList = new QTimer(this);
+    m_fitLotList->setSingleShot(true);
+    m_fitLotList->setInterval(0);
+    connect(m_fitLotList, &QTimer::timeout, this, [this] { FitLotList(); });
+    m_resMargins = m_resBox->contentsMargins();
+    ArrangeMiddle(false);
 
     // Bottom bar.
     auto* bottom = new QHBoxLayout;
@@ -417,13 +443,107 @@ bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
+    // The paddle box shows the lot's first admitted paddle when the bidding starts: the paddle
+    // the auctioneer types must replace it, not be appended to it (8 typed over 8 is not 88).
+    // A click places the caret where the operator wants it.
+    if (watched == cmbHP && event->type() == QEvent::FocusIn &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && cmbHP->lineEdit())
+        cmbHP->lineEdit()->selectAll();
     if (watched == EditPubNo && event->type() == QEvent::MouseButtonDblClick) {
         sbSelectPubClick();
         return true;
     }
     if (watched == GridHP->viewport() && event->type() == QEvent::Resize)
         ResetGrid(m_gridN);
+    if (watched == Panel11 && (event->type() == QEvent::ShowToParent || event->type() == QEvent::HideToParent))
+        ArrangeMiddle(event->type() == QEvent::ShowToParent);
+    if ((watched == GridRes->view()->viewport() || watched == GridBids->view()->viewport()) &&
+        event->type() == QEvent::Resize && m_arrangedForBidding)
+        m_fitLotList->start();
     return QWidget::eventFilter(watched, event);
+}
+
+namespace {
+
+void MoveInto(QBoxLayout* box, int index, QWidget* w)
+{
+    if (box->indexOf(w) >= 0)
+        return;
+    if (QLayout* from = w->parentWidget() ? w->parentWidget()->layout() : nullptr)
+        from->removeWidget(w);
+    box->insertWidget(index, w);
+}
+
+} // namespace
+
+// Before the start the lot list has the left column to itself, to choose from. While a lot
+// runs the bidding panel needs that column, and the list, squeezed above it, would show the
+// running lot as a sliver: the list spans the page's width instead, a few rows high, where the
+// running lot's code, name and prices fit, above the bidding panel and the bid log.
+void TLiveBidPage::ArrangeMiddle(bool bidding)
+{
+    if (m_middle->indexOf(GroupBoxRes) >= 0 && m_arrangedForBidding == bidding)
+        return;
+    m_arrangedForBidding = bidding;
+    for (QWidget* w : {static_cast<QWidget*>(GroupBoxRes), Panel11, m_rightColumn})
+        m_middle->removeWidget(w);
+    if (bidding) {
+        m_middle->addWidget(GroupBoxRes, 0, 0, 1, 2);
+        m_middle->addWidget(Panel11, 1, 0);
+        m_middle->addWidget(m_rightColumn, 1, 1);
+        m_middle->setRowStretch(0, 0);
+        m_middle->setColumnStretch(0, 1);
+        m_middle->setColumnStretch(1, 1);
+        // The lot's state line and buttons go over the bidding panel: beside the list they
+        // would take the name's width, under it a lot's row, over the bid log some bids.
+        MoveInto(m_biddingBox, 0, Panel9);
+        MoveInto(m_biddingBox, 1, m_lotButtons);
+        m_resBox->setContentsMargins(2, 2, 2, 2);
+    } else {
+        m_middle->addWidget(GroupBoxRes, 0, 0, 2, 1);
+        m_middle->addWidget(Panel11, 1, 0);
+        m_middle->addWidget(m_rightColumn, 0, 1, 2, 1);
+        m_middle->setRowStretch(0, 1);
+        m_middle->setColumnStretch(0, 3);
+        m_middle->setColumnStretch(1, 2);
+        MoveInto(m_rightBox, 0, Panel9);
+        MoveInto(m_resBox, -1, m_lotButtons);
+        m_resBox->setContentsMargins(m_resMargins);
+    }
+    m_middle->setRowStretch(1, 1);
+    FitLotList();
+    if (bidding)
+        m_fitLotList->start();
+}
+
+// While a lot runs the lot list is exactly as high as its titles and the rows it shows need:
+// the running lot's, and a few of its neighbours' where the bid log keeps its last eight bids
+// in view all the same. Reckoned once the page's layout has settled (the lists' heights feed
+// each other while it runs), from the height the page gives both lists together.
+void TLiveBidPage::FitLotList()
+{
+    if (!m_arrangedForBidding) {
+        GridRes->setMinimumHeight(0);
+        GridRes->setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    constexpr int BidRowsKept = 8;
+    constexpr int MostLotRows = 5;
+    const int lotRow = std::max(1, GridRes->rowHeight());
+    const int gridChrome = GridRes->height() - GridRes->view()->viewport()->height();
+    int rows = 1;
+    if (GridRes->height() == GridRes->minimumHeight() && isVisible()) {
+        const int lotChrome = GroupBoxRes->height() - GridRes->view()->viewport()->height();
+        const int bidChrome = m_rightColumn->height() - GridBids->view()->viewport()->height();
+        // From the lot list's top to the bid log's bottom: the page's own layout fixes both.
+        const int both = m_rightColumn->geometry().bottom() - GroupBoxRes->geometry().top() + 1;
+        const int spare =
+            both - m_middle->verticalSpacing() - lotChrome - bidChrome - BidRowsKept * GridBids->rowHeight();
+        rows = std::clamp(spare / lotRow, 1, MostLotRows);
+    }
+    const int height = gridChrome + rows * lotRow;
+    if (GridRes->minimumHeight() != height || GridRes->maximumHeight() != height)
+        GridRes->setFixedHeight(height);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -827,6 +947,10 @@ void TLiveBidPage::sbPubClick()
         EditPrice->selectAll();
         return;
     }
+    // Enter on the box the last bid emptied: nobody called a price, so there is nothing to
+    // confirm. Taking the proposed price instead could record a bid nobody made.
+    if (EditPrice->text().trimmed().isEmpty())
+        return;
     TakeBoxes();
     const TLiveSession::BidCheck check = m_session.CheckBid(SysPara.JJHPNoReg);
     if (!PaddleAcceptable(check))

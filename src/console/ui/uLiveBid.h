@@ -7,6 +7,7 @@
 #include "rowset.h"
 
 #include <QList>
+#include <QMargins>
 #include <QSet>
 #include <QString>
 #include <QWidget>
@@ -17,6 +18,7 @@ class NumberEdit;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QKeyEvent;
 class QLabel;
@@ -24,7 +26,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 class QToolButton;
+class QVBoxLayout;
 
 class TLiveBidPage : public QWidget {
     Q_OBJECT
@@ -122,6 +126,8 @@ private:
     void OpenDisplay(bool (*open)(int initialModelId));
     void AfterLotFinished();
     void BuildLayout();
+    void ArrangeMiddle(bool bidding);
+    void FitLotList();
     void ReadyHistories();
     void ClearLot();
     void ShowBids();
@@ -173,6 +179,7 @@ private:
     // Bids
     QGroupBox* GroupBoxBids = nullptr;
     DataGrid* GridBids = nullptr;
+    QWidget* m_rightColumn = nullptr;   // the state line, the start button and the bids
     QWidget* Panel10 = nullptr;
     QToolButton* SpeedButton20 = nullptr;
     QToolButton* SpeedButton21 = nullptr;
@@ -190,6 +197,15 @@ private:
     QMenu* PopPrint = nullptr;
     QAction* MenuItem2 = nullptr;   // "打印成交确认书"
     QAction* MenuItem3 = nullptr;   // "打印最高报价确认书"
+
+    QGridLayout* m_middle = nullptr;
+    QVBoxLayout* m_resBox = nullptr;       // the lot list and, before the start, its buttons
+    QMargins m_resMargins;
+    QWidget* m_lotButtons = nullptr;
+    QVBoxLayout* m_biddingBox = nullptr;
+    QVBoxLayout* m_rightBox = nullptr;
+    bool m_arrangedForBidding = false;
+    QTimer* m_fitLotList = nullptr;
 
     TLiveSession m_session;
     TRowSet m_lotRows;               // the lot list as shown, for the refresh of one row
