@@ -128,6 +128,7 @@ private Q_SLOTS:
     void announcementWithoutLotsClearsThePanel();
     void bidByGridClickAndTypedPaddle();
     void typedPaddleReplacesTheShownOne();
+    void typedPaddleIsNotCompleted();
     void enterOnTheEmptiedPriceBoxDoesNothing();
     void typedPriceReplacesTheProposedOne();
     void invalidBidIsRefusedAndStoresNothing_data();
@@ -581,6 +582,33 @@ void TestLiveBidPage::typedPaddleReplacesTheShownOne()
     m_ui->cmbHP->setFocus(Qt::TabFocusReason);
     QTest::keyClicks(QApplication::focusWidget(), "88");
     QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("88"));
+}
+
+// The paddle box takes what the clerk typed, never an admitted paddle that begins with it:
+// "1" where 10 and 11 are admitted is paddle 1, refused as not admitted, not a bid for 10.
+void TestLiveBidPage::typedPaddleIsNotCompleted()
+{
+    TestAppDir& a = *m_app;
+    const int pub = a.insert("Insert into TPubMain (PubCode, PubTitle) values ('GG-04', '冬季公告')").toInt();
+    a.insert("Insert into TRes (PubID, PMSort, ResCode, ResName, PriceStyle, Qty, MoneyStart, MoneyStep) "
+             "values (?, 1, 'Q-001', '瓷瓶', 0, 1, 100, 10)",
+             {pub});
+    for (int code : {10, 11})
+        QVERIFY(a.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?,?,?,1)",
+                       {m_bidders.at(code - 1), pub, code}));
+    QVERIFY(m_page->ChoosePub(pub));
+    QCOMPARE(m_page->AdmittedPaddles(), QStringList({"10", "11"}));
+
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), m_ui->cmbHP);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_1);
+    QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("1"));
+    QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(m_msgs->texts(), QStringList{TLiveBidPage::MsgNotAdmitted});
+    QCOMPARE(bidCount(), 0);
 }
 
 // The bid just taken empties the price box. Enter there again (or "确认") has no price to

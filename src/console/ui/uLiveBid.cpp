@@ -214,8 +214,9 @@ void TLiveBidPage::BuildLayout()
         DataGridColumn(QStringLiteral("OcrTime"), QStringLiteral("竞价时间"), 140)
             .format(QStringLiteral("yyy-MM-dd hh:nn:ss")),
         DataGridColumn(QStringLiteral("JPTimes"), QStringLiteral("举牌次数"), 60),
-        DataGridColumn(QStringLiteral("ZCR"), QStringLiteral("主持人"), 70),
-        DataGridColumn(QStringLiteral("JDR"), QStringLiteral("监督人"), 70),
+        // The officers stand whole in the boxes above; the bids' own columns come first.
+        DataGridColumn(QStringLiteral("ZCR"), QStringLiteral("主持人"), 70).repeated(),
+        DataGridColumn(QStringLiteral("JDR"), QStringLiteral("监督人"), 70).repeated(),
     });
     bidBox->addWidget(GridBids, 1);
     Panel10 = new QWidget(GroupBoxBids);
@@ -297,6 +298,9 @@ void TLiveBidPage::BuildLayout()
     cmbHP = new QComboBox(Panel11);
     cmbHP->setEditable(true);
     cmbHP->setInsertPolicy(QComboBox::NoInsert);
+    // No completion: with 10 and 11 admitted, a typed "1" must stay paddle 1 (and be refused),
+    // not become 10 on the next Enter.
+    cmbHP->setCompleter(nullptr);
     cmbHP->installEventFilter(this);
     input->addWidget(cmbHP, 0, 1);
     input->addWidget(new QLabel(QStringLiteral("号"), Panel11), 0, 2);

@@ -37,6 +37,10 @@ struct DataGridColumn {
     // Where a text too long for the cell loses characters. Codes that share a long prefix
     // ("HD2026018-001", "HD2026018-002") keep their differing tail with ElideMiddle.
     Qt::TextElideMode Elide = Qt::ElideRight;
+    // A text the window shows elsewhere whole (the officers repeated on every bid of the live
+    // page): when the list is short of width it is cut to a few characters, as a code's long
+    // text is, before a name is cut or the list has to scroll.
+    bool Repeated = false;
 
     DataGridColumn() = default;
     DataGridColumn(const QString& field, const QString& title, int width = 80)
@@ -48,6 +52,7 @@ struct DataGridColumn {
     DataGridColumn& elide(Qt::TextElideMode mode) { Elide = mode; return *this; }
     // For columns of record codes: cut in the middle, so the end that tells rows apart stays.
     DataGridColumn& elideMiddle() { return elide(Qt::ElideMiddle); }
+    DataGridColumn& repeated() { Repeated = true; return *this; }
     // Code-to-text column; a code not in `keys` shows an empty cell.
     DataGridColumn& codes(const QStringList& keys, const QStringList& texts) { KeyList = keys; PickList = texts; return *this; }
     // Codes 0, 1, 2, ... in order.

@@ -663,9 +663,9 @@ void DataGrid::fitColumns()
         // Numbers, dates and codes are never cut.
         const bool yields = !need.number && col.Elide != Qt::ElideMiddle;
         Fit f{c, yields, std::max(titleFloor, need.need), std::max(titleFloor, need.need), 0, need.need};
-        if (yields && col.isCodeColumn()) {
+        if (yields && (col.isCodeColumn() || col.Repeated)) {
             // A state or unit shown for a code ("已成交", "万元") stays whole; a long one (the
-            // lot types' long names) may be cut.
+            // lot types' long names) may be cut, and so may a text shown whole elsewhere.
             f.floor = std::max(titleFloor, std::min(need.need, codeTextFloor));
             f.lastFloor = std::max(titleFloor, std::min(need.need, codeTextLastFloor));
         } else if (yields) {
