@@ -111,6 +111,7 @@ private Q_SLOTS:
 
 private:
     int sale(int saleType, int lot, int buyer, double total, double dvp, double prv);
+    void sevenHundredDeals();
     std::unique_ptr<TResultsPage> showPage();
 
     std::unique_ptr<TestAppDir> m_app;
@@ -161,6 +162,17 @@ int TestResultsWindows::sale(int saleType, int lot, int buyer, double total, dou
                  "(Select Qty from TRes where ID=?), 0, ?, ?, ?, ?)",
                  {m_pub, lot, lot, saleType, buyer, lot, total, dvp, prv, now()})
         .toInt();
+}
+
+// 700 deals of today, "B1" to "B700", the newest with the largest amount; amounts with odd
+// ten-thousandths and fees with odd cents.
+void TestResultsWindows::sevenHundredDeals()
+{
+    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<700) "
+                        "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, Total, "
+                        "DVPCustTotal, PRVCustTotal, OcrTime) "
+                        "select 'B' || i, ?, ?, 'L-001', 5, 1 + i % 2, ?, 1, i * 0.0007, i * 0.01, 0.005, ? from n",
+                        {m_pub, m_lotA, m_buyer1, now()}));
 }
 
 std::unique_ptr<TResultsPage> TestResultsWindows::showPage()
@@ -215,12 +227,7 @@ void TestResultsWindows::listTotalsAndBidsOfTheRow()
 
 void TestResultsWindows::longListShowsTheNewestWithWholeTotals()
 {
-    // 700 deals of today; amounts with odd ten-thousandths and fees with odd cents.
-    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<700) "
-                        "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, Total, "
-                        "DVPCustTotal, PRVCustTotal, OcrTime) "
-                        "select 'B' || i, ?, ?, 'L-001', 5, 1 + i % 2, ?, 1, i * 0.0007, i * 0.01, 0.005, ? from n",
-                        {m_pub, m_lotA, m_buyer1, now()}));
+    sevenHundredDeals();
     auto page = showPage();
     PageControls ui(page.get());
     auto* all = Child<QCheckBox>(*page, "chkShowAll");
@@ -253,12 +260,7 @@ void TestResultsWindows::longListShowsTheNewestWithWholeTotals()
 
 void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
 {
-    // 700 deals of today, B1 the oldest with the smallest amount.
-    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<700) "
-                        "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, Total, "
-                        "DVPCustTotal, PRVCustTotal, OcrTime) "
-                        "select 'B' || i, ?, ?, 'L-001', 5, 1 + i % 2, ?, 1, i * 0.0007, i * 0.01, 0.005, ? from n",
-                        {m_pub, m_lotA, m_buyer1, now()}));
+    sevenHundredDeals();
     QStringList printed;
     TResultsPage::Openers().PreviewGrid = [&](const DataGrid* grid, const QString&, QWidget*) {
         for (int r = 0; r < grid->rowCount(); ++r)
@@ -322,15 +324,15 @@ void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
     QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
     QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
     const int amount = grid->columnIndex("Total");
-    QHeaderView* header = grid->header();
-    auto clickTitle = [&] {
+    // The order a click gives follows the toggle all lists share: click until it is the one wanted.
+    auto sortBy = [grid, amount](DataGrid::Marker wanted) {
+        QHeaderView* header = grid->header();
         const QPoint at(header->sectionViewportPosition(amount) + header->sectionSize(amount) / 2, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        for (int clicks = 0; clicks < 2 && (clicks == 0 || grid->sortMarker() != wanted); ++clicks)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        return grid->sortMarker() == wanted;
     };
-    clickTitle();
-    if (grid->sortMarker() != DataGrid::Marker::Down)
-        clickTitle();
-    QCOMPARE(grid->sortMarker(), DataGrid::Marker::Down);
+    QVERIFY(sortBy(DataGrid::Marker::Down));
     QCOMPARE(bills(), billsFrom(1, 100));
     QCOMPARE(footers(), whole);
     scrollToTheEnd();
@@ -340,8 +342,7 @@ void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
     QCOMPARE(printed, billsFrom(1, 700));
 
     // Descending: the newest and largest first.
-    clickTitle();
-    QCOMPARE(grid->sortMarker(), DataGrid::Marker::Up);
+    QVERIFY(sortBy(DataGrid::Marker::Up));
     QCOMPARE(bills(), billsFrom(700, 601));
 
     // Abandoning and restoring the newest deal changes its row where it stands; the footer

@@ -10,14 +10,19 @@ namespace ResultsStore {
 
 namespace {
 
+// The first and the last time (excluded) of the filter's days. Stored times are "yyyy-MM-dd
+// hh:mm:ss": a bare day sorts before every time of that day, so the end day is included whole
+// and the next day's midnight is not.
+SqlParams dayBounds(const TResultsFilter& filter)
+{
+    return {filter.Start.toString(QStringLiteral("yyyy-MM-dd")), filter.End.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
 // The conditions of the filter after "from TSaleSuccess s", with their values.
 QString filterClause(const TResultsFilter& filter, SqlParams& params)
 {
-    // Stored times are "yyyy-MM-dd hh:mm:ss": a bare day sorts before every time of that day, so
-    // the end day is included whole and the next day's midnight is not.
     QString sql = QStringLiteral(" where s.OcrTime>=? and s.OcrTime<?");
-    params = {filter.Start.toString(QStringLiteral("yyyy-MM-dd")),
-              filter.End.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+    params = dayBounds(filter);
     if (filter.ResType >= 0) {
         sql += QStringLiteral(" and s.ResTYpe=?");
         params.append(filter.ResType);
@@ -42,10 +47,6 @@ QString filterClause(const TResultsFilter& filter, SqlParams& params)
     }
     return sql;
 }
-
-} // namespace
-
-namespace {
 
 // The columns listed, as the list has always had them: the row's own, then the names looked up
 // for it. The row's own DvpName column is left out: the buyer's name is shown under that name,
@@ -88,12 +89,11 @@ QString selectList()
 QString tableFor(const TResultsFilter& filter)
 {
     constexpr int Many = 2000;
-    const QString from = filter.Start.toString(QStringLiteral("yyyy-MM-dd"));
-    const QString to = filter.End.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    const SqlParams days = dayBounds(filter);
     const DbLookup r = DM->LookupValue(
         QStringLiteral("select exists (select 1 from TSaleSuccess where OcrTime>=? and OcrTime<? limit 1 offset ?), "
                        "exists (select 1 from TSaleSuccess where OcrTime>=? limit 1 offset ?)"),
-        {from, to, Many - 1, to, Many - 1});
+        {days.at(0), days.at(1), Many - 1, days.at(1), Many - 1});
     const bool byKey = r.ok && r.row.value(0).toInt() == 1 && r.row.value(1).toInt() == 0;
     return byKey ? QStringLiteral(" from TSaleSuccess s not indexed") : QStringLiteral(" from TSaleSuccess s");
 }
