@@ -7,7 +7,8 @@
 //   catalogue page: open, an announcement's lots, by a consignor's name, by a lot's name;
 //   lot editor: open, save, a picture added and saved;
 //   results page: open (last 30 days with totals), a buyer's name, a day without results, and
-//   over every season (all deals in the range): open, a buyer's name, "显示全部";
+//   over every season (all deals in the range): open, a buyer's name, "显示全部" and its next
+//   screens as the list is scrolled, with the resident size before and after;
 //   registration page: open, a bidder's name, two characters of one, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40,
@@ -58,6 +59,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -326,9 +328,15 @@ int main(int argc, char** argv)
     buyerBox->setText(QStringLiteral("竞买人0-1"));
     const BenchStats resultsAllBuyer = timeIt(20, [&] { results.cmdQueryClick(); });
     buyerBox->clear();
+    // "显示全部": the first screen with the whole range's totals, then the next screens as the
+    // list is scrolled to its end, and the resident size before and after.
     auto* showAll = child<QCheckBox>(results, "chkShowAll");
+    const long rssBeforeShowAll = BenchRssKiB();
     showAll->setChecked(true);
     const BenchStats resultsAllShown = timeIt(10, [&] { results.cmdQueryClick(); });
+    QScrollBar* resultsScroll = child<DataGrid>(results, "DBGridEh6")->view()->verticalScrollBar();
+    const BenchStats resultsAllScrolled = timeIt(20, [&] { resultsScroll->setValue(resultsScroll->maximum()); });
+    const long rssAfterShowAll = BenchRssKiB();
     showAll->setChecked(false);
     const int dealsInRange = dm.LookupValue("Select count(*) from TSaleSuccess").value.toInt();
     results.hide();
@@ -667,7 +675,8 @@ int main(int argc, char** argv)
     BenchPrintAgainst(resultsEmptyDay, "results page, a day without results", LabelWidth, floor);
     BenchPrintAgainst(resultsAll, "results page, every season (newest 500, totals)", LabelWidth, floor);
     BenchPrintAgainst(resultsAllBuyer, "results page, every season, a buyer's name", LabelWidth, floor);
-    BenchPrintAgainst(resultsAllShown, "results page, every season, all rows shown", LabelWidth, floor);
+    BenchPrintAgainst(resultsAllShown, "results page, every season, \"show all\"", LabelWidth, floor);
+    BenchPrintAgainst(resultsAllScrolled, "    the next screen as the list is scrolled", LabelWidth, floor);
     BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
     BenchPrintAgainst(regBidderQuery, "    part: the statements alone", LabelWidth, floor);
@@ -699,6 +708,8 @@ int main(int argc, char** argv)
         BenchPrintAgainst(restoreMany, "restore of it with 20,000 pictures besides", LabelWidth, floor);
     }
     std::printf("(the imports stored %d of their 6,000 rows; the others were registered already)\n", importedRows);
+    std::printf("(\"show all\" of every season: resident size %ld KiB before, %ld KiB after 10 loads and 20 screens)\n",
+                rssBeforeShowAll, rssAfterShowAll);
     std::printf("(every season's range holds %d deals; DB/FJImage holds %d files)\n", dealsInRange,
                 int(QDir(folder.root() + "DB/FJImage").entryList(QDir::Files).size()));
     std::printf("\nresident size after one count %ld KiB, after 41 counts %ld KiB (%+.1f %%)\n", rssOne, rssForty,

@@ -12,6 +12,7 @@
 
 #include "celltext.h"
 #include "datagrid.h"
+#include "designmetrics.h"
 #include "resultsgrid.h"
 
 #include <QFile>
@@ -548,6 +549,10 @@ void TestDisplay::resultsTableIsShown()
     QCOMPARE(grid->rowCount(), 2);
     QCOMPARE(grid->index(0, 1).data().toString(), QStringLiteral("P001"));
     QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("合计"));
+    // One page: no page mark.
+    QCOMPARE(ResultsTable::PageCount(c.Grid), 1);
+    auto* mark = c.PanelCGTitle->findChild<QLabel*>();
+    QVERIFY(mark && !mark->isVisible());
     // A template update hides it again.
     QVERIFY(Handoff::WriteUpdate({}, m_bidTemplate, m_lot));
     QTRY_VERIFY(handoffGone());
@@ -569,7 +574,8 @@ QString shownInCell(const QTableView* grid, const QModelIndex& index)
     return delegate ? delegate->shownText(index, option) : QStringLiteral("(no delegate)");
 }
 
-// Twenty-five lots with long names and buyers, large amounts in both units, odd quantities.
+// Twenty-five lots with long names (60 characters) and buyers (26), large amounts in both units,
+// odd quantities.
 int longResultsAnnouncement(TestAppDir& app)
 {
     const QString meeting = QStringLiteral("2026年秋季国有资产及司法委托资产综合拍卖会");
@@ -589,7 +595,7 @@ int longResultsAnnouncement(TestAppDir& app)
         if (i % 4 == 0)
             continue;   // unsold: no result row
         const int buyer = app.insert(QStringLiteral("insert into TBuy (Name) values (?)"),
-                                     {QStringLiteral("华东某省国有资本运营控股集团有限责任公司第%1分公司").arg(i)})
+                                     {QStringLiteral("华东某省国有资本运营控股集团有限责任公司第%1分公司").arg(i, 2, 10, QLatin1Char('0'))})
                               .toInt();
         app.insert(QStringLiteral("insert into TSaleSuccess (PubID, ResID, DvpID, SaleType, Price, Total) "
                                   "values (?, ?, ?, 1, ?, ?)"),
@@ -633,11 +639,23 @@ void TestDisplay::resultsTableFitsTheRoomsScreen()
     const QAbstractItemModel* model = grid->model();
     QCOMPARE(model->rowCount(), 26);
 
-    // The title wraps within the screen instead of running off both sides.
-    const QRect titleNeeds = c.PanelCGTitle->fontMetrics().boundingRect(
-        QRect(0, 0, c.PanelCGTitle->width(), 10000), Qt::TextWordWrap | Qt::AlignCenter, c.PanelCGTitle->text());
-    QVERIFY2(titleNeeds.height() <= c.PanelCGTitle->height() && titleNeeds.width() <= screen.width(),
-             qPrintable(QStringLiteral("%1 x %2").arg(titleNeeds.width()).arg(titleNeeds.height())));
+    // The room reads the body in the grid's own face, rows at least as high as designed; only the
+    // operator's third-size copy shrinks.
+    const bool room = screen.width() >= 1024;
+    const int designPixels = QFontInfo(DefaultFormFont()).pixelSize();
+    if (room)
+        QCOMPARE(QFontInfo(grid->font()).pixelSize(), designPixels);
+
+    // The title stays on one line, shrunk to the room beside the page mark.
+    QLabel* title = c.PanelCGTitle;
+    QVERIFY(!title->wordWrap());
+    QVERIFY(QFontInfo(title->font()).pixelSize() <= (room ? 33 : 12));
+    QVERIFY2(QFontMetricsF(title->font()).horizontalAdvance(title->text()) <= title->contentsRect().width(),
+             qPrintable(QStringLiteral("%1 px in %2").arg(QFontMetricsF(title->font()).horizontalAdvance(title->text()))
+                            .arg(title->contentsRect().width())));
+    QVERIFY(title->width() <= screen.width());
+    auto* mark = title->findChild<QLabel*>();
+    QVERIFY(mark);
 
     // The headings span the view exactly, each one whole.
     const QRect view = grid->viewport()->rect();
@@ -655,16 +673,25 @@ void TestDisplay::resultsTableFitsTheRoomsScreen()
 
     // The room cannot scroll: every lot and the totals come into view, page by page when they
     // do not fit at once, every cell whole and inside the view.
-    QVERIFY(ResultsTable::PageCount(grid) >= 1);
+    // Twenty-five lots with names over several lines do not go on one page: the mark says so.
+    const int pages = ResultsTable::PageCount(grid);
+    QVERIFY2(pages > 1, qPrintable(QString::number(pages)));
     if (auto* timer = grid->findChild<QTimer*>(QStringLiteral("ResultsPageTimer")))
         timer->setInterval(20);
     QSet<int> seen;
-    for (int page = 0; page < ResultsTable::PageCount(grid); ++page) {
+    for (int page = 0; page < pages; ++page) {
         QTRY_COMPARE(ResultsTable::CurrentPage(grid), page);
+        QVERIFY(mark->isVisible());
+        QCOMPARE(mark->text(), QStringLiteral("第%1/%2页").arg(page + 1).arg(pages));
+        QVERIFY(mark->geometry().left() >= title->contentsRect().right());
+        QVERIFY(mark->geometry().right() < title->width());
         for (int r = 0; r < model->rowCount(); ++r) {
             if (grid->isRowHidden(r))
                 continue;
             seen.insert(r);
+            if (room)
+                QVERIFY2(grid->rowHeight(r) >= DesignHeight(36, DefaultFormFont()),
+                         qPrintable(QStringLiteral("row %1: %2 px").arg(r).arg(grid->rowHeight(r))));
             for (int col = 0; col < ResultsTable::ColumnCount; ++col) {
                 const QModelIndex index = model->index(r, col);
                 const QString text = index.data().toString();

@@ -194,8 +194,10 @@ private Q_SLOTS:
             // consignors a count by consignor reads from their index alone.
             const bool groups = step.startsWith(QLatin1String("SCAN json_each VIRTUAL TABLE")) ||
                                 step == QLatin1String("SCAN TRes USING COVERING INDEX IX_TRes_Prov");
+            // A select of values alone (counts of subqueries) reads no table.
+            const bool noTable = step == QLatin1String("SCAN CONSTANT ROW");
             QVERIFY2(!step.startsWith(QLatin1String("SCAN ")) || pageInIndexOrder || smallTable || textSearch || walkedValues ||
-                         groups,
+                         groups || noTable,
                      qPrintable(line));
         }
         for (const QString& index : indexes)
@@ -214,6 +216,36 @@ private Q_SLOTS:
         const QString plan = lines.join(u'\n');
         QVERIFY2(plan.contains(QLatin1String("SEARCH s USING INTEGER PRIMARY KEY (rowid=?)")), qPrintable(plan));
         QVERIFY2(plan.contains(QLatin1String("LIST SUBQUERY")), qPrintable(plan));
+    }
+
+    // Over a range that holds thousands of deals (every season), the newest are read down the
+    // table's key from the newest row, stopping at the page's end, and so are the rows that
+    // follow a page: no sort of every ID in the range. A month back, among few deals, goes
+    // through the time index.
+    void newestResultsOfAWideRangeAreReadInKeyOrder()
+    {
+        QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<3000) "
+                            "Insert into TSaleSuccess (BillID, ResID, SaleType, OcrTime) "
+                            "select 'B' || i, 1, 1, datetime('2016-01-01', '+' || i || ' days') from n"));
+        TResultsFilter seasons;
+        seasons.Start = QDate(2016, 1, 1);
+        seasons.End = QDate(2026, 12, 31);
+        // The plans of the lists' own statements (the rows picked by their IDs), not of the checks before them.
+        auto listPlan = [this](const std::function<void()>& run) {
+            const QStringList lines = PlanLines(m_app->dm(), run).filter(QStringLiteral("where s.ID in ("));
+            return lines.join(u'\n').remove(QRegularExpression(QStringLiteral("^select .* => "), QRegularExpression::MultilineOption));
+        };
+        const QString wide = listPlan([&] {
+            QVERIFY(ResultsStore::List(seasons, 500));
+            QVERIFY(ResultsStore::List(seasons, 100, 2500));
+        });
+        QVERIFY2(!wide.contains(QLatin1String("TEMP B-TREE")), qPrintable(wide));
+        QVERIFY2(wide.contains(QLatin1String("SEARCH s USING INTEGER PRIMARY KEY (rowid<?)")), qPrintable(wide));
+        TResultsFilter month;
+        month.Start = QDate(2020, 3, 1);
+        month.End = QDate(2020, 3, 31);
+        const QString narrow = listPlan([&] { QVERIFY(ResultsStore::List(month, 500)); });
+        QVERIFY2(narrow.contains(QLatin1String("INDEX IX_TSaleSuccess_OcrTime")), qPrintable(narrow));
     }
 
     // The lists take their rows in index order: a page of the newest needs no sort of them all.

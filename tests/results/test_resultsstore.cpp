@@ -193,27 +193,36 @@ void TestResultsStore::listShowsTheBuyersNameNotTheRowsOwn()
 
 void TestResultsStore::pageIsTheNewestRowsOfTheWholeFilter_data()
 {
+    QTest::addColumn<bool>("many");   // thousands of deals in the range, few after it
     QTest::addColumn<int>("resType");
     QTest::addColumn<int>("saleType");
     QTest::addColumn<QString>("buyer");
     QTest::addColumn<QString>("codeOrName");
     QTest::addColumn<int>("limit");
-    QTest::newRow("a page of the range") << -1 << 0 << "" << "" << 7;
-    QTest::newRow("the whole range") << -1 << 0 << "" << "" << 0;
-    QTest::newRow("a page wider than the range") << -1 << 0 << "" << "" << 500;
-    QTest::newRow("deals of a type") << 6 << 1 << "" << "" << 4;
-    QTest::newRow("a buyer's name") << -1 << 0 << "张" << "" << 3;
-    QTest::newRow("a buyer's code, all") << -1 << 0 << "LS" << "" << 0;
-    QTest::newRow("a lot's name") << -1 << 0 << "" << "山水" << 5;
-    QTest::newRow("buyer and lot code") << -1 << 1 << "李" << "L-002" << 2;
-    QTest::newRow("nothing found") << -1 << 0 << "无此人" << "" << 5;
+    QTest::newRow("a page of the range") << false << -1 << 0 << "" << "" << 7;
+    QTest::newRow("the whole range") << false << -1 << 0 << "" << "" << 0;
+    QTest::newRow("a page wider than the range") << false << -1 << 0 << "" << "" << 500;
+    QTest::newRow("deals of a type") << false << 6 << 1 << "" << "" << 4;
+    QTest::newRow("a buyer's name") << false << -1 << 0 << "张" << "" << 3;
+    QTest::newRow("a buyer's code, all") << false << -1 << 0 << "LS" << "" << 0;
+    QTest::newRow("a lot's name") << false << -1 << 0 << "" << "山水" << 5;
+    QTest::newRow("buyer and lot code") << false << -1 << 1 << "李" << "L-002" << 2;
+    QTest::newRow("nothing found") << false << -1 << 0 << "无此人" << "" << 5;
+    QTest::newRow("many: a page") << true << -1 << 0 << "" << "" << 500;
+    QTest::newRow("many: the whole range") << true << -1 << 0 << "" << "" << 0;
+    QTest::newRow("many: deals of a type") << true << 6 << 1 << "" << "" << 500;
+    QTest::newRow("many: a buyer's name") << true << -1 << 0 << "张" << "" << 500;
+    QTest::newRow("many: a lot's name") << true << -1 << 2 << "" << "玉壶" << 100;
 }
 
 // The page holds exactly the rows, columns and order the list has always had: all of them from
-// one statement with every name looked up, newest ID first, cut at the limit. Times and IDs run
-// in different orders, and some deals have no buyer or a lot that is gone.
+// one statement with every name looked up, newest ID first, cut at the limit; the rows read on
+// after it, a part at a time, are the rest of that list; the sort values and the rows read by
+// their IDs are those of the same rows. Times and IDs run in different orders, and some deals
+// have no buyer or a lot that is gone.
 void TestResultsStore::pageIsTheNewestRowsOfTheWholeFilter()
 {
+    QFETCH(bool, many);
     QFETCH(int, resType);
     QFETCH(int, saleType);
     QFETCH(QString, buyer);
@@ -228,51 +237,107 @@ void TestResultsStore::pageIsTheNewestRowsOfTheWholeFilter()
         if (lot == 999999)
             QVERIFY(m_app->exec("Update TSaleSuccess Set ResCode='L-0099', ResTYpe=6 where ID=?", {id}));
     }
+    if (many) {
+        // 3,000 more in the range (a whole season's list) and a few after it.
+        QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<3030) "
+                            "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, Total, "
+                            "DVPCustTotal, PRVCustTotal, OcrTime) "
+                            "select 'M' || i, ?, case i % 3 when 0 then ? else ? end, case i % 3 when 0 then 'L-001' "
+                            "else 'L-002' end, 5 + i % 2, 1 + i % 3, case i % 5 when 0 then ? when 1 then ? else -1 end, "
+                            "1, i * 0.5, i, i / 2.0, case when i > 3000 then '2024-03-25 09:00:00' "
+                            "else date('2024-03-04', '+' || (i * 7 % 19) || ' days') || printf(' %02d:00:00', i % 24) end "
+                            "from n",
+                            {m_pub, m_lotA, m_lotB, m_buyerA, m_buyerB}));
+    }
     TResultsFilter f = days("2024-03-04", "2024-03-22");
     f.ResType = resType;
     f.SaleType = saleType;
     f.Buyer = buyer;
     f.CodeOrName = codeOrName;
 
-    SqlParams params = {"2024-03-04", "2024-03-23"};
-    QString sql = "select s.ID, s.BillID, s.PubID, s.PMSort, s.ResID, s.ResCode, s.ResTYpe, s.SaleType, s.DvpID, "
-                  "s.HpCode, s.Qty, s.Price, s.Total, s.OcrTime, s.SaleYear, s.SaleMonth, s.SaleQuarter, s.DVPCustRate, "
-                  "s.DVPCustTotal, s.PRVCustRate, s.PRVCustTotal, s.BXCust, s.TLCust, s.OtherCust, "
-                  "(Select PubCode from TPubMain where ID=s.PubID) as PubCode, "
-                  "(Select [Name] from TBuy where ID=s.DvpID) as DvpName, "
-                  "(Select ResName from TRes where ID=s.ResID) as ResName, "
-                  "(Select Unit from TRes where ID=s.ResID) as Unit "
-                  "from TSaleSuccess s where s.OcrTime>=? and s.OcrTime<?";
-    if (resType >= 0) {
-        sql += " and s.ResTYpe=?";
-        params << resType;
-    }
-    if (saleType > 0) {
-        sql += " and s.SaleType=?";
-        params << saleType;
-    }
-    if (!buyer.isEmpty()) {
-        sql += " and exists (Select 1 from TBuy b where b.ID=s.DvpID and (b.Name like ? Or b.Code like ?))";
-        params << "%" + buyer + "%" << "%" + buyer + "%";
-    }
-    if (!codeOrName.isEmpty()) {
-        sql += " and (s.ResCode like ? Or exists (Select 1 from TRes r where r.ID=s.ResID and r.ResName like ?))";
-        params << "%" + codeOrName + "%" << "%" + codeOrName + "%";
-    }
-    sql += " Order by s.ID desc";
-    if (limit > 0) {
-        sql += " Limit ?";
-        params << limit;
-    }
-    const Result<TRowSet> before = DM->SelectRows(sql, params);
+    auto asItWas = [&](int rows) {
+        SqlParams params = {"2024-03-04", "2024-03-23"};
+        QString sql = "select s.ID, s.BillID, s.PubID, s.PMSort, s.ResID, s.ResCode, s.ResTYpe, s.SaleType, s.DvpID, "
+                      "s.HpCode, s.Qty, s.Price, s.Total, s.OcrTime, s.SaleYear, s.SaleMonth, s.SaleQuarter, s.DVPCustRate, "
+                      "s.DVPCustTotal, s.PRVCustRate, s.PRVCustTotal, s.BXCust, s.TLCust, s.OtherCust, "
+                      "(Select PubCode from TPubMain where ID=s.PubID) as PubCode, "
+                      "(Select [Name] from TBuy where ID=s.DvpID) as DvpName, "
+                      "(Select ResName from TRes where ID=s.ResID) as ResName, "
+                      "(Select Unit from TRes where ID=s.ResID) as Unit "
+                      "from TSaleSuccess s where s.OcrTime>=? and s.OcrTime<?";
+        if (resType >= 0) {
+            sql += " and s.ResTYpe=?";
+            params << resType;
+        }
+        if (saleType > 0) {
+            sql += " and s.SaleType=?";
+            params << saleType;
+        }
+        if (!buyer.isEmpty()) {
+            sql += " and exists (Select 1 from TBuy b where b.ID=s.DvpID and (b.Name like ? Or b.Code like ?))";
+            params << "%" + buyer + "%" << "%" + buyer + "%";
+        }
+        if (!codeOrName.isEmpty()) {
+            sql += " and (s.ResCode like ? Or exists (Select 1 from TRes r where r.ID=s.ResID and r.ResName like ?))";
+            params << "%" + codeOrName + "%" << "%" + codeOrName + "%";
+        }
+        sql += " Order by s.ID desc";
+        if (rows > 0) {
+            sql += " Limit ?";
+            params << rows;
+        }
+        return DM->SelectRows(sql, params);
+    };
+    const Result<TRowSet> before = asItWas(limit);
     QVERIFY2(before, qPrintable(before.error()));
     const Result<TRowSet> page = ResultsStore::List(f, limit);
     QVERIFY2(page, qPrintable(page.error()));
     QCOMPARE(page->fields, before->fields);
     QCOMPARE(page->rows, before->rows);
     QVERIFY(limit == 0 || page->rows.size() <= limit);
-    if (QByteArray(QTest::currentDataTag()) == "a page of the range")
+    const QByteArray tag = QTest::currentDataTag();
+    if (tag == "a page of the range" || tag == "many: a page")
         QCOMPARE(page->rows.size(), limit);
+
+    // Read on from the page, part by part, the rows are the rest of the whole list.
+    const Result<TRowSet> whole = asItWas(0);
+    QVERIFY2(whole, qPrintable(whole.error()));
+    if (many)
+        QVERIFY(whole->rows.size() > 500);
+    TRowSet readOn = *page;
+    const int step = limit > 0 ? limit : 97;
+    for (int parts = 0; readOn.rows.size() < whole->rows.size() && parts < 1000; ++parts) {
+        const Result<TRowSet> next =
+            ResultsStore::List(f, step, readOn.value(int(readOn.rows.size()) - 1, "ID").toInt());
+        QVERIFY2(next, qPrintable(next.error()));
+        QVERIFY(!next->rows.isEmpty());
+        readOn.rows.append(next->rows);
+    }
+    QCOMPARE(readOn.rows, whole->rows);
+    if (!whole->rows.isEmpty()) {
+        const Result<TRowSet> after = ResultsStore::List(f, step, whole->value(int(whole->rows.size()) - 1, "ID").toInt());
+        QVERIFY(after && after->rows.isEmpty());
+    }
+
+    // The sort values of the whole filter, and rows read back by their IDs in a given order.
+    const Result<TRowSet> names = ResultsStore::SortValues(f, "dvpname");
+    QVERIFY2(names, qPrintable(names.error()));
+    QCOMPARE(names->rows.size(), whole->rows.size());
+    QList<int> ids;
+    QList<QVariantList> expected;
+    for (int r = 0; r < whole->rows.size(); ++r) {
+        QCOMPARE(names->rows.at(r), (QVariantList{whole->value(r, "ID"), whole->value(r, "DvpName")}));
+        if (r % 3 == 0) {
+            ids.prepend(whole->value(r, "ID").toInt());
+            expected.prepend(whole->rows.at(r));
+        }
+    }
+    ids.insert(ids.size() / 2, 999999);   // gone: left out
+    const Result<TRowSet> byId = ResultsStore::Rows(ids);
+    QVERIFY2(byId, qPrintable(byId.error()));
+    QCOMPARE(byId->fields, whole->fields);
+    QCOMPARE(byId->rows, expected);
+    QVERIFY(!ResultsStore::SortValues(f, "ID; drop table TSaleSuccess"));
 }
 
 void TestResultsStore::abandonAndRestoreMoveRowAndLotTogether()

@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -87,6 +89,7 @@ private Q_SLOTS:
 
     void listTotalsAndBidsOfTheRow();
     void longListShowsTheNewestWithWholeTotals();
+    void showAllReadsOnAsTheListIsScrolled();
     void abandonRestoreAndRefusedRestore();
     void topBarReloadIgnoresTypedTexts();
     void lotAndListButtonsOpenTheirWindows();
@@ -108,6 +111,7 @@ private Q_SLOTS:
 
 private:
     int sale(int saleType, int lot, int buyer, double total, double dvp, double prv);
+    void sevenHundredDeals();
     std::unique_ptr<TResultsPage> showPage();
 
     std::unique_ptr<TestAppDir> m_app;
@@ -158,6 +162,17 @@ int TestResultsWindows::sale(int saleType, int lot, int buyer, double total, dou
                  "(Select Qty from TRes where ID=?), 0, ?, ?, ?, ?)",
                  {m_pub, lot, lot, saleType, buyer, lot, total, dvp, prv, now()})
         .toInt();
+}
+
+// 700 deals of today, "B1" to "B700", the newest with the largest amount; amounts with odd
+// ten-thousandths and fees with odd cents.
+void TestResultsWindows::sevenHundredDeals()
+{
+    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<700) "
+                        "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, Total, "
+                        "DVPCustTotal, PRVCustTotal, OcrTime) "
+                        "select 'B' || i, ?, ?, 'L-001', 5, 1 + i % 2, ?, 1, i * 0.0007, i * 0.01, 0.005, ? from n",
+                        {m_pub, m_lotA, m_buyer1, now()}));
 }
 
 std::unique_ptr<TResultsPage> TestResultsWindows::showPage()
@@ -212,12 +227,7 @@ void TestResultsWindows::listTotalsAndBidsOfTheRow()
 
 void TestResultsWindows::longListShowsTheNewestWithWholeTotals()
 {
-    // 700 deals of today; amounts with odd ten-thousandths and fees with odd cents.
-    QVERIFY(m_app->exec("With recursive n(i) as (select 1 union all select i+1 from n where i<700) "
-                        "Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, Total, "
-                        "DVPCustTotal, PRVCustTotal, OcrTime) "
-                        "select 'B' || i, ?, ?, 'L-001', 5, 1 + i % 2, ?, 1, i * 0.0007, i * 0.01, 0.005, ? from n",
-                        {m_pub, m_lotA, m_buyer1, now()}));
+    sevenHundredDeals();
     auto page = showPage();
     PageControls ui(page.get());
     auto* all = Child<QCheckBox>(*page, "chkShowAll");
@@ -236,13 +246,7 @@ void TestResultsWindows::longListShowsTheNewestWithWholeTotals()
     QCOMPARE((QStringList{footer("ResCode"), footer("Total"), footer("DVPCustTotal"), footer("PRVCustTotal")}), limited);
     m_msgs->clear();   // the question asked
 
-    // Every row listed: the grid adds them up to the same.
-    all->setChecked(true);
-    QCOMPARE(grid->rowCount(), 700);
-    QCOMPARE((QStringList{footer("ResCode"), footer("Total"), footer("DVPCustTotal"), footer("PRVCustTotal")}), limited);
-
     // The buyer's condition holds for the totals as for the rows.
-    all->setChecked(false);
     ui.EditDvpName->setText(QStringLiteral("张"));
     ui.cmdQuery->click();
     QCOMPARE(grid->rowCount(), TResultsPage::ListedRows);
@@ -252,6 +256,114 @@ void TestResultsWindows::longListShowsTheNewestWithWholeTotals()
     QCOMPARE(grid->rowCount(), 0);
     QCOMPARE(footer("ResCode"), QStringLiteral("0条"));
     QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
+{
+    sevenHundredDeals();
+    QStringList printed;
+    TResultsPage::Openers().PreviewGrid = [&](const DataGrid* grid, const QString&, QWidget*) {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            printed << grid->value(r, "BillID").toString();
+    };
+    auto page = showPage();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    auto footers = [grid] {
+        QStringList out;
+        for (const char* field : {"ResCode", "Total", "DVPCustTotal", "PRVCustTotal"})
+            out << grid->footerValueText(grid->columnIndex(QLatin1String(field)));
+        return out;
+    };
+    const QStringList whole = {"700条", "171.7450", "2453.50", "3.50"};
+    auto bills = [grid] {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->value(r, "BillID").toString();
+        return out;
+    };
+    auto billsFrom = [](int first, int last) {
+        QStringList out;
+        for (int i = first; first <= last ? i <= last : i >= last; i += first <= last ? 1 : -1)
+            out << QStringLiteral("B%1").arg(i);
+        return out;
+    };
+    // Ctrl+End in the list, as often as the list grows.
+    auto scrollToTheEnd = [&] {
+        QTableView* view = grid->view();
+        view->setFocus();
+        for (int before = -1; grid->rowCount() != before;) {
+            before = grid->rowCount();
+            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+            QCoreApplication::processEvents();
+            if (footers() != whole)
+                break;
+        }
+    };
+
+    // The first screen at once, with the whole filter's count and sums.
+    QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
+    QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
+    QCOMPARE(bills(), billsFrom(700, 601));
+    QCOMPARE(footers(), whole);
+
+    // "打印列表" prints every row of the filter, not the ones read so far.
+    QTest::mouseClick(Child<QPushButton>(*page, "cmdPrint"), Qt::LeftButton);
+    QCOMPARE(printed, billsFrom(700, 1));
+    printed.clear();
+
+    // Scrolling down reads the rest, in the list's order; the footer stays that of the filter.
+    scrollToTheEnd();
+    QCOMPARE(bills(), billsFrom(700, 1));
+    QCOMPARE(footers(), whole);
+
+    // A title click sorts the whole filter, not the rows read: ascending by the amount, the list
+    // starts with the oldest deal, and reads on in that order.
+    QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
+    QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
+    QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
+    const int amount = grid->columnIndex("Total");
+    // The order a click gives follows the toggle all lists share: click until it is the one wanted.
+    auto sortBy = [grid, amount](DataGrid::Marker wanted) {
+        QHeaderView* header = grid->header();
+        const QPoint at(header->sectionViewportPosition(amount) + header->sectionSize(amount) / 2, header->height() / 2);
+        for (int clicks = 0; clicks < 2 && (clicks == 0 || grid->sortMarker() != wanted); ++clicks)
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        return grid->sortMarker() == wanted;
+    };
+    QVERIFY(sortBy(DataGrid::Marker::Down));
+    QCOMPARE(bills(), billsFrom(1, 100));
+    QCOMPARE(footers(), whole);
+    scrollToTheEnd();
+    QCOMPARE(bills(), billsFrom(1, 700));
+    QCOMPARE(footers(), whole);
+    QTest::mouseClick(Child<QPushButton>(*page, "cmdPrint"), Qt::LeftButton);
+    QCOMPARE(printed, billsFrom(1, 700));
+
+    // Descending: the newest and largest first.
+    QVERIFY(sortBy(DataGrid::Marker::Up));
+    QCOMPARE(bills(), billsFrom(700, 601));
+
+    // Abandoning and restoring the newest deal changes its row where it stands; the footer
+    // stays the filter's, and scrolling on still reads the rest.
+    QVERIFY(grid->LocateID(m_app->value("Select ID from TSaleSuccess where BillID='B700'").toInt()));
+    QCOMPARE(ui.cmdFQ->text(), QStringLiteral("放弃成交"));
+    QTest::mouseClick(ui.cmdFQ, Qt::LeftButton);
+    QCOMPARE(grid->value(0, "SaleType").toInt(), 3);
+    QCOMPARE(ui.cmdFQ->text(), QStringLiteral("恢复成交"));
+    QCOMPARE(footers(), whole);
+    QTest::mouseClick(ui.cmdFQ, Qt::LeftButton);
+    QCOMPARE(grid->value(0, "SaleType").toInt(), 1);
+    QCOMPARE(ui.cmdFQ->text(), QStringLiteral("放弃成交"));
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lotA}).toInt(), 1);
+    QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
+    QCOMPARE(footers(), whole);
+    scrollToTheEnd();
+    QCOMPARE(bills(), billsFrom(700, 1));
+    QCOMPARE(footers(), whole);
+    QCOMPARE(m_msgs->texts(), QStringList({"您确认选定成交记录放弃成交吗？\n放弃成交后，将不能再做服务费调整打印，成交确认书打印等操作！",
+                                           "您确认选定成交记录恢复成交吗？"}));
 }
 
 void TestResultsWindows::abandonRestoreAndRefusedRestore()

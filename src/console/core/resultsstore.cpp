@@ -4,18 +4,25 @@
 #include "likefilter.h"
 #include "uDM.h"
 
+#include <QHash>
+
 namespace ResultsStore {
 
 namespace {
 
+// The first and the last time (excluded) of the filter's days. Stored times are "yyyy-MM-dd
+// hh:mm:ss": a bare day sorts before every time of that day, so the end day is included whole
+// and the next day's midnight is not.
+SqlParams dayBounds(const TResultsFilter& filter)
+{
+    return {filter.Start.toString(QStringLiteral("yyyy-MM-dd")), filter.End.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+}
+
 // The conditions of the filter after "from TSaleSuccess s", with their values.
 QString filterClause(const TResultsFilter& filter, SqlParams& params)
 {
-    // Stored times are "yyyy-MM-dd hh:mm:ss": a bare day sorts before every time of that day, so
-    // the end day is included whole and the next day's midnight is not.
     QString sql = QStringLiteral(" where s.OcrTime>=? and s.OcrTime<?");
-    params = {filter.Start.toString(QStringLiteral("yyyy-MM-dd")),
-              filter.End.addDays(1).toString(QStringLiteral("yyyy-MM-dd"))};
+    params = dayBounds(filter);
     if (filter.ResType >= 0) {
         sql += QStringLiteral(" and s.ResTYpe=?");
         params.append(filter.ResType);
@@ -41,34 +48,122 @@ QString filterClause(const TResultsFilter& filter, SqlParams& params)
     return sql;
 }
 
+// The columns listed, as the list has always had them: the row's own, then the names looked up
+// for it. The row's own DvpName column is left out: the buyer's name is shown under that name,
+// and two columns of one name would hide it.
+struct TListedColumn {
+    const char* name;
+    const char* expression;   // null: the row's own column of that name
+};
+constexpr TListedColumn ListedColumns[] = {
+    {"ID", nullptr}, {"BillID", nullptr}, {"PubID", nullptr}, {"PMSort", nullptr}, {"ResID", nullptr},
+    {"ResCode", nullptr}, {"ResTYpe", nullptr}, {"SaleType", nullptr}, {"DvpID", nullptr}, {"HpCode", nullptr},
+    {"Qty", nullptr}, {"Price", nullptr}, {"Total", nullptr}, {"OcrTime", nullptr}, {"SaleYear", nullptr},
+    {"SaleMonth", nullptr}, {"SaleQuarter", nullptr}, {"DVPCustRate", nullptr}, {"DVPCustTotal", nullptr},
+    {"PRVCustRate", nullptr}, {"PRVCustTotal", nullptr}, {"BXCust", nullptr}, {"TLCust", nullptr},
+    {"OtherCust", nullptr},
+    {"PubCode", "(Select PubCode from TPubMain where ID=s.PubID)"},
+    {"DvpName", "(Select [Name] from TBuy where ID=s.DvpID)"},
+    {"ResName", "(Select ResName from TRes where ID=s.ResID)"},
+    {"Unit", "(Select Unit from TRes where ID=s.ResID)"},
+};
+
+QString columnExpression(const TListedColumn& c)
+{
+    return c.expression ? QString::fromLatin1(c.expression) + QStringLiteral(" as ") + QLatin1String(c.name)
+                        : QStringLiteral("s.") + QLatin1String(c.name);
+}
+
+QString selectList()
+{
+    QStringList out;
+    for (const TListedColumn& c : ListedColumns)
+        out.append(columnExpression(c));
+    return out.join(QStringLiteral(", "));
+}
+
+// How the rows of the filter are reached, newest ID first. A range that holds many deals, with
+// few deals after it (every season, the last months), is read down the table's own key from
+// the newest row, stopping at the limit; a smaller range, or one far back, through the time
+// index, its IDs sorted. Both give the same rows in the same order.
+QString tableFor(const TResultsFilter& filter)
+{
+    constexpr int Many = 2000;
+    const SqlParams days = dayBounds(filter);
+    const DbLookup r = DM->LookupValue(
+        QStringLiteral("select exists (select 1 from TSaleSuccess where OcrTime>=? and OcrTime<? limit 1 offset ?), "
+                       "exists (select 1 from TSaleSuccess where OcrTime>=? limit 1 offset ?)"),
+        {days.at(0), days.at(1), Many - 1, days.at(1), Many - 1});
+    const bool byKey = r.ok && r.row.value(0).toInt() == 1 && r.row.value(1).toInt() == 0;
+    return byKey ? QStringLiteral(" from TSaleSuccess s not indexed") : QStringLiteral(" from TSaleSuccess s");
+}
+
 } // namespace
 
-Result<TRowSet> List(const TResultsFilter& filter, int limit)
+Result<TRowSet> List(const TResultsFilter& filter, int limit, int beforeId)
 {
     if (!DM)
         return Fail(QStringLiteral("no database"));
-    // The row's own DvpName column is left out: the buyer's name is shown under that name, and
-    // two columns of one name would hide it.
     // The page's rows are picked first, by their IDs alone, and only they get their names: looked
     // up in the one statement, every deal of the range would have its names read before the
     // newest ones are kept.
     SqlParams params;
-    QString page = QStringLiteral("select s.ID from TSaleSuccess s") + filterClause(filter, params) +
-                   QStringLiteral(" Order by s.ID desc");
+    QString page = QStringLiteral("select s.ID") + tableFor(filter) + filterClause(filter, params);
+    if (beforeId > 0) {
+        page += QStringLiteral(" and s.ID<?");
+        params.append(beforeId);
+    }
+    page += QStringLiteral(" Order by s.ID desc");
     if (limit > 0) {
         page += QStringLiteral(" Limit ?");
         params.append(limit);
     }
-    const QString sql = QStringLiteral(
-        "select s.ID, s.BillID, s.PubID, s.PMSort, s.ResID, s.ResCode, s.ResTYpe, s.SaleType, s.DvpID, s.HpCode, "
-        "s.Qty, s.Price, s.Total, s.OcrTime, s.SaleYear, s.SaleMonth, s.SaleQuarter, s.DVPCustRate, "
-        "s.DVPCustTotal, s.PRVCustRate, s.PRVCustTotal, s.BXCust, s.TLCust, s.OtherCust, "
-        "(Select PubCode from TPubMain where ID=s.PubID) as PubCode, "
-        "(Select [Name] from TBuy where ID=s.DvpID) as DvpName, "
-        "(Select ResName from TRes where ID=s.ResID) as ResName, "
-        "(Select Unit from TRes where ID=s.ResID) as Unit "
-        "from TSaleSuccess s where s.ID in (") + page + QStringLiteral(") Order by s.ID desc");
+    return DM->SelectRows(QStringLiteral("select ") + selectList() + QStringLiteral(" from TSaleSuccess s where s.ID in (") +
+                              page + QStringLiteral(") Order by s.ID desc"),
+                          params);
+}
+
+Result<TRowSet> SortValues(const TResultsFilter& filter, const QString& field)
+{
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    const TListedColumn* column = nullptr;
+    for (const TListedColumn& c : ListedColumns)
+        if (field.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            column = &c;
+    if (!column)
+        return Fail(QStringLiteral("no listed column %1").arg(field));
+    SqlParams params;
+    QString sql = QStringLiteral("select s.ID");
+    if (QLatin1String(column->name) != QLatin1String("ID"))
+        sql += QStringLiteral(", ") + columnExpression(*column);
+    sql += tableFor(filter) + filterClause(filter, params) + QStringLiteral(" Order by s.ID desc");
     return DM->SelectRows(sql, params);
+}
+
+Result<TRowSet> Rows(const QList<int>& ids)
+{
+    if (!DM)
+        return Fail(QStringLiteral("no database"));
+    QStringList keys;
+    keys.reserve(ids.size());
+    for (int id : ids)
+        keys.append(QString::number(id));
+    Result<TRowSet> read = DM->SelectRows(QStringLiteral("select ") + selectList() +
+                                              QStringLiteral(" from TSaleSuccess s where s.ID in (select value from json_each(?))"),
+                                          {QLatin1Char('[') + keys.join(u',') + QLatin1Char(']')});
+    if (!read)
+        return read;
+    QHash<int, qsizetype> at;
+    for (qsizetype i = 0; i < read->rows.size(); ++i)
+        at.insert(read->rows.at(i).value(0).toInt(), i);
+    TRowSet out;
+    out.fields = read->fields;
+    out.rows.reserve(read->rows.size());
+    for (int id : ids)
+        if (const auto i = at.constFind(id); i != at.constEnd())
+            out.rows.append(read->rows.at(*i));
+    return out;
 }
 
 Result<TResultsTotals> Totals(const TResultsFilter& filter)

@@ -28,8 +28,16 @@ namespace ResultsStore {
 
 // The result rows of the filter, newest first: every column of the row plus the announcement's
 // `PubCode`, the buyer's name as `DvpName` and the lot's `ResName` and `Unit`. At most `limit`
-// rows when it is above 0.
-Result<TRowSet> List(const TResultsFilter& filter, int limit = 0);
+// rows when it is above 0; with `beforeId` above 0 only those older than that row (the rows
+// that follow it in the list).
+Result<TRowSet> List(const TResultsFilter& filter, int limit = 0, int beforeId = 0);
+
+// The `ID` and one listed column (`field`, as List names it) of every row of the filter, newest
+// first: what ordering the whole filter by that column takes, without its other columns.
+Result<TRowSet> SortValues(const TResultsFilter& filter, const QString& field);
+
+// The rows of these IDs as List gives them, in the order of `ids`; an ID no longer there is left out.
+Result<TRowSet> Rows(const QList<int>& ids);
 
 // The number of rows and the sums of the filter over all its rows, however many are listed.
 Result<TResultsTotals> Totals(const TResultsFilter& filter);

@@ -10,6 +10,8 @@
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
 #include <QStyle>
 #include <QTableView>
 #include <QTimer>
@@ -27,8 +29,8 @@ const char* const FitterName = "ResultsFitter";
 // Lays a results grid out for its own size; see FitToView.
 class TViewFitter : public QObject {
 public:
-    TViewFitter(QTableView* grid, int floorPixels, int pageMilliseconds)
-        : QObject(grid), m_grid(grid), m_base(grid->font()), m_floor(std::max(1, floorPixels))
+    TViewFitter(QTableView* grid, QLabel* title, int floorPixels, int pageMilliseconds)
+        : QObject(grid), m_grid(grid), m_base(grid->font()), m_floor(std::max(0, floorPixels)), m_title(title)
     {
         setObjectName(QLatin1String(FitterName));
         m_timer = new QTimer(this);
@@ -40,6 +42,17 @@ public:
                 showPage((m_page + 1) % int(m_pages.size()));
         });
         grid->installEventFilter(this);
+        if (title) {
+            m_titleBase = title->font();
+            title->setWordWrap(false);
+            // The title's width is the panel's, whatever its text would ask for at full size.
+            title->setSizePolicy(QSizePolicy::Ignored, title->sizePolicy().verticalPolicy());
+            m_mark = new QLabel(title);
+            m_mark->setObjectName(QStringLiteral("ResultsPageMark"));
+            m_mark->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            m_mark->hide();
+            title->installEventFilter(this);
+        }
     }
 
     void fit();
@@ -49,8 +62,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (watched == m_grid && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        const bool laidOut = event->type() == QEvent::Resize || event->type() == QEvent::Show;
+        if (watched == m_grid && laidOut)
             fit();
+        else if (watched == m_title && laidOut)
+            fitTitle();
         return QObject::eventFilter(watched, event);
     }
 
@@ -69,10 +85,16 @@ private:
     // Each row's height for its wrapped lines; stops once the sum passes `limit`.
     QList<int> rowHeights(const QFont& font, const Padding& pad, const QList<int>& widths, int limit) const;
     void showPage(int page);
+    // The title on one line beside the page mark, in its own face or a smaller one.
+    void fitTitle();
 
     QTableView* m_grid;
     QFont m_base;
-    int m_floor;
+    int m_floor;   // 0: the grid's own face
+    QPointer<QLabel> m_title;
+    QFont m_titleBase;
+    QLabel* m_mark = nullptr;
+    bool m_fittingTitle = false;
     QTimer* m_timer = nullptr;
     QList<std::pair<int, int>> m_pages;   // first row, row count
     int m_page = 0;
@@ -173,6 +195,9 @@ QList<int> TViewFitter::rowHeights(const QFont& font, const Padding& pad, const 
     const QAbstractItemModel* m = m_grid->model();
     const QFontMetricsF fm(font);
     const double lineSpacing = fm.lineSpacing();
+    // The designed row height, for the face the rows are set in.
+    const int basePixels = std::max(1, QFontInfo(m_base).pixelSize());
+    const int designed = int(std::lround(DesignHeight(36, m_base) * double(QFontInfo(font).pixelSize()) / basePixels));
     QList<int> out;
     out.reserve(m->rowCount());
     qint64 sum = 0;
@@ -187,7 +212,7 @@ QList<int> TViewFitter::rowHeights(const QFont& font, const Padding& pad, const 
                 continue;
             lines = std::max(lines, int(FitTextLines(text, font, room, 0, true, Qt::ElideRight).size()));
         }
-        const int height = int(std::ceil(lines * lineSpacing)) + pad.down + 2;
+        const int height = std::max(designed, int(std::ceil(lines * lineSpacing)) + pad.down + 2);
         out.append(height);
         sum += height;
         if (sum > limit)
@@ -209,15 +234,18 @@ void TViewFitter::fit()
     m_fitting = true;
     QHeaderView* header = m_grid->horizontalHeader();
     const int basePixels = std::max(1, QFontInfo(m_base).pixelSize());
+    // The room reads the table in the face it was designed in. Only the operator's small copy
+    // shrinks: as far as its columns need, and for its rows down to its floor.
+    const int floorPixels = m_floor > 0 ? std::min(m_floor, basePixels) : basePixels;
+    const int smallest = m_floor > 0 ? 1 : basePixels;
     QList<int> widths, heights;
     int headerHeight = 0;
-    bool allRows = false;
-    for (int px = basePixels; px >= 1; --px) {
+    for (int px = basePixels; px >= smallest; --px) {
         QFont font = m_base;
         font.setPixelSize(px);
         const Padding pad = padding(font);
         widths = widthsFor(width, minimumWidths(font, pad));
-        if (widths.isEmpty() && px > 1)
+        if (widths.isEmpty() && px > smallest)
             continue;
         if (widths.isEmpty())
             widths = minimumWidths(font, pad);   // even the smallest face is too wide: nothing is cut
@@ -226,13 +254,12 @@ void TViewFitter::fit()
             header->resizeSection(c, widths.at(c));
         headerHeight = header->sizeHint().height();
         const int room = height - headerHeight;
-        const bool last = px <= m_floor || px == 1;
+        const bool last = px <= floorPixels;
         heights = rowHeights(font, pad, widths, last ? INT_MAX : room);
         qint64 sum = 0;
         for (int h : heights)
             sum += h;
-        allRows = heights.size() == m->rowCount() && sum <= room;
-        if (allRows || last)
+        if (last || (heights.size() == m->rowCount() && sum <= room))
             break;
     }
     header->setFixedHeight(headerHeight);
@@ -253,10 +280,41 @@ void TViewFitter::fit()
     m_pages.append({first, int(heights.size()) - first});
     m_fitting = false;
     showPage(0);
+    fitTitle();
     if (m_pages.size() > 1)
         m_timer->start();
     else
         m_timer->stop();
+}
+
+void TViewFitter::fitTitle()
+{
+    if (!m_title || m_fittingTitle)
+        return;
+    m_fittingTitle = true;
+    const int pages = int(m_pages.size());
+    // The mark takes the same room on the left as on the right, so the title stays centred.
+    int markRoom = 0;
+    if (pages > 1) {
+        QFont markFont = m_titleBase;
+        markFont.setPixelSize(std::max(QFontInfo(m_grid->font()).pixelSize(), QFontInfo(m_titleBase).pixelSize() / 2));
+        m_mark->setFont(markFont);
+        const int gap = QFontMetrics(markFont).horizontalAdvance(u' ');
+        markRoom = QFontMetrics(markFont).horizontalAdvance(PageMark(pages - 1, pages)) + 2 * gap;
+        m_mark->setText(PageMark(m_page, pages));
+        m_mark->setGeometry(m_title->width() - markRoom, 0, markRoom - gap, m_title->height());
+    }
+    m_mark->setVisible(pages > 1);
+    m_title->setContentsMargins(markRoom, 0, markRoom, 0);
+    const int room = m_title->contentsRect().width() - 2 * m_title->margin() - 2 * m_title->indent();
+    QFont font = m_titleBase;
+    for (int px = std::max(1, QFontInfo(m_titleBase).pixelSize()); px > 1; --px) {
+        font.setPixelSize(px);
+        if (QFontMetricsF(font).horizontalAdvance(m_title->text()) <= room)
+            break;
+    }
+    m_title->setFont(font);
+    m_fittingTitle = false;
 }
 
 void TViewFitter::showPage(int page)
@@ -269,6 +327,8 @@ void TViewFitter::showPage(int page)
     for (int r = 0; r < rows; ++r)
         m_grid->setRowHidden(r, r < first || r >= first + count);
     m_grid->scrollToTop();
+    if (m_mark && m_pages.size() > 1)
+        m_mark->setText(PageMark(m_page, int(m_pages.size())));
 }
 
 TViewFitter* fitterOf(const QTableView* grid)
@@ -395,7 +455,7 @@ void FillGrid(QTableView* grid, const Data& data)
         fitter->fit();
 }
 
-void FitToView(QTableView* grid, int floorPixels, int pageMilliseconds)
+void FitToView(QTableView* grid, QLabel* title, int floorPixels, int pageMilliseconds)
 {
     if (!grid || fitterOf(grid))
         return;
@@ -405,8 +465,11 @@ void FitToView(QTableView* grid, int floorPixels, int pageMilliseconds)
     grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     grid->horizontalHeader()->setMinimumHeight(0);
+    // The fitter keeps each column as wide as its values need; the header's own minimum (the
+    // widest glyph of the face) would widen the narrow ones past the view's edge.
+    grid->horizontalHeader()->setMinimumSectionSize(1);
     grid->verticalHeader()->setMinimumSectionSize(1);
-    auto* fitter = new TViewFitter(grid, floorPixels, pageMilliseconds);
+    auto* fitter = new TViewFitter(grid, title, floorPixels, pageMilliseconds);
     fitter->fit();
 }
 
@@ -420,6 +483,11 @@ int CurrentPage(const QTableView* grid)
 {
     const TViewFitter* fitter = fitterOf(grid);
     return fitter ? fitter->page() : 0;
+}
+
+QString PageMark(int page, int pages)
+{
+    return QStringLiteral("第%1/%2页").arg(page + 1).arg(pages);
 }
 
 } // namespace ResultsTable

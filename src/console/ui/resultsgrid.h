@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 
+class QLabel;
 class QTableView;
 
 namespace ResultsTable {
@@ -41,14 +42,19 @@ void SetupGrid(QTableView* grid);
 // For a screen that nobody scrolls (the room's): from now on the grid lays its table out for its
 // own size whenever it is filled, shown or resized. The columns share the grid's width in the
 // proportions of their designed widths, each at least as wide as its longest amount, code or
-// heading word, so that nothing is cut and no figure breaks over two lines; rows take the lines
-// their names wrap to. When the table is taller than the grid, the font shrinks, not below
-// `floorPixels`; past that the rows are shown page by page, each page for `pageMilliseconds`,
-// the heading on every page and the totals on the last.
-void FitToView(QTableView* grid, int floorPixels, int pageMilliseconds = 10000);
+// heading word, so that nothing is cut and no figure breaks over two lines; rows are at least
+// their designed height and take the lines their names wrap to. The body keeps the grid's own
+// face; only a grid given `floorPixels` above 0 (the operator's third-size copy) shrinks it, not
+// below that. Rows that do not fit are shown page by page, each page for `pageMilliseconds`, the
+// heading on every page and the totals on the last. `title`, when given, stays on one line,
+// shrunk to the width when it is longer, with the page mark ("第1/3页") at its right while the
+// table has more than one page.
+void FitToView(QTableView* grid, QLabel* title = nullptr, int floorPixels = 0, int pageMilliseconds = 10000);
 // Pages of a fitted grid (1 when every row shows at once; 0 for a grid that is not fitted) and
 // the one in view.
 int PageCount(const QTableView* grid);
 int CurrentPage(const QTableView* grid);
+// The page mark of a page (0-based) of `pages`.
+QString PageMark(int page, int pages);
 
 } // namespace ResultsTable

@@ -229,9 +229,14 @@ bool TResultsPage::ReadySaleSuccess(const QString& buyer, const QString& codeOrN
         f.SaleType = cmbSaleStu->currentIndex() + 1;
     f.Buyer = buyer;
     f.CodeOrName = codeOrName;
-    const Result<TRowSet> rows = ResultsStore::List(f, chkShowAll->isChecked() ? 0 : ListedRows);
+    // "显示全部" shows the first screen at once and reads on as the list is scrolled.
+    const bool readOn = chkShowAll->isChecked();
+    const int first = readOn ? FetchedRows : ListedRows;
+    const Result<TRowSet> rows = ResultsStore::List(f, first);
     m_filter = f;
     m_partial = false;
+    m_readOn = false;
+    m_sortedIds.clear();
     if (!rows) {
         ShowRows(rows, false);
         qWarning() << "results page: list not read:" << rows.error();
@@ -239,7 +244,7 @@ bool TResultsPage::ReadySaleSuccess(const QString& buyer, const QString& codeOrN
         return false;
     }
     // The footer counts and sums every row of the filter, not only those listed.
-    if (!chkShowAll->isChecked() && rows->rows.size() >= ListedRows) {
+    if (rows->rows.size() >= first) {
         const Result<TResultsTotals> totals = ResultsStore::Totals(f);
         if (!totals) {
             ShowRows(rows, false);
@@ -249,8 +254,10 @@ bool TResultsPage::ReadySaleSuccess(const QString& buyer, const QString& codeOrN
         }
         m_partial = true;
         m_totals = *totals;
+        m_readOn = readOn;
     }
     ShowRows(rows, false);
+    ReadOnAsScrolled();
     return true;
 }
 
@@ -270,14 +277,64 @@ void TResultsPage::SortWholeFilter(int column)
     if (!m_partial || DBGridEh6->sortColumn() != column)
         return;
     const bool ascending = DBGridEh6->sortMarker() == DataGrid::Marker::Down;
-    const Result<TRowSet> all = ResultsStore::List(m_filter);
-    if (!all) {
-        qWarning() << "results page: list not read for sorting:" << all.error();
+    // The whole filter is put in order by the column's values alone; only the rows shown are
+    // read whole.
+    const Result<TRowSet> values = ResultsStore::SortValues(m_filter, DBGridEh6->column(column).Field);
+    if (!values) {
+        qWarning() << "results page: list not read for sorting:" << values.error();
         ShowError(MsgReadError, this);
         return;
     }
-    ShowRows(FirstRowsSorted(*all, *DBGridEh6, column, ascending, ListedRows), true);
+    const TRowSet sorted = FirstRowsSorted(*values, *DBGridEh6, column, ascending, m_readOn ? 0 : ListedRows);
+    QList<int> ids;
+    ids.reserve(sorted.rows.size());
+    for (const QVariantList& row : sorted.rows)
+        ids.append(row.value(0).toInt());
+    const Result<TRowSet> first = ResultsStore::Rows(ids.mid(0, m_readOn ? FetchedRows : ListedRows));
+    if (!first) {
+        qWarning() << "results page: sorted rows not read:" << first.error();
+        ShowError(MsgReadError, this);
+        return;
+    }
+    m_sortedIds = ids;
+    m_nextSorted = int(std::min<qsizetype>(ids.size(), m_readOn ? FetchedRows : ListedRows));
+    ShowRows(first, true);
     DBGridEh6->sortByColumn(column, ascending);
+    ReadOnAsScrolled();
+}
+
+void TResultsPage::ReadOnAsScrolled()
+{
+    m_moreToRead = m_readOn;
+    if (m_readOn)
+        DBGridEh6->model()->setMoreRows([this] { return NextRows(); });
+}
+
+QList<QVariantList> TResultsPage::NextRows()
+{
+    if (!m_moreToRead)
+        return {};
+    Result<TRowSet> rows = TRowSet{};
+    if (m_sortedIds.isEmpty()) {
+        // In the list's own order the next rows are those older than the oldest listed.
+        const TRowSet& listed = DBGridEh6->model()->rowSet();
+        const int oldest = listed.value(int(listed.rows.size()) - 1, QStringLiteral("ID")).toInt();
+        if (oldest > 0)
+            rows = ResultsStore::List(m_filter, FetchedRows, oldest);
+        m_moreToRead = rows && rows->rows.size() >= FetchedRows;
+    } else {
+        const QList<int> ids = m_sortedIds.mid(m_nextSorted, FetchedRows);
+        rows = ResultsStore::Rows(ids);
+        m_nextSorted += int(ids.size());
+        m_moreToRead = m_nextSorted < m_sortedIds.size();
+    }
+    if (!rows) {
+        m_moreToRead = false;
+        qWarning() << "results page: further rows not read:" << rows.error();
+        ShowError(MsgReadError, this);
+        return {};
+    }
+    return rows->rows;
 }
 
 bool TResultsPage::cmdQueryClick()
@@ -321,21 +378,13 @@ void TResultsPage::UpdateButtons()
 
 void TResultsPage::ShowSaleType(int saleType)
 {
+    // The row changes where it stands; the list is not read again, so its footer stays that of
+    // the filter as loaded.
     const int row = DBGridEh6->currentRow();
-    const int id = DBGridEh6->currentID();
-    TRowSet rows = DBGridEh6->model()->rowSet();
-    const int idField = DBGridEh6->model()->fieldIndex(QStringLiteral("ID"));
-    const int typeField = DBGridEh6->model()->fieldIndex(QStringLiteral("SaleType"));
-    if (row < 0 || idField < 0 || typeField < 0)
+    if (row < 0)
         return;
-    for (QVariantList& r : rows.rows)
-        if (r.value(idField).toInt() == id)
-            r[typeField] = saleType;
-    const int sortColumn = DBGridEh6->sortColumn();
-    const bool ascending = DBGridEh6->sortMarker() == DataGrid::Marker::Down;
-    ShowRows(rows, true);
-    if (sortColumn >= 0)
-        DBGridEh6->sortByColumn(sortColumn, ascending);
+    DBGridEh6->setValue(row, QStringLiteral("SaleType"), saleType);
+    dsSaleSuccessAfterScroll();
 }
 
 void TResultsPage::cmdFQClick()

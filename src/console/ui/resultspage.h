@@ -50,6 +50,9 @@ public:
 
     // Rows listed unless "显示全部" is ticked: the newest of the filter.
     static constexpr int ListedRows = 500;
+    // With "显示全部" the list reads its rows as it is scrolled, this many at a time: the first
+    // screen at once, the rest when it comes into view.
+    static constexpr int FetchedRows = 100;
 
     static const QString MsgReadError;
     static const QString MsgUpdateError;
@@ -63,6 +66,9 @@ private:
     // A title click on a page of the filter: the page becomes the first rows of the whole
     // filter in that column's order.
     void SortWholeFilter(int column);
+    // From now on the list reads the rows that follow its own as it is scrolled.
+    void ReadOnAsScrolled();
+    QList<QVariantList> NextRows();
     void UpdateButtons();
     // The current row's result changed in the database: the row shows it without a reload.
     void ShowSaleType(int saleType);
@@ -80,6 +86,12 @@ private:
     TResultsFilter m_filter;
     bool m_partial = false;
     TResultsTotals m_totals;
+    // Reading on as the list is scrolled ("显示全部"): whether rows may follow, and after a
+    // title click the whole filter's IDs in that order with the next one to read.
+    bool m_readOn = false;
+    bool m_moreToRead = false;
+    QList<int> m_sortedIds;
+    int m_nextSorted = 0;
     DataGrid* DBGridEh6 = nullptr;
     QPushButton* cmdFQ = nullptr;
     QPushButton* cmdDetail = nullptr;

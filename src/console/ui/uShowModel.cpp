@@ -174,9 +174,9 @@ QFont itemFont(const TDisplayText& t, int scaleDiv)
 // the outermost pixels), in full-size pixels.
 constexpr int ScreenEdge = 16;
 
-// The smallest face the results table takes on the room's screen before it pages: three
-// quarters of the forms' 9 pt.
-constexpr int ResultsFloorPixels = 9;
+// The smallest face of the results table in the operator's third-size copy; the room's keeps
+// the grid's own.
+constexpr int SmallResultsFloorPixels = 4;
 
 int clampInt(qint64 v)
 {
@@ -359,15 +359,13 @@ void TfrmSHowModel::buildControls()
         titleFont.setPixelSize(33);
     PanelCGTitle->setFont(titleFont);
     PanelCGTitle->setMinimumHeight(SmallMode ? 16 : 48);
-    // A meeting name longer than the screen goes on over a second line instead of off both sides.
-    PanelCGTitle->setWordWrap(true);
     Grid = new QTableView(PanelCG);
     Grid->setObjectName(QStringLiteral("Grid"));
     ResultsTable::SetupGrid(Grid);
     // Nobody scrolls the room's table: it is laid out for the window it fills (the designer's
     // copy is never shown, so it stays as set up).
     if (isDisplay())
-        ResultsTable::FitToView(Grid, SmallMode ? 4 : ResultsFloorPixels);
+        ResultsTable::FitToView(Grid, PanelCGTitle, SmallMode ? SmallResultsFloorPixels : 0);
     Grid->viewport()->installEventFilter(this);
     cgLayout->addWidget(PanelCGTitle);
     cgLayout->addWidget(Grid, 1);

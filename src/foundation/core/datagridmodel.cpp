@@ -184,10 +184,39 @@ bool DataGridModel::prependRow(const QVariantList& row)
     return true;
 }
 
+void DataGridModel::setMoreRows(std::function<QList<QVariantList>()> more)
+{
+    m_more = std::move(more);
+}
+
+bool DataGridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && m_open && m_more && !m_fetching;
+}
+
+void DataGridModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    // The reader may show a message on failure, whose event loop must not ask again meanwhile.
+    m_fetching = true;
+    QList<QVariantList> rows = m_more();
+    m_fetching = false;
+    if (rows.isEmpty()) {
+        m_more = nullptr;
+        return;
+    }
+    const int first = int(m_rows.rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    m_rows.rows.append(std::move(rows));
+    endInsertRows();
+}
+
 void DataGridModel::load(TRowSet rows, bool open, const QString& error)
 {
     Q_EMIT aboutToLoad();
     beginResetModel();
+    m_more = nullptr;
     m_rows = std::move(rows);
     m_open = open;
     m_lastError = error;

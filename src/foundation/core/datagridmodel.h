@@ -104,6 +104,12 @@ public:
     // Puts one row of the loaded fields in front of the others (a new bid on top of the log);
     // false, and nothing changed, when the model is not open or the row does not fit its fields.
     bool prependRow(const QVariantList& row);
+    // For a list read a part at a time as it is scrolled: `more` gives the rows (of the loaded
+    // fields) that follow those loaded, none once every row is in; the views ask for them when
+    // their last row comes into view (canFetchMore, fetchMore). The next load ends it.
+    void setMoreRows(std::function<QList<QVariantList>()> more);
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
     void clear();                                   // no rows, not open
     bool isOpen() const { return m_open; }          // the last load succeeded
     QString lastError() const { return m_lastError; }
@@ -149,6 +155,8 @@ private:
     bool m_open = false;
     QString m_lastError;
     QHash<QString, QVariant> m_footerValues;
+    std::function<QList<QVariantList>()> m_more;
+    bool m_fetching = false;
 };
 
 // Title-click sorting of a DataGridModel: sorts by the fields' values (not their shown texts)
