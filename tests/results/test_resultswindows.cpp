@@ -41,6 +41,48 @@ QString now()
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
 }
 
+// The bill numbers of the list as it shows them.
+QStringList shownBills(const DataGrid* grid)
+{
+    QStringList out;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        out << grid->value(r, "BillID").toString();
+    return out;
+}
+
+// "B<first>" to "B<last>", counting up or down.
+QStringList billsFrom(int first, int last)
+{
+    QStringList out;
+    for (int i = first; first <= last ? i <= last : i >= last; i += first <= last ? 1 : -1)
+        out << QStringLiteral("B%1").arg(i);
+    return out;
+}
+
+// Ctrl+End in the list, `times` times (0: as often as the list grows).
+void pressCtrlEnd(DataGrid* grid, int times = 0)
+{
+    QTableView* view = grid->view();
+    view->setFocus();
+    for (int i = 0, before = -1; times > 0 ? i < times : grid->rowCount() != before; ++i) {
+        before = grid->rowCount();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Clicks the column's title until the list is sorted the way wanted; the order a click gives
+// follows the toggle all lists share.
+bool sortByTitle(DataGrid* grid, const char* field, DataGrid::Marker wanted)
+{
+    const int column = grid->columnIndex(QLatin1String(field));
+    QHeaderView* header = grid->header();
+    const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+    for (int clicks = 0; clicks < 2 && (clicks == 0 || grid->sortMarker() != wanted); ++clicks)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    return grid->sortColumn() == column && grid->sortMarker() == wanted;
+}
+
 class PageControls : public ControlFinder {
 public:
     using ControlFinder::ControlFinder;
@@ -90,6 +132,8 @@ private Q_SLOTS:
     void listTotalsAndBidsOfTheRow();
     void longListShowsTheNewestWithWholeTotals();
     void showAllReadsOnAsTheListIsScrolled();
+    void rowsReadOnShowTheirAmountsWhole();
+    void titleClickAfterReadingOnFollowsTheFirstRow();
     void abandonRestoreAndRefusedRestore();
     void topBarReloadIgnoresTypedTexts();
     void lotAndListButtonsOpenTheirWindows();
@@ -277,30 +321,8 @@ void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
         return out;
     };
     const QStringList whole = {"700条", "171.7450", "2453.50", "3.50"};
-    auto bills = [grid] {
-        QStringList out;
-        for (int r = 0; r < grid->rowCount(); ++r)
-            out << grid->value(r, "BillID").toString();
-        return out;
-    };
-    auto billsFrom = [](int first, int last) {
-        QStringList out;
-        for (int i = first; first <= last ? i <= last : i >= last; i += first <= last ? 1 : -1)
-            out << QStringLiteral("B%1").arg(i);
-        return out;
-    };
-    // Ctrl+End in the list, as often as the list grows.
-    auto scrollToTheEnd = [&] {
-        QTableView* view = grid->view();
-        view->setFocus();
-        for (int before = -1; grid->rowCount() != before;) {
-            before = grid->rowCount();
-            QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-            QCoreApplication::processEvents();
-            if (footers() != whole)
-                break;
-        }
-    };
+    auto bills = [grid] { return shownBills(grid); };
+    auto scrollToTheEnd = [grid] { pressCtrlEnd(grid); };
 
     // The first screen at once, with the whole filter's count and sums.
     QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
@@ -323,15 +345,7 @@ void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
     QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
     QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
     QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
-    const int amount = grid->columnIndex("Total");
-    // The order a click gives follows the toggle all lists share: click until it is the one wanted.
-    auto sortBy = [grid, amount](DataGrid::Marker wanted) {
-        QHeaderView* header = grid->header();
-        const QPoint at(header->sectionViewportPosition(amount) + header->sectionSize(amount) / 2, header->height() / 2);
-        for (int clicks = 0; clicks < 2 && (clicks == 0 || grid->sortMarker() != wanted); ++clicks)
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-        return grid->sortMarker() == wanted;
-    };
+    auto sortBy = [grid](DataGrid::Marker wanted) { return sortByTitle(grid, "Total", wanted); };
     QVERIFY(sortBy(DataGrid::Marker::Down));
     QCOMPARE(bills(), billsFrom(1, 100));
     QCOMPARE(footers(), whole);
@@ -364,6 +378,54 @@ void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
     QCOMPARE(footers(), whole);
     QCOMPARE(m_msgs->texts(), QStringList({"您确认选定成交记录放弃成交吗？\n放弃成交后，将不能再做服务费调整打印，成交确认书打印等操作！",
                                            "您确认选定成交记录恢复成交吗？"}));
+}
+
+void TestResultsWindows::rowsReadOnShowTheirAmountsWhole()
+{
+    // A price wider than any of the first screen's, on the third screen.
+    sevenHundredDeals();
+    QVERIFY(m_app->exec("Update TSaleSuccess Set Price=987654321.5 where BillID='B450'"));
+    auto page = showPage();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
+    pressCtrlEnd(grid, 3);
+    QCOMPARE(grid->rowCount(), 4 * TResultsPage::FetchedRows);
+    const int price = grid->columnIndex("Price");
+    QCOMPARE(grid->value(250, "BillID").toString(), QStringLiteral("B450"));
+    QCOMPARE(grid->shownText(250, price), QStringLiteral("987654321.5000"));
+}
+
+void TestResultsWindows::titleClickAfterReadingOnFollowsTheFirstRow()
+{
+    // B1, the smallest amount, is a deal of its own lot, the one lot with a bid; B401 a no-sale.
+    sevenHundredDeals();
+    const int smallest = m_app->value("Select ID from TSaleSuccess where BillID='B1'").toInt();
+    QVERIFY(m_app->exec("Update TSaleSuccess Set ResID=?, SaleType=1 where ID=?", {m_lotB, smallest}));
+    QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, OcrOrder, HPCode, Total, OcrTime) values (?, ?, 1, 1, 1, ?)",
+                        {m_pub, m_lotB, now()}));
+    auto page = showPage();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
+    // The clerk reads on to the fourth screen, landing on B401.
+    pressCtrlEnd(grid, 3);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B401"));
+    QVERIFY(!ui.cmdFQ->isEnabled());
+    QCOMPARE(ui.DBGridEh7->rowCount(), 0);
+
+    // Ascending by the amount the list starts again from its first screen, on B1, and the bids
+    // and buttons are B1's.
+    QVERIFY(sortByTitle(grid, "Total", DataGrid::Marker::Down));
+    QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
+    QCOMPARE(grid->currentRow(), 0);
+    QCOMPARE(grid->selectedIDs(), QList<int>{smallest});
+    QCOMPARE(ui.DBGridEh7->rowCount(), 1);
+    QVERIFY(ui.cmdFQ->isEnabled());
+    QCOMPARE(ui.cmdFQ->text(), QStringLiteral("放弃成交"));
+    QCOMPARE(m_msgs->size(), 0);
 }
 
 void TestResultsWindows::abandonRestoreAndRefusedRestore()

@@ -361,6 +361,11 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     connect(m_model, &DataGridModel::aboutToLoad, this, &DataGrid::onAboutToLoad);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnLayout);
     connect(m_model, &DataGridModel::loaded, this, &DataGrid::onLoaded);
+    // Rows a list reads on as it is scrolled may hold wider values than those it was fitted to.
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_loading)
+            refitColumns();
+    });
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section) {
