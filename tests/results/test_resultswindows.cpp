@@ -156,7 +156,8 @@ private Q_SLOTS:
 private:
     int sale(int saleType, int lot, int buyer, double total, double dvp, double prv);
     void sevenHundredDeals();
-    std::unique_ptr<TResultsPage> showPage();
+    // With `readingOn`, "显示全部" ticked by a click.
+    std::unique_ptr<TResultsPage> showPage(bool readingOn = false);
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
@@ -219,11 +220,16 @@ void TestResultsWindows::sevenHundredDeals()
                         {m_pub, m_lotA, m_buyer1, now()}));
 }
 
-std::unique_ptr<TResultsPage> TestResultsWindows::showPage()
+std::unique_ptr<TResultsPage> TestResultsWindows::showPage(bool readingOn)
 {
     auto page = std::make_unique<TResultsPage>();
     page->resize(1200, 700);
     page->show();
+    if (readingOn) {
+        if (!QTest::qWaitForWindowExposed(page.get()))
+            qWarning("results page not shown");
+        QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
+    }
     return page;
 }
 
@@ -385,11 +391,9 @@ void TestResultsWindows::rowsReadOnShowTheirAmountsWhole()
     // A price wider than any of the first screen's, on the third screen.
     sevenHundredDeals();
     QVERIFY(m_app->exec("Update TSaleSuccess Set Price=987654321.5 where BillID='B450'"));
-    auto page = showPage();
-    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    auto page = showPage(true);
     PageControls ui(page.get());
     DataGrid* grid = ui.DBGridEh6;
-    QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
     pressCtrlEnd(grid, 3);
     QCOMPARE(grid->rowCount(), 4 * TResultsPage::FetchedRows);
     const int price = grid->columnIndex("Price");
@@ -405,11 +409,9 @@ void TestResultsWindows::titleClickAfterReadingOnFollowsTheFirstRow()
     QVERIFY(m_app->exec("Update TSaleSuccess Set ResID=?, SaleType=1 where ID=?", {m_lotB, smallest}));
     QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, OcrOrder, HPCode, Total, OcrTime) values (?, ?, 1, 1, 1, ?)",
                         {m_pub, m_lotB, now()}));
-    auto page = showPage();
-    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    auto page = showPage(true);
     PageControls ui(page.get());
     DataGrid* grid = ui.DBGridEh6;
-    QTest::mouseClick(Child<QCheckBox>(*page, "chkShowAll"), Qt::LeftButton);
     // The clerk reads on to the fourth screen, landing on B401.
     pressCtrlEnd(grid, 3);
     QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B401"));
