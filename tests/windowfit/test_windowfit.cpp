@@ -9,12 +9,15 @@
 #include "salestats.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "uClientList.h"
 #include "uEditAPub.h"
 #include "uEditARes.h"
 #include "uJSQuery.h"
 #include "uLiveBid.h"
 #include "uMain.h"
 #include "uMastPriceEdit.h"
+#include "uPMCGList.h"
+#include "uProviderList.h"
 #include "uRegZGEnsureEdit.h"
 #include "uRegisterEdit.h"
 #include "uSaleCount.h"
@@ -32,6 +35,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -275,6 +279,9 @@ void TestWindowFit::listsShowNamesAndAmounts_data()
         {"consignor settlement's parties", "DBGridEh2", {"Name"}, {}},
         {"deal statistics", "DBGridEh2", {SaleStats::FindLevel1(3)->caption},
          {SaleStats::CountColumn, SaleStats::TotalColumn, SaleStats::FeeColumn}},
+        {"results summary", "DBGridEh1", {"PMHName"}, {"PubCode"}},
+        {"bidders", "DBGridEh1", {"Name"}, {"Code"}},
+        {"consignors", "DBGridEh1", {"Name"}, {"Code"}},
     };
     for (const char* screen : {"A", "B"})
         for (bool maximised : {false, true})
@@ -317,6 +324,31 @@ void TestWindowFit::listsShowNamesAndAmounts()
         QVERIFY(ShowOn(stats, screen, maximised));
         stats->findChild<QRadioButton*>(QStringLiteral("sbLevel1_3"))->click();
         QVERIFY(stats->Count());
+        auto* tabs = stats->findChild<QTabWidget*>();
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        Shoot(stats, QStringLiteral("chart-%1%2").arg(screen, maximised ? "-max" : ""));
+        tabs->setCurrentIndex(0);
+    } else if (window == u"results summary") {
+        // Opened from the console's menu, on the console's screen.
+        auto* console = new TfrmMainPM;
+        w.reset(console);
+        QVERIFY(ShowOn(console, screen, false));
+        auto* summary = new TfrmPMCGList(console);
+        QVERIFY(PutOn(summary, screen));
+        QVERIFY(summary->ReadyData());
+        QVERIFY(ShowOn(summary, screen, maximised));
+        QVERIFY(ScreenNamed(screen)->availableGeometry().contains(summary->frameGeometry()));
+    } else if (window == u"bidders" || window == u"consignors") {
+        TListWindow* parties = nullptr;
+        if (window == u"bidders")
+            parties = new TfrmCLientList(TfrmCLientList::Use::Manage);
+        else
+            parties = new TfrmProviderList;
+        w.reset(parties);
+        QVERIFY(parties->Reload());
+        QVERIFY(ShowOn(parties, screen, maximised));
     } else {
         auto* settle = new TfrmJSQuery(window.startsWith(u"buyer") ? SettleSide::Buyer : SettleSide::Consignor);
         w.reset(settle);
@@ -324,11 +356,14 @@ void TestWindowFit::listsShowNamesAndAmounts()
         QVERIFY(ShowOn(settle, screen, maximised));
         QVERIFY(ScreenNamed(screen)->availableGeometry().contains(settle->frameGeometry()));
     }
-    auto* list = w->findChild<DataGrid*>(grid);
+    QWidget* shown = w.get();
+    if (window == u"results summary")
+        shown = w->findChild<TfrmPMCGList*>();
+    auto* list = shown->findChild<DataGrid*>(grid);
     QVERIFY(list);
     QTRY_VERIFY(list->isVisible() && list->rowCount() > 0);
     QCoreApplication::processEvents();
-    Shoot(w.get(), QStringLiteral("list-%1-%2%3").arg(window, screen, maximised ? "-max" : "").replace(u' ', u'-'));
+    Shoot(shown, QStringLiteral("list-%1-%2%3").arg(window, screen, maximised ? "-max" : "").replace(u' ', u'-'));
     const QString fault = ListFault(*list, names, others);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // The registrations are short enough to show every column without scrolling.
