@@ -142,6 +142,23 @@ QString ListFault(const DataGrid& grid, const QStringList& names, const QStringL
     return {};
 }
 
+// Why the string grid's cell does not show what the user must read ("" when it does): a code or
+// an amount whole, a name whole or to at least eight characters, inside the grid's view.
+QString TableCellFault(const QTableWidget& table, int row, int column, bool isName)
+{
+    const QString whole = table.item(row, column) ? table.item(row, column)->text() : QString();
+    const QRect cell = table.visualRect(table.model()->index(row, column));
+    if (!table.viewport()->rect().contains(cell))
+        return QStringLiteral("\"%1\" lies outside the list's view").arg(whole);
+    // The item delegate's text room: the cell less the style's text margin on either side.
+    const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    const QString shown = table.fontMetrics().elidedText(whole, table.textElideMode(), cell.width() - 2 * margin);
+    const bool cutName = isName && shown.endsWith(Ellipsis) && shown.size() - 1 >= NameFloor;
+    if (shown != whole && !cutName)
+        return QStringLiteral("shows \"%1\" of \"%2\"").arg(shown, whole);
+    return {};
+}
+
 // Why the box does not show its whole text ("" when it does).
 QString BoxFault(QWidget* box)
 {
@@ -206,8 +223,19 @@ Sale LongSale(TestAppDir& app)
     const int joint1 = app.insert("Insert into TBuy (UserType, Name, Code) values (0, '广州市天河区珠江新城投资控股集团有限公司', 'B-000457')").toInt();
     const int joint2 = app.insert("Insert into TBuy (UserType, Name, Code) values (0, '深圳市南山区前海深港现代服务业合作区实业有限公司', 'B-000458')").toInt();
     s.registration = app.insert("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, EarnestMoney, AllPP) "
-                                "values ('BM202612-0001', ?, ?, 'HDPM-2026-018', 889, 1234.5678, 1)",
+                                "values ('BM202612-0001', ?, ?, 'HDPM-2026-018', 889, 1234.5678, 0)",
                                 {s.buyer, s.pub}).toInt();
+    for (const auto& [lot, code] : {std::pair{s.lot, "HD2026018-001"}, std::pair{s.nextLot, "HD2026018-002"}})
+        app.exec("Insert into TRegisterResDetail (MainID, ResID, PMSort, ResCode, ResName, EarnestMoney) "
+                 "values (?, ?, 1, ?, ?, 1234.5678)",
+                 {s.registration, lot, code, LongLotName});
+    app.exec("Insert into TResPara (ResID, ParaName, ParaValue, Unit) values (?, '土地使用权面积（不含地下车位及配套设施）', "
+             "'12345678.9012', '平方米')",
+             {s.lot});
+    app.exec("Insert into TResFJ (MainID, FJType, FJName, FileName) values (?, 1, ?, 'plan.rvf')",
+             {s.lot, LongLotName + QStringLiteral("规划图")});
+    app.exec("Insert into TPubModel (MainID, UseStep, ModelID, ModelName) values (?, 0, 1, ?)",
+             {s.pub, LongPubName + QStringLiteral("竞价显示模板")});
     app.exec("Insert into THP (HPCode) values (889)");
     for (int joint : {joint1, joint2})
         app.exec("Insert into TRegisterUnionDetail (MainID, DvpID, DvpName) values (?, ?, (Select Name from TBuy where ID=?))",
@@ -512,6 +540,15 @@ void TestWindowFit::editorsShowWholeNames()
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
     if (window == u"registration") {
+        // The chosen lots by code, name and deposit.
+        auto* lots = dlg->findChild<QTableWidget*>(QStringLiteral("DBGridEh1"));
+        QVERIFY(lots);
+        QCOMPARE(lots->rowCount(), 2);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const QString fault = TableCellFault(*lots, r, c, c == 1);
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            }
         // Both joint bidders in whole rows.
         auto* joint = dlg->findChild<QTableWidget*>(QStringLiteral("DBGridEh2"));
         QVERIFY(joint);
