@@ -307,6 +307,10 @@ void TestWindowFit::listsShowNamesAndAmounts_data()
         {"consignor settlement's parties", "DBGridEh2", {"Name"}, {}},
         {"deal statistics", "DBGridEh2", {SaleStats::FindLevel1(3)->caption},
          {SaleStats::CountColumn, SaleStats::TotalColumn, SaleStats::FeeColumn}},
+        {"deal statistics by announcement", "DBGridEh2", {},
+         {SaleStats::FindLevel1(4)->caption, SaleStats::TotalColumn, SaleStats::FeeColumn}},
+        {"deal statistics by consignor", "DBGridEh2", {SaleStats::FindLevel1(5)->caption},
+         {SaleStats::TotalColumn, SaleStats::FeeColumn}},
         {"results summary", "DBGridEh1", {"PMHName"}, {"PubCode"}},
         {"bidders", "DBGridEh1", {"Name"}, {"Code"}},
         {"consignors", "DBGridEh1", {"Name"}, {"Code"}},
@@ -346,17 +350,23 @@ void TestWindowFit::listsShowNamesAndAmounts()
             auto* live = console->findChild<TLiveBidPage*>();
             QVERIFY(live && live->ChoosePub(m_sale.pub));
         }
-    } else if (window == u"deal statistics") {
+    } else if (window.startsWith(u"deal statistics")) {
         auto* stats = new TfrmSaleCount;
         w.reset(stats);
         QVERIFY(ShowOn(stats, screen, maximised));
-        stats->findChild<QRadioButton*>(QStringLiteral("sbLevel1_3"))->click();
-        QVERIFY(stats->Count());
+        const char* level = window.endsWith(u"announcement") ? "sbLevel1_4"
+                            : window.endsWith(u"consignor")  ? "sbLevel1_5"
+                                                             : "sbLevel1_3";
+        // On the button's mark: a click beside its caption falls outside the button.
+        auto* levelButton = stats->findChild<QRadioButton*>(QLatin1String(level));
+        QTest::mouseClick(levelButton, Qt::LeftButton, {}, QPoint(8, levelButton->height() / 2));
+        QVERIFY(levelButton->isChecked());
+        QTest::mouseClick(stats->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);   // 统计
         auto* tabs = stats->findChild<QTabWidget*>();
         QVERIFY(tabs);
         tabs->setCurrentIndex(1);
         QCoreApplication::processEvents();
-        Shoot(stats, QStringLiteral("chart-%1%2").arg(screen, maximised ? "-max" : ""));
+        Shoot(stats, QStringLiteral("chart-%1-%2%3").arg(level, screen, maximised ? "-max" : ""));
         tabs->setCurrentIndex(0);
     } else if (window == u"results summary") {
         // Opened from the console's menu, on the console's screen.
