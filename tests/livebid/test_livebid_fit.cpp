@@ -1,8 +1,9 @@
 // The live page in the console while a lot runs, as the clerk sees it on the operator's screen
 // (1280 x 1024) and on a 1024 x 768 one, at the size the console opens at and maximised: the
 // running lot's row with its code, name and start price, the paddles, the price boxes, the bid
-// log and the hammer buttons, all at once and without scrolling. The lot has a long code and a
-// name of 60 Chinese characters. Set PM_LIVEFIT_SHOTS to a folder to keep a picture of each.
+// log and the hammer buttons, all at once and without scrolling; once the lot is knocked down
+// or passed, the lot list back at its full height. The lot has a long code and a name of 60
+// Chinese characters. Set PM_LIVEFIT_SHOTS to a folder to keep a picture of each.
 
 #include "chinesedesktop.h"
 #include "datagrid.h"

@@ -2,7 +2,7 @@
 // operator's screen (1280 x 1024) and on a 1024 x 768 one, with long Chinese names and large
 // amounts: the lists' amounts whole and their names to at least eight characters, in view or a
 // sideways scroll away; the bid log's rows without scrolling; whole names in the editors'
-// boxes. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
+// boxes and the registration's chosen lots readable. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
 
 #include "chinesedesktop.h"
 #include "datagrid.h"
