@@ -15,6 +15,7 @@
 #include "designmetrics.h"
 #include "resultsgrid.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -679,8 +680,12 @@ void TestDisplay::resultsTableFitsTheRoomsScreen()
     if (auto* timer = grid->findChild<QTimer*>(QStringLiteral("ResultsPageTimer")))
         timer->setInterval(20);
     QSet<int> seen;
+    const QString shots = qEnvironmentVariable("PM_WINDOWFIT_SHOTS");
     for (int page = 0; page < pages; ++page) {
         QTRY_COMPARE(ResultsTable::CurrentPage(grid), page);
+        if (!shots.isEmpty() && QDir().mkpath(shots))
+            d->grab().save(QStringLiteral("%1/room-results-%2x%3-page%4.png")
+                               .arg(shots).arg(screen.width()).arg(screen.height()).arg(page + 1));
         QVERIFY(mark->isVisible());
         QCOMPARE(mark->text(), QStringLiteral("第%1/%2页").arg(page + 1).arg(pages));
         QVERIFY(mark->geometry().left() >= title->contentsRect().right());

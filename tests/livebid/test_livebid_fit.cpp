@@ -1,8 +1,9 @@
 // The live page in the console while a lot runs, as the clerk sees it on the operator's screen
 // (1280 x 1024) and on a 1024 x 768 one, at the size the console opens at and maximised: the
 // running lot's row with its code, name and start price, the paddles, the price boxes, the bid
-// log and the hammer buttons, all at once and without scrolling. The lot has a long code and a
-// name of 60 Chinese characters. Set PM_LIVEFIT_SHOTS to a folder to keep a picture of each.
+// log and the hammer buttons, all at once and without scrolling; once the lot is knocked down
+// or passed, the lot list back at its full height. The lot has a long code and a name of 60
+// Chinese characters. Set PM_LIVEFIT_SHOTS to a folder to keep a picture of each.
 
 #include "chinesedesktop.h"
 #include "datagrid.h"
@@ -109,16 +110,20 @@ void TestLiveBidFit::runningLotInView_data()
 {
     QTest::addColumn<QString>("screen");
     QTest::addColumn<bool>("maximised");
-    for (const char* screen : {"A", "B"}) {
-        QTest::addRow("opening size, screen %s", screen) << screen << false;
-        QTest::addRow("maximised, screen %s", screen) << screen << true;
-    }
+    QTest::addColumn<bool>("sold");
+    for (const char* screen : {"A", "B"})
+        for (bool maximised : {false, true})
+            for (bool sold : {true, false})
+                QTest::addRow("%s, screen %s, %s", maximised ? "maximised" : "opening size", screen,
+                              sold ? "sold" : "not sold")
+                    << screen << maximised << sold;
 }
 
 void TestLiveBidFit::runningLotInView()
 {
     QFETCH(QString, screen);
     QFETCH(bool, maximised);
+    QFETCH(bool, sold);
 
     QScreen* s = ScreenNamed(screen);
     QVERIFY(s);
@@ -238,10 +243,16 @@ void TestLiveBidFit::runningLotInView()
         QCOMPARE(bids->shownText(0, c), bids->displayText(0, c));
     }
 
-    // The lot ends: the list has its column back, to choose the next lot from.
-    QTest::mouseClick(Child<QPushButton>(*live, "cmdLowPrice"), Qt::LeftButton);
+    // The lot ends, knocked down or not: the list has its column back, to choose the next lot from.
+    QTest::mouseClick(Child<QPushButton>(*live, sold ? "cmdCJ" : "cmdLowPrice"), Qt::LeftButton);
     QTRY_VERIFY(Child<QWidget>(*live, "Panel11")->isHidden());
     QTRY_VERIFY(view->viewport()->height() >= 8 * lots->rowHeight());
+    QTest::qWait(50);
+    if (!shots.isEmpty())
+        console.grab().save(QStringLiteral("%1/live-%2-%3-%4.png")
+                                .arg(shots, maximised ? "max" : "open", screen, sold ? "sold" : "unsold"));
+    const int stateColumn = lots->columnIndex(QStringLiteral("SaleStu"));
+    QCOMPARE(lots->shownText(lots->currentRow(), stateColumn), sold ? QStringLiteral("已成交") : QStringLiteral("流拍"));
     for (const char* name : {"Panel9", "cmdEditStartPrice", "GridBids"})
         QVERIFY2(Child<QWidget>(*live, name)->isVisible(), name);
     QVERIFY(InConsole(Child<QWidget>(*live, "cmdEditStartPrice"), &console).top() > InConsole(lots, &console).bottom());

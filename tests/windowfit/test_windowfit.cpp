@@ -2,19 +2,22 @@
 // operator's screen (1280 x 1024) and on a 1024 x 768 one, with long Chinese names and large
 // amounts: the lists' amounts whole and their names to at least eight characters, in view or a
 // sideways scroll away; the bid log's rows without scrolling; whole names in the editors'
-// boxes. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
+// boxes and the registration's chosen lots readable. Set PM_WINDOWFIT_SHOTS to a folder to keep a picture of each window looked at.
 
 #include "chinesedesktop.h"
 #include "datagrid.h"
 #include "salestats.h"
 #include "sharedstate.h"
 #include "testsupport.h"
+#include "uClientList.h"
 #include "uEditAPub.h"
 #include "uEditARes.h"
 #include "uJSQuery.h"
 #include "uLiveBid.h"
 #include "uMain.h"
 #include "uMastPriceEdit.h"
+#include "uPMCGList.h"
+#include "uProviderList.h"
 #include "uRegZGEnsureEdit.h"
 #include "uRegisterEdit.h"
 #include "uSaleCount.h"
@@ -32,6 +35,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryFile>
 #include <QtTest>
@@ -138,6 +142,23 @@ QString ListFault(const DataGrid& grid, const QStringList& names, const QStringL
     return {};
 }
 
+// Why the string grid's cell does not show what the user must read ("" when it does): a code or
+// an amount whole, a name whole or to at least eight characters, inside the grid's view.
+QString TableCellFault(const QTableWidget& table, int row, int column, bool isName)
+{
+    const QString whole = table.item(row, column) ? table.item(row, column)->text() : QString();
+    const QRect cell = table.visualRect(table.model()->index(row, column));
+    if (!table.viewport()->rect().contains(cell))
+        return QStringLiteral("\"%1\" lies outside the list's view").arg(whole);
+    // The item delegate's text room: the cell less the style's text margin on either side.
+    const int margin = table.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &table) + 1;
+    const QString shown = table.fontMetrics().elidedText(whole, table.textElideMode(), cell.width() - 2 * margin);
+    const bool cutName = isName && shown.endsWith(Ellipsis) && shown.size() - 1 >= NameFloor;
+    if (shown != whole && !cutName)
+        return QStringLiteral("shows \"%1\" of \"%2\"").arg(shown, whole);
+    return {};
+}
+
 // Why the box does not show its whole text ("" when it does).
 QString BoxFault(QWidget* box)
 {
@@ -202,8 +223,19 @@ Sale LongSale(TestAppDir& app)
     const int joint1 = app.insert("Insert into TBuy (UserType, Name, Code) values (0, '广州市天河区珠江新城投资控股集团有限公司', 'B-000457')").toInt();
     const int joint2 = app.insert("Insert into TBuy (UserType, Name, Code) values (0, '深圳市南山区前海深港现代服务业合作区实业有限公司', 'B-000458')").toInt();
     s.registration = app.insert("Insert into TRegisterMain (BillID, DvpID, PubID, PubNo, HPCode, EarnestMoney, AllPP) "
-                                "values ('BM202612-0001', ?, ?, 'HDPM-2026-018', 889, 1234.5678, 1)",
+                                "values ('BM202612-0001', ?, ?, 'HDPM-2026-018', 889, 1234.5678, 0)",
                                 {s.buyer, s.pub}).toInt();
+    for (const auto& [lot, code] : {std::pair{s.lot, "HD2026018-001"}, std::pair{s.nextLot, "HD2026018-002"}})
+        app.exec("Insert into TRegisterResDetail (MainID, ResID, PMSort, ResCode, ResName, EarnestMoney) "
+                 "values (?, ?, 1, ?, ?, 1234.5678)",
+                 {s.registration, lot, code, LongLotName});
+    app.exec("Insert into TResPara (ResID, ParaName, ParaValue, Unit) values (?, '土地使用权面积（不含地下车位及配套设施）', "
+             "'12345678.9012', '平方米')",
+             {s.lot});
+    app.exec("Insert into TResFJ (MainID, FJType, FJName, FileName) values (?, 1, ?, 'plan.rvf')",
+             {s.lot, LongLotName + QStringLiteral("规划图")});
+    app.exec("Insert into TPubModel (MainID, UseStep, ModelID, ModelName) values (?, 0, 1, ?)",
+             {s.pub, LongPubName + QStringLiteral("竞价显示模板")});
     app.exec("Insert into THP (HPCode) values (889)");
     for (int joint : {joint1, joint2})
         app.exec("Insert into TRegisterUnionDetail (MainID, DvpID, DvpName) values (?, ?, (Select Name from TBuy where ID=?))",
@@ -275,6 +307,13 @@ void TestWindowFit::listsShowNamesAndAmounts_data()
         {"consignor settlement's parties", "DBGridEh2", {"Name"}, {}},
         {"deal statistics", "DBGridEh2", {SaleStats::FindLevel1(3)->caption},
          {SaleStats::CountColumn, SaleStats::TotalColumn, SaleStats::FeeColumn}},
+        {"deal statistics by announcement", "DBGridEh2", {},
+         {SaleStats::FindLevel1(4)->caption, SaleStats::TotalColumn, SaleStats::FeeColumn}},
+        {"deal statistics by consignor", "DBGridEh2", {SaleStats::FindLevel1(5)->caption},
+         {SaleStats::TotalColumn, SaleStats::FeeColumn}},
+        {"results summary", "DBGridEh1", {"PMHName"}, {"PubCode"}},
+        {"bidders", "DBGridEh1", {"Name"}, {"Code"}},
+        {"consignors", "DBGridEh1", {"Name"}, {"Code"}},
     };
     for (const char* screen : {"A", "B"})
         for (bool maximised : {false, true})
@@ -311,12 +350,43 @@ void TestWindowFit::listsShowNamesAndAmounts()
             auto* live = console->findChild<TLiveBidPage*>();
             QVERIFY(live && live->ChoosePub(m_sale.pub));
         }
-    } else if (window == u"deal statistics") {
+    } else if (window.startsWith(u"deal statistics")) {
         auto* stats = new TfrmSaleCount;
         w.reset(stats);
         QVERIFY(ShowOn(stats, screen, maximised));
-        stats->findChild<QRadioButton*>(QStringLiteral("sbLevel1_3"))->click();
-        QVERIFY(stats->Count());
+        const char* level = window.endsWith(u"announcement") ? "sbLevel1_4"
+                            : window.endsWith(u"consignor")  ? "sbLevel1_5"
+                                                             : "sbLevel1_3";
+        // On the button's mark: a click beside its caption falls outside the button.
+        auto* levelButton = stats->findChild<QRadioButton*>(QLatin1String(level));
+        QTest::mouseClick(levelButton, Qt::LeftButton, {}, QPoint(8, levelButton->height() / 2));
+        QVERIFY(levelButton->isChecked());
+        QTest::mouseClick(stats->findChild<QPushButton*>(QStringLiteral("Button1")), Qt::LeftButton);   // 统计
+        auto* tabs = stats->findChild<QTabWidget*>();
+        QVERIFY(tabs);
+        tabs->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        Shoot(stats, QStringLiteral("chart-%1-%2%3").arg(level, screen, maximised ? "-max" : ""));
+        tabs->setCurrentIndex(0);
+    } else if (window == u"results summary") {
+        // Opened from the console's menu, on the console's screen.
+        auto* console = new TfrmMainPM;
+        w.reset(console);
+        QVERIFY(ShowOn(console, screen, false));
+        auto* summary = new TfrmPMCGList(console);
+        QVERIFY(PutOn(summary, screen));
+        QVERIFY(summary->ReadyData());
+        QVERIFY(ShowOn(summary, screen, maximised));
+        QVERIFY(ScreenNamed(screen)->availableGeometry().contains(summary->frameGeometry()));
+    } else if (window == u"bidders" || window == u"consignors") {
+        TListWindow* parties = nullptr;
+        if (window == u"bidders")
+            parties = new TfrmCLientList(TfrmCLientList::Use::Manage);
+        else
+            parties = new TfrmProviderList;
+        w.reset(parties);
+        QVERIFY(parties->Reload());
+        QVERIFY(ShowOn(parties, screen, maximised));
     } else {
         auto* settle = new TfrmJSQuery(window.startsWith(u"buyer") ? SettleSide::Buyer : SettleSide::Consignor);
         w.reset(settle);
@@ -324,11 +394,14 @@ void TestWindowFit::listsShowNamesAndAmounts()
         QVERIFY(ShowOn(settle, screen, maximised));
         QVERIFY(ScreenNamed(screen)->availableGeometry().contains(settle->frameGeometry()));
     }
-    auto* list = w->findChild<DataGrid*>(grid);
+    QWidget* shown = w.get();
+    if (window == u"results summary")
+        shown = w->findChild<TfrmPMCGList*>();
+    auto* list = shown->findChild<DataGrid*>(grid);
     QVERIFY(list);
     QTRY_VERIFY(list->isVisible() && list->rowCount() > 0);
     QCoreApplication::processEvents();
-    Shoot(w.get(), QStringLiteral("list-%1-%2%3").arg(window, screen, maximised ? "-max" : "").replace(u' ', u'-'));
+    Shoot(shown, QStringLiteral("list-%1-%2%3").arg(window, screen, maximised ? "-max" : "").replace(u' ', u'-'));
     const QString fault = ListFault(*list, names, others);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
     // The registrations are short enough to show every column without scrolling.
@@ -477,6 +550,15 @@ void TestWindowFit::editorsShowWholeNames()
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
     if (window == u"registration") {
+        // The chosen lots by code, name and deposit.
+        auto* lots = dlg->findChild<QTableWidget*>(QStringLiteral("DBGridEh1"));
+        QVERIFY(lots);
+        QCOMPARE(lots->rowCount(), 2);
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c) {
+                const QString fault = TableCellFault(*lots, r, c, c == 1);
+                QVERIFY2(fault.isEmpty(), qPrintable(fault));
+            }
         // Both joint bidders in whole rows.
         auto* joint = dlg->findChild<QTableWidget*>(QStringLiteral("DBGridEh2"));
         QVERIFY(joint);

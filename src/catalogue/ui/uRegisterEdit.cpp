@@ -190,6 +190,13 @@ TfrmRegisterEdit::TfrmRegisterEdit(int id, QWidget* parent) : TRecordEditor(id, 
     auto* g1 = new QVBoxLayout(GroupBox1);
     DBGridEh1 = MakeGrid(GroupBox1, "DBGridEh1",
                          {QStringLiteral("拍品编号"), QStringLiteral("拍品名称"), QStringLiteral("保证金(万)")});
+    // The lot's name takes the list's room; the code and the deposit are as wide as their values.
+    // Left to the default widths the deposit took the room and the name showed six characters.
+    QHeaderView* lotTitles = DBGridEh1->horizontalHeader();
+    lotTitles->setStretchLastSection(false);
+    lotTitles->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    lotTitles->setSectionResizeMode(1, QHeaderView::Stretch);
+    lotTitles->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     SpeedButton6 = MakeButton(GroupBox1, "SpeedButton6", QStringLiteral("选择"));
     g1->addWidget(DBGridEh1);
     g1->addWidget(SpeedButton6, 0, Qt::AlignLeft);

@@ -33,6 +33,9 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     DBGridEh1->setTitleSort(DataGrid::TitleSort::Toggle);
     DBGridEh1->setColumns({DataGridColumn(QStringLiteral("PubCode"), QStringLiteral("公告号"), 90).elideMiddle(),
                            DataGridColumn(QStringLiteral("PMHName"), QStringLiteral("公告主题"), 140)});
+    // The list is narrow beside the table: its columns fit its width, the code whole and the
+    // announcement's name to at least eight characters, instead of the name lying out of sight.
+    DBGridEh1->setFitToWidth(true);
     (new QVBoxLayout(pubBox))->addWidget(DBGridEh1);
     connect(DBGridEh1, &DataGrid::rowChanged, this, [this](int row) {
         if (row >= 0)

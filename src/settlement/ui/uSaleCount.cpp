@@ -120,6 +120,9 @@ TfrmSaleCount::TfrmSaleCount(QWidget* parent) : QDialog(parent)
     DBGridEh2 = new DataGrid(tablePage);
     DBGridEh2->setObjectName(QStringLiteral("DBGridEh2"));
     DBGridEh2->setTitleSort(DataGrid::TitleSort::Toggle);
+    // The columns fit the table's width: codes and sums whole, names to at least eight
+    // characters and wider where the table has room.
+    DBGridEh2->setFitToWidth(true);
     auto* preview = new QPushButton(QStringLiteral("打印预览"), tablePage);
     preview->setObjectName(QStringLiteral("Button4"));
     connect(preview, &QPushButton::clicked, this, [this] {
@@ -236,6 +239,9 @@ bool TfrmSaleCount::Count()
         DataGridColumn col(c->caption, c->caption, c->width);
         if (c->field == QLatin1String("ResType"))
             col.codes(SaleStats::LotTypeLongNames());
+        // An announcement is told by its whole code.
+        if (c->field == QLatin1String("PubCode"))
+            col.elideMiddle();
         return col;
     };
     columns << category(c1);
