@@ -2,6 +2,7 @@
 
 #include "apppaths.h"
 #include "formats.h"
+#include "sharedroutines.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,17 +72,6 @@ void CrossOff(const QString& folder, const QStringList& paths)
         if (!QFile::remove(journal))
             qWarning() << "cannot remove" << journal;
     }
-}
-
-// Writes the entries of `folder` to the disk; the reason when that failed.
-QString syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    return synced ? QString() : QStringLiteral("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 } // namespace
@@ -229,11 +219,11 @@ Result<QString> TAttachmentStore::Store(const QByteArray* data, const QString& s
             tmp.setAutoRemove(false);
             m_added.append(target);
             // The name itself lasts only once the folder is on the disk.
-            if (const QString error = syncFolder(m_folder); !error.isEmpty()) {
+            if (const int error = SyncFolder(m_folder)) {
                 m_added.removeLast();
                 RemoveAll({target});
                 CrossOff(m_folder, {target});
-                return Fail(error);
+                return Fail(QStringLiteral("%1: %2").arg(m_folder, QString::fromLocal8Bit(std::strerror(error))));
             }
             return name;
         }

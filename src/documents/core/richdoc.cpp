@@ -22,7 +22,6 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -151,17 +150,11 @@ QImage readPicture(QImageReader& reader, QString* why)
     QImage img = reader.read();
     if (why)
         why->clear();
-    const int limitMb = QImageReader::allocationLimit();
-    if (!img.isNull() || !size.isValid() || limitMb <= 0 || !why)
-        return img;
-    const qint64 depth =
-        format == QImage::Format_Invalid ? 32 : std::max(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
-    const qint64 decoded = (qint64(size.width()) * depth + 31) / 32 * 4 * size.height();
-    if (decoded > qint64(limitMb) * 1024 * 1024)
+    if (img.isNull() && why && PictureOverDecodeLimit(size, format))
         *why = QStringLiteral("图片过大（%1 × %2 像素），超出本系统可读取的图片上限：解码后不超过 %3 MB。")
                    .arg(size.width())
                    .arg(size.height())
-                   .arg(limitMb);
+                   .arg(QImageReader::allocationLimit());
     return img;
 }
 

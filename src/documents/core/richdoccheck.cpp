@@ -1,7 +1,10 @@
 #include "richdoccheck.h"
 
+#include <QImageReader>
 #include <QList>
 #include <QTextBoundaryFinder>
+
+#include <algorithm>
 
 namespace {
 
@@ -392,4 +395,13 @@ QString RichDocWordProblem(QStringView text)
 QString RichDocHtmlProblem(QStringView html, const QSet<QString>& entries)
 {
     return HtmlCheck(html, entries).run();
+}
+
+bool PictureOverDecodeLimit(QSize size, QImage::Format format)
+{
+    const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (limit <= 0 || !size.isValid())
+        return false;
+    const qint64 depth = format == QImage::Format_Invalid ? 32 : std::max(1, int(QImage::toPixelFormat(format).bitsPerPixel()));
+    return (qint64(size.width()) * depth + 31) / 32 * 4 * size.height() > limit;
 }

@@ -5,7 +5,9 @@
 // file system. So the HTML text is checked here with a small tokenizer, never by letting a
 // QTextDocument parse or lay it out first.
 
+#include <QImage>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QStringView>
 
@@ -21,6 +23,11 @@ constexpr int MaxWordLength = 10000;
 
 // Empty when no word of `text` (see MaxWordLength) is longer than MaxWordLength.
 QString RichDocWordProblem(QStringView text);
+
+// Whether a picture of `size`, decoding to `format` (Format_Invalid: not known), is larger decoded
+// than Qt's allocation limit (QImageReader::allocationLimit), beyond which Qt refuses to decode
+// it and says no more than that it could not.
+bool PictureOverDecodeLimit(QSize size, QImage::Format format);
 
 // Empty when `html` keeps within the limits and every picture, background and style sheet it
 // refers to is one of `entries` (the pictures of its own archive); otherwise which limit it breaks.

@@ -1059,13 +1059,7 @@ private:
         }
         // Qt decodes no picture beyond its allocation limit: one that would be lost there is
         // refused here, with its size, as the one that makes the document too large.
-        const QImage::Format decodedFormat = reader.imageFormat();
-        const qint64 depth = decodedFormat == QImage::Format_Invalid
-                                 ? 32
-                                 : std::max(1, int(QImage::toPixelFormat(decodedFormat).bitsPerPixel()));
-        const qint64 decodedBytes = (qint64(declared.width()) * depth + 31) / 32 * 4 * declared.height();
-        const qint64 allocationLimit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
-        if (allocationLimit > 0 && decodedBytes > allocationLimit) {
+        if (PictureOverDecodeLimit(declared, reader.imageFormat())) {
             fail(QStringLiteral("a picture of %1 × %2 pixels, more than %3 MB decoded")
                      .arg(declared.width())
                      .arg(declared.height())

@@ -22,8 +22,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 // ---- Text and number helpers -------------------------------------------------------------
 
@@ -342,6 +345,31 @@ bool OpenInIE(const QString& url)
     if (!address.isValid())
         return false;
     return QDesktopServices::openUrl(address);
+}
+
+namespace {
+
+// Opens `folder` and runs `sync` on it: 0, or the error number of whichever failed.
+int SyncOpenedFolder(const QString& folder, int (*sync)(int))
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return errno;
+    const int error = sync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return error;
+}
+
+} // namespace
+
+int SyncFolder(const QString& folder)
+{
+    return SyncOpenedFolder(folder, ::fsync);
+}
+
+int SyncFileSystemOf(const QString& folder)
+{
+    return SyncOpenedFolder(folder, ::syncfs);
 }
 
 void DelayMs(int ms)

@@ -87,6 +87,13 @@ bool CopyFileByStream(const QString& source, const QString& target, QString* err
 // folders stay, and linked folders are not followed. Failures are ignored.
 void DeleteFilesInTree(const QString& folder);
 
+// Writes the entries of `folder` (the names in it, not the files' contents) to the disk, so that
+// a rename or a new file there lasts through a power cut: 0, or the error number.
+int SyncFolder(const QString& folder);
+// Writes everything the file system that holds `folder` has not written yet to the disk: one call
+// instead of one per file and folder. 0, or the error number.
+int SyncFileSystemOf(const QString& folder);
+
 // Loads a BMP file and saves it as JPEG at the default quality (replacing the target);
 // false on any failure, and then an existing target is left as it was.
 bool BmpFileToJpegFile(const QString& bmpFile, const QString& jpegFile);

@@ -369,11 +369,8 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
     connect(m_header, &QHeaderView::sectionResized, this, [this](int section) {
-        if (m_headerPressed && m_fit) {
-            m_userSized = true;
-            if (!m_dragged.contains(section))
-                m_dragged.append(section);
-        }
+        if (m_headerPressed && m_fit && !m_dragged.contains(section))
+            m_dragged.append(section);
     });
     m_view->viewport()->installEventFilter(this);
     m_header->viewport()->installEventFilter(this);
@@ -412,7 +409,6 @@ void DataGrid::changeColumns(const std::function<void()>& change)
     m_loading = true;
     dropSort();
     change();
-    m_userSized = false;
     m_dragged.clear();
     applyColumnLayout();
     if (record >= 0)
@@ -501,7 +497,6 @@ void DataGrid::setFitToWidth(bool on)
 {
     m_fit = on;
     m_header->setTitleWrap(on);
-    m_userSized = false;
     m_dragged.clear();
     if (on)
         refitColumns();
@@ -635,7 +630,7 @@ void DataGrid::refitColumns()
 
 void DataGrid::fitColumns()
 {
-    if (!m_fit || m_userSized || m_inLoad || columnCount() == 0)
+    if (!m_fit || userSized() || m_inLoad || columnCount() == 0)
         return;
     const QFont font = m_view->font();
     const QFontMetrics fm(font);
@@ -822,7 +817,7 @@ void DataGrid::onLoaded()
     QStringList fields;
     for (int i = 0; i < columnCount(); ++i)
         fields.append(column(i).Field);
-    if (fields == m_widthFields && (!m_fit || m_userSized))
+    if (fields == m_widthFields && (!m_fit || userSized()))
         for (int i = 0; i < m_widths.size(); ++i)
             if (m_widths.at(i) > 0)
                 m_header->resizeSection(i, m_widths.at(i));

@@ -241,8 +241,9 @@ private:
     TSortToggle* m_toggle = &TSortToggle::program();
     int m_sortColumn = -1;
     bool m_fit = false;
-    bool m_userSized = false;   // the user dragged a column: fitting stops
-    QList<int> m_dragged;       // the columns the user dragged: they print at that width
+    // The columns the user dragged: fitting stops once there is one, and they print at that width.
+    QList<int> m_dragged;
+    bool userSized() const { return !m_dragged.isEmpty(); }
     bool m_headerPressed = false;
     bool m_inLoad = false;
     // What each column's widest value and footer take, and whether it shows numbers; measured

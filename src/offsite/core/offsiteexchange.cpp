@@ -1,6 +1,7 @@
 #include "offsiteexchange.h"
 
 #include "apppaths.h"
+#include "sharedroutines.h"
 #include "uDM.h"
 
 #include <QDateTime>
@@ -13,13 +14,10 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 namespace {
 
@@ -555,12 +553,7 @@ bool TOffsiteDownload::placeFiles()
     // them commit: one sync of the disk of the data folder instead of one per file and folder.
     if (!m_files.isEmpty()) {
         const QString db = AppFile(QStringLiteral("DB"));
-        const int fd = ::open(QFile::encodeName(db).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        if (!synced)
+        if (const int error = SyncFileSystemOf(db))
             return fail(Store(m_files.first().table), db + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error)));
     }
     return true;

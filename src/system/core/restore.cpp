@@ -3,6 +3,7 @@
 #include "backup.h"
 
 #include "schemaupgrade.h"
+#include "sharedroutines.h"
 #include "uDM.h"
 
 #include <QDir>
@@ -131,15 +132,10 @@ Status extractEntry(zip_t* za, zip_uint64_t index, const QString& target, qint64
 // system costs a commit each.
 Status syncFolderTree(const QString& folder, Cause& cause)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        cause = Cause::Write;
-        return Fail(QStringLiteral("%1: %2").arg(folder, sysError()));
-    }
-    const bool synced = ::syncfs(fd) == 0 && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    if (!synced) {
+    int error = SyncFileSystemOf(folder);
+    if (error == 0)
+        error = SyncFolder(folder);
+    if (error != 0) {
         cause = error == ENOSPC || error == EDQUOT ? Cause::DiskFull : Cause::Write;
         return Fail(QStringLiteral("cannot write %1 to the disk: %2").arg(folder, QString::fromLocal8Bit(std::strerror(error))));
     }
@@ -149,11 +145,8 @@ Status syncFolderTree(const QString& folder, Cause& cause)
 // Makes a rename inside `folder` last.
 void syncFolder(const QString& folder)
 {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0)
-        qWarning() << "cannot sync the folder" << folder << sysError();
-    if (fd >= 0)
-        ::close(fd);
+    if (const int error = SyncFolder(folder))
+        qWarning() << "cannot sync the folder" << folder << std::strerror(error);
 }
 
 // The files below `from` that `to` does not hold yet, hard-linked (copied where links cannot be

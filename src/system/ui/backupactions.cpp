@@ -13,12 +13,11 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
-#include <QProgressDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QtDebug>
-
 
 namespace {
 
