@@ -224,6 +224,7 @@ private Q_SLOTS:
     void ourOwnRtfReadsBack();
     void readsPandocFixtures_data();
     void readsPandocFixtures();
+    void readsWriterNotesAndHiddenText();
     void readsGbkAndUnicodeText();
     void readsWriterFormatsOfChineseText();
     void associatedFormatsFollowTheirScript_data();
@@ -375,6 +376,27 @@ void TestRtf::readsPandocFixtures()
         QVERIFY(t);
         QCOMPARE(cellTexts(t), cells);
     }
+}
+
+// What LibreOffice Writer writes of hidden text, a footnote, an optional hyphen and a table whose
+// first row joins two columns in one cell: the text as printed, the footnote's mark without its
+// body, every cell.
+void TestRtf::readsWriterNotesAndHiddenText()
+{
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::ReadFile(fixture(QStringLiteral("writer-notes.rtf")), doc, &error), qPrintable(error));
+    const QString text = doc.toPlainText();
+    for (const QString& shown : {QStringLiteral("买受人张三丰竞得第一号拍品。"), QStringLiteral("成交价以确认书为准1，佣金另计。"),
+                                 QStringLiteral("auction\u00ADeer")})
+        QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" not in ") + text));
+    for (const QString& unread : {QStringLiteral("内部备注"), QStringLiteral("脚注正文")})
+        QVERIFY2(!text.contains(unread), qPrintable(unread + QStringLiteral(" in ") + text));
+    QTextTable* t = firstTable(doc);
+    QVERIFY(t);
+    QStringList cells = cellTexts(t);
+    cells.removeAll(QStringLiteral("-"));
+    QCOMPARE(cells, QStringList({"号牌", "竞买人", "地址", "八号", "李四", "公司", "北京路1号"}));
 }
 
 void TestRtf::readsGbkAndUnicodeText()

@@ -2,6 +2,8 @@
 # Writes the RTF fixtures that LibreOffice Writer produced (Debian package
 # `libreoffice-writer-nogui`), from the HTML below: Writer keeps the formats of Chinese text
 # apart from those of Latin text and writes them as associated properties (\dbch\ab, \afs).
+# And from the flat ODF document after it: hidden text (\v), a footnote (\chftn), an optional
+# hyphen (\-) and a table whose first row spans two columns with one cell.
 # Only for making the committed files; the tests read those and need no word processor.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -24,3 +26,22 @@ HTML
 soffice --headless -env:UserInstallation="file://$work/profile" --infilter="HTML (StarWriter)" \
   --convert-to rtf --outdir "$work" "$work/writer-formats.html" >/dev/null
 cp "$work/writer-formats.rtf" .
+
+cat > "$work/writer-notes.fodt" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:style="urn:oasis:names:tc:opendocument:xmlns:style:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text">
+<office:automatic-styles>
+<style:style style:name="T1" style:family="text"><style:text-properties text:display="none"/></style:style>
+</office:automatic-styles>
+<office:body><office:text>
+<text:p>买受人张三丰<text:span text:style-name="T1">内部备注不打印</text:span>竞得第一号拍品。</text:p>
+<text:p>成交价以确认书为准<text:note text:id="ftn1" text:note-class="footnote"><text:note-citation>1</text:note-citation><text:note-body><text:p>脚注正文不在正文中</text:p></text:note-body></text:note>，佣金另计。</text:p>
+<text:p>auction&#xAD;eer</text:p>
+<table:table table:name="T"><table:table-column table:number-columns-repeated="4"/>
+<table:table-row><table:table-cell><text:p>号牌</text:p></table:table-cell><table:table-cell table:number-columns-spanned="2"><text:p>竞买人</text:p></table:table-cell><table:covered-table-cell/><table:table-cell><text:p>地址</text:p></table:table-cell></table:table-row>
+<table:table-row><table:table-cell><text:p>八号</text:p></table:table-cell><table:table-cell><text:p>李四</text:p></table:table-cell><table:table-cell><text:p>公司</text:p></table:table-cell><table:table-cell><text:p>北京路1号</text:p></table:table-cell></table:table-row>
+</table:table>
+</office:text></office:body></office:document>
+XML
+soffice --headless -env:UserInstallation="file://$work/profile" --convert-to rtf --outdir "$work" "$work/writer-notes.fodt" >/dev/null
+cp "$work/writer-notes.rtf" .
