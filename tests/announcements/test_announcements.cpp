@@ -6,6 +6,7 @@
 #include "testsupport.h"
 #include "uDM.h"
 #include "uEditAPub.h"
+#include "windowlook.h"
 #include "uPubSelect.h"
 
 #include <QApplication>
@@ -78,6 +79,7 @@ private Q_SLOTS:
     void pickerLoadFailure();
 
     void editorLoadsExistingAnnouncement();
+    void typingInTheOpeningBoxReplacesItsText();
     void editorLoadFailureShowsNothing_data();
     void editorLoadFailureShowsNothing();
     void requiredFields_data();
@@ -235,6 +237,31 @@ void TestAnnouncements::editorLoadsExistingAnnouncement()
     QCOMPARE(m_app->value("Select PubTitle from TPubMain where ID=?", {id}).toString(), QStringLiteral("五月精品专场"));
     QCOMPARE(StoredModels(*m_app, id), (QStringList{"5:竞价模板", "7:成交模板"}));
     QCOMPARE(m_app->count("TPubModel"), 2);
+}
+
+// The editor opens with the announcement's number in its first box: what the clerk types there
+// replaces it, as in a Windows dialog, and the stored announcement keeps the rest.
+void TestAnnouncements::typingInTheOpeningBoxReplacesItsText()
+{
+    InstallWindowLook();   // as the program runs its windows
+    const int id = m_app->insert("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('2024-05', '五月专场', '春季拍卖会')")
+                       .toInt();
+    TfrmEditAPub dlg(id);
+    QVERIFY(dlg.ReadyData());
+    dlg.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dlg));
+    QCoreApplication::processEvents();   // as the window's first moments do before a key comes
+    QCOMPARE(QApplication::focusWidget(), Child<QLineEdit>(dlg, "EditPubCode"));
+    QTest::keyClicks(QApplication::focusWidget(), "2024-06");
+    QCOMPARE(Child<QLineEdit>(dlg, "EditPubCode")->text(), QStringLiteral("2024-06"));
+    // A click places the caret: the next box is typed into where the clerk points.
+    auto* title = Child<QLineEdit>(dlg, "EditPubTitle");
+    QTest::mouseClick(title, Qt::LeftButton, {}, QPoint(title->width() - 4, title->height() / 2));
+    QTest::keyClicks(title, "A");
+    QCOMPARE(title->text(), QStringLiteral("五月专场A"));
+    QVERIFY(dlg.SaveData());
+    QCOMPARE(m_app->value("Select PubCode || '|' || PubTitle || '|' || PMHName from TPubMain where ID=?", {id}).toString(),
+             QStringLiteral("2024-06|五月专场A|春季拍卖会"));
 }
 
 void TestAnnouncements::editorLoadFailureShowsNothing_data()

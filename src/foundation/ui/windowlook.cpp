@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -102,10 +103,17 @@ protected:
             // Tabbing into a box selects all of it with the cursor at the end, which shows the
             // tail; once the box has done so, the same selection runs backwards to the start.
             if (auto* e = qobject_cast<QLineEdit*>(w); e && !IsPartOfAnotherControl(e)) {
+                // The box a window opens in holds all of its text selected, as a Windows dialog
+                // has it: what the clerk types first replaces the stored value, not added to it.
+                const bool opening = static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason &&
+                                     !e->property("pmFocused").toBool() && !e->isReadOnly();
+                e->setProperty("pmFocused", true);
                 QPointer<QLineEdit> box(e);
                 QMetaObject::invokeMethod(
                     e,
-                    [box] {
+                    [box, opening] {
+                        if (box && opening && box->hasFocus() && !box->hasSelectedText())
+                            box->selectAll();
                         if (box && box->hasSelectedText() && box->selectedText() == box->text())
                             box->setSelection(int(box->text().size()), -int(box->text().size()));
                     },
