@@ -21,9 +21,24 @@ user_settings() {
 }
 settings_before=$(user_settings)
 
+# SANE's test backend stops its reader thread with an asynchronous cancel; one that lands inside
+# malloc leaves the thread holding its heap's lock, and the scan test hangs until its time-out (a
+# fault of the backend, not of the program). When that test alone failed, it runs once more; any
+# other failure stands.
+run_suite() {
+  (cd "$1" && ctest --output-on-failure -j "$jobs") && return 0
+  local failed="$1/Testing/Temporary/LastTestsFailed.log"
+  if [ -f "$failed" ] && [ "$(cut -d: -f2 "$failed")" = "test_sanescan" ]; then
+    echo "test_sanescan failed alone (SANE's test backend can hang on a cancel): running it once more" >&2
+    (cd "$1" && ctest --output-on-failure -R '^test_sanescan$')
+    return
+  fi
+  return 1
+}
+
 status=0
-(cd build && ctest --output-on-failure -j "$jobs") || status=1
-(cd build-offsite && ctest --output-on-failure -j "$jobs") || status=1
+run_suite build || status=1
+run_suite build-offsite || status=1
 
 if [ "$(user_settings)" != "$settings_before" ]; then
   echo "The tests changed the user's own Qt settings files:" >&2
