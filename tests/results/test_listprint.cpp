@@ -232,6 +232,8 @@ private Q_SLOTS:
     void longNamesPrintWhole();
     void printedWidthsAreTheDesignedOnes_data();
     void printedWidthsAreTheDesignedOnes();
+    void resultsListFitsTheSheet_data();
+    void resultsListFitsTheSheet();
 
 private:
     // The list of the results page with `deals` deals of nine-digit amounts, printed through
@@ -242,8 +244,8 @@ private:
     void printsWhole(QPushButton& print, const GridPrintData& data, const QString& name);
 
     // An auction of the long names: `deals` lots sold to the two companies in turn, both
-    // registered for it, all today.
-    void insertLongNamedSale(int deals);
+    // registered for it, all today; with `longAmounts` at prices of nine digits before the point.
+    void insertLongNamedSale(int deals, bool longAmounts = false);
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
@@ -393,19 +395,24 @@ void TestListPrint::resultsListReadsTheSameAtEveryResolution()
 void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns_data()
 {
     QTest::addColumn<int>("width");
+    QTest::addColumn<double>("amount");
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<int>("parts");
     // 16 columns of 70 px do not fit portrait at 6 pt, but landscape.
-    QTest::newRow("left to the list") << 70 << int(GridOrientation::Auto) << true << 1;
-    QTest::newRow("portrait asked") << 70 << int(GridOrientation::Portrait) << false << 2;
-    // 16 columns of 130 px fit neither: landscape, on pages of columns.
-    QTest::newRow("too wide for landscape") << 130 << int(GridOrientation::Auto) << true << 2;
+    QTest::newRow("left to the list") << 70 << 1000.0 << int(GridOrientation::Auto) << true << 1;
+    // Asked for portrait, the columns give up width down to their figures.
+    QTest::newRow("portrait asked") << 70 << 1000.0 << int(GridOrientation::Portrait) << false << 1;
+    // 16 columns of 130 px fit neither at 6 pt: landscape, the columns narrowed.
+    QTest::newRow("too wide for landscape") << 130 << 1000.0 << int(GridOrientation::Auto) << true << 1;
+    // Amounts of twelve digits do not fit landscape even at their own width: pages of columns.
+    QTest::newRow("figures too wide for landscape") << 130 << 123456789012.0 << int(GridOrientation::Auto) << true << 2;
 }
 
 void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns()
 {
     QFETCH(int, width);
+    QFETCH(double, amount);
     QFETCH(int, orientation);
     QFETCH(bool, landscape);
     QFETCH(int, parts);
@@ -421,7 +428,7 @@ void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns()
     for (int r = 0; r < 40; ++r) {
         QStringList row{QStringLiteral("K%1").arg(r, 3, 10, QLatin1Char('0'))};
         for (int c = 1; c < 16; ++c)
-            row.append(FormatFloat(QStringLiteral("0.00"), 1000 + r * 16 + c + 0.25));
+            row.append(FormatFloat(QStringLiteral("0.00"), amount + r * 16 + c + 0.25));
         data.rows.append(row);
     }
     TfrmPreview w(data);
@@ -454,7 +461,9 @@ void TestListPrint::previewTurnsAndZoomsThePage()
         titles.append(QStringLiteral("第%1列").arg(c));
     }
     data.setTitles(titles);
-    data.rows.append(titles);
+    // Rows for two landscape pages, which a portrait page holds at its smaller scale.
+    for (int r = 0; r < 60; ++r)
+        data.rows.append(titles);
     TfrmPreview w(data);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -463,12 +472,12 @@ void TestListPrint::previewTurnsAndZoomsThePage()
     auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
     QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
     QVERIFY(w.layout().landscape());
-    QCOMPARE(control->pageCount(), 1);
+    QCOMPARE(control->pageCount(), 2);
 
     Child<QToolButton>(w, "btnPortrait")->click();
     QVERIFY(!w.layout().landscape());
-    QCOMPARE(w.layout().columnParts().size(), 2);
-    QCOMPARE(control->pageCount(), 2);
+    QCOMPARE(w.layout().columnParts().size(), 1);
+    QCOMPARE(control->pageCount(), 1);
     QCOMPARE(control->orientation(), QPageLayout::Portrait);
 
     const qreal fit = control->zoomFactor();
@@ -480,7 +489,7 @@ void TestListPrint::previewTurnsAndZoomsThePage()
 
     Child<QToolButton>(w, "btnLandscape")->click();
     QVERIFY(w.layout().landscape());
-    QCOMPARE(control->pageCount(), 1);
+    QCOMPARE(control->pageCount(), 2);
     QCOMPARE(control->orientation(), QPageLayout::Landscape);
 }
 
@@ -492,7 +501,7 @@ void TestListPrint::previewSettlesAtEverySize_data()
     QTest::addColumn<int>("pages");
     QTest::newRow("portrait") << 5 << 40 << false << 1;
     QTest::newRow("one landscape page") << 16 << 8 << true << 1;
-    QTest::newRow("pages of columns") << 30 << 8 << true << 2;
+    QTest::newRow("pages of columns") << 40 << 8 << true << 2;
 }
 
 void TestListPrint::previewSettlesAtEverySize()
@@ -859,7 +868,7 @@ void TestListPrint::resultsTableKeepsFiguresAndUnitsWhole()
     QVERIFY(shown);
 }
 
-void TestListPrint::insertLongNamedSale(int deals)
+void TestListPrint::insertLongNamedSale(int deals, bool longAmounts)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const int pub = m_app
@@ -883,9 +892,11 @@ void TestListPrint::insertLongNamedSale(int deals)
     QVERIFY(m_app->exec("Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, Qty, "
                         "Price, Total, DVPCustTotal, PRVCustTotal, OcrTime, SaleYear) "
                         "select printf('CJ-%04d', PMSort), PubID, ID, ResCode, 0, 1, "
-                        "case PMSort % 2 when 1 then ? else ? end, 1 + PMSort % 2, 1, 120, 120, 1000, 500, ?, '2026' "
+                        "case PMSort % 2 when 1 then ? else ? end, 1 + PMSort % 2, 1, ?, ?, ?, ?, ?, '2026' "
                         "from TRes where PubID=?",
-                        {buyers.at(0), buyers.at(1), now, pub}));
+                        {buyers.at(0), buyers.at(1), longAmounts ? 987654321.1234 : 120.0,
+                         longAmounts ? 987654321.1234 : 120.0, longAmounts ? 123456789.12 : 1000.0,
+                         longAmounts ? 98765432.1 : 500.0, now, pub}));
 }
 
 void TestListPrint::longNamesPrintWhole_data()
@@ -1038,6 +1049,85 @@ void TestListPrint::printedWidthsAreTheDesignedOnes()
         const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
         QCOMPARE(w->layout().data().dataRowCount(), deals);
         QCOMPARE(w->layout().data().widths, expected);
+    });
+    QTest::mouseClick(Child<QPushButton>(page, "cmdPrint"), Qt::LeftButton);
+    QVERIFY(shown);
+}
+
+void TestListPrint::resultsListFitsTheSheet_data()
+{
+    QTest::addColumn<int>("deals");
+    QTest::addColumn<bool>("longAmounts");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("onePart");       // every column on each sheet
+    QTest::addColumn<int>("sheetsBefore");   // when the columns went on sheets of their own; 0: not compared
+    QTest::newRow("30 deals") << 30 << true << int(GridOrientation::Auto) << true << 0;
+    QTest::newRow("30 deals, portrait") << 30 << false << int(GridOrientation::Portrait) << true << 0;
+    // 9 rows a sheet, and the last columns on a second sheet of each.
+    QTest::newRow("600 deals") << 600 << true << int(GridOrientation::Auto) << true << 134;
+    // Five amounts of nine digits and their sums are wider than a portrait sheet at the legible
+    // font: the columns continue on a second sheet, which repeats the bill numbers.
+    QTest::newRow("600 deals, portrait") << 600 << true << int(GridOrientation::Portrait) << false << 0;
+}
+
+void TestListPrint::resultsListFitsTheSheet()
+{
+    // Lots and buyers of long names: every cell of a row on the sheet of its first cell, every
+    // name and amount whole.
+    QFETCH(int, deals);
+    QFETCH(bool, longAmounts);
+    QFETCH(int, orientation);
+    QFETCH(bool, onePart);
+    QFETCH(int, sheetsBefore);
+    insertLongNamedSale(deals, longAmounts);
+    if (QTest::currentTestFailed())
+        return;
+    TResultsPage page;
+    page.resize(1200, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.ReadySaleSuccess());
+    const auto bare = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    bool shown = false;
+    WhenModal<TfrmPreview>([&](TfrmPreview* w) {
+        shown = true;
+        const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
+        if (orientation != int(GridOrientation::Auto))
+            w->setOrientation(GridOrientation(orientation));
+        const GridPrintLayout& layout = w->layout();
+        const GridPrintData& data = layout.data();
+        QCOMPARE(data.dataRowCount(), deals);
+        QCOMPARE(layout.landscape(), orientation != int(GridOrientation::Portrait));
+        QCOMPARE(layout.columnParts().size() == 1, onePart);
+        QVERIFY(layout.bodyFontPx() >= GridPrintLayout::MinFontPx);
+        const QString pdf = printPdf(*w, 300, m_out.filePath(QStringLiteral("fits-%1-%2.pdf").arg(deals).arg(orientation)));
+        checkPrinted(pdf, layout, data, nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList faults = notWholeInTheirCells(pdf, layout);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u'\n')));
+        // Every column's heading on the first sheet (or on the first sheet of its part).
+        const QStringList sheets = PdfPageText(pdf).split(QLatin1Char('\f'));
+        QVERIFY(sheets.size() >= layout.pageCount());
+        for (int p = 0; p < layout.columnParts().size(); ++p)
+            for (const int c : layout.columnParts().at(p))
+                QVERIFY2(bare(sheets.at(p)).contains(bare(data.titles.at(c).last())),
+                         qPrintable(QStringLiteral("sheet %1 lacks the heading %2").arg(p + 1).arg(data.titles.at(c).last())));
+        // Each sheet holds the first column's value of every row it prints: no sheet of values
+        // apart from the rows they belong to.
+        for (int p = 0; p < layout.pageCount(); ++p) {
+            const GridPage& at = layout.pages().at(p);
+            const QString text = bare(sheets.at(p));
+            QVERIFY2(at.rowCount > 0 || at.footer, qPrintable(QStringLiteral("sheet %1 is empty").arg(p + 1)));
+            for (int r = at.firstRow; r < at.firstRow + at.rowCount; ++r)
+                QVERIFY2(text.contains(data.rows.at(r).first()),
+                         qPrintable(QStringLiteral("sheet %1 lacks %2").arg(p + 1).arg(data.rows.at(r).first())));
+            if (at.footer)
+                QVERIFY2(text.contains(data.footer.first()), qPrintable(QStringLiteral("sheet %1").arg(p + 1)));
+        }
+        if (sheetsBefore > 0)
+            QVERIFY2(2 * layout.pageCount() <= sheetsBefore,
+                     qPrintable(QStringLiteral("%1 sheets, %2 before").arg(layout.pageCount()).arg(sheetsBefore)));
     });
     QTest::mouseClick(Child<QPushButton>(page, "cmdPrint"), Qt::LeftButton);
     QVERIFY(shown);
