@@ -33,6 +33,7 @@
 #include "datagrid.h"
 #include "fixedimport.h"
 #include "formats.h"
+#include "gridpageview.h"
 #include "gridpreview.h"
 #include "lotstore.h"
 #include "mappedimport.h"
@@ -290,10 +291,13 @@ ListPrintFigures timeListPrint(TResultsPage& results, const QString& pdf)
         auto* preview = qobject_cast<TfrmPreview*>(QApplication::activeModalWidget());
         if (done || !preview || !preview->isVisible())
             return;
+        // The first page as the user sees it: laid out, and the page view painted with it.
+        auto* view = preview->findChild<GridPageView*>(QStringLiteral("GridPreviewControl"));
+        if (!view || view->pageCount() == 0)
+            return;
         done = true;
         watch.stop();
-        // The first page as the user sees it: the page view painted once.
-        preview->grab();
+        view->viewport()->grab();
         f.firstPageMs = clock.nsecsElapsed() / 1e6;
         f.rssOpen = BenchRssKiB();
         QPrinter printer(QPrinter::HighResolution);

@@ -20,7 +20,7 @@
 #include "uSaleCount.h"
 
 #include <QHeaderView>
-#include <QPrintPreviewWidget>
+#include "gridpageview.h"
 #include <QHeaderView>
 #include <QPrinter>
 #include <QScopeGuard>
@@ -469,8 +469,8 @@ void TestListPrint::previewTurnsAndZoomsThePage()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Opens at a size where a page at its width can be read.
     QVERIFY(w.width() >= 900 || w.width() >= int(w.screen()->availableGeometry().width() * 0.85));
-    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
-    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    auto* control = Child<GridPageView>(w, "GridPreviewControl");
+    QCOMPARE(control->zoomMode(), GridPageView::FitToWidth);
     QVERIFY(w.layout().landscape());
     QCOMPARE(control->pageCount(), 2);
 
@@ -483,9 +483,9 @@ void TestListPrint::previewTurnsAndZoomsThePage()
     const qreal fit = control->zoomFactor();
     Child<QToolButton>(w, "btnZoomIn")->click();
     QVERIFY(control->zoomFactor() > fit);
-    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    QCOMPARE(control->zoomMode(), GridPageView::CustomZoom);
     Child<QToolButton>(w, "btnPageWidth")->click();
-    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QCOMPARE(control->zoomMode(), GridPageView::FitToWidth);
 
     Child<QToolButton>(w, "btnLandscape")->click();
     QVERIFY(w.layout().landscape());
@@ -526,9 +526,9 @@ void TestListPrint::previewSettlesAtEverySize()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.layout().landscape(), landscape);
     QCOMPARE(w.pageCount(), pages);
-    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
+    auto* control = Child<GridPageView>(w, "GridPreviewControl");
     int refits = 0;
-    connect(control, &QPrintPreviewWidget::previewChanged, &w, [&] { ++refits; });
+    connect(control, &GridPageView::previewChanged, &w, [&] { ++refits; });
     int ticks = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, &w, [&] { ++ticks; });

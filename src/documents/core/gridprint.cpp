@@ -1,5 +1,6 @@
 #include "gridprint.h"
 
+#include "chunkedwork.h"
 #include "formats.h"
 #include "stackedtitle.h"
 
@@ -20,6 +21,7 @@ constexpr qreal kMarginMm = 20.0;
 constexpr qreal kPad = 3.0;         // between a cell's border and its text, before the scale
 constexpr qreal kSlack = 2.0;       // room for the small differences of glyph widths between devices
 constexpr qreal kCaptionHeight = 36.0;
+constexpr int kScanChunk = 4096;    // rows one thread scans for the widest figures at a time
 
 qreal mmToPx(qreal mm)
 {
@@ -90,6 +92,20 @@ qreal linesHeight(qsizetype lines, qreal lineHeight, qreal least)
     return std::max(least, std::ceil(qreal(lines) * lineHeight) + (lines > 1 ? 6 : 2));
 }
 
+// TextReadsAsNumber, quicker for the commonest case of a list's cells: letters, digits and signs
+// with a digit among them read as a code or a number without the full pattern.
+bool readsAsNumber(const QString& text)
+{
+    bool digit = false;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < u'!' || u > u'~')
+            return TextReadsAsNumber(text);
+        digit = digit || (u >= u'0' && u <= u'9');
+    }
+    return digit || TextReadsAsNumber(text);
+}
+
 // Widths of the short texts of a list (numbers, codes, units) by the advances of their
 // characters, each character measured once: a list of many thousand rows is measured in a
 // fraction of the time that shaping every text would take. Only a text near a limit is
@@ -140,6 +156,11 @@ public:
             }))
             m_near.append({text, approx});
     }
+    void merge(const WidestText& other)
+    {
+        for (const auto& t : other.m_near)
+            consider(t.first, t.second);
+    }
     bool found() const { return m_widest >= 0; }
     qreal width(const TextWidths& measure) const
     {
@@ -182,6 +203,8 @@ void GridPrintData::setTitles(const QStringList& columnTitles)
         titles.append(SplitStackedTitle(t, headerRowCount));
 }
 
+GridPrintLayout::GridPrintLayout() : m_data(std::make_shared<const GridPrintData>()) {}
+
 GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperMm, GridOrientation orientation)
 {
     *this = Geometry(std::make_shared<const GridPrintData>(data), paperMm, orientation);
@@ -209,6 +232,23 @@ void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orien
     const QFont body = gridFont(BodyFontPx);
     const QFontMetricsF boldMetrics(gridFont(BodyFontPx, true));
     TextWidths measure(body);
+    // The widest figure of each column, a long list's rows scanned on every core.
+    const int rows = d.dataRowCount();
+    QList<QList<WidestText>> scanned((rows + kScanChunk - 1) / kScanChunk);
+    RunChunked(int(scanned.size()), [&](int chunk) {
+        TextWidths widths(body);
+        QList<WidestText> found(d.columnCount());
+        const int end = std::min(rows, (chunk + 1) * kScanChunk);
+        for (int r = chunk * kScanChunk; r < end; ++r) {
+            const QStringList& texts = d.rows.at(r);
+            for (int c = 0; c < texts.size() && c < found.size(); ++c) {
+                const QString& text = texts.at(c);
+                if (d.widths.value(c) > 0 && !text.isEmpty() && (d.whole.value(c) || readsAsNumber(text)))
+                    found[c].consider(text, widths.approx(text));
+            }
+        }
+        scanned[chunk] = std::move(found);
+    });
     QList<qreal> least, natural;
     for (int c = 0; c < d.columnCount(); ++c) {
         const int given = d.widths.value(c);
@@ -221,13 +261,11 @@ void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orien
         m_visible.append(c);
         const bool whole = d.whole.value(c);
         WidestText widest;
-        auto consider = [&](const QString& text) {
-            if (!text.isEmpty() && (whole || TextReadsAsNumber(text)))
-                widest.consider(text, measure.approx(text));
-        };
-        for (const QStringList& row : d.rows)
-            consider(row.value(c));
-        consider(d.footer.value(c));
+        for (const QList<WidestText>& chunk : std::as_const(scanned))
+            widest.merge(chunk.at(c));
+        const QString footer = d.footer.value(c);
+        if (!footer.isEmpty() && (whole || readsAsNumber(footer)))
+            widest.consider(footer, measure.approx(footer));
         // The column's own (lowest) title is not cut either: a heading cut to "…" names nothing.
         const QString title = d.titles.value(c).value(d.headerRowCount - 1);
         qreal need = boldMetrics.horizontalAdvance(title);
@@ -351,7 +389,7 @@ GridPrintLayout::RowBatch GridPrintLayout::measureRows(int first, int count) con
             if (text.isEmpty() || d.whole.value(c))
                 continue;
             const qreal room = m_width.at(c) - 2 * kPad - kSlack;
-            if (measure.fits(text, room) || TextReadsAsNumber(text))
+            if (measure.fits(text, room) || readsAsNumber(text))
                 continue;
             const QStringList lines = wrapped(text, body, room);
             if (lines.size() > 1) {

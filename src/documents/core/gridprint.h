@@ -81,6 +81,8 @@ public:
     static constexpr qreal MinFontPx = 8;        // 6 pt: nothing is scaled below it
     static constexpr qreal CaptionFontPx = 19;   // about 14 pt
 
+    // No data and no pages.
+    GridPrintLayout();
     // Lays the data out on paper of `paperMm` (given portrait; A4 unless told) with 20 mm
     // margins, turned as `orientation` asks or, for Auto, landscape only when the list does not
     // fit a portrait page at a legible size without narrowing its columns.
@@ -132,7 +134,6 @@ public:
     void setUpDevice(QPagedPaintDevice& device) const;
 
 private:
-    GridPrintLayout() = default;
     void layOutColumns(const QSizeF& paperMm, GridOrientation orientation);
     void closeBlock(const GridPage& block);
 
