@@ -5,10 +5,12 @@
 // columns at the widths the lists were designed with, whatever the screen made of them.
 
 #include "aligngrid.h"
+#include "cataloguepage.h"
 #include "datagrid.h"
 #include "designmetrics.h"
 #include "fontsubst.h"
 #include "formats.h"
+#include "gridpageview.h"
 #include "gridpreview.h"
 #include "printcheck.h"
 #include "registrationpage.h"
@@ -20,8 +22,7 @@
 #include "uSaleCount.h"
 
 #include <QHeaderView>
-#include "gridpageview.h"
-#include <QHeaderView>
+#include <QMenu>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -246,6 +247,8 @@ private:
     // An auction of the long names: `deals` lots sold to the two companies in turn, both
     // registered for it, all today; with `longAmounts` at prices of nine digits before the point.
     void insertLongNamedSale(int deals, bool longAmounts = false);
+    // The results page over that auction, shown and loaded.
+    void showLongNamedResults(TResultsPage& page, int deals, bool longAmounts);
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
@@ -253,6 +256,7 @@ private:
     QString m_cupsMissing;
     QTemporaryDir m_out;
     int m_pub = -1;
+    int m_longPub = -1;   // the auction of insertLongNamedSale
 };
 
 void TestListPrint::initTestCase()
@@ -875,6 +879,7 @@ void TestListPrint::insertLongNamedSale(int deals, bool longAmounts)
                         ->insert("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('GG-2026-09', '秋季公告', ?)",
                                  {LongAuction})
                         .toInt();
+    m_longPub = pub;
     QList<int> buyers;
     for (int i = 0; i < LongCompanies.size(); ++i) {
         buyers.append(m_app->insert("Insert into TBuy (UserType, Name, Code) values (1, ?, ?)",
@@ -899,23 +904,44 @@ void TestListPrint::insertLongNamedSale(int deals, bool longAmounts)
                          longAmounts ? 98765432.1 : 500.0, now, pub}));
 }
 
+void TestListPrint::showLongNamedResults(TResultsPage& page, int deals, bool longAmounts)
+{
+    insertLongNamedSale(deals, longAmounts);
+    if (QTest::currentTestFailed())
+        return;
+    page.resize(1200, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.ReadySaleSuccess());
+}
+
 void TestListPrint::longNamesPrintWhole_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("orientation");
     const QStringList companies = LongCompanies;
-    QTest::newRow("results page") << "results" << (QStringList{LongLot} + companies);
-    QTest::newRow("registration page") << "registrations" << companies;
-    QTest::newRow("auction results table")
-        << "table" << (QStringList{LongAuction + QStringLiteral("拍卖成果汇总表"), LongLot} + companies);
-    QTest::newRow("deal statistics by buyer") << "statistics" << companies;
+    const QList<QPair<QString, QString>> turns{{QString(), QString()},
+                                               {QStringLiteral(", portrait"), QStringLiteral("portrait")},
+                                               {QStringLiteral(", landscape"), QStringLiteral("landscape")}};
+    for (const auto& [suffix, turn] : turns) {
+        const int o = turn.isEmpty() ? int(GridOrientation::Auto)
+                                     : turn == u"portrait" ? int(GridOrientation::Portrait) : int(GridOrientation::Landscape);
+        QTest::addRow("results page%s", qPrintable(suffix)) << "results" << (QStringList{LongLot} + companies) << o;
+        QTest::addRow("registration page%s", qPrintable(suffix)) << "registrations" << companies << o;
+        QTest::addRow("auction results table%s", qPrintable(suffix))
+            << "table" << (QStringList{LongAuction + QStringLiteral("拍卖成果汇总表"), LongLot} + companies) << o;
+        QTest::addRow("deal statistics by buyer%s", qPrintable(suffix)) << "statistics" << companies << o;
+        QTest::addRow("catalogue page%s", qPrintable(suffix)) << "catalogue" << QStringList{LongLot} << o;
+    }
 }
 
 void TestListPrint::longNamesPrintWhole()
 {
     QFETCH(QString, list);
     QFETCH(QStringList, names);
-    insertLongNamedSale(4);
+    QFETCH(int, orientation);
+    insertLongNamedSale(4, true);
     if (QTest::currentTestFailed())
         return;
 
@@ -939,6 +965,14 @@ void TestListPrint::longNamesPrintWhole()
         QPushButton* button = Child<QPushButton>(*w, "Button3");
         print = [button] { QTest::mouseClick(button, Qt::LeftButton); };
         window = std::move(w);
+    } else if (list == u"catalogue") {
+        auto page = std::make_unique<TCataloguePage>();
+        page->ReadyPubList();
+        page->RreadyPubResList(m_longPub);
+        QAction* action = Child<QMenu>(*page, "PopupMenu1")->findChild<QAction*>(QStringLiteral("N25"));   // "打印"
+        QVERIFY(action);
+        print = [action] { action->trigger(); };
+        window = std::move(page);
     } else {
         auto w = std::make_unique<TfrmSaleCount>();
         QPushButton* button = Child<QPushButton>(*w, "Button4");
@@ -958,14 +992,19 @@ void TestListPrint::longNamesPrintWhole()
     WhenModal<TfrmPreview>([&](TfrmPreview* w) {
         shown = true;
         const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
+        if (orientation != int(GridOrientation::Auto))
+            w->setOrientation(GridOrientation(orientation));
         const GridPrintLayout& layout = w->layout();
+        // Every column on each sheet, or the first column on every sheet.
+        for (const QList<int>& part : layout.columnParts())
+            QCOMPARE(part.first(), layout.columnParts().first().first());
         // The names reached the paper's data as the window shows them.
         QStringList given{layout.data().caption};
         for (const QStringList& row : layout.data().rows)
             given += row;
         for (const QString& name : std::as_const(names))
             QVERIFY2(given.contains(name), qPrintable(name));
-        const QString pdf = printPdf(*w, 600, m_out.filePath(QStringLiteral("names-%1.pdf").arg(list)));
+        const QString pdf = printPdf(*w, 600, m_out.filePath(QStringLiteral("names-%1-%2.pdf").arg(list).arg(orientation)));
         checkPrinted(pdf, layout, layout.data(), nullptr);
         if (QTest::currentTestFailed())
             return;
@@ -975,7 +1014,7 @@ void TestListPrint::longNamesPrintWhole()
         // The same on the printer, through the print server. Its PDF no longer names its
         // characters, so its pictures are held against those of the preview's own PDF: each
         // cell inked alike.
-        if (!m_cupsMissing.isEmpty())
+        if (!m_cupsMissing.isEmpty() || orientation != int(GridOrientation::Auto))
             return;
         Child<QPushButton>(*w, "cmdPrint")->click();
         const QStringList pdfs = m_cups.waitForNewPdfs();
@@ -1005,14 +1044,10 @@ void TestListPrint::printedWidthsAreTheDesignedOnes()
 {
     QFETCH(int, deals);
     QFETCH(bool, drag);
-    insertLongNamedSale(deals);
+    TResultsPage page;
+    showLongNamedResults(page, deals, false);
     if (QTest::currentTestFailed())
         return;
-    TResultsPage page;
-    page.resize(1200, 700);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(page.ReadySaleSuccess());
     QCoreApplication::processEvents();
     auto* grid = Child<DataGrid>(page, "DBGridEh6");
     QCOMPARE(grid->rowCount(), std::min(deals, int(TResultsPage::ListedRows)));
@@ -1079,14 +1114,10 @@ void TestListPrint::resultsListFitsTheSheet()
     QFETCH(int, orientation);
     QFETCH(bool, onePart);
     QFETCH(int, sheetsBefore);
-    insertLongNamedSale(deals, longAmounts);
+    TResultsPage page;
+    showLongNamedResults(page, deals, longAmounts);
     if (QTest::currentTestFailed())
         return;
-    TResultsPage page;
-    page.resize(1200, 700);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(page.ReadySaleSuccess());
     const auto bare = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
     bool shown = false;
     WhenModal<TfrmPreview>([&](TfrmPreview* w) {
