@@ -228,56 +228,73 @@ void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orien
 
     // What each column asks for, before the scale: `least` is what its figures (numbers, codes,
     // a whole column's values) and its own lowest heading need, `natural` its designed width,
-    // never below that.
+    // never below that, and `filled` as much of that as its widest text fills.
     const QFont body = gridFont(BodyFontPx);
     const QFontMetricsF boldMetrics(gridFont(BodyFontPx, true));
     TextWidths measure(body);
-    // The widest figure of each column, a long list's rows scanned on every core.
+    // The widest figure and the widest text of each column, a long list's rows scanned on every
+    // core.
+    struct Widest {
+        WidestText figure, text;
+    };
     const int rows = d.dataRowCount();
-    QList<QList<WidestText>> scanned((rows + kScanChunk - 1) / kScanChunk);
+    QList<QList<Widest>> scanned((rows + kScanChunk - 1) / kScanChunk);
+    auto consider = [&](Widest& widest, const QString& text, int c, TextWidths& widths) {
+        if (text.isEmpty())
+            return;
+        const qreal approx = widths.approx(text);
+        widest.text.consider(text, approx);
+        if (d.whole.value(c) || readsAsNumber(text))
+            widest.figure.consider(text, approx);
+    };
     RunChunked(int(scanned.size()), [&](int chunk) {
         TextWidths widths(body);
-        QList<WidestText> found(d.columnCount());
+        QList<Widest> found(d.columnCount());
         const int end = std::min(rows, (chunk + 1) * kScanChunk);
         for (int r = chunk * kScanChunk; r < end; ++r) {
             const QStringList& texts = d.rows.at(r);
-            for (int c = 0; c < texts.size() && c < found.size(); ++c) {
-                const QString& text = texts.at(c);
-                if (d.widths.value(c) > 0 && !text.isEmpty() && (d.whole.value(c) || readsAsNumber(text)))
-                    found[c].consider(text, widths.approx(text));
-            }
+            for (int c = 0; c < texts.size() && c < found.size(); ++c)
+                if (d.widths.value(c) > 0)
+                    consider(found[c], texts.at(c), c, widths);
         }
         scanned[chunk] = std::move(found);
     });
-    QList<qreal> least, natural;
+    QList<qreal> least, natural, filled, content;
     for (int c = 0; c < d.columnCount(); ++c) {
         const int given = d.widths.value(c);
         if (given <= 0) {
             least.append(0);
             natural.append(0);
+            filled.append(0);
+            content.append(0);
             m_width.append(0);
             continue;
         }
         m_visible.append(c);
-        const bool whole = d.whole.value(c);
-        WidestText widest;
-        for (const QList<WidestText>& chunk : std::as_const(scanned))
-            widest.merge(chunk.at(c));
-        const QString footer = d.footer.value(c);
-        if (!footer.isEmpty() && (whole || readsAsNumber(footer)))
-            widest.consider(footer, measure.approx(footer));
+        Widest widest;
+        for (const QList<Widest>& chunk : std::as_const(scanned)) {
+            widest.figure.merge(chunk.at(c).figure);
+            widest.text.merge(chunk.at(c).text);
+        }
+        consider(widest, d.footer.value(c), c, measure);
         // The column's own (lowest) title is not cut either: a heading cut to "…" names nothing.
         const QString title = d.titles.value(c).value(d.headerRowCount - 1);
         qreal need = boldMetrics.horizontalAdvance(title);
-        if (widest.found())
-            need = std::max(need, widest.width(measure));
+        if (widest.figure.found())
+            need = std::max(need, widest.figure.width(measure));
         least.append(need + 2 * kPad + kSlack);
         natural.append(std::max<qreal>(given, least.last()));
+        content.append(widest.text.found() ? widest.text.width(measure) + 2 * kPad + kSlack : 0);
+        filled.append(std::clamp(content.last(), least.last(), natural.last()));
         m_width.append(natural.last());
     }
-    qreal total = 0;
-    for (const int c : std::as_const(m_visible))
-        total += natural.at(c);
+    auto sum = [&](const QList<qreal>& widths) {
+        qreal total = 0;
+        for (const int c : std::as_const(m_visible))
+            total += widths.at(c);
+        return total;
+    };
+    const qreal total = sum(natural);
 
     const qreal minScale = MinFontPx / BodyFontPx;
     auto fitScale = [&](qreal bodyWidth) { return total > bodyWidth ? bodyWidth / total : 1.0; };
@@ -292,32 +309,44 @@ void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orien
     m_body = QRectF(margin, margin, m_paper.width() - 2 * margin, m_paper.height() - 2 * margin);
     m_scale = std::max(minScale, fitScale(m_body.width()));
 
-    // Still too wide at the legible font: every column gives up width in proportion to its own,
-    // none below what it needs, so that a row's cells stay on one sheet; a name then goes over
-    // more lines of its cell.
+    // Still too wide at the legible font: the columns are narrowed so that a row's cells stay on
+    // one sheet. Each keeps what its texts fill, and the room that frees goes first to the texts
+    // that would otherwise go over more lines (long names), up to their length, and what is left
+    // back to the others in proportion to what they gave up. When the texts fill more than the
+    // sheet, every column gives up width in proportion to its own, none below what its figures
+    // and heading need, and a name goes over more lines of its cell.
     const qreal fullRoom = m_body.width() / m_scale;
     const qreal room = fullRoom + 0.01;   // what the columns may take, rounding aside
     if (total > room) {
-        qreal leastTotal = 0;
-        for (const int c : std::as_const(m_visible))
-            leastTotal += least.at(c);
-        if (leastTotal <= room) {
+        const qreal filledTotal = sum(filled);
+        if (filledTotal <= room) {
+            qreal spare = fullRoom - filledTotal;
+            qreal wanted = 0;
+            for (const int c : std::as_const(m_visible))
+                wanted += std::max<qreal>(0, content.at(c) - filled.at(c));
+            const qreal toTexts = wanted > 0 ? std::min<qreal>(1, spare / wanted) : 0;
+            spare -= wanted * toTexts;
+            const qreal back = total > filledTotal ? spare / (total - filledTotal) : 0;
+            for (const int c : std::as_const(m_visible))
+                m_width[c] = filled.at(c) + std::max<qreal>(0, content.at(c) - filled.at(c)) * toTexts +
+                             (natural.at(c) - filled.at(c)) * back;
+        } else if (sum(least) <= room) {
             QList<bool> atLeast(d.columnCount(), false);
             qreal k = 1;
             for (bool pinned = true; pinned;) {
                 pinned = false;
                 qreal fixed = 0, free = 0;
                 for (const int c : std::as_const(m_visible))
-                    (atLeast.at(c) ? fixed : free) += atLeast.at(c) ? least.at(c) : natural.at(c);
+                    (atLeast.at(c) ? fixed : free) += atLeast.at(c) ? least.at(c) : filled.at(c);
                 k = free > 0 ? (fullRoom - fixed) / free : 1;
                 for (const int c : std::as_const(m_visible))
-                    if (!atLeast.at(c) && natural.at(c) * k < least.at(c)) {
+                    if (!atLeast.at(c) && filled.at(c) * k < least.at(c)) {
                         atLeast[c] = true;
                         pinned = true;
                     }
             }
             for (const int c : std::as_const(m_visible))
-                m_width[c] = atLeast.at(c) ? least.at(c) : natural.at(c) * k;
+                m_width[c] = atLeast.at(c) ? least.at(c) : filled.at(c) * k;
         } else {
             // The figures alone are wider than the sheet: at their least, the columns continue
             // on further pages, each starting with the key column, so that no sheet holds
@@ -328,10 +357,7 @@ void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orien
     }
 
     // Column parts: all visible columns when they fit, else as many as fit after the key column.
-    qreal used = 0;
-    for (const int c : std::as_const(m_visible))
-        used += m_width.at(c);
-    if (used <= room || m_visible.size() < 2) {
+    if (sum(m_width) <= room || m_visible.size() < 2) {
         m_parts.append(m_visible);
     } else {
         const int key = m_visible.first();

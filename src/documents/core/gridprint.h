@@ -8,8 +8,10 @@
 // a printer at any resolution get the same page, scaled once. A row's cells all stand on one
 // sheet: a list wider than the page is first scaled as a whole (columns and font together) to
 // the page width, down to a legible font; past that it turns to landscape (when the orientation
-// is left to the layout), and what is still too wide is narrowed column by column in proportion
-// to their widths, a column of numbers or codes never below its widest value and a heading never
+// is left to the layout), and what is still too wide is narrowed: each column keeps what its
+// texts fill, the room that frees goes first to the texts that would otherwise wrap (long
+// names), and when the texts fill more than the sheet every column gives up width in proportion
+// to its own, a column of numbers or codes never below its widest value and a heading never
 // below its own width. Only a list whose figures alone are wider than the sheet at the legible
 // font continues on further pages of columns, each repeating the key (first) column. A cell never
 // loses a character: a text (a name) that does not fit goes over more lines of its cell, its row
