@@ -92,18 +92,24 @@ qreal linesHeight(qsizetype lines, qreal lineHeight, qreal least)
     return std::max(least, std::ceil(qreal(lines) * lineHeight) + (lines > 1 ? 6 : 2));
 }
 
-// TextReadsAsNumber, quicker for the commonest case of a list's cells: letters, digits and signs
-// with a digit among them read as a code or a number without the full pattern.
-bool readsAsNumber(const QString& text)
+// TextReadsAsNumber where a glance tells: without a digit nothing reads as a number, and
+// letters, digits and signs with a digit among them read as a code or a number. -1 where only
+// the full pattern tells (a digit among other characters).
+int numberAtAGlance(const QString& text)
 {
-    bool digit = false;
+    bool digit = false, plain = true;
     for (const QChar ch : text) {
         const char16_t u = ch.unicode();
-        if (u < u'!' || u > u'~')
-            return TextReadsAsNumber(text);
         digit = digit || (u >= u'0' && u <= u'9');
+        plain = plain && u >= u'!' && u <= u'~';
     }
-    return digit || TextReadsAsNumber(text);
+    return !digit ? 0 : plain ? 1 : -1;
+}
+
+bool readsAsNumber(const QString& text)
+{
+    const int glance = numberAtAGlance(text);
+    return glance >= 0 ? glance == 1 : TextReadsAsNumber(text);
 }
 
 // Widths of the short texts of a list (numbers, codes, units) by the advances of their
@@ -239,23 +245,38 @@ void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orien
     };
     const int rows = d.dataRowCount();
     QList<QList<Widest>> scanned((rows + kScanChunk - 1) / kScanChunk);
-    auto consider = [&](Widest& widest, const QString& text, int c, TextWidths& widths) {
+    // Names repeat down a list: the full number pattern, which the threads would queue for,
+    // is asked once a name on each.
+    auto consider = [&](Widest& widest, const QString& text, int c, TextWidths& widths, QHash<QString, bool>& asked) {
         if (text.isEmpty())
             return;
         const qreal approx = widths.approx(text);
         widest.text.consider(text, approx);
-        if (d.whole.value(c) || readsAsNumber(text))
+        bool figure = d.whole.value(c);
+        if (!figure) {
+            const int glance = numberAtAGlance(text);
+            if (glance >= 0) {
+                figure = glance == 1;
+            } else {
+                auto it = asked.constFind(text);
+                if (it == asked.cend())
+                    it = asked.insert(text, TextReadsAsNumber(text));
+                figure = *it;
+            }
+        }
+        if (figure)
             widest.figure.consider(text, approx);
     };
     RunChunked(int(scanned.size()), [&](int chunk) {
         TextWidths widths(body);
+        QHash<QString, bool> asked;
         QList<Widest> found(d.columnCount());
         const int end = std::min(rows, (chunk + 1) * kScanChunk);
         for (int r = chunk * kScanChunk; r < end; ++r) {
             const QStringList& texts = d.rows.at(r);
             for (int c = 0; c < texts.size() && c < found.size(); ++c)
                 if (d.widths.value(c) > 0)
-                    consider(found[c], texts.at(c), c, widths);
+                    consider(found[c], texts.at(c), c, widths, asked);
         }
         scanned[chunk] = std::move(found);
     });
@@ -276,7 +297,8 @@ void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orien
             widest.figure.merge(chunk.at(c).figure);
             widest.text.merge(chunk.at(c).text);
         }
-        consider(widest, d.footer.value(c), c, measure);
+        QHash<QString, bool> asked;
+        consider(widest, d.footer.value(c), c, measure, asked);
         // The column's own (lowest) title is not cut either: a heading cut to "…" names nothing.
         const QString title = d.titles.value(c).value(d.headerRowCount - 1);
         qreal need = boldMetrics.horizontalAdvance(title);
