@@ -85,7 +85,8 @@ public:
     bool CanPass() const { return Started; }
 
     StartRefusal CheckStart(bool officersRequired) const;
-    // Starts the bidding: the price box takes the start price and the stepping digit suits it.
+    // Starts the bidding: the stepping digit suits the start price, and the price box takes the
+    // start price, or the next price above the standing bid when the lot already has bids.
     void Start();
     // A paddle picked in the grid: the first pick since the last bid also fills the price box
     // with the proposed next price.

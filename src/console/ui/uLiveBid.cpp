@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -302,6 +303,7 @@ void TLiveBidPage::BuildLayout()
     // not become 10 on the next Enter.
     cmbHP->setCompleter(nullptr);
     cmbHP->installEventFilter(this);
+    cmbHP->lineEdit()->installEventFilter(this);
     input->addWidget(cmbHP, 0, 1);
     input->addWidget(new QLabel(QStringLiteral("号"), Panel11), 0, 2);
     SpeedButton16 = toolButton(QStringLiteral("更新号牌"), Panel11);
@@ -447,11 +449,16 @@ bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    // The paddle box shows the lot's first admitted paddle when the bidding starts: the paddle
-    // the auctioneer types must replace it, not be appended to it (8 typed over 8 is not 88).
-    // A click places the caret where the operator wants it.
+    // A paddle is typed whole, never edited in its middle: the box shows the lot's first
+    // admitted paddle, or the one clicked in the grid, and the paddle the auctioneer types must
+    // replace it (8 typed over the 8 shown is paddle 8, not 88). So the box selects its text
+    // however it gets the focus, and a click into it selects it again, focused or not; only
+    // the arrow keys place the caret.
     if (watched == cmbHP && event->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && cmbHP->lineEdit())
+        cmbHP->lineEdit()->selectAll();
+    if (cmbHP && watched == cmbHP->lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         cmbHP->lineEdit()->selectAll();
     if (watched == EditPubNo && event->type() == QEvent::MouseButtonDblClick) {
         sbSelectPubClick();
@@ -951,10 +958,6 @@ void TLiveBidPage::sbPubClick()
         EditPrice->selectAll();
         return;
     }
-    // Enter on the box the last bid emptied: nobody called a price, so there is nothing to
-    // confirm. Taking the proposed price instead could record a bid nobody made.
-    if (EditPrice->text().trimmed().isEmpty())
-        return;
     TakeBoxes();
     const TLiveSession::BidCheck check = m_session.CheckBid(SysPara.JJHPNoReg);
     if (!PaddleAcceptable(check))
