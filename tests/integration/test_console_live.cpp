@@ -77,6 +77,7 @@ private Q_SLOTS:
     void bidTypedAtTheConsole();
     void keysOnlyStepOnTheLivePage();
     void displayOnSecondScreenLeavesTheKeyboardWithTheConsole();
+    void tabFollowsTheLiveLayout();
 
 private:
     // Keys as the keyboard sends them: to the console's window, which hands them to its focus.
@@ -391,6 +392,47 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
     QCOMPARE(m_ui->cmdSHowXC->text(), QStringLiteral("显示拍卖现场"));
     QVERIFY(!ShowWindowOpen);
     QVERIFY(!menu->isVisible());
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+// Inside the console, as on its own: Tab goes through the live page as it is laid out, from the
+// announcement's row to the officers' row below it, the lots, the bidding panel, the bid log and
+// the bottom bar.
+void TestConsoleLive::tabFollowsTheLiveLayout()
+{
+    auto focusName = [this] {
+        for (QWidget* w = QApplication::focusWidget(); w && w != m_page; w = w->parentWidget())
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+                return w->objectName();
+        return QStringLiteral("(outside the page)");
+    };
+    auto walk = [&](const QStringList& expected) {
+        m_page->findChild<QWidget*>(QStringLiteral("EditPubNo"))->setFocus(Qt::OtherFocusReason);
+        QStringList seen{focusName()};
+        while (seen.size() < expected.size()) {
+            press(Qt::Key_Tab);
+            seen.append(focusName());
+        }
+        return seen;
+    };
+    const QStringList top = {"EditPubNo", "sbSelectPub", "EditPubTitle", "EditAddress",
+                             "EditZCR",   "EditPMZC",    "EditJDR",      "EditJDJG"};
+    const QStringList bottom = {"SpeedButton29", "cmdSHowXC", "SpeedButton32", "cmdPrintXC"};
+
+    QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton);
+    QVERIFY(m_page->ChoosePub(m_pub));
+    const QStringList before = top + QStringList{"GridRes", "cmdEditStartPrice", "cmdStart", "GridBids"} + bottom;
+    QCOMPARE(walk(before), before);
+
+    CHECKED(startLot(0));
+    QTRY_VERIFY(m_page->findChild<QWidget*>(QStringLiteral("cmdEditStartPrice"))->isVisible());
+    const QStringList bidding =
+        top +
+        QStringList{"GridRes", "cmdEditStartPrice", "GridHP", "EditStep", "SpeedButton13", "chk2580", "cmb2580Unit",
+                    "cmbHP", "SpeedButton16", "EditPrice", "sbAdd", "sbSEPARATOR", "EditNext", "sbPub", "GridBids",
+                    "SpeedButton20", "SpeedButton21", "SpeedButton22", "cmdLowPrice"} +
+        bottom;
+    QCOMPARE(walk(bidding), bidding);
     QCOMPARE(m_msgs->size(), 0);
 }
 

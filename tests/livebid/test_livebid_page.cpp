@@ -133,6 +133,7 @@ private Q_SLOTS:
     void enterOnTheEmptiedPriceBoxChecksPaddleThenPrice();
     void lotTakenUpAgainProposesAboveTheStandingBid_data();
     void lotTakenUpAgainProposesAboveTheStandingBid();
+    void tabFollowsTheLayout();
     void typedPriceReplacesTheProposedOne();
     void invalidBidIsRefusedAndStoresNothing_data();
     void invalidBidIsRefusedAndStoresNothing();
@@ -162,6 +163,7 @@ private:
     // the paddles `codes` admitted to it; chosen on the page.
     int paddlePub(const QList<int>& codes);
     void clickIntoPaddleBox();
+    QString focusName() const;
     void bid(const QString& paddle, const QString& price);
     QByteArray paras() const { return ReadAllBytes(m_app->file("DisplayWork/Paras.txt")); }
     QByteArray modelId() const { return ReadAllBytes(m_app->file("DisplayWork/ModelID.txt")); }
@@ -294,6 +296,15 @@ void TestLiveBidPage::clickIntoPaddleBox()
 {
     QLineEdit* box = m_ui->cmbHP->lineEdit();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
+}
+
+// The page's control that holds the keyboard (a grid's view or a box's editor stands for it).
+QString TestLiveBidPage::focusName() const
+{
+    for (QWidget* w = QApplication::focusWidget(); w && w != m_page.get(); w = w->parentWidget())
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    return QStringLiteral("(none)");
 }
 
 QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& price, const QString& usd,
@@ -755,6 +766,44 @@ void TestLiveBidPage::lotTakenUpAgainProposesAboveTheStandingBid()
     QCOMPARE(m_app->count("TSaleDetailed", "ResID=? and OcrOrder=2 and HPCode=3 and abs(Total-?)<0.00001",
                           {lot, stored}),
              1);
+}
+
+// Tab walks the page as it is laid out, left to right and row by row, before the start and
+// while a lot runs; hidden and disabled controls are passed over.
+void TestLiveBidPage::tabFollowsTheLayout()
+{
+    auto walk = [this](int presses) {
+        QStringList seen{focusName()};
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen.append(focusName());
+        }
+        return seen;
+    };
+    const QStringList top = {"EditPubNo", "sbSelectPub", "EditPubTitle", "EditAddress",
+                             "EditZCR",   "EditPMZC",    "EditJDR",      "EditJDJG"};
+    const QStringList bottom = {"SpeedButton29", "cmdSHowXC", "SpeedButton32", "cmdPrintXC", "EditPubNo"};
+
+    m_ui->EditPubNo->setFocus(Qt::OtherFocusReason);
+    QStringList before = top + QStringList{"GridRes", "cmdEditStartPrice", "cmdStart", "GridBids"} + bottom;
+    QCOMPARE(walk(int(before.size()) - 1), before);
+
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QVERIFY(!m_ui->Panel10->isHidden());
+    // The lot's buttons go over the bidding panel, shown once the page has laid itself out.
+    QTRY_VERIFY(m_ui->cmdEditStartPrice->isVisible());
+    m_ui->EditPubNo->setFocus(Qt::OtherFocusReason);
+    const QStringList bidding =
+        top +
+        QStringList{"GridRes", "cmdEditStartPrice", "GridHP", "EditStep", "SpeedButton13", "chk2580", "cmb2580Unit",
+                    "cmbHP", "SpeedButton16", "EditPrice", "sbAdd", "sbSEPARATOR", "EditNext", "sbPub", "GridBids",
+                    "SpeedButton20", "SpeedButton21", "SpeedButton22", "cmdLowPrice"} +
+        bottom;
+    QCOMPARE(walk(int(bidding.size()) - 1), bidding);
+    // Shift+Tab goes the same way back.
+    m_ui->EditJDJG->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(focusName(), QStringLiteral("EditJDR"));
 }
 
 void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing_data()

@@ -261,6 +261,8 @@ void TLiveBidPage::BuildLayout()
     GridHP->horizontalHeader()->setMinimumSectionSize(1);
     GridHP->verticalHeader()->setMinimumSectionSize(1);
     GridHP->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the boxes below instead of from cell to cell.
+    GridHP->setTabKeyNavigation(false);
     GridHP->setSelectionMode(QAbstractItemView::SingleSelection);
     GridHP->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridHP->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -408,6 +410,22 @@ void TLiveBidPage::BuildLayout()
             [this] { PopPrint->popup(cmdPrintXC->mapToGlobal(QPoint(6, cmdPrintXC->height()))); });
     connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
     connect(MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
+
+    // Tab follows the layout, left to right and row by row: the announcement's row, the
+    // officers' row, the lots, the bidding panel (the lot's buttons, the paddles, the stepping
+    // row, then paddle, price and next price with the buttons beside them), the start button
+    // and the bid log with its corrections, and the bottom bar. One chain serves both
+    // arrangements of the page: what is hidden or disabled is passed over. The lists take the
+    // keyboard in their views.
+    const QList<QWidget*> tabChain = {
+        EditPubNo, sbSelectPub, EditPubTitle, EditAddress, EditZCR, EditPMZC, EditJDR, EditJDJG,
+        GridRes->view(), cmdEditStartPrice, cmdLPHCP,
+        GridHP, EditStep, SpeedButton13, chk2580, cmb2580Unit, cmdDec,
+        cmbHP, SpeedButton16, EditPrice, sbAdd, sbSEPARATOR, EditNext, sbPub,
+        cmdStart, GridBids->view(), SpeedButton20, SpeedButton21, SpeedButton22,
+        cmdCJ, cmdLowPrice, SpeedButton29, cmdSHowXC, SpeedButton32, cmdPrintXC};
+    for (int i = 1; i < tabChain.size(); ++i)
+        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
 
     const std::pair<QObject*, const char*> names[] = {
         {EditPubNo, "EditPubNo"}, {sbSelectPub, "sbSelectPub"}, {EditPubTitle, "EditPubTitle"}, {EditZCR, "EditZCR"},
