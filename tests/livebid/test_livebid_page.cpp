@@ -4,6 +4,8 @@
 #include "datagrid.h"
 #include "formats.h"
 #include "gbktext.h"
+#include "messages.h"
+#include "notifier.h"
 #include "numberedit.h"
 #include "sharedstate.h"
 #include "testsupport.h"
@@ -134,6 +136,7 @@ private Q_SLOTS:
     void lotTakenUpAgainProposesAboveTheStandingBid_data();
     void lotTakenUpAgainProposesAboveTheStandingBid();
     void tabFollowsTheLayout();
+    void lotsChangedElsewhereAreReadAgain();
     void typedPriceReplacesTheProposedOne();
     void invalidBidIsRefusedAndStoresNothing_data();
     void invalidBidIsRefusedAndStoresNothing();
@@ -804,6 +807,71 @@ void TestLiveBidPage::tabFollowsTheLayout()
     m_ui->EditJDJG->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(focusName(), QStringLiteral("EditJDR"));
+}
+
+// Another window (an import, the lot editor, the catalogue's moves, a deal given up) changed
+// the announcement's lots: the page lists them again. A lot not running is prepared again; a
+// running lot goes on with its bids and what the clerk has typed.
+void TestLiveBidPage::lotsChangedElsewhereAreReadAgain()
+{
+    const PageControls& ui = *m_ui;
+    const char* addLot = "Insert into TRes (PubID, PMSort, ResCode, ResName, Qty, MoneyStart, MoneyStep) "
+                         "values (?, ?, ?, '新拍品', 1, 10, 1)";
+    QVERIFY(m_app->exec(addLot, {m_pub, 5, "L-005"}));
+    QVERIFY(m_app->exec("Update TRes Set MoneyStart=200 where ID=?", {m_lot1}));
+    Notifier().LotsChanged(m_pub);
+    QCOMPARE(ui.GridRes->rowCount(), 5);
+    QCOMPARE(ui.GridRes->value(4, "ResCode").toString(), QStringLiteral("L-005"));
+    QCOMPARE(ui.Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 5 宗拍品进行拍卖"));
+    QCOMPARE(CurLotID, m_lot1);
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("210.0000"));   // prepared again with its new price
+
+    // Another announcement's lots, or the page's own change, leave the list alone.
+    QVERIFY(m_app->exec(addLot, {m_pub, 6, "L-006"}));
+    Notifier().LotsChanged(m_emptyPub);
+    Notifier().LotsChanged(m_pub, m_page.get());
+    QCOMPARE(ui.GridRes->rowCount(), 5);
+
+    // A running lot with a bid, and a paddle and price typed but not yet confirmed.
+    startLot(0);
+    bid("1", "220");
+    ui.cmbHP->setEditText("2");
+    ui.EditPrice->setFocus();
+    QTest::keyClicks(ui.EditPrice, "250");
+    QVERIFY(m_app->exec(addLot, {m_pub, 7, "L-007"}));
+    QVERIFY(m_app->exec("Update TRes Set ResName='改名的山水画' where ID=?", {m_lot1}));
+    Notifier().LotsChanged(m_pub);
+    QCOMPARE(ui.GridRes->rowCount(), 7);
+    QCOMPARE(ui.GridRes->currentID(), m_lot1);
+    QCOMPARE(ui.Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 7 宗拍品进行拍卖"));
+    QVERIFY(!ui.Panel11->isHidden());
+    QCOMPARE(m_page->Bids().size(), 1);
+    QCOMPARE(CurTopPrice, 220.0);
+    QCOMPARE(ui.cmbHP->currentText(), QStringLiteral("2"));
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("250"));
+    QCOMPARE(QApplication::focusWidget(), ui.EditPrice);
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(u'|')));
+    QCOMPARE(m_app->count("TSaleDetailed", "ResID=? and OcrOrder=2 and HPCode=2 and Total=250", {m_lot1}), 1);
+
+    // A list that cannot be read says so and keeps what it showed.
+    m_app->dm().SetFailPattern("from TRes where PubID");
+    Notifier().LotsChanged(m_pub);
+    m_app->dm().SetFailPattern(QString());
+    QCOMPARE(m_msgs->texts(), QStringList{Msg::ReadDbError});
+    QCOMPARE(ui.GridRes->rowCount(), 7);
+    QCOMPARE(ui.GridRes->currentID(), m_lot1);
+    QVERIFY(!ui.Panel11->isHidden());
+
+    // The running lot moved to another announcement: no other row stands for it, and it runs on.
+    m_msgs->clear();
+    QVERIFY(m_app->exec("Update TRes Set PubID=? where ID=?", {m_emptyPub, m_lot1}));
+    Notifier().LotsChanged(m_pub);
+    QCOMPARE(ui.GridRes->rowCount(), 6);
+    QCOMPARE(ui.GridRes->currentRow(), -1);
+    QCOMPARE(m_page->CurrentLot().ID, m_lot1);
+    QVERIFY(!ui.Panel11->isHidden());
+    QVERIFY(m_msgs->texts().isEmpty());
 }
 
 void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing_data()

@@ -30,7 +30,8 @@ Status TLiveSession::ChoosePub(int pubId)
 Result<TRowSet> TLiveSession::ReadLots()
 {
     Result<TRowSet> rows = LiveStore::LotList(m_pub.ID);
-    m_lotCount = rows ? int(rows->rows.size()) : 0;
+    if (rows)
+        m_lotCount = int(rows->rows.size());
     return rows;
 }
 

@@ -38,7 +38,7 @@ public:
     // Makes an announcement the session's one. Fails (nothing changes) when it cannot be read.
     Status ChoosePub(int pubId);
     // The lots of the announcement in sale order; also counts them for the status line and the
-    // display. A failure leaves no lots.
+    // display. A failure keeps the count of the last read (none for a newly chosen announcement).
     Result<TRowSet> ReadLots();
     // The exchange rates, read when an announcement is chosen.
     void ReadRates();

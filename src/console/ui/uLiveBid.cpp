@@ -111,6 +111,10 @@ TLiveBidPage::TLiveBidPage(QWidget* parent) : QWidget(parent)
     connect(&Notifier(), &TNotifier::displayShownChanged, this, [this](bool shown) {
         cmdSHowXC->setText(shown ? HideCaption : ShowCaption);
     });
+    connect(&Notifier(), &TNotifier::lotsChanged, this, [this](int pubId, const QObject* source) {
+        if (source != this && pubId == m_session.PubID())
+            ReadLotsAgain();
+    });
     ClearLot();
 }
 
@@ -689,6 +693,32 @@ bool TLiveBidPage::RreadyPubResListForSale(int pubId)
     return true;
 }
 
+// Another window changed the announcement's lots. A lot that is running goes on untouched (its
+// bids, its boxes, what the clerk has typed); only its neighbours in the list and their count
+// are new. Any other lot is prepared again, as it may have been edited.
+void TLiveBidPage::ReadLotsAgain()
+{
+    const Result<TRowSet> rows = m_session.ReadLots();
+    if (!rows) {
+        qWarning() << "live page: lots not read again:" << rows.error();
+        ShowError(Msg::ReadDbError, this);
+        return;
+    }
+    m_lotRows = *rows;
+    const int lotId = m_session.Lot().ID;
+    m_quietLotChange = true;
+    GridRes->SetRows(rows);
+    const bool located = lotId >= 0 && GridRes->LocateID(lotId);
+    // No other row passes for the running lot when it has left the list.
+    if (m_session.Started && !located)
+        GridRes->setCurrentRow(-1);
+    m_quietLotChange = false;
+    if (m_session.Started)
+        Panel9->setText(m_session.StatusLine());
+    else
+        dsResNowSaleAfterScroll();
+}
+
 void TLiveBidPage::ReadyWHBL()
 {
     m_session.ReadRates();
@@ -1073,6 +1103,7 @@ void TLiveBidPage::cmdLPHCPClick()
     }
     // The row shows status 0 and the lot is prepared again, as a lot change does.
     RefreshLotRow(true);
+    Notifier().LotsChanged(m_session.PubID(), this);
 }
 
 void TLiveBidPage::cmdEditStartPriceClick()
@@ -1089,6 +1120,7 @@ void TLiveBidPage::cmdEditStartPriceClick()
         return;
     }
     RefreshLotRow(true);
+    Notifier().LotsChanged(m_session.PubID(), this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1233,6 +1265,7 @@ void TLiveBidPage::AfterLotFinished()
     Panel10->hide();
     RefreshLotRow(false);
     UpdateLotButtons();
+    Notifier().LotsChanged(m_session.PubID(), this);
 }
 
 void TLiveBidPage::MenuItem2Click()
