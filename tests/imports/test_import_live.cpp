@@ -23,6 +23,40 @@
 #include <QToolButton>
 #include <QtTest>
 
+namespace {
+
+// The lot import answers with the fixture workbook and takes `bidding` for each of its templates.
+void AnswerLotImport(int bidding)
+{
+    SetScreenTemplateWindows({[bidding](int, int& id, QString& name, QWidget*) {
+                                  id = bidding;
+                                  name = QStringLiteral("竞价");
+                                  return true;
+                              },
+                              nullptr});
+    ImportWindowHooks::ChooseWorkbook = [](QWidget*, const QString&) {
+        return QStringLiteral(PM_IMPORT_FIXTURES "/lots.xls");
+    };
+    ImportWindowHooks::OpenLog = [](const QString&) {};
+}
+
+// The catalogue page's "拍品导入" for its current announcement: the workbook, the three templates,
+// "导入(&L)", and the window closed. False when the window did not come up.
+bool ImportLotsFromTheCatalogue(TfrmMainPM& console)
+{
+    bool imported = false;
+    WhenModal<TfrmPPLoadIn>([&imported](TfrmPPLoadIn* dlg) {
+        for (const char* name : {"cmdOpen", "cmdJJModel", "cmdCJModel", "cmdLPModel", "Button1"})
+            Child<QPushButton>(*dlg, name)->click();
+        imported = true;
+        dlg->reject();
+    });
+    Child<QPushButton>(console, "SpeedButton7")->click();
+    return imported;
+}
+
+} // namespace
+
 class TestImportLive : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -54,29 +88,11 @@ void TestImportLive::importedLotOnTheLivePage()
 
     MessageRecorder msgs;
     TfrmMainPM console;
-    SetScreenTemplateWindows({[bidding](int, int& id, QString& name, QWidget*) {
-                                  id = bidding;
-                                  name = QStringLiteral("竞价");
-                                  return true;
-                              },
-                              nullptr});
-    ImportWindowHooks::ChooseWorkbook = [](QWidget*, const QString&) {
-        return QStringLiteral(PM_IMPORT_FIXTURES "/lots.xls");
-    };
-    ImportWindowHooks::OpenLog = [](const QString&) {};
+    AnswerLotImport(bidding);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
 
-    // The catalogue page's "拍品导入" for its current announcement.
-    bool imported = false;
-    WhenModal<TfrmPPLoadIn>([&imported](TfrmPPLoadIn* dlg) {
-        for (const char* name : {"cmdOpen", "cmdJJModel", "cmdCJModel", "cmdLPModel", "Button1"})
-            Child<QPushButton>(*dlg, name)->click();
-        imported = true;
-        dlg->reject();
-    });
-    Child<QPushButton>(console, "SpeedButton7")->click();
-    QVERIFY(imported);
+    QVERIFY(ImportLotsFromTheCatalogue(console));
     QCOMPARE(msgs.last(), QStringLiteral("数据导入完成！"));
     QCOMPARE(app.count("TRes", "PubID=?", {pub}), 4);
     const int lot = app.value("Select ID from TRes where ResCode='A1'").toInt();
@@ -168,16 +184,7 @@ void TestImportLive::lotsImportedWhileTheLivePageSells()
 
     MessageRecorder msgs;
     TfrmMainPM console;
-    SetScreenTemplateWindows({[bidding](int, int& id, QString& name, QWidget*) {
-                                  id = bidding;
-                                  name = QStringLiteral("竞价");
-                                  return true;
-                              },
-                              nullptr});
-    ImportWindowHooks::ChooseWorkbook = [](QWidget*, const QString&) {
-        return QStringLiteral(PM_IMPORT_FIXTURES "/lots.xls");
-    };
-    ImportWindowHooks::OpenLog = [](const QString&) {};
+    AnswerLotImport(bidding);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
 
@@ -200,12 +207,7 @@ void TestImportLive::lotsImportedWhileTheLivePageSells()
 
     // "拍品导入" on the catalogue page, for the same announcement.
     QTest::mouseClick(console.findChild<QToolButton*>("cmdPMInput"), Qt::LeftButton);
-    WhenModal<TfrmPPLoadIn>([](TfrmPPLoadIn* dlg) {
-        for (const char* name : {"cmdOpen", "cmdJJModel", "cmdCJModel", "cmdLPModel", "Button1"})
-            Child<QPushButton>(*dlg, name)->click();
-        dlg->reject();
-    });
-    Child<QPushButton>(console, "SpeedButton7")->click();
+    QVERIFY(ImportLotsFromTheCatalogue(console));
     QCOMPARE(msgs.last(), QStringLiteral("数据导入完成！"));
     QCOMPARE(app.count("TRes", "PubID=?", {pub}), 5);
 

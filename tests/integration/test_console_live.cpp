@@ -9,6 +9,7 @@
 #include "facemodelfile.h"
 #include "fontsubst.h"
 #include "gbktext.h"
+#include "../livebid/livetaborder.h"
 #include "numberedit.h"
 #include "screenservice.h"
 #include "sharedstate.h"
@@ -405,39 +406,23 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
 // the bottom bar.
 void TestConsoleLive::tabFollowsTheLiveLayout()
 {
-    auto focusName = [this] {
-        for (QWidget* w = QApplication::focusWidget(); w && w != m_page; w = w->parentWidget())
-            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-                return w->objectName();
-        return QStringLiteral("(outside the page)");
-    };
-    auto walk = [&](const QStringList& expected) {
+    auto walk = [this](bool bidding) {
+        const QStringList expected = LivePageTabWalk(bidding);
         m_page->findChild<QWidget*>(QStringLiteral("EditPubNo"))->setFocus(Qt::OtherFocusReason);
-        QStringList seen{focusName()};
+        QStringList seen{LivePageFocusName(m_page)};
         while (seen.size() < expected.size()) {
             press(Qt::Key_Tab);
-            seen.append(focusName());
+            seen.append(LivePageFocusName(m_page));
         }
-        return seen;
+        QCOMPARE(seen, expected);
     };
-    const QStringList top = {"EditPubNo", "sbSelectPub", "EditPubTitle", "EditAddress",
-                             "EditZCR",   "EditPMZC",    "EditJDR",      "EditJDJG"};
-    const QStringList bottom = {"SpeedButton29", "cmdSHowXC", "SpeedButton32", "cmdPrintXC"};
-
     QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton);
     QVERIFY(m_page->ChoosePub(m_pub));
-    const QStringList before = top + QStringList{"GridRes", "cmdEditStartPrice", "cmdStart", "GridBids"} + bottom;
-    QCOMPARE(walk(before), before);
+    CHECKED(walk(false));
 
     CHECKED(startLot(0));
     QTRY_VERIFY(m_page->findChild<QWidget*>(QStringLiteral("cmdEditStartPrice"))->isVisible());
-    const QStringList bidding =
-        top +
-        QStringList{"GridRes", "cmdEditStartPrice", "GridHP", "EditStep", "SpeedButton13", "chk2580", "cmb2580Unit",
-                    "cmbHP", "SpeedButton16", "EditPrice", "sbAdd", "sbSEPARATOR", "EditNext", "sbPub", "GridBids",
-                    "SpeedButton20", "SpeedButton21", "SpeedButton22", "cmdLowPrice"} +
-        bottom;
-    QCOMPARE(walk(bidding), bidding);
+    CHECKED(walk(true));
     QCOMPARE(m_msgs->size(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "datagrid.h"
 #include "formats.h"
 #include "gbktext.h"
+#include "livetaborder.h"
 #include "messages.h"
 #include "notifier.h"
 #include "numberedit.h"
@@ -166,7 +167,6 @@ private:
     // the paddles `codes` admitted to it; chosen on the page.
     int paddlePub(const QList<int>& codes);
     void clickIntoPaddleBox();
-    QString focusName() const;
     void bid(const QString& paddle, const QString& price);
     QByteArray paras() const { return ReadAllBytes(m_app->file("DisplayWork/Paras.txt")); }
     QByteArray modelId() const { return ReadAllBytes(m_app->file("DisplayWork/ModelID.txt")); }
@@ -299,15 +299,6 @@ void TestLiveBidPage::clickIntoPaddleBox()
 {
     QLineEdit* box = m_ui->cmbHP->lineEdit();
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
-}
-
-// The page's control that holds the keyboard (a grid's view or a box's editor stands for it).
-QString TestLiveBidPage::focusName() const
-{
-    for (QWidget* w = QApplication::focusWidget(); w && w != m_page.get(); w = w->parentWidget())
-        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
-            return w->objectName();
-    return QStringLiteral("(none)");
 }
 
 QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& price, const QString& usd,
@@ -775,38 +766,29 @@ void TestLiveBidPage::lotTakenUpAgainProposesAboveTheStandingBid()
 // while a lot runs; hidden and disabled controls are passed over.
 void TestLiveBidPage::tabFollowsTheLayout()
 {
+    // Round the page and back to its first control.
     auto walk = [this](int presses) {
-        QStringList seen{focusName()};
+        m_ui->EditPubNo->setFocus(Qt::OtherFocusReason);
+        QStringList seen{LivePageFocusName(m_page.get())};
         for (int i = 0; i < presses; ++i) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            seen.append(focusName());
+            seen.append(LivePageFocusName(m_page.get()));
         }
         return seen;
     };
-    const QStringList top = {"EditPubNo", "sbSelectPub", "EditPubTitle", "EditAddress",
-                             "EditZCR",   "EditPMZC",    "EditJDR",      "EditJDJG"};
-    const QStringList bottom = {"SpeedButton29", "cmdSHowXC", "SpeedButton32", "cmdPrintXC", "EditPubNo"};
-
-    m_ui->EditPubNo->setFocus(Qt::OtherFocusReason);
-    QStringList before = top + QStringList{"GridRes", "cmdEditStartPrice", "cmdStart", "GridBids"} + bottom;
+    const QStringList before = LivePageTabWalk(false) + QStringList{"EditPubNo"};
     QCOMPARE(walk(int(before.size()) - 1), before);
 
     QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
     QVERIFY(!m_ui->Panel10->isHidden());
     // The lot's buttons go over the bidding panel, shown once the page has laid itself out.
     QTRY_VERIFY(m_ui->cmdEditStartPrice->isVisible());
-    m_ui->EditPubNo->setFocus(Qt::OtherFocusReason);
-    const QStringList bidding =
-        top +
-        QStringList{"GridRes", "cmdEditStartPrice", "GridHP", "EditStep", "SpeedButton13", "chk2580", "cmb2580Unit",
-                    "cmbHP", "SpeedButton16", "EditPrice", "sbAdd", "sbSEPARATOR", "EditNext", "sbPub", "GridBids",
-                    "SpeedButton20", "SpeedButton21", "SpeedButton22", "cmdLowPrice"} +
-        bottom;
+    const QStringList bidding = LivePageTabWalk(true) + QStringList{"EditPubNo"};
     QCOMPARE(walk(int(bidding.size()) - 1), bidding);
     // Shift+Tab goes the same way back.
     m_ui->EditJDJG->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(focusName(), QStringLiteral("EditJDR"));
+    QCOMPARE(LivePageFocusName(m_page.get()), QStringLiteral("EditJDR"));
 }
 
 // Another window (an import, the lot editor, the catalogue's moves, a deal given up) changed
