@@ -5,6 +5,7 @@
 #include "gridpreview.h"
 #include "listpaging.h"
 #include "messages.h"
+#include "notifier.h"
 #include "uEditARes.h"
 #include "uMastPriceEdit.h"
 #include "uSaleEnsureEdit.h"
@@ -385,6 +386,8 @@ void TResultsPage::ShowSaleType(int saleType)
         return;
     DBGridEh6->setValue(row, QStringLiteral("SaleType"), saleType);
     dsSaleSuccessAfterScroll();
+    // The deal's lot is pending again or sold again: the pages listing its lots show it.
+    Notifier().LotsChanged(DBGridEh6->value(row, QStringLiteral("PubID")).toInt(), this);
 }
 
 void TResultsPage::cmdFQClick()

@@ -5,6 +5,7 @@
 #include "importwindows.h"
 #include "lotstore.h"
 #include "messages.h"
+#include "notifier.h"
 #include "screentemplatewindows.h"
 #include "uDM.h"
 
@@ -372,6 +373,9 @@ void TfrmPPLoadIn::Button1Click()
         return !cancelled;
     });
     progress.close();
+    // Rows imported before a failure or a cancel stay: the pages that list the lots read them
+    // again whatever the end.
+    Notifier().LotsChanged(m_pubId);
     if (!done) {
         qWarning() << "lot import" << done.error();
         ShowError(done.error(), this);
