@@ -54,7 +54,7 @@ QString PdfText(const QString& pdf)
 
 // `text` as the PDF's text gives it back when drawn in `font`. Qt's PDF writer names each glyph
 // after the first character that the face maps to it, so an ideograph that a CJK face draws with
-// the glyph of a radical (Noto Sans CJK: 金 and ⾦, 民 and ⺠) reads back as the radical. Every
+// the glyph of a radical (the Noto CJK faces: 金 and ⾦, 民 and ⺠) reads back as the radical. Every
 // other character must come back as it was drawn.
 QString AsPdfText(const QString& text, const QFont& font)
 {
@@ -295,7 +295,9 @@ private Q_SLOTS:
         // What the PDF's text gives back for a text drawn in the sheet's font (see AsPdfText).
         const QFont font = DefaultFormFont();
         const auto bare = [&](const QString& t) { return AsPdfText(QString(t).remove(QRegularExpression(QStringLiteral("\\s"))), font); };
-        QStringList everyPage = {bare(longTexts ? title : QStringLiteral("秋拍")), bare(QStringLiteral("拍品编码")),
+        // The announcement's title under the label that names it.
+        QStringList everyPage = {bare(QStringLiteral("公告标题：") + (longTexts ? title : QStringLiteral("秋拍"))),
+                                 bare(QStringLiteral("拍品编码")),
                                  bare(longTexts ? party : QStringLiteral("张三")), bare(QStringLiteral("某某国际拍卖有限公司")),
                                  bare(QStringLiteral("中国某某银行股份有限公司某某市某某支行营业部")),
                                  QStringLiteral("6222021234567890123")};
@@ -318,10 +320,13 @@ private Q_SLOTS:
             const QString text = bare(PdfDrawnText(printedPdf, page));
             for (const QString& t : everyPage)
                 QVERIFY2(text.contains(t), qPrintable(QStringLiteral("page %1 lacks %2 in: %3").arg(page).arg(t, text)));
-            // A row prints whole on one sheet: its code, then its name in one piece (the bill
-            // number above repeats the first code on every sheet).
+            // A row prints whole on one sheet: its code, its name in one piece and its amounts
+            // (the bill number above repeats the first code on every sheet).
+            const QString amounts = buyer ? SettleSheet::SumText(12345678) + SettleSheet::SumText(1234567) + SettleSheet::SumText(settled)
+                                          : SettleSheet::SumText(12345678) + SettleSheet::SumText(1234567) + SettleSheet::SumText(12345)
+                                                + SettleSheet::SumText(123456) + SettleSheet::SumText(settled);
             for (int i = 0; i < lots; ++i)
-                if (text.contains(codes.at(i) + bare(names.at(i)))) {
+                if (text.contains(codes.at(i) + bare(names.at(i)) + amounts)) {
                     QVERIFY2(pageOfLot.at(i) == 0, qPrintable(codes.at(i) + QStringLiteral(" printed twice")));
                     pageOfLot[i] = page;
                 }
