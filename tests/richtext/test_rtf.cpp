@@ -555,7 +555,8 @@ void TestRtf::decodesBytesInTheCodePageInForce_data()
     QTest::addColumn<QByteArray>("rtf");
     QTest::addColumn<QString>("text");
     const QByteArray fonts = "{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset136 Big5;}{\\f2\\fcharset2 Symbol;}"
-                             "{\\f3\\fcharset161 Greek;}{\\f4\\fcharset204 Cyrillic;}}";
+                             "{\\f3\\fcharset161 Greek;}{\\f4\\fcharset204 Cyrillic;}{\\f5\\fcharset2 Wingdings;}"
+                             "{\\f6\\fcharset0 Symbol;}}";
     // Word writes Chinese after \dbch with the East Asian font in \af; its bytes are in that
     // font's code page though the Latin font is a Western one.
     QTest::newRow("east asian font") << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\loch\\f0\\dbch\\af1 \\'a9\\'e7\\par}"
@@ -572,14 +573,26 @@ void TestRtf::decodesBytesInTheCodePageInForce_data()
     // A code page without a converter reads as Windows' Western one, whose quotes are printable.
     QTest::newRow("unknown code page") << QByteArray("{\\rtf1\\ansi\\ansicpg12345 \\'93x\\'94\\par}") << "“x”";
     QTest::newRow("mac") << QByteArray("{\\rtf1\\mac \\'d2x\\'d3\\par}") << "“x”";
-    // Symbol glyph codes are no Chinese text, in a Chinese file neither.
-    QTest::newRow("symbol font") << "{\\rtf1\\ansi\\ansicpg936" + fonts + "\\f2 \\'b7\\'a1\\par}" << "·¡";
+    // The Symbol font's bytes are Greek letters and signs, in a Chinese file too; those of other
+    // picture fonts stay as they are.
+    QTest::newRow("symbol font") << "{\\rtf1\\ansi\\ansicpg936" + fonts + "\\f2 \\'b7\\'a1\\f5 \\'4a\\par}" << "•ϒJ";
+    // One character from each part of the font: letters, signs, arrows, pieces of tall brackets;
+    // a byte the font has no character for stays as it is.
+    QTest::newRow("symbol letters and signs")
+        << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f2 \\'22Aamp \\'a0\\'a5\\'ab\\'b7\\'c0\\'d6\\'e5\\'e6\\'f2\\'ff\\par}"
+        << QStringLiteral("∀Ααμπ €∞↔•ℵ√∑\u239B∫\u00FF");
+    // The font's name decides, whatever character set the writer gave it. Word also writes its
+    // characters as \u from U+F020 on, the same bytes; outside the font that is no letter.
+    QTest::newRow("symbol font by name") << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f6 a\\'b3b\\par}" << "α≥β";
+    QTest::newRow("symbol font as unicode")
+        << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f2\\uc1\\u-3999\\'61\\u945 ?\\f0\\u-3999 ?\\par}"
+        << QStringLiteral("αα\uF061");
     // A list item's own number and bullet, written for readers that do not number lists.
     QTest::newRow("list numbers")
         << "{\\rtf1\\ansi\\ansicpg1252" + fonts
                + "{\\listtext\\pard\\plain 1.\\tab}First\\par{\\pntext\\f2 \\'b7\\tab}Second\\par"
                  "{\\*\\pn\\pnlvlblt{\\pntxtb x}}Third\\par}"
-        << "1.\tFirst\n·\tSecond\nThird";
+        << "1.\tFirst\n•\tSecond\nThird";
     // A font's own code page goes before its character set.
     QTest::newRow("font code page") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset134\\cpg65001 U;}}\\f1 \\'e6\\'8b\\'8d\\par}")
                                     << "拍";
