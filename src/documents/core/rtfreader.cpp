@@ -889,9 +889,8 @@ private:
             if (gr.resumeWord && w == gr.resumeWord) {
                 setDestination(gr.resumeDest);
                 gr.resumeWord = nullptr;
-            } else if (w == "ftnalt" && gr.note) {
-                for (int mark : std::as_const(m_marksOfNote))
-                    m_noteMarks[mark].endnote = true;
+            } else if (w == "ftnalt" && gr.note && m_markOfNote >= 0) {
+                m_noteMarks[m_markOfNote].endnote = true;
             }
             return;
         }
@@ -935,10 +934,10 @@ private:
             return;
         }
         if (w == "footnote") {
-            // The marks since the last note are this note's, a footnote's unless \ftnalt follows.
+            // The last mark before it is this note's, a footnote's unless \ftnalt follows.
             gr.note = true;
-            m_marksOfNote = m_pendingMarks;
-            m_pendingMarks.clear();
+            m_markOfNote = m_markBeforeNote;
+            m_markBeforeNote = -1;
             setDestination(Dest::Skip);
             return;
         }
@@ -1145,7 +1144,7 @@ private:
         NoteMark mark;
         mark.footnotes = m_footnoteNumbering;
         mark.endnotes = m_endnoteNumbering;
-        m_pendingMarks.append(int(m_noteMarks.size()));
+        m_markBeforeNote = int(m_noteMarks.size());
         Run run;
         run.format = charFormat();
         run.noteMark = int(m_noteMarks.size());
@@ -1682,8 +1681,8 @@ private:
     NoteNumbering m_footnoteNumbering;
     NoteNumbering m_endnoteNumbering{NoteStyle::LowerRoman, 1};   // Word's, unless the file says
     QList<NoteMark> m_noteMarks;          // in the order of the text
-    QList<int> m_pendingMarks;            // marks whose note is still to come
-    QList<int> m_marksOfNote;             // those of the note being read
+    int m_markBeforeNote = -1;            // the last mark, while no note has followed it
+    int m_markOfNote = -1;                // that of the note being read
     QStringList m_noteTexts;              // each mark's number, once all notes are read
     QList<Field> m_fields;                // open fields, innermost last
     bool m_afterParagraphEnd = false;     // a paragraph, cell or row ended last, not a section
