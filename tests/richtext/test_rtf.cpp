@@ -203,6 +203,13 @@ QStringList htmlCells(const QString& html)
     return out;
 }
 
+// The columns of readsAsText's rows.
+void textColumns()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+}
+
 // The data row's `rtf` is read, and reads as its `text`.
 void readsAsText()
 {
@@ -562,8 +569,7 @@ void TestRtf::readsLegacyCodePages()
 
 void TestRtf::decodesBytesInTheCodePageInForce_data()
 {
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
+    textColumns();
     const QByteArray fonts = "{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset136 Big5;}{\\f2\\fcharset2 Symbol;}"
                              "{\\f3\\fcharset161 Greek;}{\\f4\\fcharset204 Cyrillic;}{\\f5\\fcharset2 Wingdings;}"
                              "{\\f6\\fcharset0 Symbol;}}";
@@ -621,8 +627,7 @@ void TestRtf::decodesBytesInTheCodePageInForce()
 
 void TestRtf::readsWhatOtherWritersWrite_data()
 {
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
+    textColumns();
     const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}";
     // \* marks an optional destination only right after the brace; an older word processor put
     // it after a font change, in front of a character style.
@@ -684,8 +689,7 @@ void TestRtf::readsWhatOtherWritersWrite()
 
 void TestRtf::showsFieldResults_data()
 {
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
+    textColumns();
     const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f3\\fcharset2 Symbol;}{\\f14\\fcharset2 Wingdings;}}";
     // A field shows its result; the instruction is never text. Some writers mark the result as
     // an optional destination, as they mark the instruction.
@@ -741,8 +745,7 @@ void TestRtf::readsWordFieldsAndSymbols()
 
 void TestRtf::numbersFootnotesAndEndnotesApart_data()
 {
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
+    textColumns();
     // Word's marks: the note follows its mark's group; \ftnalt makes it an endnote.
     const QByteArray fn = "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} note}";
     const QByteArray en = "{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} note}";
@@ -776,8 +779,7 @@ void TestRtf::numbersFootnotesAndEndnotesApart()
 
 void TestRtf::sectionBreakEndsItsParagraph_data()
 {
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
+    textColumns();
     const QByteArray head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard ";
     // Word ends a section's last paragraph with the break itself; after a paragraph mark (as
     // LibreOffice writes it) the break adds no empty paragraph, a second break does. LibreOffice
