@@ -87,9 +87,10 @@ bool TfrmGeneratedDoc::ReadyData()
         QString detail;
         const RichDocStatus status = GeneratedDoc::Load(m_kind, m_id, doc, &detail);
         if (status != RichDocStatus::Ok) {
-            ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status),
+            // Shown as an empty document; the file stays until the user agrees to save over it.
+            ShowMessageDetailed(MsgKind::Warning, RichDocIO::StatusMessage(status),
                                 GeneratedDoc::FileName(m_kind, m_id) + u'\n' + detail, this);
-            return false;
+            m_unreadable = true;
         }
         m_editor->SetDoc(doc);
     }
@@ -133,12 +134,15 @@ void TfrmGeneratedDoc::sbAutoProductClick()
 
 bool TfrmGeneratedDoc::SaveData()
 {
+    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
+        return false;
     const Status written = GeneratedDoc::Save(m_kind, m_id, m_editor->Doc());
     if (!written) {
         ShowMessageDetailed(MsgKind::Error, Msg::TempFileError, written.error(), this);
         return false;
     }
     m_editor->setModified(false);
+    m_unreadable = false;
     m_saved = true;
     accept();
     return true;

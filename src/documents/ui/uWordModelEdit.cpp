@@ -177,9 +177,8 @@ bool TfrmWordModelEdit::ReadyData()
         QString detail;
         const RichDocStatus status = RichDocIO::Read(row->ModelContent, doc, &detail);
         if (status != RichDocStatus::Ok) {
-            // Shown empty, the template would be lost at the next save.
-            ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status), detail, this);
-            return false;
+            ShowMessageDetailed(MsgKind::Warning, RichDocIO::StatusMessage(status), detail, this);
+            m_unreadable = true;
         }
         m_editor->SetDoc(doc);
         m_editor->SyncToolbar();
@@ -194,6 +193,9 @@ bool TfrmWordModelEdit::SaveData()
         EditModelName->setFocus();
         return false;
     }
+    // The editor shows the unreadable content as empty: only the user may let that replace it.
+    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
+        return false;
     TWordModelRow row;
     row.ID = isNew() ? -1 : recordId();
     row.ModelName = EditModelName->text();
@@ -214,6 +216,7 @@ bool TfrmWordModelEdit::SaveData()
     }
     setRecord(*saved, false);
     m_editor->setModified(false);
+    m_unreadable = false;
     return true;
 }
 
