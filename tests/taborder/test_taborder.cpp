@@ -789,7 +789,7 @@ void TestTabOrder::editorsTabFromFirstFieldToSave()
     QStringList got = TabFrom(Child<QWidget>(*w, qPrintable(chain.first())), QStringLiteral("cmdSave"));
     for (QString& name : got)
         name = name.section(u'"', 0, 0);
-    QCOMPARE(got, chain);
+    QCOMPARE(got.join(QStringLiteral(" → ")), chain.join(QStringLiteral(" → ")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdCancel"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -819,7 +819,7 @@ void TestTabOrder::enterGoesTheWayTabGoes()
     QWidget* start = Child<QWidget>(*w, qPrintable(first));
     const QStringList byTab = TabFrom(start, last);
     QCOMPARE(byTab.last().section(u'"', 0, 0), last);
-    QCOMPARE(TabFrom(start, last, Qt::Key_Return), byTab);
+    QCOMPARE(TabFrom(start, last, Qt::Key_Return).join(QStringLiteral(" → ")), byTab.join(QStringLiteral(" → ")));
 }
 
 // The tester's road: the name of the meeting, Tab, the venue. The venue is stored as the venue
