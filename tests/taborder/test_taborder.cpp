@@ -1,8 +1,8 @@
 // Where the clerk's Tab and typing land: every window's Tab chain runs through its controls in
 // reading order (a row left to right, then the next row; side-by-side columns one after the
-// other), leaves grids and multi-line boxes, reaches the window's confirm button and comes back
-// round; Enter moves along the same chain; Ctrl+Tab does inside a grid or a memo what Tab did
-// there; a click into a combo box's text gives the combo the focus.
+// other), leaves grids, multi-line boxes and date pickers, reaches the window's confirm button
+// and comes back round; Enter moves along the same chain; Ctrl+Tab does inside a grid or a memo
+// what Tab did there; a click into a combo box's text gives the combo the focus.
 
 #include "apppaths.h"
 #include "attachmentstore.h"
@@ -10,6 +10,7 @@
 #include "sharedstate.h"
 #include "taborder.h"
 #include "testsupport.h"
+#include "twoscreens.h"
 #include "windowlook.h"
 
 #include "fixedloadin.h"
@@ -72,7 +73,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
-#include <QDir>
 #include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -81,7 +81,6 @@
 #include <QScrollArea>
 #include <QTableWidget>
 #include <QTabWidget>
-#include <QTemporaryFile>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
@@ -594,7 +593,7 @@ void Type(const QString& text)
         QTest::sendKeyEvent(QTest::Click, QApplication::focusWidget(), Qt::Key_unknown, QString(c), Qt::NoModifier);
 }
 
-// Types into the text of a control as the clerk does, after a click where the text is.
+// A click into a box's text, near its start, where the clerk clicks.
 void ClickIntoText(QWidget* box)
 {
     QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(std::min(10, box->width() / 2), box->height() / 2));
@@ -944,16 +943,11 @@ void TestTabOrder::tabLeavesDatePicker()
 
 int main(int argc, char* argv[])
 {
-    // The operator's screen and a 1024 x 768 one beside it.
-    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/pm-taborder-XXXXXX.json"));
-    if (config.open()) {
-        config.write(R"({"screens":[{"name":"A","x":0,"y":0,"width":1280,"height":1024},)"
-                     R"({"name":"B","x":1280,"y":0,"width":1024,"height":768}]})");
-        config.flush();
-    }
-    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.fileName()).toLocal8Bit());
+    // The operator's screen "A" and a 1024 x 768 one "B" beside it.
+    UseTwoOffscreenScreens();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Tavorin拍卖现场管理系统"));
+    // As the program runs its windows.
     InstallChineseDesktop();
     InstallWindowLook();
     InstallTabKeys();
