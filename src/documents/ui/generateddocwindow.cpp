@@ -4,6 +4,7 @@
 #include "generateddoc.h"
 #include "messages.h"
 #include "richdoceditor.h"
+#include "taborder.h"
 #include "uDM.h"
 #include "uPreviewDoc.h"
 #include "uWordModel.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -100,6 +102,12 @@ bool TfrmGeneratedDoc::ReadyData()
 
 void TfrmGeneratedDoc::showEvent(QShowEvent* event)
 {
+    if (!m_shownOnce) {
+        // The member's boxes are in by now. The window still opens in the page, as it always has.
+        TabOrderFollowsLayout(this);
+        if (!focusWidget())
+            m_editor->textEdit()->setFocus();
+    }
     QDialog::showEvent(event);
     if (m_shownOnce)
         return;

@@ -4,6 +4,7 @@
 #include "datagrid.h"
 #include "docprinting.h"
 #include "messages.h"
+#include "taborder.h"
 
 #include <QGraphicsView>
 #include <QHBoxLayout>
@@ -149,6 +150,8 @@ TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
     connect(btnLandscape, &QToolButton::clicked, this, [this] { setOrientation(GridOrientation::Landscape); });
     // Leaving the preview closes the window.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    // Along the bar to "关闭", then into the pages.
+    TabOrderFollowsLayout(this);
 }
 
 TfrmPreview::~TfrmPreview()

@@ -2,6 +2,7 @@
 
 #include "messages.h"
 #include "richdoceditor.h"
+#include "taborder.h"
 #include "uDM.h"
 #include "uExdPara.h"
 #include "uPreviewDoc.h"
@@ -118,6 +119,9 @@ TfrmWordModelEdit::TfrmWordModelEdit(int id, QWidget* parent) : TRecordEditor(id
     root->addLayout(top);
     root->addWidget(group, 1);
     root->addLayout(buttonBar());
+    // The page comes after the toolbar that acts on it: the font size box sends the focus into
+    // the page, and Tab from the page goes on to the buttons.
+    TabOrderFollowsLayout(this);
 }
 
 void TfrmWordModelEdit::BuildMenu()

@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "notifier.h"
 #include "screentemplatewindows.h"
+#include "taborder.h"
 #include "uDM.h"
 
 #include <QComboBox>
@@ -255,6 +256,8 @@ TfrmPPLoadIn::TfrmPPLoadIn(int pubId, QWidget* parent) : QDialog(parent), m_pubI
     v->addLayout(maps, 2);
     v->addLayout(bottom);
     resize(960, 680);
+    // Each mapping grid is followed by its own "对应设定".
+    TabOrderFollowsLayout(this);
 
     connect(cmdOpen, &QPushButton::clicked, this, &TfrmPPLoadIn::cmdOpenClick);
     connect(cmbTables, &QComboBox::activated, this, [this] {
