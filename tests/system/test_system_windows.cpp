@@ -1004,6 +1004,13 @@ void TestSystemWindows::restoredPartiesSearchIndexIsMadeAnew_data()
     QTest::addColumn<QString>("damage");
     QTest::newRow("its settings") << "UPDATE TBuySearch_config SET v = 99 WHERE k = 'version'";
     QTest::newRow("its structure") << "UPDATE TBuySearch_data SET block = x'0102' WHERE id = 10";
+    // FTS5 cannot open these, so the index cannot be dropped the ordinary way.
+    QTest::newRow("its structure record garbled")
+        << "UPDATE TBuySearch_data SET block = x'ffffffffffffffffffff' WHERE id = 10";
+    QTest::newRow("its data rows deleted") << "DELETE FROM TBuySearch_data";
+    QTest::newRow("all its tables emptied")
+        << "DELETE FROM TBuySearch_data; DELETE FROM TBuySearch_idx; DELETE FROM TBuySearch_content; "
+           "DELETE FROM TBuySearch_docsize; DELETE FROM TBuySearch_config";
     QTest::newRow("its rows name another party")
         << "UPDATE TBuySearch_content SET c0 = '张三贸易公司' WHERE c0 = '李四贸易公司'";
     QTest::newRow("its rows name another party through the index")

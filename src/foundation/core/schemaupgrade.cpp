@@ -548,8 +548,8 @@ Status RebuildSearchIndex(sqlite3* handle)
         return Fail(present.error());
     if (present->value(0).value(0) == QLatin1String("0"))
         return {};
-    // The program's definition, and the format the FTS5 module of this SQLite writes, read from
-    // an index it has just made.
+    // The program's definition, the format the FTS5 module of this SQLite writes and the tables
+    // it keeps the index in, read from an index it has just made.
     Result<SqliteHandle> mem = scratchSchema();
     if (!mem)
         return Fail(mem.error());
@@ -558,6 +558,10 @@ Status RebuildSearchIndex(sqlite3* handle)
                     "(SELECT v FROM TBuySearch_config WHERE k = 'version')");
     if (!made)
         return Fail(made.error());
+    const Result<QList<QStringList>> shadows = selectText(
+        mem->get(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'TBuySearch\\_%' ESCAPE '\\'");
+    if (!shadows)
+        return Fail(shadows.error());
     const TDerived* search = std::find_if(std::begin(derivedTables), std::end(derivedTables), [](const TDerived& d) {
         return qstrcmp(d.table, "TBuySearch") == 0;
     });
@@ -568,27 +572,38 @@ Status RebuildSearchIndex(sqlite3* handle)
     int defensive = 0;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-    const QList<QByteArray> statements{
-        "SAVEPOINT search_index",
-        "DELETE FROM TBuySearch_config",
-        "INSERT INTO TBuySearch_config (k, v) VALUES ('version', " + QByteArray::number(made->value(0).value(1).toLongLong())
-            + ")",
-        "DROP TABLE TBuySearch",
-        made->value(0).value(0).toUtf8(),
-        search->fill,
-        "RELEASE search_index",
-    };
     QString error;
-    bool rebuilt = true;
-    for (const QByteArray& sql : statements) {
-        if (!execSql(handle, sql, &error)) {
-            rebuilt = false;
-            break;
-        }
+    auto run = [&](const QList<QByteArray>& statements) {
+        for (const QByteArray& sql : statements)
+            if (!execSql(handle, sql, &error))
+                return false;
+        return true;
+    };
+    bool rebuilt = run({"SAVEPOINT search_index", "DELETE FROM TBuySearch_config",
+                        "INSERT INTO TBuySearch_config (k, v) VALUES ('version', "
+                            + QByteArray::number(made->value(0).value(1).toLongLong()) + ")"});
+    if (rebuilt && !run({"DROP TABLE TBuySearch"})) {
+        // FTS5 reads the index's structure as it opens it, and the drop opens it: with that record
+        // damaged or the index's rows gone it cannot be dropped. Its own tables and its row in the
+        // schema are then taken out directly (nothing else refers to them) and the schema is read
+        // again; the file is the staged copy that no other connection sees.
+        const QString dropError = error;
+        QList<QByteArray> remove;
+        for (const QStringList& shadow : *shadows)
+            remove << QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(shadow.value(0)).toUtf8();
+        remove << "PRAGMA writable_schema = ON" << "DELETE FROM sqlite_master WHERE type = 'table' AND name = 'TBuySearch'"
+               << "PRAGMA writable_schema = RESET";
+        rebuilt = run(remove);
+        if (!rebuilt)
+            error = QStringLiteral("%1; removing it: %2").arg(dropError, error);
     }
+    if (rebuilt)
+        rebuilt = run({made->value(0).value(0).toUtf8(), search->fill, "RELEASE search_index"});
     if (!rebuilt) {
         QString ignored;
         execSql(handle, "ROLLBACK TO search_index; RELEASE search_index", &ignored);
+        // The schema as the rollback left it, should the index's row have been taken out.
+        execSql(handle, "PRAGMA writable_schema = RESET", &ignored);
     }
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
     if (!rebuilt)

@@ -36,5 +36,7 @@ QString SchemaShapeProblem(sqlite3* handle);
 // of the caller's transaction. The index is derived data, and SQLite's checks do not look into
 // it: a copy of it that came from elsewhere may name other parties, or be in a state in which
 // every new or renamed party fails to be stored. A database without the index is left alone
-// (UpgradeSchema makes and fills it). Writes to the index's own tables for the moment it runs.
+// (UpgradeSchema makes and fills it). Writes to the index's own tables for the moment it runs,
+// and, when the index cannot even be opened, to the schema itself: only for a database that no
+// other connection has open (the restore's staged copy).
 Status RebuildSearchIndex(sqlite3* handle);
