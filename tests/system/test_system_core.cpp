@@ -7,6 +7,7 @@
 #include "password.h"
 #include "rebuild.h"
 #include "restore.h"
+#include "schemaupgrade.h"
 #include "sharedstate.h"
 #include "uDM.h"
 
@@ -244,6 +245,8 @@ private Q_SLOTS:
     void restoreComparesWholeDefinitions_data();
     void restoreComparesWholeDefinitions();
     void restoreBringsAnEarlierReleaseUpToDate();
+    void earlierFileGainsTheIdLimit_data();
+    void earlierFileGainsTheIdLimit();
     void restoreRefusesTooManyEntries();
     void restoreBringsBackABackupWhole();
     void restoreKilledHalfWayLeavesDataAsItWas();
@@ -782,13 +785,22 @@ void TestSystemCore::restoreComparesWholeDefinitions_data()
         << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
            "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'TSaleSuccess'"
         << QStringList{} << "the sequence of TSaleSuccess stands at 9223372036854775807";
+    // Written by another tool: the program itself numbers no row past 2^31 - 1.
     QTest::newRow("a party numbered beyond the IDs the program holds")
-        << "INSERT INTO TBuy (ID, Name) VALUES (3000000000, 'far')" << QStringList{}
+        << "DROP TRIGGER TR_TBuy_IdLimit; INSERT INTO TBuy (ID, Name) VALUES (3000000000, 'far')" << QStringList{}
         << "the sequence of TBuy stands at 3000000000";
     QTest::newRow("the deals' sequence one past the IDs the program holds")
         << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
            "UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'TSaleSuccess'"
         << QStringList{} << "the sequence of TSaleSuccess stands at 2147483648";
+    // Fewer than 2^24 IDs left: the program could not go on from it for long.
+    QTest::newRow("the deals' sequence at the margin below the IDs the program holds")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
+           "UPDATE sqlite_sequence SET seq = 2130706432 WHERE name = 'TSaleSuccess'"
+        << QStringList{} << "the sequence of TSaleSuccess stands at 2130706432";
+    QTest::newRow("a city numbered at the margin")
+        << "INSERT INTO TCustcity (ID, city) VALUES (2130706432, '远方')" << QStringList{}
+        << "table tcustcity holds the ID 2130706432";
     QTest::newRow("no parameter row") << "DELETE FROM TPara" << QStringList{} << "no parameter row";
     // What goes through: other blanks and comments, statistics (dropped), the consignors' unique
     // codes of the first release, and deletions that leave a sequence ahead of its rows.
@@ -809,6 +821,11 @@ void TestSystemCore::restoreComparesWholeDefinitions_data()
     QTest::newRow("the deals' sequence at 2^30")
         << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
            "UPDATE sqlite_sequence SET seq = 1073741824 WHERE name = 'TSaleSuccess'"
+        << QStringList{} << "";
+    // Room for the one deal below: its backup lies at the margin's last ID and still restores.
+    QTest::newRow("the deals' sequence just below the margin")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
+           "UPDATE sqlite_sequence SET seq = 2130706430 WHERE name = 'TSaleSuccess'"
         << QStringList{} << "";
 }
 
@@ -909,6 +926,55 @@ void TestSystemCore::restoreBringsAnEarlierReleaseUpToDate()
     QCOMPARE(ReadAllBytes(app.file(QStringLiteral("DB/FJImage/1.jpg"))), QByteArray("lot"));
     QVERIFY(VerifyAdminPassword(QStringLiteral("in force"),
                                 app.value(QStringLiteral("Select ManagerPass from TPara")).toString()));
+}
+
+void TestSystemCore::earlierFileGainsTheIdLimit_data()
+{
+    // A row past the last ID, numbered by SQLite's sequence or given its ID as the off-site
+    // download gives the cities theirs.
+    QTest::addColumn<QString>("prepare");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("a bid after the sequence's last")
+        << "Insert into sqlite_sequence (name, seq) values ('TSaleDetailed', 2147483647)"
+        << "Insert into TSaleDetailed (PubID, ZCR) values (1, '王')" << "TSaleDetailed";
+    QTest::newRow("a city given an ID past the last") << ""
+        << "Insert into TCustcity (ID, city) values (2147483648, '远方')" << "TCustcity";
+}
+
+void TestSystemCore::earlierFileGainsTheIdLimit()
+{
+    QFETCH(QString, prepare);
+    QFETCH(QString, insert);
+    QFETCH(QString, table);
+    TestAppDir& app = *m_app;
+    // A file of a release before the limit: none of its triggers.
+    const int tables = app.value(QStringLiteral("Select count(*) from sqlite_master where type='table' and sql glob "
+                                                "'*ID INTEGER PRIMARY KEY*'")).toInt();
+    const int limits = app.count(QStringLiteral("sqlite_master"), QStringLiteral("type='trigger' and name like '%\\_IdLimit' escape '\\'"));
+    QCOMPARE(limits, tables);
+    QSqlQuery names = *app.dm().Select(QStringLiteral("Select name from sqlite_master where name like '%\\_IdLimit' escape '\\'"));
+    QStringList drops;
+    while (names.next())
+        drops << QStringLiteral("Drop trigger ") + names.value(0).toString();
+    names = QSqlQuery();
+    for (const QString& drop : std::as_const(drops))
+        QVERIFY(app.exec(drop));
+    const QString file = app.dm().FileName();
+    app.dm().Close();
+    QString error;
+    QVERIFY2(app.dm().OpenFile(file, &error), qPrintable(error));
+    QCOMPARE(app.count(QStringLiteral("sqlite_master"), QStringLiteral("type='trigger' and name like '%\\_IdLimit' escape '\\'")), tables);
+
+    if (!prepare.isEmpty())
+        QVERIFY(app.exec(prepare));
+    const int before = app.count(table);
+    const int history = app.count(QStringLiteral("TSaleDetailedHistory"));
+    QVERIFY(!app.dm().Exec(insert, {}, &error));
+    QCOMPARE(IdLimitCause(error),
+             QStringLiteral("表 %1 的记录编号已用尽（上限 2147483647），不能再存储新的记录。").arg(table));
+    QCOMPARE(app.count(table), before);
+    QCOMPARE(app.count(QStringLiteral("TSaleDetailedHistory")), history);
 }
 
 void TestSystemCore::restoreRefusesTooManyEntries()

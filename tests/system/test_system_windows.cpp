@@ -4,6 +4,7 @@
 #include "adminpassword.h"
 #include "backup.h"
 #include "backupactions.h"
+#include "datagrid.h"
 #include "endprogram.h"
 #include "gbktext.h"
 #include "messages.h"
@@ -14,12 +15,14 @@
 #include "uChangePass.h"
 #include "uClient.h"
 #include "uDM.h"
+#include "uLiveBid.h"
 #include "uMain.h"
 #include "uPassInput.h"
 #include "uReBulid.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -135,6 +138,59 @@ QAction* MenuItem(const TfrmMainPM& console, const char* name)
     return Child<QMenu>(console, "PopSys")->findChild<QAction*>(QLatin1String(name));
 }
 
+// An announcement with one lot, and paddles 8 and 9 registered for it with a bidder each.
+int AddSale(TestAppDir& app)
+{
+    const int pub = app.insert(QStringLiteral("Insert into TPubMain (PubCode, PubTitle) values ('GG-9', '秋季公告')")).toInt();
+    app.insert(QStringLiteral("Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, Qty, MoneyStart, MoneyStep) "
+                              "values (?, 1, 'L-9', '青花瓷瓶', 5, 1, 100, 10)"),
+               {pub});
+    for (int paddle : {8, 9}) {
+        app.exec(QStringLiteral("Insert into THP (HPCode) values (?)"), {paddle});
+        const QVariant bidder = app.insert(QStringLiteral("Insert into TBuy (UserType, Name, Code) values (0, ?, ?)"),
+                                           {QStringLiteral("竞买人%1").arg(paddle), QStringLiteral("B%1").arg(paddle)});
+        app.exec(QStringLiteral("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?, ?, ?, 1)"),
+                 {bidder, pub, paddle});
+    }
+    return pub;
+}
+
+// The live page on the announcement `pub`, its lot started, driven as the operator drives it.
+class LivePage {
+public:
+    explicit LivePage(int pub)
+    {
+        page.resize(1200, 800);
+        page.show();
+        chosen = page.ChoosePub(pub);
+        Child<DataGrid>(page, "GridRes")->setCurrentRow(0);
+        QTest::mouseClick(Child<QPushButton>(page, "cmdStart"), Qt::LeftButton);
+    }
+    void Bid(const QString& paddle, const QString& price)
+    {
+        Child<QComboBox>(page, "cmbHP")->setEditText(paddle);
+        Child<QLineEdit>(page, "EditPrice")->setText(price);
+        QTest::mouseClick(Child<QPushButton>(page, "sbPub"), Qt::LeftButton);
+    }
+    // "更新号牌" on the latest bid.
+    void ChangePaddle(const QString& paddle)
+    {
+        Child<QComboBox>(page, "cmbHP")->setEditText(paddle);
+        QTest::mouseClick(Child<QToolButton>(page, "SpeedButton16"), Qt::LeftButton);
+    }
+    // "成交", its question answered by the message recorder.
+    void Hammer() { QTest::mouseClick(Child<QPushButton>(page, "cmdCJ"), Qt::LeftButton); }
+
+    TLiveBidPage page;
+    bool chosen = false;
+};
+
+// What the user reads when a row of `table` is refused because the table's IDs are used up.
+QString IdLimitMessage(const QString& table)
+{
+    return QStringLiteral("存储数据发生错误！\n表 %1 的记录编号已用尽（上限 2147483647），不能再存储新的记录。").arg(table);
+}
+
 } // namespace
 
 class TestSystemWindows : public QObject {
@@ -173,6 +229,10 @@ private Q_SLOTS:
     void restoredPartiesSearchIndexIsMadeAnew_data();
     void restoredPartiesSearchIndexIsMadeAnew();
     void restoreOverALinkedDataFolderKeepsItThere();
+    void restoreNearTheEndOfTheIdsGoesOn_data();
+    void restoreNearTheEndOfTheIdsGoesOn();
+    void rowPastTheLastIdIsRefusedWithItsCause_data();
+    void rowPastTheLastIdIsRefusedWithItsCause();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -1080,6 +1140,126 @@ void TestSystemWindows::restoreOverALinkedDataFolderKeepsItThere()
     QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='backed up'")), 1);
     QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='after'")), 0);
     m_app->dm().Close();
+}
+
+void TestSystemWindows::restoreNearTheEndOfTheIdsGoesOn_data()
+{
+    // The highest sequence of the archive, against the last ID a restore takes (2^31 - 2^24 - 1).
+    QTest::addColumn<bool>("atTheMargin");
+    QTest::newRow("at the margin") << true;
+    QTest::newRow("just below the margin") << false;
+}
+
+void TestSystemWindows::restoreNearTheEndOfTheIdsGoesOn()
+{
+    QFETCH(bool, atTheMargin);
+    const int pub = AddSale(*m_app);
+    QTemporaryDir work;
+    const QString made = work.filePath(QFileInfo(DatabaseFileName()).fileName());
+    QVERIFY(m_app->exec(QStringLiteral("VACUUM INTO ?"), {made}));
+    // Room for exactly the rows the program adds below: two bids, a deal, a bidder and its
+    // contact; then each table stands at the last ID a restore takes.
+    const qint64 last = (qint64(1) << 31) - (qint64(1) << 24) - 1;
+    const QString sequences = QStringLiteral(
+        "DELETE FROM sqlite_sequence WHERE name IN ('TSaleDetailed', 'TSaleSuccess', 'TBuy', 'TBuyLinker'); "
+        "INSERT INTO sqlite_sequence (name, seq) VALUES ('TSaleDetailed', %1), ('TSaleSuccess', %2), "
+        "('TBuy', %2), ('TBuyLinker', %2)")
+                                  .arg(atTheMargin ? last + 1 : last - 2)
+                                  .arg(last - 1);
+    const QString why = RunOn(made, sequences);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString archive = m_app->file(QStringLiteral("Bak/far-along.PMBK"));
+    QVERIFY(MakeArchive(archive, {{QFileInfo(DatabaseFileName()).fileName(), ReadAllBytes(made)}}));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('kept')")));
+
+    RestoreAndEnd(archive, nullptr);
+    QVERIFY(m_app->dm().IsOpen() || m_app->dm().OpenFile(DatabaseFileName()));
+    if (atTheMargin) {
+        QCOMPARE(m_messages->texts(), QStringList{MsgRestoreFailed});
+        QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='kept'")), 1);
+        return;
+    }
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='kept'")), 0);
+
+    // Two bids, a new paddle for the latest, the hammer; then a new bidder through its editor.
+    m_messages->clear();
+    {
+        LivePage live(pub);
+        QVERIFY(live.chosen);
+        live.Bid(QStringLiteral("8"), QStringLiteral("120"));
+        live.Bid(QStringLiteral("8"), QStringLiteral("130"));
+        live.ChangePaddle(QStringLiteral("9"));
+        QCOMPARE(live.page.Bids().size(), 2);
+        QCOMPARE(live.page.Bids().first().ID, int(last));
+        QCOMPARE(live.page.Bids().first().HPCode, 9);
+        QCOMPARE(live.page.Bids().last().ID, int(last - 1));
+        live.Hammer();
+    }
+    QVERIFY2(SaveParty(-1, QStringLiteral("新竞买人")), qPrintable(m_messages->texts().join(u'|')));
+    QCOMPARE(m_messages->texts(), QStringList{"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：9"});
+    QCOMPARE(m_app->value(QStringLiteral("Select HPCode from TSaleDetailed where ID=?"), {last}).toInt(), 9);
+    QCOMPARE(m_app->value(QStringLiteral("Select HpCode from TSaleSuccess where ID=?"), {last}).toInt(), 9);
+    QCOMPARE(m_app->value(QStringLiteral("Select ID from TBuy where Name='新竞买人'")).toLongLong(), last);
+    QCOMPARE(m_app->value(QStringLiteral("Select max(ID) from TBuyLinker")).toLongLong(), last);
+
+    // What the program went on with backs up and restores again.
+    const QString next = m_app->file(QStringLiteral("Bak/next.PMBK"));
+    QVERIFY(WriteBackup(next));
+    m_messages->clear();
+    RestoreAndEnd(next, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TSaleSuccess")), 1);
+}
+
+void TestSystemWindows::rowPastTheLastIdIsRefusedWithItsCause_data()
+{
+    // The table whose IDs are used up, and what the user does that needs a row of it.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("a bid") << "TSaleDetailed" << "bid";
+    QTest::newRow("a deal") << "TSaleSuccess" << "hammer";
+    QTest::newRow("a bidder") << "TBuy" << "bidder";
+    QTest::newRow("a bidder's contact") << "TBuyLinker" << "bidder";
+}
+
+void TestSystemWindows::rowPastTheLastIdIsRefusedWithItsCause()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    const int pub = AddSale(*m_app);
+    QVERIFY(m_app->exec(QStringLiteral("Delete from sqlite_sequence where name=?"), {table}));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into sqlite_sequence (name, seq) values (?, ?)"), {table, 2147483647}));
+    auto rows = [&] {
+        QStringList counts;
+        for (const char* t : {"TSaleDetailed", "TSaleDetailedHistory", "TSaleSuccess", "TBuy", "TBuySearch", "TBuyLinker"})
+            counts << QString::number(m_app->count(QLatin1String(t)));
+        return counts.join(u' ');
+    };
+
+    if (action == QLatin1String("bidder")) {
+        const QString before = rows();
+        QVERIFY(!SaveParty(-1, QStringLiteral("新竞买人")));
+        QCOMPARE(m_messages->texts(), QStringList{IdLimitMessage(table)});
+        QCOMPARE(rows(), before);
+        return;
+    }
+    LivePage live(pub);
+    QVERIFY(live.chosen);
+    if (action == QLatin1String("hammer")) {
+        live.Bid(QStringLiteral("8"), QStringLiteral("120"));
+        QCOMPARE(live.page.Bids().size(), 1);
+    }
+    const QString before = rows();
+    if (action == QLatin1String("bid"))
+        live.Bid(QStringLiteral("8"), QStringLiteral("130"));
+    else
+        live.Hammer();
+    QCOMPARE(m_messages->last(), IdLimitMessage(table));
+    QCOMPARE(rows(), before);
+    QCOMPARE(m_app->value(QStringLiteral("Select SaleStu from TRes")).toInt(), 0);
+    QCOMPARE(live.page.Bids().size(), action == QLatin1String("bid") ? 0 : 1);
 }
 
 QTEST_MAIN(TestSystemWindows)
