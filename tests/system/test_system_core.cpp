@@ -1094,39 +1094,80 @@ void TestSystemCore::restoreKilledHalfWayLeavesDataAsItWas()
 
 void TestSystemCore::startAfterACutSwapPutsTheDataBack_data()
 {
-    // Where the two renames of a swap were cut: before the first, between them, after both.
+    // Where the two renames of a swap were cut: before the first, between them, after both. The
+    // restore marks its staging folder and the data it moves aside; an earlier release marked
+    // neither.
     QTest::addColumn<bool>("dbThere");
     QTest::addColumn<bool>("previousThere");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("linked");           // "DB" links to a data folder elsewhere
     QTest::addColumn<QByteArray>("expected");   // the marker file's content in DB afterwards
-    QTest::newRow("nothing moved yet") << true << false << QByteArray("old");
-    QTest::newRow("old data moved aside") << false << true << QByteArray("old");
-    QTest::newRow("new data in place") << true << true << QByteArray("new");
+    QTest::newRow("nothing moved yet") << true << false << true << false << QByteArray("old");
+    QTest::newRow("old data moved aside") << false << true << true << false << QByteArray("old");
+    QTest::newRow("new data in place") << true << true << true << false << QByteArray("new");
+    QTest::newRow("nothing moved yet, unmarked") << true << false << false << false << QByteArray("old");
+    QTest::newRow("old data moved aside, unmarked") << false << true << false << false << QByteArray("old");
+    QTest::newRow("new data in place, unmarked") << true << true << false << false << QByteArray("new");
+    QTest::newRow("old data moved aside, linked") << false << true << true << true << QByteArray("old");
+    QTest::newRow("new data in place, linked") << true << true << true << true << QByteArray("new");
+    // Beside a data folder elsewhere, an unmarked folder is the user's: never moved into place.
+    QTest::newRow("old data moved aside, unmarked, linked") << false << true << false << true << QByteArray();
 }
 
 void TestSystemCore::startAfterACutSwapPutsTheDataBack()
 {
     QFETCH(bool, dbThere);
     QFETCH(bool, previousThere);
+    QFETCH(bool, marked);
+    QFETCH(bool, linked);
     QFETCH(QByteArray, expected);
     TestAppDir& app = *m_app;
     app.dm().Close();
-    const QString db = app.file(QStringLiteral("DB"));
+    QTemporaryDir elsewhere;
+    if (linked) {
+        const QString data = elsewhere.filePath(QStringLiteral("pmdata"));
+        QVERIFY(QDir().rename(app.file(QStringLiteral("DB")), data));
+        QVERIFY(QFile::link(data, app.file(QStringLiteral("DB"))));
+    }
+    const QString db = Restore::DataFolder(app.path());
     const QString staging = Restore::StagingFolder(app.path());
     const QString previous = Restore::PreviousFolder(app.path());
     QVERIFY(WriteFile(db + QStringLiteral("/FJImage/marker"), "old"));
     QVERIFY(WriteFile(staging + QStringLiteral("/FJImage/marker"), "new"));
+    if (marked) {
+        for (const QString& folder : {db, staging})
+            QVERIFY(WriteFile(folder + u'/' + QLatin1String(Restore::FolderMarker), "mark"));
+    }
     if (previousThere) {
         QVERIFY(QDir().rename(db, previous));
         if (dbThere)
             QVERIFY(QDir().rename(staging, db));
     }
+    // What stays beside the data when unmarked: in the program folder an earlier release's data
+    // moved aside comes back.
+    QStringList leftovers;
+    if (!marked)
+        leftovers << (previousThere && dbThere ? previous : staging);
+    if (!marked && expected.isEmpty())
+        leftovers << previous;
 
+    // An unmarked leftover stays, and the start says so.
+    for (const QString& leftover : std::as_const(leftovers))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("not made by a restore, left as it is: .*%1\"$")
+                                                    .arg(QRegularExpression::escape(QFileInfo(leftover).fileName()))));
     Restore::RecoverInterruptedRestore(app.path());
     QCOMPARE(ReadAllBytes(db + QStringLiteral("/FJImage/marker")), expected);
-    QVERIFY(!QFileInfo::exists(staging));
-    QVERIFY(!QFileInfo::exists(previous));
+    QVERIFY(!QFileInfo::exists(db + u'/' + QLatin1String(Restore::FolderMarker)));
+    for (const QString& leftover : {staging, previous})
+        QCOMPARE(QFileInfo::exists(leftover), leftovers.contains(leftover));
+    if (leftovers.contains(staging))
+        QCOMPARE(ReadAllBytes(staging + QStringLiteral("/FJImage/marker")), QByteArray("new"));
+    if (leftovers.contains(previous))
+        QCOMPARE(ReadAllBytes(previous + QStringLiteral("/FJImage/marker")), QByteArray("old"));
     if (expected == "old")
         QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(QFileInfo(app.file(QStringLiteral("DB"))).isSymLink(), linked);
 }
 
 void TestSystemCore::restoreRemovesALinkedStagingFolderAsALink()

@@ -11,6 +11,7 @@
 #include "password.h"
 #include "screenservice.h"
 #include "sharedstate.h"
+#include "startup.h"
 #include "testsupport.h"
 #include "uChangePass.h"
 #include "uClient.h"
@@ -29,6 +30,7 @@
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
@@ -79,6 +81,18 @@ bool MakeArchive(const QString& archive, const QList<QPair<QString, QByteArray>>
         zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     }
     return zip_close(za) == 0;
+}
+
+// True when `archive` has an entry named `name`.
+bool ZipHolds(const QString& archive, const QString& name)
+{
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!za)
+        return false;
+    const bool held = zip_name_locate(za, name.toUtf8().constData(), 0) >= 0;
+    zip_discard(za);
+    return held;
 }
 
 // Chooses `archive` in the restore's file dialog once it is up.
@@ -229,6 +243,7 @@ private Q_SLOTS:
     void restoredPartiesSearchIndexIsMadeAnew_data();
     void restoredPartiesSearchIndexIsMadeAnew();
     void restoreOverALinkedDataFolderKeepsItThere();
+    void linkedDataFolderLeavesTheFoldersBesideItAlone();
     void restoreNearTheEndOfTheIdsGoesOn_data();
     void restoreNearTheEndOfTheIdsGoesOn();
     void rowPastTheLastIdIsRefusedWithItsCause_data();
@@ -1140,6 +1155,72 @@ void TestSystemWindows::restoreOverALinkedDataFolderKeepsItThere()
     QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='backed up'")), 1);
     QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='after'")), 0);
     m_app->dm().Close();
+}
+
+void TestSystemWindows::linkedDataFolderLeavesTheFoldersBesideItAlone()
+{
+    // The data folder lies elsewhere beside folders of the user's own that happen to carry the
+    // names a restore gives its folders.
+    QTemporaryDir elsewhere;
+    const QString data = elsewhere.filePath(QStringLiteral("pmdata"));
+    const QString db = m_app->file(QStringLiteral("DB"));
+    m_app->dm().Close();
+    QVERIFY(QDir().rename(db, data));
+    QVERIFY(QFile::link(data, db));
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    const QMap<QString, QByteArray> mine{{QStringLiteral("pmdata.previous/年度账目.xls"), "previous"},
+                                         {QStringLiteral("pmdata.restoring/照片/1.jpg"), "restoring"}};
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+        const QString file = elsewhere.filePath(it.key());
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(WriteFileAtomic(file, it.value()));
+    }
+    auto mineKept = [&] {
+        for (auto it = mine.cbegin(); it != mine.cend(); ++it)
+            if (ReadAllBytes(elsewhere.filePath(it.key())) != it.value())
+                return false;
+        return QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            == QStringList({"pmdata", "pmdata.previous", "pmdata.restoring"});
+    };
+    // Each start and the restore say what they leave alone.
+    auto expectLeftAlone = [&](const char* name) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left as it is: .*/%1\"?$").arg(QLatin1String(name))));
+    };
+
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
+    const QString archive = m_app->file(QStringLiteral("Bak/linked.PMBK"));
+    QVERIFY(WriteBackup(archive));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('after')")));
+    for (int start = 0; start < 2; ++start) {
+        expectLeftAlone("pmdata.restoring");
+        expectLeftAlone("pmdata.previous");
+        ProgramSession session;
+        QVERIFY(session.Start(StartupOptions{m_app->path(), false, {}}));
+    }
+    QVERIFY2(mineKept(), "a start removed the folders beside the data folder");
+
+    // The restore stages under a name of its own and removes only that.
+    expectLeftAlone("pmdata.restoring");
+    RestoreAndEnd(archive, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY2(mineKept(), "the restore used or removed the folders beside the data folder");
+    QCOMPARE(QFileInfo(db).symLinkTarget(), data);
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name in ('backed up', 'after')")), 1);
+    QVERIFY(!QFileInfo::exists(data + u'/' + QLatin1String(Restore::FolderMarker)));
+
+    // The program goes on: a bidder saved, backed up and restored again.
+    m_messages->clear();
+    QVERIFY2(SaveParty(-1, QStringLiteral("还原后的竞买人")), qPrintable(m_messages->texts().join(u'|')));
+    const QString next = m_app->file(QStringLiteral("Bak/next.PMBK"));
+    QVERIFY(WriteBackup(next));
+    QVERIFY(!ZipHolds(next, QLatin1String(Restore::FolderMarker)));
+    expectLeftAlone("pmdata.restoring");
+    RestoreAndEnd(next, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY2(mineKept(), "the second restore used or removed the folders beside the data folder");
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='还原后的竞买人'")), 1);
 }
 
 void TestSystemWindows::restoreNearTheEndOfTheIdsGoesOn_data()
