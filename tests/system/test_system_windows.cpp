@@ -37,6 +37,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -1033,36 +1034,44 @@ void TestSystemWindows::barsKeepTheConsoleOutOfReach()
         ChooseArchive(m_app->file(QStringLiteral("Bak/by-hand.PMBK")));
     }
 
-    // While the bar is up: Esc, its close box, then "系统管理" → "修改管理密码" with the mouse, the
-    // way the operator would reach it.
+    // While the bar is up: Esc, its close box, then a click on "系统管理", the way the operator
+    // would reach "修改管理密码". Whatever opens is closed again at once, and the watch for the
+    // bar ends with the test, so a failed check ends this test and reaches no later one.
     bool barStayed = false;
     bool menuOpened = false;
-    int passwordWindows = 0;
-    WhenModalWidget([](QWidget* w) { return qobject_cast<QProgressDialog*>(w) != nullptr; },
-                    [&](QWidget* bar) {
+    auto armed = std::make_shared<bool>(true);
+    auto* menu = Child<QMenu>(console, "PopSys");
+    const auto closeWhatOpened = qScopeGuard([&] {
+        *armed = false;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        menu->close();
+    });
+    WhenModalWidget([armed](QWidget* w) { return *armed && qobject_cast<QProgressDialog*>(w) != nullptr; },
+                    [&, armed](QWidget* bar) {
                         QTest::keyClick(bar, Qt::Key_Escape);
                         bar->close();
                         barStayed = bar->isVisible() && QApplication::activeModalWidget() == bar;
+                        // A menu that holds the click in a loop of its own is closed from here.
+                        auto closeMenu = [&] {
+                            menuOpened = menuOpened || menu->isVisible() || QApplication::activePopupWidget();
+                            if (QWidget* popup = QApplication::activePopupWidget())
+                                popup->close();
+                            menu->close();
+                        };
+                        QTimer closer;
+                        QObject::connect(&closer, &QTimer::timeout, closeMenu);
+                        closer.start(50);
                         auto* button = Child<QWidget>(console, "cmsSys");
                         QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {},
                                           button->mapTo(&console, button->rect().center()));
-                        auto* menu = Child<QMenu>(console, "PopSys");
-                        menuOpened = menu->isVisible();
-                        if (!menuOpened)
-                            return;
-                        WhenModal<TfrmChangePass>([&passwordWindows](TfrmChangePass* dlg) {
-                            ++passwordWindows;
-                            dlg->reject();
-                        });
-                        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                                          menu->actionGeometry(MenuItem(console, "N10")).center());
+                        closeMenu();
                     },
                     20000);
     MenuItem(console, restore ? "N8" : "N7")->trigger();
 
-    QVERIFY(barStayed);
-    QVERIFY(!menuOpened);
-    QCOMPARE(passwordWindows, 0);
+    QVERIFY2(barStayed, "Esc or the close box took the bar away while the work ran");
+    QVERIFY2(!menuOpened, "the console's menu opened while the bar was up");
     if (restore) {
         QCOMPARE(m_messages->texts(), (QStringList{MsgRestoreQuestion, MsgRestoreDone}));
         QCOMPARE(m_ends, QList<int>{0});
