@@ -84,6 +84,15 @@ bool MakeArchive(const QString& archive, const QList<QPair<QString, QByteArray>>
     return zip_close(za) == 0;
 }
 
+// Moves the data folder of `app` to `data` (on another disk, say) and links "DB" to it, the
+// database open again through the link.
+bool MoveDataFolderBehindALink(TestAppDir& app, const QString& data)
+{
+    const QString db = app.file(QStringLiteral("DB"));
+    app.dm().Close();
+    return QDir().rename(db, data) && QFile::link(data, db) && app.dm().OpenFile(DatabaseFileName());
+}
+
 // True when `archive` has an entry named `name`.
 bool ZipHolds(const QString& archive, const QString& name)
 {
@@ -1140,10 +1149,7 @@ void TestSystemWindows::restoreOverALinkedDataFolderKeepsItThere()
     QTemporaryDir elsewhere;
     const QString data = elsewhere.filePath(QStringLiteral("PMData"));
     const QString db = m_app->file(QStringLiteral("DB"));
-    m_app->dm().Close();
-    QVERIFY(QDir().rename(db, data));
-    QVERIFY(QFile::link(data, db));
-    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QVERIFY(MoveDataFolderBehindALink(*m_app, data));
     QVERIFY(QDir().mkpath(data + QStringLiteral("/PubFJ")));
     QFile mine(data + QStringLiteral("/PubFJ/mine.doc"));
     QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4);
@@ -1173,10 +1179,7 @@ void TestSystemWindows::linkedDataFolderLeavesTheFoldersBesideItAlone()
     QTemporaryDir elsewhere;
     const QString data = elsewhere.filePath(QStringLiteral("pmdata"));
     const QString db = m_app->file(QStringLiteral("DB"));
-    m_app->dm().Close();
-    QVERIFY(QDir().rename(db, data));
-    QVERIFY(QFile::link(data, db));
-    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QVERIFY(MoveDataFolderBehindALink(*m_app, data));
     const QMap<QString, QByteArray> mine{{QStringLiteral("pmdata.previous/年度账目.xls"), "previous"},
                                          {QStringLiteral("pmdata.restoring/照片/1.jpg"), "restoring"}};
     for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
