@@ -253,6 +253,7 @@ private Q_SLOTS:
     void startAfterACutSwapPutsTheDataBack_data();
     void startAfterACutSwapPutsTheDataBack();
     void restoreRemovesALinkedStagingFolderAsALink();
+    void restoreStagesBesideAnUnmarkedFolder();
 
 private:
     void fillEveryTable();
@@ -1185,6 +1186,27 @@ void TestSystemCore::restoreRemovesALinkedStagingFolderAsALink()
     QCOMPARE(ReadAllBytes(kept), QByteArray("keep"));
     QVERIFY(!QFileInfo(Restore::StagingFolder(app.path())).isSymLink());
     QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+}
+
+void TestSystemCore::restoreStagesBesideAnUnmarkedFolder()
+{
+    // What an earlier release's restore, which marked nothing, left when it was cut off.
+    TestAppDir& app = *m_app;
+    const QString earlier = Restore::StagingFolder(app.path());
+    QVERIFY(WriteFile(earlier + QStringLiteral("/FJImage/1.jpg"), "earlier"));
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
+    const QString archive = app.file(QStringLiteral("Bak/sound.PMBK"));
+    QVERIFY(Backup::WriteArchive(app.file(QStringLiteral("DB")), archive, &app.dm()));
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('after')")));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left as it is: .*DB\\.restoring\"$")));
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] { app.dm().Close(); });
+    QVERIFY2(restored, qPrintable(restored.error()));
+    QCOMPARE(ReadAllBytes(earlier + QStringLiteral("/FJImage/1.jpg")), QByteArray("earlier"));
+    QCOMPARE(QDir(app.path()).entryList({QStringLiteral("DB*")}, QDir::AllEntries | QDir::Hidden),
+             (QStringList{QStringLiteral("DB"), QStringLiteral("DB.restoring")}));
+    QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(app.count(QStringLiteral("TBuy"), QStringLiteral("Name in ('backed up', 'after')")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSystemCore)
