@@ -1019,7 +1019,7 @@ void TLiveBidPage::sbPubClick()
     const Result<TBidRow> stored = m_session.ConfirmBid(QDateTime::currentDateTime());
     if (!stored) {
         qWarning() << "live page: bid not stored:" << stored.error();
-        ShowError(MsgStoreBidFailed, this);
+        ShowSaveFailure(MsgStoreBidFailed, stored.error(), this);
         return;
     }
     // The new bid goes on top of the list as it stands; the other rows are unchanged.
@@ -1232,7 +1232,7 @@ bool TLiveBidPage::FInishASale(int kind)
                          QDateTime::currentDateTime(), &failure);
     if (!result) {
         qWarning() << "live page: result not stored:" << result.error();
-        ShowError(failure == DealFinish::Failure::Prepare ? MsgPrepareFailed : Msg::TransError, this);
+        ShowSaveFailure(failure == DealFinish::Failure::Prepare ? MsgPrepareFailed : Msg::TransError, result.error(), this);
         return false;
     }
     Panel11->hide();
