@@ -161,6 +161,8 @@ private Q_SLOTS:
     void rowsReadOnShowTheirAmountsWhole();
     void titleClickAfterReadingOnFollowsTheFirstRow();
     void ctrlEndAndTheBarReachTheFiltersLastRow();
+    void correctedRowStaysCurrentWithItsBids();
+    void correctionKeepsTheSortAndTheRowsReadOn();
     void abandonRestoreAndRefusedRestore();
     void topBarReloadIgnoresTypedTexts();
     void lotAndListButtonsOpenTheirWindows();
@@ -514,6 +516,80 @@ void TestResultsWindows::ctrlEndAndTheBarReachTheFiltersLastRow()
     QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B700"));
     QCOMPARE(ui.DBGridEh7->rowCount(), 2);
     QCOMPARE(footers(), whole);
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestResultsWindows::correctedRowStaysCurrentWithItsBids()
+{
+    // Six deals, "2026-0001" to "2026-0006", each of its own lot with one bid by its own paddle.
+    for (int i = 1; i <= 6; ++i) {
+        const int lot = m_app->insert("Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, Qty, Unit, SaleStu) "
+                                      "values (?, ?, ?, '地块', 5, 1, '宗', 1)",
+                                      {m_pub, 10 + i, QStringLiteral("L-1%1").arg(i, 2, 10, QChar(u'0'))})
+                            .toInt();
+        QVERIFY(m_app->exec("Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, "
+                            "Price, Total, DVPCustTotal, PRVCustTotal, OcrTime) values (?, ?, ?, 'L', 5, 1, ?, 1, ?, ?, "
+                            "100, 50, ?)",
+                            {QStringLiteral("2026-%1").arg(i, 4, 10, QChar(u'0')), m_pub, lot, m_buyer1, 10 * i, 10 * i,
+                             now()}));
+        QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, OcrOrder, HPCode, Total, OcrTime) values (?, ?, 1, ?, ?, ?)",
+                            {m_pub, lot, 100 + i, 10 * i, now()}));
+    }
+    auto page = showPage();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    QTest::mouseClick(ui.cmdQuery, Qt::LeftButton);
+    QCOMPARE(shownBills(grid), (QStringList{"2026-0006", "2026-0005", "2026-0004", "2026-0003", "2026-0002", "2026-0001"}));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                      grid->view()->visualRect(grid->view()->model()->index(2, 1)).center());
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("2026-0004"));
+    QCOMPARE(ui.DBGridEh7->value(0, "HPCode").toInt(), 104);
+
+    bool corrected = false;
+    WhenModal<TfrmSucDataRepair>([&](TfrmSucDataRepair* f) {
+        retype(Child<NumberEdit>(*f, "EditTotal"), QStringLiteral("444.4444"));
+        QTest::mouseClick(Child<QPushButton>(*f, "Button1"), Qt::LeftButton);
+        corrected = true;
+    });
+    QTest::mouseClick(ui.cmdEditFWF, Qt::LeftButton);
+    QVERIFY(corrected);
+    QCOMPARE(m_app->value("Select Total from TSaleSuccess where BillID='2026-0004'").toDouble(), 444.4444);
+    // The corrected row is still the current one, shows its new amount, and its bids are below.
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("2026-0004"));
+    QCOMPARE(grid->displayText(grid->currentRow(), grid->columnIndex("Total")), QStringLiteral("444.4444"));
+    QCOMPARE(grid->footerValueText(grid->columnIndex("Total")), QStringLiteral("614.4444"));
+    QCOMPARE(ui.DBGridEh7->rowCount(), 1);
+    QCOMPARE(ui.DBGridEh7->value(0, "HPCode").toInt(), 104);
+    QVERIFY(ui.cmdEditFWF->isEnabled());
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestResultsWindows::correctionKeepsTheSortAndTheRowsReadOn()
+{
+    // The whole filter in descending amounts, read to its end; B2, a deal, second from the end.
+    sevenHundredDeals();
+    auto page = showPage(true);
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    QVERIFY(sortByTitle(grid, "Total", DataGrid::Marker::Up));
+    pressCtrlEnd(grid, 1);
+    QTest::keyClick(grid->view(), Qt::Key_Up);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B2"));
+    const int row = grid->currentRow();
+
+    WhenModal<TfrmSucDataRepair>([&](TfrmSucDataRepair* f) {
+        retype(Child<NumberEdit>(*f, "EditTotal"), QStringLiteral("1000"));
+        QTest::mouseClick(Child<QPushButton>(*f, "Button1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(ui.cmdEditFWF, Qt::LeftButton);
+    QCOMPARE(grid->rowCount(), 700);
+    QCOMPARE(grid->currentRow(), row);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B2"));
+    QCOMPARE(grid->sortMarker(), DataGrid::Marker::Up);
+    // The footer is the whole filter's, with the corrected amount.
+    QCOMPARE(grid->footerValueText(grid->columnIndex("Total")), QStringLiteral("1171.7436"));
+    QCOMPARE(grid->footerValueText(grid->columnIndex("ResCode")), QStringLiteral("700条"));
     QCOMPARE(m_msgs->size(), 0);
 }
 

@@ -434,7 +434,40 @@ void TResultsPage::cmdEditFWFClick()
     if (id < 0)
         return;
     if (RepairSaleData(id, this))
-        cmdQueryClick();
+        ShowCorrectedRow(id);
+}
+
+void TResultsPage::ShowCorrectedRow(int id)
+{
+    // The correction changes a deal's amounts and fees, none of what the filter asks about, so
+    // the list shows what reading it again would show of that row and its sums; read again, it
+    // would start over at its first row, without the sort or the rows read on that the clerk
+    // had, and the bids below would be another deal's.
+    const int row = DBGridEh6->currentRow();
+    if (DBGridEh6->currentID() != id)
+        return;
+    const Result<TRowSet> stored = ResultsStore::Rows({id});
+    if (!stored || stored->rows.isEmpty()) {
+        qWarning() << "results page: corrected row not read:" << (stored ? QStringLiteral("gone") : stored.error());
+        ShowError(MsgReadError, this);
+        return;
+    }
+    for (int f = 0; f < stored->fields.size(); ++f) {
+        const QString& field = stored->fields.at(f);
+        if (DBGridEh6->value(row, field) != stored->rows.first().at(f))
+            DBGridEh6->setValue(row, field, stored->rows.first().at(f));
+    }
+    if (m_partial) {
+        const Result<TResultsTotals> totals = ResultsStore::Totals(m_filter);
+        if (!totals) {
+            qWarning() << "results page: totals not read:" << totals.error();
+            ShowError(MsgReadError, this);
+        } else {
+            m_totals = *totals;
+            ShowTotals();
+        }
+    }
+    dsSaleSuccessAfterScroll();
 }
 
 void TResultsPage::cmdDetailClick()

@@ -65,6 +65,8 @@ private:
     void ShowRows(const Result<TRowSet>& rows, bool keepCurrentId);
     // The count and sums of the whole filter in the footer, for a list that shows a page of it.
     void ShowTotals();
+    // A deal corrected: its row shows what is stored now, and stays the current one.
+    void ShowCorrectedRow(int id);
     // A title click on a page of the filter: the page becomes the first rows of the whole
     // filter in that column's order.
     void SortWholeFilter(int column);
