@@ -500,13 +500,17 @@ void TestResultsWindows::ctrlEndAndTheBarReachTheFiltersLastRow()
     QCOMPARE(ui.DBGridEh7->rowCount(), 2);
     QCOMPARE(footers(), whole);
 
-    // A step that reaches the end (the bar's arrow, Page Down) reads the next part only.
+    // A step that reaches the end (the bar's arrow, Page Down, a row brought into view) reads
+    // the next part only.
     reload();
     bar->setValue(bar->maximum() - 1);
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     QCOMPARE(grid->rowCount(), 2 * TResultsPage::FetchedRows);
     pageDownUntilRead(grid);
     QCOMPARE(grid->rowCount(), 3 * TResultsPage::FetchedRows);
+    grid->setCurrentRow(grid->rowCount() - 1);
+    QCoreApplication::processEvents();
+    QVERIFY2(grid->rowCount() <= 4 * TResultsPage::FetchedRows, qPrintable(QStringLiteral("%1 rows").arg(grid->rowCount())));
 
     // Sorted by a title over the whole filter, Ctrl+End reaches the last row of that order.
     QVERIFY(sortByTitle(grid, "Total", DataGrid::Marker::Down));

@@ -258,6 +258,19 @@ protected:
         QTableView::wheelEvent(e);
     }
 
+    // The view moving the bar itself, to bring a row into view or for a new range, is a step too.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        const QScopedValueRollback stepping(m_stepping, true);
+        QTableView::scrollTo(index, hint);
+    }
+
+    void updateGeometries() override
+    {
+        const QScopedValueRollback stepping(m_stepping, true);
+        QTableView::updateGeometries();
+    }
+
     // A list that reads its rows as it is scrolled reads the next part when a step brings its
     // end into view; its bar dragged or set to the end brings the list's own end.
     void verticalScrollbarValueChanged(int value) override
