@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -220,10 +221,36 @@ TCellPadding CellPadding(const QTableView* grid)
     return {2 * margin + line + 1, line + 4};
 }
 
+namespace {
+
+// Widths of texts in a face, each distinct text measured once: a results table repeats its units,
+// states and amounts down hundreds of rows, and measuring a text is most of laying it out.
+class TTextWidths {
+public:
+    explicit TTextWidths(const QFont& font) : m_fm(font), m_widest(m_fm.maxWidth()) {}
+    double of(const QString& text)
+    {
+        auto it = m_known.constFind(text);
+        if (it == m_known.constEnd())
+            it = m_known.insert(text, m_fm.horizontalAdvance(text));
+        return *it;
+    }
+    // Whether the text fits `room` for certain, unmeasured: not one of its characters is wider
+    // than the face's widest.
+    bool surelyWithin(const QString& text, double room) const { return text.size() * m_widest <= room; }
+
+private:
+    QFontMetricsF m_fm;
+    double m_widest;
+    QHash<QString, double> m_known;
+};
+
+} // namespace
+
 QList<int> ColumnMinimums(const QAbstractItemModel& m, const QFont& font, const TCellPadding& pad)
 {
-    const QFontMetricsF fm(font);
-    auto whole = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))) + 1; };
+    TTextWidths widths(font);
+    auto whole = [&widths](const QString& text) { return int(std::ceil(widths.of(text))) + 1; };
     const int twoCharacters = whole(QStringLiteral("拍卖"));
     QList<int> out(m.columnCount(), 0);
     for (int c = 0; c < m.columnCount(); ++c) {
@@ -232,6 +259,8 @@ QList<int> ColumnMinimums(const QAbstractItemModel& m, const QFont& font, const 
             const QString text = m.index(r, c).data().toString();
             if (text.isEmpty())
                 continue;
+            if (widths.surelyWithin(text, need - 1))
+                continue;   // narrower than what the column needs already
             if (WholeValues(c) || TextReadsAsNumber(text)) {
                 // A code may break after its hyphens, as the cells break it; nothing else does.
                 if (c == 1) {
@@ -303,8 +332,8 @@ QList<int> ShareWidth(int width, const QList<int>& minimums, const QList<int>& d
 QList<int> WrappedRowHeights(const QAbstractItemModel& m, const QFont& font, const TCellPadding& pad,
                              const QList<int>& widths, int designed, int limit)
 {
-    const QFontMetricsF fm(font);
-    const double lineSpacing = fm.lineSpacing();
+    const double lineSpacing = QFontMetricsF(font).lineSpacing();
+    TTextWidths measured(font);
     QList<int> out;
     out.reserve(m.rowCount());
     qint64 sum = 0;
@@ -315,7 +344,7 @@ QList<int> WrappedRowHeights(const QAbstractItemModel& m, const QFont& font, con
             if (text.isEmpty())
                 continue;
             const int room = widths.at(c) - pad.across;
-            if (fm.horizontalAdvance(text) <= room)
+            if (measured.surelyWithin(text, room) || measured.of(text) <= room)
                 continue;
             lines = std::max(lines, int(FitTextLines(text, font, room, 0, true, Qt::ElideRight).size()));
         }
