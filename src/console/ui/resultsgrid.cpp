@@ -340,6 +340,9 @@ QList<int> WrappedRowHeights(const QAbstractItemModel& m, const QFont& font, con
     for (int r = 0; r < m.rowCount(); ++r) {
         int lines = 1;
         for (int c = 0; c < m.columnCount() && c < widths.size(); ++c) {
+            // A column of whole values is never narrower than its longest (ColumnMinimums).
+            if (WholeValues(c))
+                continue;
             const QString text = m.index(r, c).data().toString();
             if (text.isEmpty())
                 continue;

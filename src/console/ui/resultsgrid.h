@@ -67,6 +67,7 @@ QList<int> ColumnMinimums(const QAbstractItemModel& model, const QFont& font, co
 // alone are wider.
 QList<int> ShareWidth(int width, const QList<int>& minimums, const QList<int>& design);
 // Each row's height for its wrapped lines, at least `designed`; stops once the sum passes `limit`.
+// The columns of whole values are taken to be at least as wide as ColumnMinimums makes them.
 QList<int> WrappedRowHeights(const QAbstractItemModel& model, const QFont& font, const TCellPadding& pad,
                              const QList<int>& widths, int designed, int limit);
 
