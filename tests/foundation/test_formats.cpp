@@ -18,6 +18,8 @@ private Q_SLOTS:
     void numberPatterns();
     void datePatterns();
     void amountsCompareInWholeYuan();
+    void amountsInWholeUnits_data();
+    void amountsInWholeUnits();
     void roundedTextIsThePlainPattern();
     void gbkRoundTrip();
     void iniFileKeepsGbkAndCrlf();
@@ -65,6 +67,28 @@ void TestFormats::datePatterns()
     QCOMPARE(FormatDateTimePattern("yyyyMMddhhnnss", t), QString("20260405070809"));
     QCOMPARE(FormatDateTimePattern("yyy-MM-dd hh:nn:ss", t), QString("2026-04-05 07:08:09"));
     QCOMPARE(DbDateTimeFromText(DbDateTimeText(t)), t);
+}
+
+void TestFormats::amountsInWholeUnits_data()
+{
+    QTest::addColumn<double>("wan");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("four places") << 1.2345 << qint64(12345);
+    QTest::newRow("four places, not exact in binary") << 0.0007 * 3 << qint64(21);
+    QTest::newRow("a sum of binary fractions") << 0.1 + 0.2 << qint64(3000);
+    QTest::newRow("large") << 123456789.1234 << qint64(1234567891234);
+    QTest::newRow("negative") << -5.2001 << qint64(-52001);
+    QTest::newRow("half a unit, away from zero") << 1.00005 << qint64(10001);
+    QTest::newRow("half a unit below zero") << -1.00005 << qint64(-10001);
+    QTest::newRow("just below half a unit") << 1.000049 << qint64(10000);
+    QTest::newRow("a thousandth of a unit") << 2.0000001 << qint64(20000);
+}
+
+void TestFormats::amountsInWholeUnits()
+{
+    QFETCH(double, wan);
+    QFETCH(qint64, units);
+    QCOMPARE(WanToUnits(wan), units);
 }
 
 void TestFormats::amountsCompareInWholeYuan()
