@@ -8,7 +8,8 @@
 //   lot editor: open, save, a picture added and saved;
 //   results page: open (last 30 days with totals), a buyer's name, a day without results, and
 //   over every season (all deals in the range): open, a buyer's name, "显示全部" and its next
-//   screens as the list is scrolled, with the resident size before and after;
+//   screens as the list is scrolled, with the resident size before and after; a title click on
+//   the buyer over every season, and Ctrl+End to the last row of every season;
 //   registration page: open, a bidder's name, two characters of one, an announcement number;
 //   buyer and consignor settlement of an announcement; a lot checked and saved;
 //   deal statistics at one and two levels, with the resident size after one count and after 40,
@@ -55,6 +56,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
@@ -421,9 +423,38 @@ int main(int argc, char** argv)
     showAll->setChecked(true);
     const BenchStats resultsAllShown = timeIt(10, [&] { results.cmdQueryClick(); });
     QScrollBar* resultsScroll = child<DataGrid>(results, "DBGridEh6")->view()->verticalScrollBar();
-    const BenchStats resultsAllScrolled = timeIt(20, [&] { resultsScroll->setValue(resultsScroll->maximum()); });
+    // A step of the scroll bar that reaches the list's end, as the wheel or its arrow takes it.
+    const BenchStats resultsAllScrolled = timeIt(20, [&] {
+        resultsScroll->setValue(resultsScroll->maximum() - 1);
+        resultsScroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    });
     const long rssAfterShowAll = BenchRssKiB();
     showAll->setChecked(false);
+
+    // A title click on "竞买人" over every season: the whole range put in the buyers' order, its
+    // first rows shown (the newest 500, then with "显示全部" the first screen), each click the
+    // other way round.
+    BenchStats resultsBuyerTitle, resultsBuyerTitleShowAll, resultsCtrlEnd;
+    {
+        auto* grid = child<DataGrid>(results, "DBGridEh6");
+        const int buyerColumn = grid->columnIndex(QStringLiteral("DvpName"));
+        const auto clickTitle = [&] { Q_EMIT grid->header()->sectionClicked(buyerColumn); };
+        results.cmdQueryClick();
+        resultsBuyerTitle = timeIt(10, clickTitle);
+        showAll->setChecked(true);
+        resultsBuyerTitleShowAll = timeIt(10, clickTitle);
+        // Ctrl+End from the first screen: the rest of every season read, the last row current.
+        for (int i = 0; i < 3; ++i) {
+            results.cmdQueryClick();
+            QKeyEvent ctrlEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+            QElapsedTimer t;
+            t.start();
+            QCoreApplication::sendEvent(grid->view(), &ctrlEnd);
+            resultsCtrlEnd.add(t.nsecsElapsed());
+            QCoreApplication::processEvents();
+        }
+        showAll->setChecked(false);
+    }
     const int dealsInRange = dm.LookupValue("Select count(*) from TSaleSuccess").value.toInt();
     results.cmdQueryClick();
     const ListPrintFigures listPrinted = timeListPrint(results, folder.root() + "list.pdf");
@@ -765,6 +796,9 @@ int main(int argc, char** argv)
     BenchPrintAgainst(resultsAllBuyer, "results page, every season, a buyer's name", LabelWidth, floor);
     BenchPrintAgainst(resultsAllShown, "results page, every season, \"show all\"", LabelWidth, floor);
     BenchPrintAgainst(resultsAllScrolled, "    the next screen as the list is scrolled", LabelWidth, floor);
+    BenchPrintAgainst(resultsBuyerTitle, "results page, every season, title click on buyer", LabelWidth, floor);
+    BenchPrintAgainst(resultsBuyerTitleShowAll, "    the same with \"show all\"", LabelWidth, floor);
+    BenchPrintAgainst(resultsCtrlEnd, "results page, every season, Ctrl+End (\"show all\")", LabelWidth, floor);
     BenchPrintAgainst(regOpen, "registration page, open", LabelWidth, floor);
     BenchPrintAgainst(regBidder, "registration page, a bidder's name", LabelWidth, floor);
     BenchPrintAgainst(regBidderQuery, "    part: the statements alone", LabelWidth, floor);

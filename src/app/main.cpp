@@ -2,6 +2,7 @@
 // is closed.
 #include "chinesedesktop.h"
 #include "startup.h"
+#include "taborder.h"
 #include "windowlook.h"
 
 #include <QApplication>
@@ -14,6 +15,8 @@ int main(int argc, char* argv[])
     // window draws any text, the splash included.
     InstallChineseDesktop();
     InstallWindowLook();
+    // Tab leaves grids, memos and date pickers in every window.
+    InstallTabKeys();
 
     ProgramSession session;
     if (!session.Start())

@@ -160,17 +160,25 @@ void TestStartup::leftoversThatAreLinksGoAsLinks_data()
 {
     // Names of what a cut-off backup or restore leaves, relative to the program folder.
     QTest::addColumn<QString>("name");
-    QTest::newRow("work folder of a backup") << "Bak/.pmbk-work-a1B2c3";
-    QTest::newRow("snapshot of a backup") << "DB.snapshot-a1B2c3";
-    QTest::newRow("staging folder of a restore") << "DB.restoring";
-    QTest::newRow("data moved aside by a restore") << "DB.previous";
+    QTest::addColumn<bool>("dataFolder");   // false: "DB" is missing, as between a swap's renames
+    QTest::newRow("work folder of a backup") << "Bak/.pmbk-work-a1B2c3" << true;
+    QTest::newRow("snapshot of a backup") << "DB.snapshot-a1B2c3" << true;
+    QTest::newRow("staging folder of a restore") << "DB.restoring" << true;
+    QTest::newRow("data moved aside by a restore") << "DB.previous" << true;
+    // Never moved into place: what it leads to is not data the restore moved aside.
+    QTest::newRow("data moved aside by a restore, the data folder missing") << "DB.previous" << false;
 }
 
 void TestStartup::leftoversThatAreLinksGoAsLinks()
 {
     QFETCH(QString, name);
+    QFETCH(bool, dataFolder);
     TestAppDir app;
     QVERIFY(app.ok());
+    if (!dataFolder) {
+        app.dm().Close();
+        QVERIFY(QDir(app.file(QStringLiteral("DB"))).removeRecursively());
+    }
     QTemporaryDir elsewhere;
     const QString kept = elsewhere.filePath(QStringLiteral("data/keep.txt"));
     QVERIFY(QDir().mkpath(QFileInfo(kept).absolutePath()));
@@ -183,9 +191,15 @@ void TestStartup::leftoversThatAreLinksGoAsLinks()
     MessageRecorder messages;
     for (int start = 0; start < 2; ++start) {
         ProgramSession session;
-        QVERIFY(session.Start(optionsFor(app)));
+        QCOMPARE(session.Start(optionsFor(app)), dataFolder);
     }
     QCOMPARE(ReadAllBytes(kept), QByteArray("keep"));
+    if (!dataFolder) {
+        const QFileInfo db(app.file(QStringLiteral("DB")));
+        QVERIFY2(!db.exists() && !db.isSymLink(), "the linked folder was moved into the data folder's place");
+        QCOMPARE(messages.texts(), QStringList(2, QString::fromUtf8(MsgDatabaseMissing)));
+        return;
+    }
     QVERIFY(!QFileInfo(app.file(name)).isSymLink());
     QVERIFY(!QFileInfo::exists(app.file(name)));
     QVERIFY(messages.texts().isEmpty());

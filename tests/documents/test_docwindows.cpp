@@ -1,6 +1,7 @@
 // The template list and editor, and the generated-document windows, driven as the user does.
 
 #include "datagrid.h"
+#include "gbktext.h"
 #include "generateddoc.h"
 #include "richdoceditor.h"
 #include "sharedstate.h"
@@ -83,7 +84,9 @@ private slots:
 
     void dealGeneratedOnOpenThenShownAsSaved();
     void documentWithoutAutoOpensEmpty();
-    void unreadableDocumentsAreNotOpened();
+    void unreadableTemplateOpensEmptyAndIsReplacedOnlyWhenAgreed_data();
+    void unreadableTemplateOpensEmptyAndIsReplacedOnlyWhenAgreed();
+    void unreadableDocumentOpensEmptyAndIsMadeAnewWhenAgreed();
     void failedReadsOfTheRecord();
     void serviceFeeAsksForThePayer();
     void noticeNeedsItsVenue();
@@ -322,45 +325,140 @@ void TestDocWindows::documentWithoutAutoOpensEmpty()
     QVERIFY(w.isVisible());
 }
 
-void TestDocWindows::unreadableDocumentsAreNotOpened()
+void TestDocWindows::unreadableTemplateOpensEmptyAndIsReplacedOnlyWhenAgreed_data()
 {
-    // Shown empty, either would be replaced by an empty document at the next save.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("status");
+    RichDoc longWord;
+    longWord.html = QStringLiteral("<p>") + QString(20000, u'a') + QStringLiteral("</p>");
+    QTest::newRow("RTF of a word processor") << QByteArray("{\\rtf1\\ansi 成交确认书 [<竞得人>]}")
+                                             << int(RichDocStatus::OtherFormat);
+    QTest::newRow("beyond the limits") << RichDocIO::Write(longWord) << int(RichDocStatus::OverLimit);
+}
+
+void TestDocWindows::unreadableTemplateOpensEmptyAndIsReplacedOnlyWhenAgreed()
+{
+    // The template can still be renamed, disabled and given new content; its stored content goes
+    // only when the user says so.
+    QFETCH(QByteArray, content);
+    QFETCH(int, status);
+    const int tpl = m_app->insert(QStringLiteral("insert into TWordModel (ModelName, UseType, ResType, NowUse, ModelContent) "
+                                                 "values ('旧模板', 1, 13, 1, ?)"),
+                                  {content}).toInt();
+    auto stored = [this, tpl](const char* column) {
+        return m_app->value(QStringLiteral("select %1 from TWordModel where ID=?").arg(QLatin1String(column)), {tpl});
+    };
+    TfrmWordModel list(ListMode::Manage);
+    QVERIFY(list.Reload());
+
+    bool opened = false, emptyShown = false, stayedOpen = false;
+    QStringList atOpening, atRefusedSave;
+    QByteArray afterNo;
+    WhenModal<TfrmWordModelEdit>([&](TfrmWordModelEdit* e) {
+        opened = true;
+        atOpening = m_msgs->texts();
+        emptyShown = editorText(*e).isEmpty();
+        auto* name = Child<QLineEdit>(*e, "EditModelName");
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QStringLiteral("Deal 2026"));
+        auto* nowUse = Child<QComboBox>(*e, "cmbNowUse");
+        nowUse->setFocus();
+        QTest::keyClick(nowUse, Qt::Key_Up);
+        QTextEdit* text = Child<RichDocEditor>(*e, "RichDocEditor1")->textEdit();
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("new text"));
+
+        m_msgs->clear();
+        m_msgs->answerNext(false);
+        QTest::mouseClick(Child<QPushButton>(*e, "cmdSaveForChecker"), Qt::LeftButton);
+        atRefusedSave = m_msgs->texts();
+        stayedOpen = e->isVisible();
+        afterNo = stored("ModelContent").toByteArray();
+
+        m_msgs->clear();
+        m_msgs->answerNext(true);
+        QTest::mouseClick(Child<QPushButton>(*e, "cmdSaveForChecker"), Qt::LeftButton);
+    });
+    QTest::mouseClick(Child<QPushButton>(list, "cmdEdit"), Qt::LeftButton);
+    QVERIFY(opened);
+    QCOMPARE(atOpening, QStringList{RichDocIO::StatusMessage(RichDocStatus(status))});
+    QVERIFY(emptyShown);
+    // "否": nothing is stored, the window stays with what was typed.
+    QCOMPARE(atRefusedSave, QStringList{RichDocIO::UnreadableReplaceQuestion});
+    QVERIFY(stayedOpen);
+    QCOMPARE(afterNo, content);
+    // "是": the row takes the new name, state and content.
+    QCOMPARE(m_msgs->texts(), QStringList{RichDocIO::UnreadableReplaceQuestion});
+    QCOMPARE(stored("ModelName").toString(), QStringLiteral("Deal 2026"));
+    QCOMPARE(stored("NowUse").toInt(), 0);
+    const Result<RichDoc> doc = WordModelStore::ReadDocument(m_app->dm(), tpl);
+    QVERIFY2(doc, qPrintable(doc.error()));
+    QTextDocument text;
+    RichDocIO::ToTextDocument(*doc, text);
+    QCOMPARE(text.toPlainText(), QStringLiteral("new text"));
+    QCOMPARE(list.grid()->rowCount(), 1);
+
+    // Readable now: opened and saved again without a question.
+    m_msgs->clear();
+    WhenModal<TfrmWordModelEdit>([](TfrmWordModelEdit* e) {
+        QTest::mouseClick(Child<QPushButton>(*e, "cmdSaveForChecker"), Qt::LeftButton);
+    });
+    QVERIFY(EditWordModel(tpl));
+    QCOMPARE(m_msgs->texts(), QStringList());
+}
+
+void TestDocWindows::unreadableDocumentOpensEmptyAndIsMadeAnewWhenAgreed()
+{
+    addTemplate(*m_app, QStringLiteral("成交"), 1, 13, QStringLiteral("竞得人[<竞得人>]"));
     const int deal = addDeal();
     const QString file = GeneratedDoc::FileName(TDocKind::SaleEnsure, deal);
     QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
-    QFile foreign(file);
-    QVERIFY(foreign.open(QIODevice::WriteOnly));
-    foreign.write("{\\rtf1 not ours}");
-    foreign.close();
-    RichDoc longWord;
-    longWord.html = QStringLiteral("<p>") + QString(20000, u'a') + QStringLiteral("</p>");
-    const QByteArray content = RichDocIO::Write(longWord);
-    const int tpl = m_app->insert(QStringLiteral("insert into TWordModel (ModelName, UseType, ResType, NowUse, ModelContent) "
-                                                 "values ('长', 1, 13, 1, ?)"),
-                                  {content}).toInt();
+    const QByteArray foreign("{\\rtf1 not ours}");
+    QVERIFY(WriteFileAtomic(file, foreign));
 
-    int shown = 0;
-    auto watch = [&shown] {
-        WhenModalWidget([](QWidget* w) { return qobject_cast<QDialog*>(w) != nullptr; },
-                        [&shown](QWidget* w) {
-                            ++shown;
-                            static_cast<QDialog*>(w)->reject();
-                        },
-                        300);
-    };
-    watch();
-    QVERIFY(!ShowSaleEnsureDoc(deal, true));
-    QTest::qWait(400);
-    QCOMPARE(m_msgs->texts(), QStringList{RichDocIO::NotOpenedMessage(RichDocStatus::OtherFormat)});
-    QCOMPARE(ReadAllBytes(file), QByteArray("{\\rtf1 not ours}"));
+    bool emptyShown = false, stayedOpen = false;
+    QStringList atOpening, atRefusedSave;
+    QString generated;
+    QByteArray afterNo;
+    WhenModal<TfrmSaleEnsureEdit>([&](TfrmSaleEnsureEdit* w) {
+        // The file exists, so opening generates nothing over it.
+        QTest::qWait(50);
+        atOpening = m_msgs->texts();
+        emptyShown = editorText(*w).isEmpty();
+        QTest::mouseClick(Child<QToolButton>(*w, "sbAutoProduct"), Qt::LeftButton);
+        generated = editorText(*w);
 
+        m_msgs->clear();
+        m_msgs->answerNext(false);
+        QTest::mouseClick(Child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        atRefusedSave = m_msgs->texts();
+        stayedOpen = w->isVisible();
+        afterNo = ReadAllBytes(file);
+
+        m_msgs->clear();
+        m_msgs->answerNext(true);
+        QTest::mouseClick(Child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+    });
+    QVERIFY(ShowSaleEnsureDoc(deal, true));
+    QCOMPARE(atOpening, QStringList{RichDocIO::StatusMessage(RichDocStatus::OtherFormat)});
+    QVERIFY(emptyShown);
+    QCOMPARE(generated, QStringLiteral("竞得人张三"));
+    QCOMPARE(atRefusedSave, QStringList{RichDocIO::UnreadableReplaceQuestion});
+    QVERIFY(stayedOpen);
+    QCOMPARE(afterNo, foreign);
+    QCOMPARE(m_msgs->texts(), QStringList{RichDocIO::UnreadableReplaceQuestion});
+    QCOMPARE(storedText(TDocKind::SaleEnsure, deal), generated);
+
+    // Closed without saving, an unreadable file stays as it was.
+    QVERIFY(WriteFileAtomic(file, foreign));
     m_msgs->clear();
-    watch();
-    QVERIFY(!EditWordModel(tpl));
-    QTest::qWait(400);
-    QCOMPARE(m_msgs->texts(), QStringList{RichDocIO::NotOpenedMessage(RichDocStatus::OverLimit)});
-    QCOMPARE(m_app->value(QStringLiteral("select ModelContent from TWordModel where ID=?"), {tpl}).toByteArray(), content);
-    QCOMPARE(shown, 0);
+    WhenModal<TfrmSaleEnsureEdit>([](TfrmSaleEnsureEdit* w) {
+        QTest::mouseClick(Child<QPushButton>(*w, "cmdCLose"), Qt::LeftButton);
+    });
+    QVERIFY(ShowSaleEnsureDoc(deal, true));
+    QCOMPARE(m_msgs->texts(), QStringList{RichDocIO::StatusMessage(RichDocStatus::OtherFormat)});
+    QCOMPARE(ReadAllBytes(file), foreign);
 }
 
 void TestDocWindows::failedReadsOfTheRecord()

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void storedTimestampsReadAsTheParserReadsThem_data();
     void storedTimestampsReadAsTheParserReadsThem();
     void amountsCompareInWholeYuan();
+    void amountsInWholeUnits_data();
+    void amountsInWholeUnits();
     void roundedTextIsThePlainPattern();
     void gbkRoundTrip();
     void iniFileKeepsGbkAndCrlf();
@@ -95,6 +97,28 @@ void TestFormats::storedTimestampsReadAsTheParserReadsThem()
     QCOMPARE(read.isValid(), parsed.isValid());
     QCOMPARE(read, parsed);
     QCOMPARE(read.timeSpec(), parsed.timeSpec());
+}
+
+void TestFormats::amountsInWholeUnits_data()
+{
+    QTest::addColumn<double>("wan");
+    QTest::addColumn<qint64>("units");
+    QTest::newRow("four places") << 1.2345 << qint64(12345);
+    QTest::newRow("four places, not exact in binary") << 0.0007 * 3 << qint64(21);
+    QTest::newRow("a sum of binary fractions") << 0.1 + 0.2 << qint64(3000);
+    QTest::newRow("large") << 123456789.1234 << qint64(1234567891234);
+    QTest::newRow("negative") << -5.2001 << qint64(-52001);
+    QTest::newRow("half a unit, away from zero") << 1.00005 << qint64(10001);
+    QTest::newRow("half a unit below zero") << -1.00005 << qint64(-10001);
+    QTest::newRow("just below half a unit") << 1.000049 << qint64(10000);
+    QTest::newRow("a thousandth of a unit") << 2.0000001 << qint64(20000);
+}
+
+void TestFormats::amountsInWholeUnits()
+{
+    QFETCH(double, wan);
+    QFETCH(qint64, units);
+    QCOMPARE(WanToUnits(wan), units);
 }
 
 void TestFormats::amountsCompareInWholeYuan()

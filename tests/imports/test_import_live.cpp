@@ -15,16 +15,54 @@
 #include "uLiveBid.h"
 #include "uMain.h"
 
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <QtTest>
+
+namespace {
+
+// The lot import answers with the fixture workbook and takes `bidding` for each of its templates.
+void AnswerLotImport(int bidding)
+{
+    SetScreenTemplateWindows({[bidding](int, int& id, QString& name, QWidget*) {
+                                  id = bidding;
+                                  name = QStringLiteral("竞价");
+                                  return true;
+                              },
+                              nullptr});
+    ImportWindowHooks::ChooseWorkbook = [](QWidget*, const QString&) {
+        return QStringLiteral(PM_IMPORT_FIXTURES "/lots.xls");
+    };
+    ImportWindowHooks::OpenLog = [](const QString&) {};
+}
+
+// The catalogue page's "拍品导入" for its current announcement: the workbook, the three templates,
+// "导入(&L)", and the window closed. False when the window did not come up.
+bool ImportLotsFromTheCatalogue(TfrmMainPM& console)
+{
+    bool imported = false;
+    WhenModal<TfrmPPLoadIn>([&imported](TfrmPPLoadIn* dlg) {
+        for (const char* name : {"cmdOpen", "cmdJJModel", "cmdCJModel", "cmdLPModel", "Button1"})
+            Child<QPushButton>(*dlg, name)->click();
+        imported = true;
+        dlg->reject();
+    });
+    Child<QPushButton>(console, "SpeedButton7")->click();
+    return imported;
+}
+
+} // namespace
 
 class TestImportLive : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void importedLotOnTheLivePage();
     void registrationsImportedFromTheRegistrationPage();
+    void lotsImportedWhileTheLivePageSells();
 };
 
 void TestImportLive::importedLotOnTheLivePage()
@@ -50,29 +88,11 @@ void TestImportLive::importedLotOnTheLivePage()
 
     MessageRecorder msgs;
     TfrmMainPM console;
-    SetScreenTemplateWindows({[bidding](int, int& id, QString& name, QWidget*) {
-                                  id = bidding;
-                                  name = QStringLiteral("竞价");
-                                  return true;
-                              },
-                              nullptr});
-    ImportWindowHooks::ChooseWorkbook = [](QWidget*, const QString&) {
-        return QStringLiteral(PM_IMPORT_FIXTURES "/lots.xls");
-    };
-    ImportWindowHooks::OpenLog = [](const QString&) {};
+    AnswerLotImport(bidding);
     console.show();
     QVERIFY(QTest::qWaitForWindowExposed(&console));
 
-    // The catalogue page's "拍品导入" for its current announcement.
-    bool imported = false;
-    WhenModal<TfrmPPLoadIn>([&imported](TfrmPPLoadIn* dlg) {
-        for (const char* name : {"cmdOpen", "cmdJJModel", "cmdCJModel", "cmdLPModel", "Button1"})
-            Child<QPushButton>(*dlg, name)->click();
-        imported = true;
-        dlg->reject();
-    });
-    Child<QPushButton>(console, "SpeedButton7")->click();
-    QVERIFY(imported);
+    QVERIFY(ImportLotsFromTheCatalogue(console));
     QCOMPARE(msgs.last(), QStringLiteral("数据导入完成！"));
     QCOMPARE(app.count("TRes", "PubID=?", {pub}), 4);
     const int lot = app.value("Select ID from TRes where ResCode='A1'").toInt();
@@ -141,6 +161,65 @@ void TestImportLive::registrationsImportedFromTheRegistrationPage()
     QCOMPARE(opened, QStringList{app.file("tmp.txt")});
     // The page reloads once the change is announced.
     QTRY_COMPARE(list->rowCount(), 2);
+}
+
+// The live page sells the announcement's one lot while the clerk imports more into it: the page
+// lists the imported lots at once, and the running lot keeps its bid and what is typed.
+void TestImportLive::lotsImportedWhileTheLivePageSells()
+{
+    ResetSharedState();
+    TestAppDir app;
+    QVERIFY(app.ok());
+    QVERIFY(app.exec("Update TPara Set CheckZCRInfo=0, JJHPNoReg=0"));
+    const int bidding = app.insert("Insert into TFaceModel (ModelName, ModelType) values ('竞价', 5)").toInt();
+    const int pub = app.insert("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('GG-01', '秋季', '秋拍')").toInt();
+    const int running = app.insert("Insert into TRes (PubID, PMSort, ResCode, ResName, Qty, MoneyStart, MoneyStep, "
+                                   "JJModelID) values (?, 1, 'Z0', '铜镜', 1, 10, 1, ?)",
+                                   {pub, bidding})
+                            .toInt();
+    for (int code : {1, 2}) {
+        QVERIFY(app.exec("Insert into THP (HPCode) values (?)", {code}));
+        QVERIFY(app.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (-1, ?, ?, 1)", {pub, code}));
+    }
+
+    MessageRecorder msgs;
+    TfrmMainPM console;
+    AnswerLotImport(bidding);
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+
+    QTest::mouseClick(console.findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton);
+    auto* page = console.findChild<TLiveBidPage*>();
+    QVERIFY(page && page->ChoosePub(pub));
+    DataGrid* lots = Child<DataGrid>(*page, "GridRes");
+    auto* status = Child<QLabel>(*page, "Panel9");
+    QCOMPARE(lots->rowCount(), 1);
+    QCOMPARE(status->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 1 宗拍品进行拍卖"));
+    Child<QPushButton>(*page, "cmdStart")->click();
+    auto* paddle = Child<QComboBox>(*page, "cmbHP");
+    auto* price = Child<QLineEdit>(*page, "EditPrice");
+    paddle->setEditText(QStringLiteral("1"));
+    price->setFocus();
+    QTest::keyClick(price, Qt::Key_Return);
+    QCOMPARE(app.count("TSaleDetailed", "ResID=? and HPCode=1", {running}), 1);
+    paddle->setEditText(QStringLiteral("2"));
+    QTest::keyClicks(price, "12");
+
+    // "拍品导入" on the catalogue page, for the same announcement.
+    QTest::mouseClick(console.findChild<QToolButton*>("cmdPMInput"), Qt::LeftButton);
+    QVERIFY(ImportLotsFromTheCatalogue(console));
+    QCOMPARE(msgs.last(), QStringLiteral("数据导入完成！"));
+    QCOMPARE(app.count("TRes", "PubID=?", {pub}), 5);
+
+    QCOMPARE(lots->rowCount(), 5);
+    QCOMPARE(lots->value(1, "ResCode").toString(), QStringLiteral("A1"));
+    QCOMPARE(status->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 5 宗拍品进行拍卖"));
+    QCOMPARE(lots->currentID(), running);
+    QVERIFY(Child<QWidget>(*page, "Panel11")->isVisibleTo(page));
+    QCOMPARE(page->Bids().size(), 1);
+    QCOMPARE(paddle->currentText(), QStringLiteral("2"));
+    QCOMPARE(price->text(), QStringLiteral("12"));
+    SetScreenTemplateWindows({});
 }
 
 QTEST_MAIN(TestImportLive)

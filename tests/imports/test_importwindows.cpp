@@ -139,6 +139,32 @@ private Q_SLOTS:
         QVERIFY(!Child<QPushButton>(window, "cmdImport")->isEnabled());
     }
 
+    // The sheet list names each sheet as the workbook does; choosing "HK$" from it shows and
+    // imports that sheet, not its twin "HK" (workbook saved by LibreOffice Calc).
+    void sheetChosenByItsOwnName()
+    {
+        TfrmExcelLoadIn window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        m_file = Fixtures + "/calc/sheetnames.xls";
+        Click(window, "cmdOpen");
+        auto* tables = Child<QComboBox>(window, "cmbTables");
+        QCOMPARE(tables->currentText(), QStringLiteral("HK"));
+        auto* grid = Child<QTableWidget>(window, "DBGridEh1");
+        QCOMPARE(grid->rowCount(), 1);
+
+        tables->setFocus();
+        QTest::keyClick(tables, Qt::Key_Down);
+        QCOMPARE(tables->currentText(), QStringLiteral("HK$"));
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("HK$"));
+        m_msgs->clear();
+        Click(window, "cmdImport");
+        QCOMPARE(m_msgs->texts(), QStringList{QStringLiteral("导入数据结束，请在基本信息\\号牌管理中查看！")});
+        QCOMPARE(m_app->count("THP"), 2);
+        QCOMPARE(m_app->count("THP", "HPCode in (201, 202)"), 2);
+    }
+
     void lotWindow()
     {
         const int pub = m_app->insert("Insert into TPubMain (PubCode) values ('P1')").toInt();

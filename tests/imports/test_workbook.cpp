@@ -403,6 +403,46 @@ private Q_SLOTS:
         QCOMPARE(sheet.CellType(0, 1), TCellType::Empty);
     }
 
+    // Saved by LibreOffice Calc from calc/sheetnames.fods: sheets "HK", "HK$" and "USD$". A "$"
+    // that belongs to the sheet's name is never dropped; the table-name ending is dropped only
+    // when no sheet carries the name as asked.
+    void sheetNamesEndingInDollar_data()
+    {
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("sheet");   // empty: refused
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("plain name") << "HK" << "HK" << QStringList{"101"};
+        QTest::newRow("own $ beside a plain twin") << "HK$" << "HK$" << QStringList{"201", "202"};
+        QTest::newRow("own $ alone") << "USD$" << "USD$" << QStringList{"301"};
+        QTest::newRow("table-name ending on an own $") << "USD$$" << "USD$" << QStringList{"301"};
+        QTest::newRow("table-name ending on the twin") << "HK$$" << "HK$" << QStringList{"201", "202"};
+        QTest::newRow("$ is not optional") << "USD" << "" << QStringList{};
+        QTest::newRow("only one $ is dropped") << "HK$$$" << "" << QStringList{};
+    }
+    void sheetNamesEndingInDollar()
+    {
+        QFETCH(QString, asked);
+        QFETCH(QString, sheet);
+        QFETCH(QStringList, codes);
+        const Result<TWorkbook> book = TWorkbook::Open(Fixture("calc/sheetnames.xls"));
+        QVERIFY2(book, qPrintable(book.error()));
+        QCOMPARE(book->SheetNames(), (QStringList{"HK", "HK$", "USD$"}));
+        const Result<TSheet> read = book->Sheet(asked);
+        if (sheet.isEmpty()) {
+            QVERIFY(!read);
+            QVERIFY2(read.error().startsWith(QStringLiteral("找不到工作表")), qPrintable(read.error()));
+            return;
+        }
+        QVERIFY2(read, qPrintable(read.error()));
+        QCOMPARE(read->name, sheet);
+        QStringList got;
+        for (int r = 0; r < read->rows.size(); ++r) {
+            QCOMPARE(read->Cell(r, 1), sheet);
+            got.append(read->Cell(r, 0));
+        }
+        QCOMPARE(got, codes);
+    }
+
     void findFieldIgnoresCase()
     {
         TSheet sheet;

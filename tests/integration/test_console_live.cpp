@@ -4,16 +4,19 @@
 // The audience display is opened and closed through the page's own button menu on a second
 // offscreen screen, and must leave the keyboard with the console.
 
+#include "cataloguepage.h"
 #include "datagrid.h"
 #include "facemodelfile.h"
 #include "fontsubst.h"
 #include "gbktext.h"
+#include "../livebid/livetaborder.h"
 #include "numberedit.h"
 #include "screenservice.h"
 #include "sharedstate.h"
 #include "testsupport.h"
 #include "twoscreens.h"
 #include "uLiveBid.h"
+#include "resultspage.h"
 #include "uMain.h"
 #include "uShowModel.h"
 
@@ -21,6 +24,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -54,6 +58,7 @@ public:
     using ControlFinder::ControlFinder;
 
     DataGrid* const GridRes = named<DataGrid>("GridRes");
+    QLabel* const Panel9 = named<QLabel>("Panel9");
     QPushButton* const cmdStart = named<QPushButton>("cmdStart");
     QWidget* const Panel11 = named<QWidget>("Panel11");
     QTableWidget* const GridHP = named<QTableWidget>("GridHP");
@@ -77,6 +82,8 @@ private Q_SLOTS:
     void bidTypedAtTheConsole();
     void keysOnlyStepOnTheLivePage();
     void displayOnSecondScreenLeavesTheKeyboardWithTheConsole();
+    void tabFollowsTheLiveLayout();
+    void lotChangesReachTheOtherPages();
 
 private:
     // Keys as the keyboard sends them: to the console's window, which hands them to its focus.
@@ -392,6 +399,118 @@ void TestConsoleLive::displayOnSecondScreenLeavesTheKeyboardWithTheConsole()
     QVERIFY(!ShowWindowOpen);
     QVERIFY(!menu->isVisible());
     QCOMPARE(m_msgs->size(), 0);
+}
+
+// Inside the console, as on its own: Tab goes through the live page as it is laid out, from the
+// announcement's row to the officers' row below it, the lots, the bidding panel, the bid log and
+// the bottom bar.
+void TestConsoleLive::tabFollowsTheLiveLayout()
+{
+    auto walk = [this](bool bidding) {
+        const QStringList expected = LivePageTabWalk(bidding);
+        m_page->findChild<QWidget*>(QStringLiteral("EditPubNo"))->setFocus(Qt::OtherFocusReason);
+        QStringList seen{LivePageFocusName(m_page)};
+        while (seen.size() < expected.size()) {
+            press(Qt::Key_Tab);
+            seen.append(LivePageFocusName(m_page));
+        }
+        QCOMPARE(seen, expected);
+    };
+    QTest::mouseClick(m_console->findChild<QToolButton*>("SpeedButton4"), Qt::LeftButton);
+    QVERIFY(m_page->ChoosePub(m_pub));
+    CHECKED(walk(false));
+
+    CHECKED(startLot(0));
+    QTRY_VERIFY(m_page->findChild<QWidget*>(QStringLiteral("cmdEditStartPrice"))->isVisible());
+    CHECKED(walk(true));
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+// The catalogue page adds, moves and deletes lots of the announcement the live page is selling,
+// the live page knocks one down, the results page gives the deal up: each page shows what the
+// others did without the announcement being chosen again, and the lot running on the live page
+// keeps its bid and the paddle the clerk has typed.
+void TestConsoleLive::lotChangesReachTheOtherPages()
+{
+    auto* catalogue = m_console->findChild<TCataloguePage*>();
+    QVERIFY(catalogue);
+    DataGrid* catalogueLots = catalogue->findChild<DataGrid*>(QStringLiteral("DBGridEh2"));
+    DataGrid* liveLots = m_ui->GridRes;
+    auto codes = [](DataGrid* grid) {
+        QStringList c;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            c.append(grid->value(r, "ResCode").toString());
+        return c;
+    };
+    auto clickBar = [this](const char* name) {
+        auto* button = m_console->findChild<QAbstractButton*>(QLatin1String(name));
+        QVERIFY2(button, name);
+        QTest::mouseClick(button, Qt::LeftButton);
+    };
+    QCOMPARE(catalogue->CurrentPubID(), m_pub);
+    QCOMPARE(codes(catalogueLots), QStringList({"L-001", "L-002"}));
+
+    // The second lot runs with a bid; the next paddle is typed but not yet confirmed.
+    CHECKED(startLot(1));
+    QTest::mouseClick(m_ui->cmbHP->lineEdit(), Qt::LeftButton);
+    type(QStringLiteral("3"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    QCOMPARE(m_app->count("TSaleDetailed", "ResID=? and HPCode=3 and Total=100", {m_lot2}), 1);
+    QTest::mouseClick(m_ui->cmbHP->lineEdit(), Qt::LeftButton);
+    type(QStringLiteral("5"));
+    auto runningLotKept = [&] {
+        QCOMPARE(liveLots->currentID(), m_lot2);
+        QVERIFY(!m_ui->Panel11->isHidden());
+        QCOMPARE(m_page->Bids().size(), 1);
+        QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("5"));
+    };
+
+    // "添加拍品" on the catalogue page.
+    CHECKED(clickBar("cmdPMInput"));
+    catalogue->EditLot = [this](int, int pubId, const QString&, QWidget*) {
+        return m_app->exec("Insert into TRes (PubID, PMSort, ResCode, ResName, Qty, MoneyStart, MoneyStep) "
+                           "values (?, 3, 'L-003', '铜镜', 1, 10, 1)",
+                           {pubId});
+    };
+    CHECKED(clickBar("cmdAddRes"));
+    QCOMPARE(codes(catalogueLots), QStringList({"L-001", "L-002", "L-003"}));
+    QCOMPARE(codes(liveLots), QStringList({"L-001", "L-002", "L-003"}));
+    QCOMPARE(m_ui->Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-2024-01] 共 3 宗拍品进行拍卖"));
+    CHECKED(runningLotKept());
+
+    // "上移", then "删除拍品" of the new lot.
+    catalogueLots->setCurrentRow(2);
+    CHECKED(clickBar("SpeedButton14"));
+    QCOMPARE(codes(liveLots), QStringList({"L-001", "L-003", "L-002"}));
+    CHECKED(runningLotKept());
+    QCOMPARE(catalogue->CurrentLotID(), m_app->value("Select ID from TRes where ResCode='L-003'").toInt());
+    CHECKED(clickBar("cmdDelARes"));
+    QCOMPARE(codes(liveLots), QStringList({"L-001", "L-002"}));
+    CHECKED(runningLotKept());
+
+    // The hammer on the live page shows on the catalogue page.
+    CHECKED(clickBar("SpeedButton4"));
+    QTest::mouseClick(m_ui->cmdCJ, Qt::LeftButton);
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot2}).toInt(), 1);
+    QVERIFY(catalogueLots->LocateID(m_lot2));
+    QCOMPARE(catalogueLots->currentValue("SaleStu").toInt(), 1);
+
+    // The deal given up on the results page: the lot can be put up again on the live page.
+    CHECKED(clickBar("SpeedButton5"));
+    auto* results = m_console->findChild<TResultsPage*>();
+    QVERIFY(results);
+    DataGrid* deals = results->findChild<DataGrid*>(QStringLiteral("DBGridEh6"));
+    QVERIFY(deals->LocateID(m_app->value("Select ID from TSaleSuccess where ResID=?", {m_lot2}).toInt()));
+    QTest::mouseClick(results->findChild<QPushButton*>(QStringLiteral("cmdFQ")), Qt::LeftButton);
+    QCOMPARE(m_app->value("Select SaleStu from TRes where ID=?", {m_lot2}).toInt(), 0);
+    QVERIFY(catalogueLots->LocateID(m_lot2));
+    QCOMPARE(catalogueLots->currentValue("SaleStu").toInt(), 0);
+    QCOMPARE(liveLots->currentID(), m_lot2);
+    QCOMPARE(liveLots->currentValue("SaleStu").toInt(), 0);
+    QCOMPARE(m_ui->cmdStart->text(), QStringLiteral("启动交易"));
+    QVERIFY(m_ui->cmdStart->isEnabled());
+    QVERIFY(m_msgs->texts().filter(QStringLiteral("错误")).isEmpty());
 }
 
 int main(int argc, char* argv[])

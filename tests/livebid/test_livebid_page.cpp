@@ -4,6 +4,9 @@
 #include "datagrid.h"
 #include "formats.h"
 #include "gbktext.h"
+#include "livetaborder.h"
+#include "messages.h"
+#include "notifier.h"
 #include "numberedit.h"
 #include "sharedstate.h"
 #include "testsupport.h"
@@ -127,9 +130,14 @@ private Q_SLOTS:
     void lotBidByTotalWithoutQuantityCannotStart();
     void announcementWithoutLotsClearsThePanel();
     void bidByGridClickAndTypedPaddle();
+    void typedPaddleReplacesTheShownOne_data();
     void typedPaddleReplacesTheShownOne();
     void typedPaddleIsNotCompleted();
-    void enterOnTheEmptiedPriceBoxDoesNothing();
+    void enterOnTheEmptiedPriceBoxChecksPaddleThenPrice();
+    void lotTakenUpAgainProposesAboveTheStandingBid_data();
+    void lotTakenUpAgainProposesAboveTheStandingBid();
+    void tabFollowsTheLayout();
+    void lotsChangedElsewhereAreReadAgain();
     void typedPriceReplacesTheProposedOne();
     void invalidBidIsRefusedAndStoresNothing_data();
     void invalidBidIsRefusedAndStoresNothing();
@@ -155,6 +163,10 @@ private Q_SLOTS:
 
 private:
     void startLot(int row);
+    // An announcement of its own with one lot (start 100, increment 10, by total, one piece),
+    // the paddles `codes` admitted to it; chosen on the page.
+    int paddlePub(const QList<int>& codes);
+    void clickIntoPaddleBox();
     void bid(const QString& paddle, const QString& price);
     QByteArray paras() const { return ReadAllBytes(m_app->file("DisplayWork/Paras.txt")); }
     QByteArray modelId() const { return ReadAllBytes(m_app->file("DisplayWork/ModelID.txt")); }
@@ -262,6 +274,31 @@ void TestLiveBidPage::bid(const QString& paddle, const QString& price)
     m_ui->EditPrice->setText(price);
     m_ui->EditPrice->setFocus();
     QTest::keyClick(m_ui->EditPrice, Qt::Key_Return);
+}
+
+int TestLiveBidPage::paddlePub(const QList<int>& codes)
+{
+    TestAppDir& a = *m_app;
+    const int pub = a.insert("Insert into TPubMain (PubCode, PubTitle) values ('GG-03', '秋季公告')").toInt();
+    const int lot = a.insert("Insert into TRes (PubID, PMSort, ResCode, ResName, PriceStyle, Qty, MoneyStart, MoneyStep) "
+                             "values (?, 1, 'Q-001', '瓷瓶', 0, 1, 100, 10)",
+                             {pub}).toInt();
+    for (int code : codes) {
+        if (a.count("THP", "HPCode=?", {code}) == 0)
+            a.exec("Insert into THP (HPCode) values (?)", {code});
+        a.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?,?,?,1)",
+               {m_bidders.at(code % 11), pub, code});
+    }
+    if (!m_page->ChoosePub(pub))
+        return -1;
+    return lot;
+}
+
+// Where a click leaves the caret behind the paddle shown.
+void TestLiveBidPage::clickIntoPaddleBox()
+{
+    QLineEdit* box = m_ui->cmbHP->lineEdit();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2));
 }
 
 QStringList TestLiveBidPage::refreshLines(const QString& total, const QString& price, const QString& usd,
@@ -548,39 +585,77 @@ void TestLiveBidPage::bidByGridClickAndTypedPaddle()
     QCOMPARE(CurTopPrice, 170.0);
 }
 
-// The paddle box shows the first admitted paddle when the lot starts. The auctioneer types the
-// paddle actually raised and confirms by keys alone: 8 typed over the 8 shown is paddle 8, not
-// 88, another admitted bidder whose bid the room would see.
+void TestLiveBidPage::typedPaddleReplacesTheShownOne_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<double>("price");
+    QTest::newRow("focused by the start") << "start" << 100.0;
+    QTest::newRow("click right after the start") << "click" << 100.0;
+    QTest::newRow("click after the bid list") << "bid list" << 100.0;
+    QTest::newRow("click after a paddle grid click") << "grid" << 110.0;
+    QTest::newRow("back by Shift+Tab") << "backtab" << 100.0;
+    QTest::newRow("window activated again") << "reactivated" << 100.0;
+}
+
+// The paddle box shows the first admitted paddle when the lot starts, or the one clicked in the
+// grid. However the clerk comes to it, the paddle typed replaces the one shown: 8 typed over 8
+// is paddle 8, not 88, another admitted bidder whose bid the room would see.
 void TestLiveBidPage::typedPaddleReplacesTheShownOne()
 {
-    TestAppDir& a = *m_app;
-    const int pub = a.insert("Insert into TPubMain (PubCode, PubTitle) values ('GG-03', '秋季公告')").toInt();
-    const int lot = a.insert("Insert into TRes (PubID, PMSort, ResCode, ResName, PriceStyle, Qty, MoneyStart, MoneyStep) "
-                             "values (?, 1, 'Q-001', '瓷瓶', 0, 1, 100, 10)",
-                             {pub}).toInt();
-    QVERIFY(a.exec("Insert into THP (HPCode) values (88)"));
-    for (int code : {8, 88})
-        QVERIFY(a.exec("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?,?,?,1)",
-                       {m_bidders.at(code == 8 ? 7 : 0), pub, code}));
-    QVERIFY(m_page->ChoosePub(pub));
+    QFETCH(QString, how);
+    QFETCH(double, price);
+    const int lot = paddlePub({8, 88});
     QCOMPARE(m_page->AdmittedPaddles(), QStringList({"8", "88"}));
+    QLineEdit* box = m_ui->cmbHP->lineEdit();
 
     QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
     QCOMPARE(QApplication::focusWidget(), m_ui->cmbHP);
     QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("8"));
+    if (how == "click") {
+        clickIntoPaddleBox();
+    } else if (how == "bid list") {
+        QTest::mouseClick(m_ui->GridBids->view()->viewport(), Qt::LeftButton);
+        QCOMPARE(QApplication::focusWidget(), m_ui->GridBids->view());
+        clickIntoPaddleBox();
+    } else if (how == "grid") {
+        QTableWidgetItem* cell = m_ui->GridHP->findItems("88", Qt::MatchExactly).value(0);
+        QVERIFY(cell);
+        QTest::mouseClick(m_ui->GridHP->viewport(), Qt::LeftButton, {}, m_ui->GridHP->visualItemRect(cell).center());
+        QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("88"));
+        QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
+        clickIntoPaddleBox();
+        QCOMPARE(box->text(), QStringLiteral("88"));
+    } else if (how == "backtab") {
+        m_ui->SpeedButton16->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(m_ui->SpeedButton16, Qt::Key_Backtab, Qt::ShiftModifier);
+    } else if (how == "reactivated") {
+        // The caret put behind the paddle by the arrow keys, then another window in between.
+        QTest::keyClick(box, Qt::Key_End);
+        QVERIFY(!box->hasSelectedText());
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        m_page->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+    }
+    QCOMPARE(QApplication::focusWidget(), m_ui->cmbHP);
+    QVERIFY2(box->selectedText() == box->text(), qPrintable(box->text() + " / " + box->selectedText()));
+
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_8);
     QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("8"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QVERIFY(m_msgs->texts().isEmpty());
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(u'|')));
     QCOMPARE(m_app->value("Select group_concat(HPCode||'/'||DvpID||'/'||Total) from TSaleDetailed where ResID=?", {lot})
                  .toString(),
-             QStringLiteral("8/%1/100.0").arg(m_bidders.at(7)));
+             QStringLiteral("8/%1/%2").arg(m_bidders.at(8)).arg(price, 0, 'f', 1));
 
-    // Coming back to the paddle box by Tab replaces what it holds as well.
-    m_ui->cmbHP->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(QApplication::focusWidget(), "88");
+    // The arrow keys still place the caret: a paddle can be typed on after one.
+    clickIntoPaddleBox();
+    QTest::keyClick(box, Qt::Key_End);
+    QTest::keyClick(box, Qt::Key_8);
     QCOMPARE(m_ui->cmbHP->currentText(), QStringLiteral("88"));
 }
 
@@ -611,32 +686,174 @@ void TestLiveBidPage::typedPaddleIsNotCompleted()
     QCOMPARE(bidCount(), 0);
 }
 
-// The bid just taken empties the price box. Enter there again (or "确认") has no price to
-// take: it neither scolds the auctioneer nor records anything.
-void TestLiveBidPage::enterOnTheEmptiedPriceBoxDoesNothing()
+// The bid just taken empties the price box. A paddle typed then, and Enter twice, is checked as
+// any bid: first the paddle, then the price, which nobody called; nothing is stored either way.
+void TestLiveBidPage::enterOnTheEmptiedPriceBoxChecksPaddleThenPrice()
 {
-    startLot(0);
-    QTest::mouseClick(m_ui->GridHP->viewport(), Qt::LeftButton, {},
-                      m_ui->GridHP->visualItemRect(m_ui->GridHP->item(0, 1)).center());
-    QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
-    QTest::keyClick(m_ui->EditPrice, Qt::Key_Return);
+    const int lot = paddlePub({10, 11});
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(bidCount(), 1);
     QVERIFY(m_ui->EditPrice->text().isEmpty());
     const QByteArray shown = paras();
 
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QTest::mouseClick(m_ui->sbPub, Qt::LeftButton);
-    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(u'|')));
-    QCOMPARE(bidCount(), 1);
-    QCOMPARE(CurTopPrice, 110.0);
+    const struct {
+        const char* paddle;
+        QString message;
+    } cases[] = {{"1", TLiveBidPage::MsgNotAdmitted},
+                 {"10", QStringLiteral("输入价格错误！本次交易上次拍卖价是 100.00！")}};
+    for (const auto& c : cases) {
+        m_msgs->clear();
+        clickIntoPaddleBox();
+        QTest::keyClicks(QApplication::focusWidget(), c.paddle);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), m_ui->EditPrice);
+        QVERIFY(m_ui->EditPrice->text().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(m_msgs->texts(), QStringList{c.message});
+    }
+    QCOMPARE(m_app->count("TSaleDetailed", "ResID=?", {lot}), 1);
+    QCOMPARE(CurTopPrice, 100.0);
     QCOMPARE(paras(), shown);
+}
 
-    // A price typed afterwards is taken as always.
-    m_ui->EditPrice->setFocus();
-    QTest::keyClicks(m_ui->EditPrice, "125");
-    QTest::keyClick(m_ui->EditPrice, Qt::Key_Return);
-    QCOMPARE(bidCount(), 2);
-    QCOMPARE(CurTopPrice, 125.0);
+void TestLiveBidPage::lotTakenUpAgainProposesAboveTheStandingBid_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<double>("standing");   // the stored bid's total in 万元
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<double>("stored");
+    // 2-5-8 on the tens of the start price 100: 120 -> 150.
+    QTest::newRow("stepped") << 0 << 120.0 << "150.0000" << 150.0;
+    // Start 50 万元 stepped at 0.25 (below 10 the increment steps): the bid at the start price.
+    QTest::newRow("bid at the start price") << 3 << 50.0 << "52.0000" << 52.0;
+    // A 元 lot: 52000 元 stands, 2-5-8 on the thousands of its start 50000 gives 55000.
+    QTest::newRow("yuan lot") << 1 << 5.2 << "55000.00" << 5.5;
+}
+
+// The program was closed while a lot ran: its bid stands in the database. Started again, the lot
+// proposes the price after that bid, and the paddle and Enter, Enter record a bid above it.
+void TestLiveBidPage::lotTakenUpAgainProposesAboveTheStandingBid()
+{
+    QFETCH(int, row);
+    QFETCH(double, standing);
+    QFETCH(QString, proposed);
+    QFETCH(double, stored);
+    const int lot = QList<int>{m_lot1, m_lotYuan, m_lotNoQty, m_lotPassed}.at(row);
+    QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, OcrOrder, JPTimes, HPCode, DvpID, Price, Total) "
+                        "values (?, ?, 1, 1, 1, ?, ?, ?)",
+                        {m_pub, lot, m_bidders.at(0), standing, standing}));
+    QVERIFY(m_page->ChoosePub(m_pub));
+    m_ui->GridRes->setCurrentRow(row);
+    QCOMPARE(m_page->CurrentLot().ID, lot);
+
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QCOMPARE(m_ui->EditPrice->text(), proposed);
+    QCOMPARE(m_ui->EditNext->text(), proposed);
+    QCOMPARE(QApplication::focusWidget(), m_ui->cmbHP);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_3);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(u'|')));
+    QCOMPARE(m_app->count("TSaleDetailed", "ResID=? and OcrOrder=2 and HPCode=3 and abs(Total-?)<0.00001",
+                          {lot, stored}),
+             1);
+}
+
+// Tab walks the page as it is laid out, left to right and row by row, before the start and
+// while a lot runs; hidden and disabled controls are passed over.
+void TestLiveBidPage::tabFollowsTheLayout()
+{
+    // Round the page and back to its first control.
+    auto walk = [this](int presses) {
+        m_ui->EditPubNo->setFocus(Qt::OtherFocusReason);
+        QStringList seen{LivePageFocusName(m_page.get())};
+        for (int i = 0; i < presses; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen.append(LivePageFocusName(m_page.get()));
+        }
+        return seen;
+    };
+    const QStringList before = LivePageTabWalk(false) + QStringList{"EditPubNo"};
+    QCOMPARE(walk(int(before.size()) - 1), before);
+
+    QTest::mouseClick(m_ui->cmdStart, Qt::LeftButton);
+    QVERIFY(!m_ui->Panel10->isHidden());
+    // The lot's buttons go over the bidding panel, shown once the page has laid itself out.
+    QTRY_VERIFY(m_ui->cmdEditStartPrice->isVisible());
+    const QStringList bidding = LivePageTabWalk(true) + QStringList{"EditPubNo"};
+    QCOMPARE(walk(int(bidding.size()) - 1), bidding);
+    // Shift+Tab goes the same way back.
+    m_ui->EditJDJG->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(LivePageFocusName(m_page.get()), QStringLiteral("EditJDR"));
+}
+
+// Another window (an import, the lot editor, the catalogue's moves, a deal given up) changed
+// the announcement's lots: the page lists them again. A lot not running is prepared again; a
+// running lot goes on with its bids and what the clerk has typed.
+void TestLiveBidPage::lotsChangedElsewhereAreReadAgain()
+{
+    const PageControls& ui = *m_ui;
+    const char* addLot = "Insert into TRes (PubID, PMSort, ResCode, ResName, Qty, MoneyStart, MoneyStep) "
+                         "values (?, ?, ?, '新拍品', 1, 10, 1)";
+    QVERIFY(m_app->exec(addLot, {m_pub, 5, "L-005"}));
+    QVERIFY(m_app->exec("Update TRes Set MoneyStart=200 where ID=?", {m_lot1}));
+    Notifier().LotsChanged(m_pub);
+    QCOMPARE(ui.GridRes->rowCount(), 5);
+    QCOMPARE(ui.GridRes->value(4, "ResCode").toString(), QStringLiteral("L-005"));
+    QCOMPARE(ui.Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 5 宗拍品进行拍卖"));
+    QCOMPARE(CurLotID, m_lot1);
+    QCOMPARE(ui.EditNext->text(), QStringLiteral("210.0000"));   // prepared again with its new price
+
+    // Another announcement's lots, or the page's own change, leave the list alone.
+    QVERIFY(m_app->exec(addLot, {m_pub, 6, "L-006"}));
+    Notifier().LotsChanged(m_emptyPub);
+    Notifier().LotsChanged(m_pub, m_page.get());
+    QCOMPARE(ui.GridRes->rowCount(), 5);
+
+    // A running lot with a bid, and a paddle and price typed but not yet confirmed.
+    startLot(0);
+    bid("1", "220");
+    ui.cmbHP->setEditText("2");
+    ui.EditPrice->setFocus();
+    QTest::keyClicks(ui.EditPrice, "250");
+    QVERIFY(m_app->exec(addLot, {m_pub, 7, "L-007"}));
+    QVERIFY(m_app->exec("Update TRes Set ResName='改名的山水画' where ID=?", {m_lot1}));
+    Notifier().LotsChanged(m_pub);
+    QCOMPARE(ui.GridRes->rowCount(), 7);
+    QCOMPARE(ui.GridRes->currentID(), m_lot1);
+    QCOMPARE(ui.Panel9->text(), QStringLiteral("该宗交易将对编号为 [GG-01] 共 7 宗拍品进行拍卖"));
+    QVERIFY(!ui.Panel11->isHidden());
+    QCOMPARE(m_page->Bids().size(), 1);
+    QCOMPARE(CurTopPrice, 220.0);
+    QCOMPARE(ui.cmbHP->currentText(), QStringLiteral("2"));
+    QCOMPARE(ui.EditPrice->text(), QStringLiteral("250"));
+    QCOMPARE(QApplication::focusWidget(), ui.EditPrice);
+    QTest::keyClick(ui.EditPrice, Qt::Key_Return);
+    QVERIFY2(m_msgs->texts().isEmpty(), qPrintable(m_msgs->texts().join(u'|')));
+    QCOMPARE(m_app->count("TSaleDetailed", "ResID=? and OcrOrder=2 and HPCode=2 and Total=250", {m_lot1}), 1);
+
+    // A list that cannot be read says so and keeps what it showed.
+    m_app->dm().SetFailPattern("from TRes where PubID");
+    Notifier().LotsChanged(m_pub);
+    m_app->dm().SetFailPattern(QString());
+    QCOMPARE(m_msgs->texts(), QStringList{Msg::ReadDbError});
+    QCOMPARE(ui.GridRes->rowCount(), 7);
+    QCOMPARE(ui.GridRes->currentID(), m_lot1);
+    QVERIFY(!ui.Panel11->isHidden());
+
+    // The running lot moved to another announcement: no other row stands for it, and it runs on.
+    m_msgs->clear();
+    QVERIFY(m_app->exec("Update TRes Set PubID=? where ID=?", {m_emptyPub, m_lot1}));
+    Notifier().LotsChanged(m_pub);
+    QCOMPARE(ui.GridRes->rowCount(), 6);
+    QCOMPARE(ui.GridRes->currentRow(), -1);
+    QCOMPARE(m_page->CurrentLot().ID, m_lot1);
+    QVERIFY(!ui.Panel11->isHidden());
+    QVERIFY(m_msgs->texts().isEmpty());
 }
 
 void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing_data()
@@ -649,8 +866,7 @@ void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing_data()
     QTest::newRow("text that is no paddle") << "abc" << "130" << TLiveBidPage::MsgNotAdmitted;
     QTest::newRow("price equal to the top") << "3" << "120" << "输入价格错误！本次交易上次拍卖价是 120.00！";
     QTest::newRow("price below the top") << "3" << "119.9999" << "输入价格错误！本次交易上次拍卖价是 120.00！";
-    // Nothing typed is nothing to refuse: no message, and no bid either.
-    QTest::newRow("empty price") << "3" << "" << QString();
+    QTest::newRow("empty price") << "3" << "" << "输入价格错误！本次交易上次拍卖价是 120.00！";
 }
 
 void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing()
@@ -664,7 +880,7 @@ void TestLiveBidPage::invalidBidIsRefusedAndStoresNothing()
     m_msgs->clear();
 
     bid(paddle, price);
-    QCOMPARE(m_msgs->texts(), message.isEmpty() ? QStringList() : QStringList({message}));
+    QCOMPARE(m_msgs->texts(), QStringList({message}));
     QCOMPARE(bidCount(), 1);
     QCOMPARE(CurTopPrice, 120.0);
     QCOMPARE(m_ui->EditPrice->text(), price);

@@ -320,13 +320,15 @@ void TestResultsStore::pageIsTheNewestRowsOfTheWholeFilter()
     }
 
     // The sort values of the whole filter, and rows read back by their IDs in a given order.
-    const Result<TRowSet> names = ResultsStore::SortValues(f, "dvpname");
+    const Result<ResultsStore::TSortValues> names = ResultsStore::SortValues(f, "dvpname");
     QVERIFY2(names, qPrintable(names.error()));
-    QCOMPARE(names->rows.size(), whole->rows.size());
+    QCOMPARE(names->ids.size(), whole->rows.size());
+    QCOMPARE(names->values.size(), whole->rows.size());
     QList<int> ids;
     QList<QVariantList> expected;
     for (int r = 0; r < whole->rows.size(); ++r) {
-        QCOMPARE(names->rows.at(r), (QVariantList{whole->value(r, "ID"), whole->value(r, "DvpName")}));
+        QCOMPARE(names->ids.at(r), whole->value(r, "ID").toInt());
+        QCOMPARE(names->values.at(r), whole->value(r, "DvpName"));
         if (r % 3 == 0) {
             ids.prepend(whole->value(r, "ID").toInt());
             expected.prepend(whole->rows.at(r));

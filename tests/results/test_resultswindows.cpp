@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -50,6 +51,18 @@ QStringList shownBills(const DataGrid* grid)
     return out;
 }
 
+// The count and the sums in the list's footer.
+QStringList footerTexts(const DataGrid* grid)
+{
+    QStringList out;
+    for (const char* field : {"ResCode", "Total", "DVPCustTotal", "PRVCustTotal"})
+        out << grid->footerValueText(grid->columnIndex(QLatin1String(field)));
+    return out;
+}
+
+// Those of the seven hundred deals (TestResultsWindows::sevenHundredDeals).
+const QStringList SevenHundredFooters = {"700条", "171.7450", "2453.50", "3.50"};
+
 // "B<first>" to "B<last>", counting up or down.
 QStringList billsFrom(int first, int last)
 {
@@ -67,6 +80,19 @@ void pressCtrlEnd(DataGrid* grid, int times = 0)
     for (int i = 0, before = -1; times > 0 ? i < times : grid->rowCount() != before; ++i) {
         before = grid->rowCount();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+    }
+}
+
+// Page Down in the list until it has read its next part (or `presses` keys went by): the clerk
+// paging through the list step by step.
+void pageDownUntilRead(DataGrid* grid, int presses = 50)
+{
+    QTableView* view = grid->view();
+    view->setFocus();
+    const int before = grid->rowCount();
+    for (int i = 0; i < presses && grid->rowCount() == before; ++i) {
+        QTest::keyClick(view, Qt::Key_PageDown);
         QCoreApplication::processEvents();
     }
 }
@@ -134,6 +160,9 @@ private Q_SLOTS:
     void showAllReadsOnAsTheListIsScrolled();
     void rowsReadOnShowTheirAmountsWhole();
     void titleClickAfterReadingOnFollowsTheFirstRow();
+    void ctrlEndAndTheBarReachTheFiltersLastRow();
+    void correctedRowStaysCurrentWithItsBids();
+    void correctionKeepsTheSortAndTheRowsReadOn();
     void abandonRestoreAndRefusedRestore();
     void topBarReloadIgnoresTypedTexts();
     void lotAndListButtonsOpenTheirWindows();
@@ -320,13 +349,8 @@ void TestResultsWindows::showAllReadsOnAsTheListIsScrolled()
     QVERIFY(QTest::qWaitForWindowExposed(page.get()));
     PageControls ui(page.get());
     DataGrid* grid = ui.DBGridEh6;
-    auto footers = [grid] {
-        QStringList out;
-        for (const char* field : {"ResCode", "Total", "DVPCustTotal", "PRVCustTotal"})
-            out << grid->footerValueText(grid->columnIndex(QLatin1String(field)));
-        return out;
-    };
-    const QStringList whole = {"700条", "171.7450", "2453.50", "3.50"};
+    auto footers = [grid] { return footerTexts(grid); };
+    const QStringList whole = SevenHundredFooters;
     auto bills = [grid] { return shownBills(grid); };
     auto scrollToTheEnd = [grid] { pressCtrlEnd(grid); };
 
@@ -394,7 +418,8 @@ void TestResultsWindows::rowsReadOnShowTheirAmountsWhole()
     auto page = showPage(true);
     PageControls ui(page.get());
     DataGrid* grid = ui.DBGridEh6;
-    pressCtrlEnd(grid, 3);
+    for (int part = 0; part < 3; ++part)
+        pageDownUntilRead(grid);
     QCOMPARE(grid->rowCount(), 4 * TResultsPage::FetchedRows);
     const int price = grid->columnIndex("Price");
     QCOMPARE(grid->value(250, "BillID").toString(), QStringLiteral("B450"));
@@ -403,7 +428,7 @@ void TestResultsWindows::rowsReadOnShowTheirAmountsWhole()
 
 void TestResultsWindows::titleClickAfterReadingOnFollowsTheFirstRow()
 {
-    // B1, the smallest amount, is a deal of its own lot, the one lot with a bid; B401 a no-sale.
+    // B1, the smallest amount, is a deal of its own lot, the one lot with a bid; B699 a no-sale.
     sevenHundredDeals();
     const int smallest = m_app->value("Select ID from TSaleSuccess where BillID='B1'").toInt();
     QVERIFY(m_app->exec("Update TSaleSuccess Set ResID=?, SaleType=1 where ID=?", {m_lotB, smallest}));
@@ -412,9 +437,12 @@ void TestResultsWindows::titleClickAfterReadingOnFollowsTheFirstRow()
     auto page = showPage(true);
     PageControls ui(page.get());
     DataGrid* grid = ui.DBGridEh6;
-    // The clerk reads on to the fourth screen, landing on B401.
-    pressCtrlEnd(grid, 3);
-    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B401"));
+    // The clerk goes to the list's end, back to its top and one row down, landing on B699.
+    pressCtrlEnd(grid, 1);
+    QTest::keyClick(grid->view(), Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(grid->view(), Qt::Key_Down);
+    QCOMPARE(grid->rowCount(), 700);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B699"));
     QVERIFY(!ui.cmdFQ->isEnabled());
     QCOMPARE(ui.DBGridEh7->rowCount(), 0);
 
@@ -427,6 +455,145 @@ void TestResultsWindows::titleClickAfterReadingOnFollowsTheFirstRow()
     QCOMPARE(ui.DBGridEh7->rowCount(), 1);
     QVERIFY(ui.cmdFQ->isEnabled());
     QCOMPARE(ui.cmdFQ->text(), QStringLiteral("放弃成交"));
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestResultsWindows::ctrlEndAndTheBarReachTheFiltersLastRow()
+{
+    // B1, the oldest, is a deal of its own lot with one bid; B700, the newest, has two.
+    sevenHundredDeals();
+    QVERIFY(m_app->exec("Update TSaleSuccess Set ResID=?, SaleType=1 where BillID='B1'", {m_lotB}));
+    for (const auto& [lot, order] : {std::pair{m_lotB, 1}, std::pair{m_lotA, 1}, std::pair{m_lotA, 2}})
+        QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, OcrOrder, HPCode, Total, OcrTime) values (?, ?, ?, 1, 1, ?)",
+                            {m_pub, lot, order, now()}));
+    auto page = showPage(true);
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    auto footers = [grid] { return footerTexts(grid); };
+    const QStringList whole = SevenHundredFooters;
+    auto reload = [&] {
+        auto* all = Child<QCheckBox>(*page, "chkShowAll");
+        QTest::mouseClick(all, Qt::LeftButton);
+        QTest::mouseClick(all, Qt::LeftButton);
+    };
+    QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
+
+    // Ctrl+End: the filter's last row, whatever had been read, with its bids.
+    pressCtrlEnd(grid, 1);
+    QCOMPARE(grid->rowCount(), 700);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B1"));
+    QCOMPARE(ui.DBGridEh7->rowCount(), 1);
+    QCOMPARE(footers(), whole);
+    QVERIFY(ui.cmdFQ->isEnabled());
+
+    // The bar dragged to its end: every row read and the list at its end; the current row, and
+    // so the bids below, stay B700's.
+    reload();
+    QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
+    QScrollBar* bar = grid->view()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    QCOMPARE(grid->rowCount(), 700);
+    QCOMPARE(bar->value(), bar->maximum());
+    QVERIFY(grid->view()->visualRect(grid->view()->model()->index(699, 0)).bottom() <= grid->view()->viewport()->height());
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B700"));
+    QCOMPARE(ui.DBGridEh7->rowCount(), 2);
+    QCOMPARE(footers(), whole);
+
+    // A step that reaches the end (the bar's arrow, Page Down, a row brought into view) reads
+    // the next part only.
+    reload();
+    bar->setValue(bar->maximum() - 1);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCOMPARE(grid->rowCount(), 2 * TResultsPage::FetchedRows);
+    pageDownUntilRead(grid);
+    QCOMPARE(grid->rowCount(), 3 * TResultsPage::FetchedRows);
+    grid->setCurrentRow(grid->rowCount() - 1);
+    QCoreApplication::processEvents();
+    QVERIFY2(grid->rowCount() <= 4 * TResultsPage::FetchedRows, qPrintable(QStringLiteral("%1 rows").arg(grid->rowCount())));
+
+    // Sorted by a title over the whole filter, Ctrl+End reaches the last row of that order.
+    QVERIFY(sortByTitle(grid, "Total", DataGrid::Marker::Down));
+    QCOMPARE(grid->rowCount(), TResultsPage::FetchedRows);
+    pressCtrlEnd(grid, 1);
+    QCOMPARE(grid->rowCount(), 700);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B700"));
+    QCOMPARE(ui.DBGridEh7->rowCount(), 2);
+    QCOMPARE(footers(), whole);
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestResultsWindows::correctedRowStaysCurrentWithItsBids()
+{
+    // Six deals, "2026-0001" to "2026-0006", each of its own lot with one bid by its own paddle.
+    for (int i = 1; i <= 6; ++i) {
+        const int lot = m_app->insert("Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, Qty, Unit, SaleStu) "
+                                      "values (?, ?, ?, '地块', 5, 1, '宗', 1)",
+                                      {m_pub, 10 + i, QStringLiteral("L-1%1").arg(i, 2, 10, QChar(u'0'))})
+                            .toInt();
+        QVERIFY(m_app->exec("Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, Qty, "
+                            "Price, Total, DVPCustTotal, PRVCustTotal, OcrTime) values (?, ?, ?, 'L', 5, 1, ?, 1, ?, ?, "
+                            "100, 50, ?)",
+                            {QStringLiteral("2026-%1").arg(i, 4, 10, QChar(u'0')), m_pub, lot, m_buyer1, 10 * i, 10 * i,
+                             now()}));
+        QVERIFY(m_app->exec("Insert into TSaleDetailed (PubID, ResID, OcrOrder, HPCode, Total, OcrTime) values (?, ?, 1, ?, ?, ?)",
+                            {m_pub, lot, 100 + i, 10 * i, now()}));
+    }
+    auto page = showPage();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    QTest::mouseClick(ui.cmdQuery, Qt::LeftButton);
+    QCOMPARE(shownBills(grid), (QStringList{"2026-0006", "2026-0005", "2026-0004", "2026-0003", "2026-0002", "2026-0001"}));
+    QTest::mouseClick(grid->view()->viewport(), Qt::LeftButton, {},
+                      grid->view()->visualRect(grid->view()->model()->index(2, 1)).center());
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("2026-0004"));
+    QCOMPARE(ui.DBGridEh7->value(0, "HPCode").toInt(), 104);
+
+    bool corrected = false;
+    WhenModal<TfrmSucDataRepair>([&](TfrmSucDataRepair* f) {
+        retype(Child<NumberEdit>(*f, "EditTotal"), QStringLiteral("444.4444"));
+        QTest::mouseClick(Child<QPushButton>(*f, "Button1"), Qt::LeftButton);
+        corrected = true;
+    });
+    QTest::mouseClick(ui.cmdEditFWF, Qt::LeftButton);
+    QVERIFY(corrected);
+    QCOMPARE(m_app->value("Select Total from TSaleSuccess where BillID='2026-0004'").toDouble(), 444.4444);
+    // The corrected row is still the current one, shows its new amount, and its bids are below.
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("2026-0004"));
+    QCOMPARE(grid->displayText(grid->currentRow(), grid->columnIndex("Total")), QStringLiteral("444.4444"));
+    QCOMPARE(grid->footerValueText(grid->columnIndex("Total")), QStringLiteral("614.4444"));
+    QCOMPARE(ui.DBGridEh7->rowCount(), 1);
+    QCOMPARE(ui.DBGridEh7->value(0, "HPCode").toInt(), 104);
+    QVERIFY(ui.cmdEditFWF->isEnabled());
+    QCOMPARE(m_msgs->size(), 0);
+}
+
+void TestResultsWindows::correctionKeepsTheSortAndTheRowsReadOn()
+{
+    // The whole filter in descending amounts, read to its end; B2, a deal, second from the end.
+    sevenHundredDeals();
+    auto page = showPage(true);
+    PageControls ui(page.get());
+    DataGrid* grid = ui.DBGridEh6;
+    QVERIFY(sortByTitle(grid, "Total", DataGrid::Marker::Up));
+    pressCtrlEnd(grid, 1);
+    QTest::keyClick(grid->view(), Qt::Key_Up);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B2"));
+    const int row = grid->currentRow();
+
+    WhenModal<TfrmSucDataRepair>([&](TfrmSucDataRepair* f) {
+        retype(Child<NumberEdit>(*f, "EditTotal"), QStringLiteral("1000"));
+        QTest::mouseClick(Child<QPushButton>(*f, "Button1"), Qt::LeftButton);
+    });
+    QTest::mouseClick(ui.cmdEditFWF, Qt::LeftButton);
+    QCOMPARE(grid->rowCount(), 700);
+    QCOMPARE(grid->currentRow(), row);
+    QCOMPARE(grid->currentValue("BillID").toString(), QStringLiteral("B2"));
+    QCOMPARE(grid->sortMarker(), DataGrid::Marker::Up);
+    // The footer is the whole filter's, with the corrected amount.
+    QCOMPARE(grid->footerValueText(grid->columnIndex("Total")), QStringLiteral("1171.7436"));
+    QCOMPARE(grid->footerValueText(grid->columnIndex("ResCode")), QStringLiteral("700条"));
     QCOMPARE(m_msgs->size(), 0);
 }
 

@@ -364,7 +364,6 @@ void TestResFJDoc::unreadableFileIsNotOpened()
     }, 300);
     QString name = QStringLiteral("说明"), file = original;
     QVERIFY(!EditResFJDoc(5, name, file, files));
-    QTest::qWait(400);   // the watch for the window is over before the next test
     QVERIFY(!shown);
     QCOMPARE(messages.texts(), QStringList{RichDocIO::NotOpenedMessage(RichDocStatus(status))});
     QCOMPARE(file, original);

@@ -2,12 +2,19 @@
 // rules of the members, RTF out and in with their failures.
 
 #include "richdoceditor.h"
+#include "chinesedesktop.h"
 #include "gbktext.h"
 #include "rtfreader.h"
 #include "rtfwriter.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QMessageBox>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryFile>
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
@@ -50,6 +57,12 @@ QTextCharFormat formatAt(QTextDocument* doc, int pos)
     return c.charFormat();
 }
 
+// A letter with `count` drawings in a format not shown here (WMF), as word processors keep them.
+QByteArray drawings(int count)
+{
+    return "{\\rtf1\\ansi \\u20449?\\u20989?\\par" + QByteArray("{\\pict\\wmetafile8 0100}").repeated(count) + "\\par}";
+}
+
 bool anyTable(QTextDocument* doc)
 {
     for (QTextFrame* f : doc->rootFrame()->childFrames())
@@ -73,6 +86,9 @@ private Q_SLOTS:
     void rtfWriteFailureIsReported();
     void failedImportKeepsTheDocument();
     void importSaysWhichPicturesWereLeftOut();
+    void manyLeftOutPicturesNameTenAndCountAll_data();
+    void manyLeftOutPicturesNameTenAndCountAll();
+    void leftOutBoxFitsTheScreen();
     void importReplacesTheDocument();
     void numberListsImportAndSaveAs_data();
     void numberListsImportAndSaveAs();
@@ -301,6 +317,68 @@ void TestRichDocEditor::importSaysWhichPicturesWereLeftOut()
     QCOMPARE(messages.size(), 0);
 }
 
+void TestRichDocEditor::manyLeftOutPicturesNameTenAndCountAll_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("ten, all named") << 10;
+    QTest::newRow("eleven") << 11;
+    QTest::newRow("a drawing-heavy document of 300") << 300;
+}
+
+void TestRichDocEditor::manyLeftOutPicturesNameTenAndCountAll()
+{
+    QFETCH(int, count);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drawings.rtf"));
+    QVERIFY(WriteFileAtomic(file, drawings(count)));
+    MessageRecorder messages;
+    RichDocEditor editor(RichDocEditor::Kind::Template);
+    QVERIFY(editor.ImportFile(file));
+    QVERIFY(!editor.document()->find(QStringLiteral("信函")).isNull());
+    QCOMPARE(messages.size(), 1);
+    const QString text = messages.last();
+    QVERIFY2(text.startsWith(QStringLiteral("以下图片不能显示，导入时已略去：第1张图片（WMF，格式不支持）、")), qPrintable(text));
+    QList<int> named;
+    QRegularExpressionMatchIterator it = QRegularExpression(QStringLiteral("第(\\d+)张图片")).globalMatch(text);
+    while (it.hasNext())
+        named.append(it.next().captured(1).toInt());
+    QCOMPARE(named, (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    if (count > 10)
+        QVERIFY2(text.endsWith(QStringLiteral("第10张图片（WMF，格式不支持）…等共%1张").arg(count)), qPrintable(text));
+    else
+        QVERIFY2(text.endsWith(QStringLiteral("第10张图片（WMF，格式不支持）")), qPrintable(text));
+}
+
+void TestRichDocEditor::leftOutBoxFitsTheScreen()
+{
+    // The box as the user gets it, on a 1024 x 768 screen: whole, with its button on the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(screen.size(), QSize(1024, 768));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drawings.rtf"));
+    QVERIFY(WriteFileAtomic(file, drawings(300)));
+    RichDocEditor editor(RichDocEditor::Kind::Template);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    QRect box, button;
+    QString text;
+    WhenModal<QMessageBox>([&](QMessageBox* b) {
+        box = b->frameGeometry();
+        text = b->text();
+        QAbstractButton* ok = b->buttons().value(0);
+        if (ok) {
+            button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            ok->click();
+        }
+    });
+    QVERIFY(editor.ImportFile(file));
+    QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("box %1x%2 at %3,%4")
+                                                  .arg(box.width()).arg(box.height()).arg(box.x()).arg(box.y())));
+    QVERIFY(button.isValid());
+    QVERIFY(screen.contains(button));
+    QVERIFY2(text.endsWith(QStringLiteral("…等共300张")), qPrintable(text));
+}
+
 void TestRichDocEditor::importReplacesTheDocument()
 {
     RichDocEditor editor(RichDocEditor::Kind::Template);
@@ -364,5 +442,20 @@ void TestRichDocEditor::numberListsImportAndSaveAs()
     QCOMPARE(back.toPlainText(), text);
 }
 
-QTEST_MAIN(TestRichDocEditor)
+int main(int argc, char* argv[])
+{
+    // The smallest screen the program is used on, for the boxes it shows.
+    static QTemporaryFile config(QDir::tempPath() + QStringLiteral("/pm-richdoceditor-XXXXXX.json"));
+    if (config.open()) {
+        config.write(R"({"screens":[{"name":"A","x":0,"y":0,"width":1024,"height":768}]})");
+        config.flush();
+    }
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config.fileName()).toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Tavorin拍卖现场管理系统"));
+    InstallChineseDesktop();
+    TestRichDocEditor tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "test_richdoceditor.moc"

@@ -203,6 +203,13 @@ QStringList htmlCells(const QString& html)
     return out;
 }
 
+// The columns of readsAsText's rows.
+void textColumns()
+{
+    QTest::addColumn<QByteArray>("rtf");
+    QTest::addColumn<QString>("text");
+}
+
 // The data row's `rtf` is read, and reads as its `text`.
 void readsAsText()
 {
@@ -235,6 +242,16 @@ private Q_SLOTS:
     void decodesBytesInTheCodePageInForce();
     void readsWhatOtherWritersWrite_data();
     void readsWhatOtherWritersWrite();
+    void showsFieldResults_data();
+    void showsFieldResults();
+    void readsWordFieldsAndSymbols();
+    void numbersFootnotesAndEndnotesApart_data();
+    void numbersFootnotesAndEndnotesApart();
+    void sectionBreakEndsItsParagraph_data();
+    void sectionBreakEndsItsParagraph();
+    void showsEmbeddedObjectResults();
+    void givesWriterTextWordForWord_data();
+    void givesWriterTextWordForWord();
     void keepsEveryCellOfARow_data();
     void keepsEveryCellOfARow();
     void readsDeeplyNestedMail();
@@ -552,10 +569,10 @@ void TestRtf::readsLegacyCodePages()
 
 void TestRtf::decodesBytesInTheCodePageInForce_data()
 {
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
+    textColumns();
     const QByteArray fonts = "{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset136 Big5;}{\\f2\\fcharset2 Symbol;}"
-                             "{\\f3\\fcharset161 Greek;}{\\f4\\fcharset204 Cyrillic;}}";
+                             "{\\f3\\fcharset161 Greek;}{\\f4\\fcharset204 Cyrillic;}{\\f5\\fcharset2 Wingdings;}"
+                             "{\\f6\\fcharset0 Symbol;}}";
     // Word writes Chinese after \dbch with the East Asian font in \af; its bytes are in that
     // font's code page though the Latin font is a Western one.
     QTest::newRow("east asian font") << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\loch\\f0\\dbch\\af1 \\'a9\\'e7\\par}"
@@ -572,14 +589,26 @@ void TestRtf::decodesBytesInTheCodePageInForce_data()
     // A code page without a converter reads as Windows' Western one, whose quotes are printable.
     QTest::newRow("unknown code page") << QByteArray("{\\rtf1\\ansi\\ansicpg12345 \\'93x\\'94\\par}") << "“x”";
     QTest::newRow("mac") << QByteArray("{\\rtf1\\mac \\'d2x\\'d3\\par}") << "“x”";
-    // Symbol glyph codes are no Chinese text, in a Chinese file neither.
-    QTest::newRow("symbol font") << "{\\rtf1\\ansi\\ansicpg936" + fonts + "\\f2 \\'b7\\'a1\\par}" << "·¡";
+    // The Symbol font's bytes are Greek letters and signs, in a Chinese file too; those of other
+    // picture fonts stay as they are.
+    QTest::newRow("symbol font") << "{\\rtf1\\ansi\\ansicpg936" + fonts + "\\f2 \\'b7\\'a1\\f5 \\'4a\\par}" << "•ϒJ";
+    // One character from each part of the font: letters, signs, arrows, pieces of tall brackets;
+    // a byte the font has no character for stays as it is.
+    QTest::newRow("symbol letters and signs")
+        << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f2 \\'22Aamp \\'a0\\'a5\\'ab\\'b7\\'c0\\'d6\\'e5\\'e6\\'f2\\'ff\\par}"
+        << QStringLiteral("∀Ααμπ €∞↔•ℵ√∑\u239B∫\u00FF");
+    // The font's name decides, whatever character set the writer gave it. Word also writes its
+    // characters as \u from U+F020 on, the same bytes; outside the font that is no letter.
+    QTest::newRow("symbol font by name") << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f6 a\\'b3b\\par}" << "α≥β";
+    QTest::newRow("symbol font as unicode")
+        << "{\\rtf1\\ansi\\ansicpg1252" + fonts + "\\f2\\uc1\\u-3999\\'61\\u945 ?\\f0\\u-3999 ?\\par}"
+        << QStringLiteral("αα\uF061");
     // A list item's own number and bullet, written for readers that do not number lists.
     QTest::newRow("list numbers")
         << "{\\rtf1\\ansi\\ansicpg1252" + fonts
                + "{\\listtext\\pard\\plain 1.\\tab}First\\par{\\pntext\\f2 \\'b7\\tab}Second\\par"
                  "{\\*\\pn\\pnlvlblt{\\pntxtb x}}Third\\par}"
-        << "1.\tFirst\n·\tSecond\nThird";
+        << "1.\tFirst\n•\tSecond\nThird";
     // A font's own code page goes before its character set.
     QTest::newRow("font code page") << QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f1\\fcharset134\\cpg65001 U;}}\\f1 \\'e6\\'8b\\'8d\\par}")
                                     << "拍";
@@ -598,8 +627,7 @@ void TestRtf::decodesBytesInTheCodePageInForce()
 
 void TestRtf::readsWhatOtherWritersWrite_data()
 {
-    QTest::addColumn<QByteArray>("rtf");
-    QTest::addColumn<QString>("text");
+    textColumns();
     const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}";
     // \* marks an optional destination only right after the brace; an older word processor put
     // it after a font change, in front of a character style.
@@ -636,11 +664,179 @@ void TestRtf::readsWhatOtherWritersWrite_data()
                   "{\\listname Bullets;}\\listid1}{\\listoverride\\listid1\\listoverridecount0\\ls1}"
                   "{\\listtext\\'95\\tab}Item\\par}"
         << "•\tItem";
+    // Entries of the table of contents and of the index are no text of the page, hidden or not
+    // (LibreOffice shows that of \tcn, which it does not know).
+    QTest::newRow("contents entries")
+        << head + "Chapter 4{\\tc Chapter 4 Terms}: terms{\\tcn\\tcl2 Terms} of sale\\par}" << "Chapter 4: terms of sale";
+    QTest::newRow("index entries")
+        << head + "auction{\\xe {\\v auction}} house{\\xe house\\bxe} rules\\par}" << "auction house rules";
+    // Binary data is passed over by its length, whatever bytes it holds: braces and control
+    // words there are no part of the file's structure, in a destination or in the text.
+    QTest::newRow("binary data")
+        << head + "a{\\*\\objdata\\bin6 }{\\par}b{\\bin4 {}\\}}c\\bin2 \\\\d\\par}" << "abcd";
+    // An embedded object shows its result alone; without one it shows nothing.
+    QTest::newRow("object without result") << head + "a{\\object\\objemb{\\*\\objclass Package}{\\*\\objdata 0105}}b\\par}"
+                                           << "ab";
+    QTest::newRow("object in hidden text")
+        << head + "a{\\v{\\object\\objemb{\\*\\objdata 0105}{\\result shown}}}b{\\object{\\result {\\v hidden} c}}\\par}"
+        << "ab c";
 }
 
 void TestRtf::readsWhatOtherWritersWrite()
 {
     readsAsText();
+}
+
+void TestRtf::showsFieldResults_data()
+{
+    textColumns();
+    const QByteArray head = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f3\\fcharset2 Symbol;}{\\f14\\fcharset2 Wingdings;}}";
+    // A field shows its result; the instruction is never text. Some writers mark the result as
+    // an optional destination, as they mark the instruction.
+    QTest::newRow("result marked optional")
+        << head + "Visit {\\field{\\*\\fldinst HYPERLINK \"https://auction.example/\"}{\\*\\fldrslt our site}} today.\\par}"
+        << "Visit our site today.";
+    QTest::newRow("result not marked")
+        << head + "Visit {\\field{\\*\\fldinst HYPERLINK \"https://auction.example/\"}{\\fldrslt our site}} today.\\par}"
+        << "Visit our site today.";
+    QTest::newRow("field in a result")
+        << head + "{\\field{\\*\\fldinst IF 1 = 1 \"x\"}{\\*\\fldrslt {\\field{\\*\\fldinst PAGE}{\\*\\fldrslt 3}} pages}}\\par}"
+        << "3 pages";
+    // SYMBOL shows its character: from the result when it has one, else from the instruction,
+    // in the font it names (the Symbol font's codes are Greek letters and signs) or the one in force.
+    QTest::newRow("symbol with its result")
+        << head + "a{\\field{\\*\\fldinst SYMBOL 97 \\\\f \"Symbol\" \\\\s 12}{\\fldrslt\\f3 a}}b\\par}" << "aαb";
+    QTest::newRow("symbol, empty result")
+        << head + "a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt}}b\\par}" << "a•b";
+    QTest::newRow("symbol, no result")
+        << head + "a{\\field{\\*\\fldinst {SYMBOL 0xF0B3 \\\\f \"Symbol\"}}}b\\par}" << "a≥b";
+    QTest::newRow("symbol in the font in force") << head + "{\\f3 {\\field{\\*\\fldinst SYMBOL 112}{\\fldrslt }}}\\par}"
+                                                 << "π";
+    QTest::newRow("symbol as unicode") << head + "{\\field{\\*\\fldinst SYMBOL 8364 \\\\u}{\\fldrslt}}\\par}" << "€";
+    QTest::newRow("symbol in another picture font")
+        << head + "{\\field{\\*\\fldinst SYMBOL 74 \\\\f \"Wingdings\" \\\\s 10}{\\fldrslt}}\\par}" << "J";
+    QTest::newRow("symbol in hidden text")
+        << head + "a{\\v{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt}}}b\\par}" << "ab";
+    QTest::newRow("other field, empty result") << head + "a{\\field{\\*\\fldinst PAGE}{\\fldrslt }}b\\par}" << "ab";
+}
+
+void TestRtf::showsFieldResults()
+{
+    readsAsText();
+}
+
+// Fields as Word and WPTools write them (made by tests/data/rtf/make-word-fixtures.sh): results
+// marked optional or not, SYMBOL fields with and without a result, Symbol text as bytes and \u.
+// LibreOffice reads the same hyperlinks; it recomputes page numbers and keeps Symbol bytes as
+// they are, where Word shows the letters and signs.
+void TestRtf::readsWordFieldsAndSymbols()
+{
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::ReadFile(fixture(QStringLiteral("word-fields.rtf")), doc, &error), qPrintable(error));
+    QCOMPARE(doc.toPlainText(), QStringLiteral("Visit our site today.\nTerms of sale and 7 of 9.\n"
+                                               "Bullet •, empty α, Wingdings J.\nPrice • α ≥ 10 × 10万元."));
+    QVERIFY(formatOf(doc, QStringLiteral("our site")).fontUnderline());
+    // A SYMBOL field without a result takes its font and size from the instruction.
+    const QTextCharFormat alpha = formatOf(doc, QStringLiteral("α,"));
+    QCOMPARE(alpha.fontFamilies().toStringList(), QStringList{QStringLiteral("Symbol")});
+    QCOMPARE(alpha.fontPointSize(), 12.0);
+}
+
+void TestRtf::numbersFootnotesAndEndnotesApart_data()
+{
+    textColumns();
+    // Word's marks: the note follows its mark's group; \ftnalt makes it an endnote.
+    const QByteArray fn = "{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} note}";
+    const QByteArray en = "{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} note}";
+    auto doc = [](const QByteArray& settings, const QByteArray& body) {
+        return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + settings + "\\pard " + body + "\\par}";
+    };
+    const QByteArray mixed = "A" + fn + " B" + en + " C" + fn + " D" + en + ".";
+    // Footnotes in digits, endnotes in lower-case Roman numerals, as Word and LibreOffice number
+    // them when the file names no style.
+    QTest::newRow("default styles") << doc("", mixed) << "A1 Bi C2 Dii.";
+    QTest::newRow("document styles") << doc("\\ftnnalc\\aftnnruc", mixed) << "Aa BI Cb DII.";
+    QTest::newRow("section styles") << doc("\\ftnnar\\aftnnrlc\\sectd\\sftnnrlc\\saftnnar", mixed) << "Ai B1 Cii D2.";
+    QTest::newRow("start numbers") << doc("\\ftnstart5\\aftnstart3\\aftnnar", mixed) << "A5 B3 C6 D4.";
+    QTest::newRow("Chicago signs") << doc("\\ftnnchi", "a" + fn + fn + fn + fn + fn) << "a*†‡§**";
+    QTest::newRow("letters past z") << doc("\\ftnnauc\\ftnstart26", "a" + fn + fn) << "aZAA";
+    QTest::newRow("Roman numerals") << doc("\\ftnnruc\\ftnstart3998", "a" + fn + fn) << "aMMMCMXCVIIIMMMCMXCIX";
+    QTest::newRow("East Asian style in digits") << doc("\\aftnndbnum", "a" + en + en) << "a12";
+    // LibreOffice writes the note inside its mark's group, and marks it optional.
+    QTest::newRow("LibreOffice's notes")
+        << doc("", "A{\\super\\chftn{\\*\\footnote\\chftn\\pard x}} B{\\super\\chftn{\\*\\footnote\\ftnalt\\chftn\\pard y}}.")
+        << "A1 Bi.";
+    // A hidden mark is no mark; a mark without a note is a footnote's.
+    QTest::newRow("hidden mark") << doc("", "a{\\v\\chftn}{\\footnote\\ftnalt x}b" + en) << "abi";
+    QTest::newRow("mark without note") << doc("", "a{\\super\\chftn} b" + en) << "a1 bi";
+}
+
+void TestRtf::numbersFootnotesAndEndnotesApart()
+{
+    readsAsText();
+}
+
+void TestRtf::sectionBreakEndsItsParagraph_data()
+{
+    textColumns();
+    const QByteArray head = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard ";
+    // Word ends a section's last paragraph with the break itself; after a paragraph mark (as
+    // LibreOffice writes it) the break adds no empty paragraph, a second break does. LibreOffice
+    // reads each of these so.
+    QTest::newRow("break for a paragraph mark")
+        << head + "First section\\sect\\sectd\\sbkpage Second section\\par}" << "First section\nSecond section";
+    QTest::newRow("break after a paragraph mark") << head + "A\\par\\sect\\sectd B\\par}" << "A\nB";
+    QTest::newRow("two breaks") << head + "A\\sect\\sect B\\par}" << "A\n\nB";
+    QTest::newRow("paragraph mark after the break") << head + "A\\sect\\par B\\par}" << "A\n\nB";
+    QTest::newRow("break first") << head + "\\sect A\\par}" << "\nA";
+}
+
+void TestRtf::sectionBreakEndsItsParagraph()
+{
+    readsAsText();
+}
+
+// Word's embedded objects (made by tests/data/rtf/make-word-fixtures.sh): each shows its result,
+// a worksheet its PNG picture, a linked document its text; an equation whose only picture is a
+// WMF is named among the pictures left out.
+void TestRtf::showsEmbeddedObjectResults()
+{
+    QTextDocument doc;
+    QString error;
+    QList<Rtf::LeftOutPicture> leftOut;
+    QVERIFY2(Rtf::ReadFile(fixture(QStringLiteral("word-objects.rtf")), doc, &error, &leftOut), qPrintable(error));
+    QCOMPARE(doc.firstBlock().text(), QStringLiteral("Sheet: \uFFFC; equation: ; linked: lot list."));
+    QCOMPARE(doc.resource(QTextDocument::ImageResource, QUrl(QStringLiteral("rtf/image1.png"))).value<QImage>().size(),
+             QSize(4, 3));
+    QCOMPARE(leftOut.size(), 1);
+    QCOMPARE(leftOut.first().number, 2);
+    QCOMPARE(leftOut.first().format, QStringLiteral("WMF"));
+    QVERIFY(!leftOut.first().damaged);
+}
+
+void TestRtf::givesWriterTextWordForWord_data()
+{
+    QTest::addColumn<QString>("file");
+    // Each beside the text LibreOffice Writer reads from it (its --convert-to txt), made by the
+    // fixture scripts: fields, footnotes beside endnotes, sections, nested tables, objects.
+    QTest::newRow("Writer") << "writer-structure";
+    QTest::newRow("Word") << "word-objects";
+}
+
+void TestRtf::givesWriterTextWordForWord()
+{
+    QFETCH(QString, file);
+    QFile expected(fixture(file + QStringLiteral(".txt")));
+    QVERIFY(expected.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(expected.readAll());
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    QTextDocument doc;
+    QString error;
+    QVERIFY2(Rtf::ReadFile(fixture(file + QStringLiteral(".rtf")), doc, &error), qPrintable(error));
+    // Writer's text has no character for a picture.
+    QCOMPARE(doc.toPlainText().remove(QChar::ObjectReplacementCharacter), text);
 }
 
 void TestRtf::keepsEveryCellOfARow_data()
@@ -666,6 +862,21 @@ void TestRtf::keepsEveryCellOfARow_data()
         << full + "\\trowd\\cellx1000\\cellx3000\\cellx2000\\cellx5000"
                   "\\pard\\intbl a\\cell b\\cell c\\cell d\\cell\\row"
         << 5 << QStringList{"No.", "Name", "Given", "Address", "", "a", "b", "-", "c", "d"};
+    // A table nested in a cell: its cells become paragraphs of that cell, in order, and its
+    // rows' definitions (\nesttableprops, after their cells) leave the outer row's alone.
+    const QByteArray nestedProps = "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\cellx3000\\nestrow}{\\nonesttables\\par}";
+    QTest::newRow("nested table")
+        << "\\trowd\\cellx2000\\cellx6000\\pard\\intbl\\itap1 Lot 8\\cell Bidders\\par"
+           "\\pard\\intbl\\itap2 Zhang San\\nestcell Beijing\\nestcell\\nestcell " + nestedProps
+           + "\\pard\\intbl\\itap1 Two bidders\\cell\\row"
+        << 2 << QStringList{"Lot 8", QStringLiteral("Bidders\u2029Zhang San\u2029Beijing\u2029\u2029Two bidders")};
+    // Some writers put the nested row's text among its properties.
+    QTest::newRow("text among the nested row's properties")
+        << QByteArray("\\trowd\\cellx2000\\cellx6000\\pard\\intbl\\itap1 Lot 8\\cell Bidders\\par"
+                      "{\\*\\nesttableprops\\trowd\\cellx1000\\cellx2000\\cellx3000"
+                      "\\pard\\intbl\\itap2 Zhang San\\nestcell Beijing\\nestcell\\nestrow}"
+                      "{\\nonesttables\\par}\\pard\\intbl\\itap1 Two bidders\\cell\\row")
+        << 2 << QStringList{"Lot 8", QStringLiteral("Bidders\u2029Zhang San\u2029Beijing\u2029Two bidders")};
 }
 
 void TestRtf::keepsEveryCellOfARow()

@@ -9,17 +9,25 @@
 
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
 
-QString PdfText(const QString& pdf)
+// The text of a PDF as laid out on the page, or (`drawn`) in the order it was drawn, where the
+// lines of a wrapped text follow one another.
+QString PdfText(const QString& pdf, bool drawn = false)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {drawn ? QStringLiteral("-raw") : QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString Unspaced(QString text)
+{
+    return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
 int PdfPages(const QString& pdf)
@@ -36,6 +44,24 @@ int PdfPages(const QString& pdf)
 QString LayoutPath(const char* name)
 {
     return QStringLiteral(PM_LAYOUT_DIR "/") + QLatin1String(name);
+}
+
+// A page to watch texts grow on: a text above the band with a box under it, a band of 22 rows of
+// 10 mm (a text column 60 mm wide and an amount), a text and a line below it near the paper's foot.
+const QByteArray FlowLayout = R"({"pages":[{"name":"P","margins":[15,15,15,15],"items":[
+    {"kind":"text","name":"Head","rect":[0,0,60,6]},
+    {"kind":"box","rect":[0,8,180,6]},
+    {"kind":"text","name":"Foot","rect":[0,250,60,6]},
+    {"kind":"line","from":[0,260],"to":[180,260]}],
+  "detail":{"top":20,"bottom":240,"rowHeight":10,"grid":true,"columns":[
+    {"field":"Name","x":0,"width":60},{"field":"Amount","x":60,"width":40,"format":"#,###","align":"right"}]}}]})";
+
+QString Repeated(const QString& piece, int length)
+{
+    QString out;
+    while (out.size() < length)
+        out += piece;
+    return out.left(length);
 }
 
 }
@@ -303,12 +329,14 @@ private Q_SLOTS:
         QVERIFY2(sums, qPrintable(sums.error()));
         ReportData data;
         data.texts = {{QStringLiteral("Note"), QStringLiteral("一段放不下的很长的说明文字")}};
-        const QString cut = dir.filePath(QStringLiteral("cut.pdf"));
+        const QString wrapped = dir.filePath(QStringLiteral("wrapped.pdf"));
         {
-            QPdfWriter writer(cut);
+            QPdfWriter writer(wrapped);
             QVERIFY(RenderReport(*sums, QStringLiteral("P"), data, writer));
         }
-        QVERIFY(PdfText(cut).contains(QChar(0x2026)));
+        // A text is never cut: it goes over more lines at its size.
+        QVERIFY(Unspaced(PdfText(wrapped, true)).contains(QStringLiteral("一段放不下的很长的说明文字")));
+        QVERIFY(!PdfText(wrapped).contains(QChar(0x2026)));
         data.texts.insert(QStringLiteral("Sum"), QStringLiteral("123,456,789"));
         QPdfWriter sumWriter(dir.filePath(QStringLiteral("sum.pdf")));
         const Result<int> refused = RenderReport(*sums, QStringLiteral("P"), data, sumWriter);
@@ -336,6 +364,99 @@ private Q_SLOTS:
         QVERIFY(!ReportFits(*detail, QStringLiteral("Report1.Page1"), rows, sumWriter, &why));
         QCOMPARE(SettleSheet::CannotPrintMessage(why, SettleSide::Consignor, {}),
                  QStringLiteral("结算单不能打印！\n结算单格式文件中没有“Report1.Page1”页。"));
+    }
+
+    // Texts that need more lines than their box grow: rows to their tallest cell, texts of the
+    // page below their box, pushing what stands below; sheets take whole rows, blank lines only
+    // fill a sheet, and what cannot fit on any sheet is refused with the text that did not.
+    void grownTextsMoveWhatIsBelow_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("foot");
+        QTest::addColumn<QStringList>("names");   // "" for a blank line
+        QTest::addColumn<int>("sheets");           // 0: refused
+        QTest::addColumn<QString>("tooTall");      // the item or column refused
+        const QString name = Repeated(QStringLiteral("青花缠枝莲纹梅瓶"), 40);   // three lines at least
+        QTest::newRow("22 plain rows fill one sheet") << QString() << QString() << QStringList(22, QStringLiteral("瓷瓶")) << 1 << QString();
+        QTest::newRow("the 23rd starts another") << QString() << QString() << QStringList(23, QStringLiteral("瓷瓶")) << 2 << QString();
+        QTest::newRow("rows grow to their lines") << QString() << QString() << QStringList(16, name) << 2 << QString();
+        QTest::newRow("a grown head takes room from the band")
+            << Repeated(QStringLiteral("拍卖会公告标题"), 300) << QString() << QStringList(22, QStringLiteral("瓷瓶")) << 2 << QString();
+        QTest::newRow("a foot grown past the paper lifts into the band")
+            << QString() << Repeated(QStringLiteral("主办单位地址"), 150) << QStringList(22, QStringLiteral("瓷瓶")) << 2 << QString();
+        QTest::newRow("blank lines never start a sheet")
+            << QString() << QString() << (QStringList{name} + QStringList(30, QString())) << 1 << QString();
+        QTest::newRow("a row taller than a sheet")
+            << QString() << QString() << QStringList{Repeated(name, 1500)} << 0 << QStringLiteral("Name");
+        QTest::newRow("a head that leaves no row room")
+            << Repeated(QStringLiteral("拍卖会公告标题"), 4000) << QString() << QStringList{QStringLiteral("瓷瓶")} << 0 << QStringLiteral("Head");
+    }
+    void grownTextsMoveWhatIsBelow()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, foot);
+        QFETCH(QStringList, names);
+        QFETCH(int, sheets);
+        QFETCH(QString, tooTall);
+        const Result<ReportLayout> layout = ReportLayoutFile::Parse(FlowLayout, QString());
+        QVERIFY2(layout, qPrintable(layout.error()));
+        ReportData data;
+        data.texts = {{QStringLiteral("Head"), head}, {QStringLiteral("Foot"), foot}};
+        data.rows.fields = {QStringLiteral("Name"), QStringLiteral("Amount")};
+        for (const QString& n : names)
+            data.rows.rows.append(n.isEmpty() ? QVariantList{QVariant(), QVariant()} : QVariantList{n, 1234567.0});
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("flow.pdf"));
+        QPdfWriter writer(pdf);
+        ReportRefusal why;
+        QCOMPARE(ReportFits(*layout, QStringLiteral("P"), data, writer, &why), sheets > 0);
+        const Result<int> printed = RenderReport(*layout, QStringLiteral("P"), data, writer);
+        if (sheets == 0) {
+            QVERIFY(!printed);
+            QCOMPARE(why.cause, ReportRefusal::Cause::TooTall);
+            QCOMPARE(why.field, tooTall);
+            const QString message = SettleSheet::CannotPrintMessage(why, SettleSide::Buyer, {});
+            QVERIFY2(message.startsWith(QStringLiteral("结算单不能打印！\n“")) && message.endsWith(QStringLiteral("”折行后比一页结算单还高，放不下。")),
+                     qPrintable(message));
+            return;
+        }
+        QVERIFY2(printed, qPrintable(printed.error()));
+        QCOMPARE(*printed, sheets);
+    }
+
+    // A house's layout from the first release loads and prints every long text whole.
+    void earlierLayoutsPrintWhole_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("buyer") << QStringLiteral(PM_TEST_DATA_DIR "/settlement/earlier/JS_A.rav");
+        QTest::newRow("consignor") << QStringLiteral(PM_TEST_DATA_DIR "/settlement/earlier/JS_B.rav");
+    }
+    void earlierLayoutsPrintWhole()
+    {
+        QFETCH(QString, file);
+        const Result<ReportLayout> layout = ReportLayoutFile::Load(file);
+        QVERIFY2(layout, qPrintable(layout.error()));
+        const QString name = QStringLiteral("清乾隆粉彩描金缠枝莲纹赏瓶一对及民国时期紫檀木雕花底座两件附原装锦盒与收藏证书及历代名家题跋手卷一轴共计（第01件）拍品");
+        const QString party = Repeated(QStringLiteral("北京某某国际艺术品投资管理有限公司"), 60);
+        QCOMPARE(name.size(), 60);
+        ReportData data;
+        data.rows.fields = {QStringLiteral("ResCode"), QStringLiteral("ResName"), QStringLiteral("TotalB")};
+        data.rows.rows.append({QStringLiteral("HD2026019-001"), name, 12345678.0});
+        data.rows = SettleSheet::PaddedForPrint(data.rows);
+        data.texts = {{QStringLiteral("Text3"), Repeated(QStringLiteral("秋季拍卖会"), 60)}, {QStringLiteral("Text9"), party}};
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("sheet.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            const Result<int> sheets = RenderReport(*layout, SettleSheet::SheetPageName, data, writer);
+            QVERIFY2(sheets, qPrintable(sheets.error()));
+            QCOMPARE(*sheets, 1);
+        }
+        const QString text = Unspaced(PdfText(pdf, true));
+        for (const QString& whole : {QStringLiteral("HD2026019-001") + name, party, Repeated(QStringLiteral("秋季拍卖会"), 60),
+                                     QStringLiteral("12,345,678")})
+            QVERIFY2(text.contains(whole), qPrintable(whole + QStringLiteral(" not whole in: ") + text));
     }
 
     void statisticsStatement()

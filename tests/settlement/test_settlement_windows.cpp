@@ -1,6 +1,7 @@
 // The settlement, results-table and statistics windows driven through their controls.
 #include "aligngrid.h"
 #include "datagrid.h"
+#include "fontsubst.h"
 #include "numberedit.h"
 #include "printcheck.h"
 #include "testsupport.h"
@@ -15,10 +16,12 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLineSeries>
@@ -27,8 +30,12 @@
 #include <QProcess>
 #include <QPointer>
 #include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -43,6 +50,61 @@ QString PdfText(const QString& pdf)
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
     p.waitForFinished(30000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// `text` as the PDF's text gives it back when drawn in `font`. Qt's PDF writer names each glyph
+// after the first character that the face maps to it, so an ideograph that a CJK face draws with
+// the glyph of a radical (the Noto CJK faces: 金 and ⾦, 民 and ⺠) reads back as the radical. Every
+// other character must come back as it was drawn.
+QString AsPdfText(const QString& text, const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+    QHash<quint32, QChar> radicalOf;
+    for (char16_t u = 0x2E80; u <= 0x2FDF; ++u) {
+        const QList<quint32> glyph = raw.glyphIndexesForString(QString(QChar(u)));
+        if (!glyph.isEmpty() && glyph.first() != 0 && !radicalOf.contains(glyph.first()))
+            radicalOf.insert(glyph.first(), QChar(u));
+    }
+    QString out = text;
+    for (QChar& c : out) {
+        const QList<quint32> glyph = raw.glyphIndexesForString(QString(c));
+        if (!glyph.isEmpty() && radicalOf.contains(glyph.first()))
+            c = radicalOf.value(glyph.first());
+    }
+    return out;
+}
+
+// The rules drawn on a page (grid, boxes and lines), in pixels: each run of ink longer than any
+// glyph draws, one pixel across.
+QList<QRect> RulesOf(const QImage& grey, int dpi)
+{
+    const int longest = int(6 / 25.4 * dpi);   // no glyph is 6 mm long
+    QList<QRect> rules;
+    QList<int> down(grey.width(), 0);           // the dark run ending at the row before, per column
+    for (int y = 0; y <= grey.height(); ++y) {
+        const uchar* line = y < grey.height() ? grey.constScanLine(y) : nullptr;
+        int across = 0;
+        for (int x = 0; x <= grey.width(); ++x) {
+            const bool dark = line && x < grey.width() && line[x] < 128;
+            if (dark) {
+                ++across;
+            } else {
+                if (across >= longest)
+                    rules.append(QRect(x - across, y, across, 1));
+                across = 0;
+            }
+            if (x == grey.width())
+                continue;
+            if (dark) {
+                ++down[x];
+            } else {
+                if (down[x] >= longest)
+                    rules.append(QRect(x, y - down[x], 1, down[x]));
+                down[x] = 0;
+            }
+        }
+    }
+    return rules;
 }
 
 struct JSControls : ControlFinder {
@@ -154,54 +216,182 @@ private Q_SLOTS:
         QCOMPARE(c.pageIdx->currentText(), QStringLiteral("1"));
     }
 
-    void longLotNameStaysInItsCell()
+    // Both sheets printed as the program prints them (its own fonts, a printer's resolution),
+    // read back from the PDF: every name, code and amount whole in the text, no text over another
+    // or over a rule of the sheet, a long name wrapped at the sheet's size in a row that grew,
+    // whole rows on each sheet under the repeated page, and blank lines that only fill a sheet.
+    void sheetsPrintEveryTextWhole_data()
     {
+        QTest::addColumn<bool>("buyer");
+        QTest::addColumn<int>("lots");
+        QTest::addColumn<bool>("longTexts");
+        QTest::newRow("buyer, one lot") << true << 1 << true;
+        QTest::newRow("consignor, one lot") << false << 1 << true;
+        QTest::newRow("buyer, many lots") << true << 30 << true;
+        QTest::newRow("consignor, many lots") << false << 30 << true;
+        QTest::newRow("buyer, short names") << true << 1 << false;
+        QTest::newRow("consignor, short names") << false << 1 << false;
+    }
+    void sheetsPrintEveryTextWhole()
+    {
+        QFETCH(bool, buyer);
+        QFETCH(int, lots);
+        QFETCH(bool, longTexts);
         const QString poppler = PopplerMissing();
         if (!poppler.isEmpty())
             QSKIP(qPrintable(poppler));
+        const QFont before = QApplication::font();
+        const auto restoreFont = qScopeGuard([&] { QApplication::setFont(before); });
+        InstallFontSubstitutions();
+        QApplication::setFont(DefaultFormFont());
+
+        const QString lotName = QStringLiteral("清乾隆粉彩描金缠枝莲纹赏瓶一对及民国时期紫檀木雕花底座两件附原装锦盒与收藏证书及历代名家题跋手卷一轴共计");
+        const QString party = buyer ? QStringLiteral("北京某某国际艺术品投资管理有限公司暨上海某某文化传播有限公司联合体代表人张三丰及其委托代理人李四光先生与王小二女士共九人")
+                                    : QStringLiteral("浙江省杭州市西湖区某某收藏家协会会员王五及其配偶赵六共同委托的家族收藏品信托管理委员会全体成员代表人及其继承人陈七周八等");
+        const QString title = QStringLiteral("二〇二六年秋季中国古代书画、瓷器杂项、近现代名家书画及当代艺术品专场拍卖会公告（第一批次）及补充公告之拍卖图录与竞买须知");
+        const QString address = QStringLiteral("某某省某某市某某区某某大道一千二百三十四号某某国际金融中心大厦东塔五十八层整层及五十九层东侧办公区（邮编：310000）");
+        QCOMPARE(lotName.size() + 8, 60);
+        for (const QString& t : {party, title, address})
+            QCOMPARE(t.size(), 60);
+        QVERIFY(app->exec(QStringLiteral("Update TPara set EntName=?, EntAddress=?, BankName=?, BankNo=?"),
+                          {QStringLiteral("某某国际拍卖有限公司"), longTexts ? address : QStringLiteral("某市某路1号"),
+                           QStringLiteral("中国某某银行股份有限公司某某市某某支行营业部"), QStringLiteral("6222 0212 3456 7890 123")}));
+
         MessageRecorder messages;
+        const int partyId = app->insert(QStringLiteral("Insert into TBuy (Name, UserType) values (?, ?)"),
+                                        {longTexts ? party : QStringLiteral("张三"), buyer ? 0 : 1})
+                                .toInt();
         QVERIFY(app->exec(QStringLiteral("Insert into THP (HPCode) values (8)")));
-        deal(QStringLiteral("L01"), 8, 123.4567, 98765);
-        const QString name = QStringLiteral("城东新区滨江大道以北、规划支路以西地块国有建设用地使用权及地上附着物及其全部权益");
-        QCOMPARE(name.size(), 40);
-        TfrmJSQuery w(SettleSide::Buyer);
-        JSControls c(&w);
-        // The sheet printed with the name and without it differs only inside the name's cell.
-        QList<QImage> sheets;
-        QStringList texts;
-        for (const QString& shown : {name, QString()}) {
-            QVERIFY(app->exec(QStringLiteral("Update TRes set ResName=?"), {shown}));
-            w.SetPub(pub, QStringLiteral("P1"), QStringLiteral("秋季拍卖会"));
-            c.parties->setCurrentRow(0);
-            QCOMPARE(c.deals->rowCount(), 1);
-            printedPdf.clear();
-            c.print->click();
-            QVERIFY(!printedPdf.isEmpty());
-            sheets.append(PdfPageImage(printedPdf, 1, 150));
-            texts.append(PdfPageText(printedPdf));
+        QStringList codes, names;
+        for (int i = 1; i <= lots; ++i) {
+            codes << (longTexts ? QStringLiteral("HD2026019-%1").arg(i, 3, 10, QLatin1Char('0')) : QStringLiteral("A%1").arg(i));
+            names << (longTexts ? QStringLiteral("%1（第%2件）拍品").arg(lotName).arg(i, 2, 10, QLatin1Char('0')) : QStringLiteral("瓷瓶"));
+            const int id = deal(codes.last(), 8, 1234.5678, 1234567, buyer ? -1 : partyId);
+            QVERIFY(app->exec(QStringLiteral("Update TRes set ResName=? where ResCode=?"), {names.last(), codes.last()}));
+            QVERIFY(app->exec(QStringLiteral("Update TSaleSuccess set DvpID=?, PRVCustTotal=1234567, BXCust=12345, "
+                                             "OtherCust=123456 where ID=?"),
+                              {buyer ? partyId : -1, id}));
         }
-        QCOMPARE(messages.size(), 0);
-        // The name's cell of the first row: margins 15 mm, band top 42 mm, column at 30 mm, 70 mm wide, rows 7 mm.
-        const double dots = 150 / 25.4;
-        const QRect cell = QRectF(QPointF(15 + 30, 15 + 42) * dots, QPointF(15 + 30 + 70, 15 + 42 + 7) * dots).toAlignedRect();
-        const QImage& a = sheets.at(0);
-        const QImage& b = sheets.at(1);
-        QCOMPARE(a.size(), b.size());
-        int inside = 0;
-        QStringList outside;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x)
-                if (std::abs(a.pixelColor(x, y).value() - b.pixelColor(x, y).value()) > 64) {
-                    if (cell.adjusted(1, 1, -1, -1).contains(x, y))
-                        ++inside;
-                    else if (outside.size() < 5)
-                        outside.append(QStringLiteral("(%1,%2)").arg(x).arg(y));
+        if (longTexts)
+            QCOMPARE(codes.first().size(), 13);
+
+        TfrmJSQuery w(buyer ? SettleSide::Buyer : SettleSide::Consignor);
+        JSControls c(&w);
+        w.SetPub(pub, QStringLiteral("P1"), longTexts ? title : QStringLiteral("秋拍"));
+        c.parties->setCurrentRow(0);
+        QCOMPARE(c.deals->rowCount(), lots);
+        SetSheetPrinter([this](const std::function<Result<int>(QPagedPaintDevice&)>& draw, const QString&, QWidget*) {
+            static QTemporaryDir dir;
+            printedPdf = dir.filePath(QStringLiteral("sheet%1.pdf").arg(QDateTime::currentMSecsSinceEpoch()));
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(printedPdf);
+            return bool(draw(printer));
+        });
+        c.print->click();
+        QVERIFY2(messages.size() == 0, qPrintable(messages.texts().join(u'|')));
+        QVERIFY(!printedPdf.isEmpty());
+
+        // What the PDF's text gives back for a text drawn in the sheet's font (see AsPdfText).
+        const QFont font = DefaultFormFont();
+        const auto bare = [&](const QString& t) { return AsPdfText(QString(t).remove(QRegularExpression(QStringLiteral("\\s"))), font); };
+        // The announcement's title under the label that names it.
+        QStringList everyPage = {bare(QStringLiteral("公告标题：") + (longTexts ? title : QStringLiteral("秋拍"))),
+                                 bare(QStringLiteral("拍品编码")),
+                                 bare(longTexts ? party : QStringLiteral("张三")), bare(QStringLiteral("某某国际拍卖有限公司")),
+                                 bare(QStringLiteral("中国某某银行股份有限公司某某市某某支行营业部")),
+                                 QStringLiteral("6222021234567890123")};
+        if (longTexts)
+            everyPage << bare(address);
+        // The sums, each page's, of every lot.
+        const double settled = buyer ? 12345678.0 + 1234567 : 12345678.0 - 1234567 - 12345 - 123456;
+        everyPage << SettleSheet::SumText(12345678.0 * lots) << SettleSheet::SumText(settled * lots)
+                  << bare(SettleSheet::SumInWords(settled * lots));
+
+        const int pages = PdfPageCount(printedPdf);
+        QVERIFY(pages >= 1);
+        if (lots == 1)
+            QCOMPARE(pages, 1);
+        else
+            QVERIFY2(pages > 1, "thirty lots with names over several lines fill more than one sheet");
+        QList<int> pageOfLot(lots, 0);
+        const double ptPerMm = 72 / 25.4;
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = bare(PdfDrawnText(printedPdf, page));
+            for (const QString& t : everyPage)
+                QVERIFY2(text.contains(t), qPrintable(QStringLiteral("page %1 lacks %2 in: %3").arg(page).arg(t, text)));
+            // A row prints whole on one sheet: its code, its name in one piece and its amounts
+            // (the bill number above repeats the first code on every sheet).
+            const QString amounts = buyer ? SettleSheet::SumText(12345678) + SettleSheet::SumText(1234567) + SettleSheet::SumText(settled)
+                                          : SettleSheet::SumText(12345678) + SettleSheet::SumText(1234567) + SettleSheet::SumText(12345)
+                                                + SettleSheet::SumText(123456) + SettleSheet::SumText(settled);
+            for (int i = 0; i < lots; ++i)
+                if (text.contains(codes.at(i) + bare(names.at(i)) + amounts)) {
+                    QVERIFY2(pageOfLot.at(i) == 0, qPrintable(codes.at(i) + QStringLiteral(" printed twice")));
+                    pageOfLot[i] = page;
                 }
-        QVERIFY(inside > 0);
-        QVERIFY2(outside.isEmpty(), qPrintable(outside.join(u' ')));
-        // Shrunk and then cut: its start and "…" are printed, its end is not.
-        QVERIFY2(texts.first().contains(name.left(8)) && texts.first().contains(QChar(0x2026)), qPrintable(texts.first()));
-        QVERIFY(!texts.first().contains(name.right(6)));
+
+            // Nothing over anything: no two words share ink, none leaves the page's margins, and no
+            // rule of the sheet (grid, box or line) runs through a word.
+            const QList<PdfWord> words = PdfWords(printedPdf, page);
+            QVERIFY(!words.isEmpty());
+            const QRectF printable(15 * ptPerMm, 15 * ptPerMm, 180 * ptPerMm, 267 * ptPerMm);
+            const auto inner = [](const QRectF& r) { return r.adjusted(0.5, 0.5, -0.5, -0.5); };
+            for (int a = 0; a < words.size(); ++a) {
+                QVERIFY2(printable.adjusted(-0.5, -0.5, 0.5, 0.5).contains(words.at(a).box),
+                         qPrintable(words.at(a).text + QStringLiteral(" outside the margins")));
+                for (int b = a + 1; b < words.size(); ++b)
+                    QVERIFY2(!inner(words.at(a).box).intersects(inner(words.at(b).box)),
+                             qPrintable(QStringLiteral("“%1” runs over “%2” on page %3").arg(words.at(a).text, words.at(b).text).arg(page)));
+            }
+            const int dpi = 300;
+            const QImage image = PdfPageImage(printedPdf, page, dpi);
+            QVERIFY(!image.isNull());
+            const QList<QRect> rules = RulesOf(image, dpi);
+            const double pxPerPt = dpi / 72.0;
+            for (const PdfWord& word : words) {
+                const QRectF px(inner(word.box).topLeft() * pxPerPt, inner(word.box).bottomRight() * pxPerPt);
+                for (const QRect& rule : rules)
+                    QVERIFY2(!px.intersects(QRectF(rule)),
+                             qPrintable(QStringLiteral("a rule runs through “%1” on page %2").arg(word.text).arg(page)));
+            }
+
+            // Names keep the sheet's size: a line of a name is as high as the code beside it.
+            const auto heightOf = [&](const QString& start) {
+                for (const PdfWord& word : words)
+                    if (word.text.startsWith(start))
+                        return word.box.height();
+                return 0.0;
+            };
+            if (longTexts && pageOfLot.first() == page)
+                QCOMPARE(qRound(heightOf(bare(lotName.left(4))) * 10), qRound(heightOf(codes.first()) * 10));
+
+            // A sheet of short names holds the designed 24 lines, blank ones filling it.
+            if (!longTexts) {
+                double titleBottom = 0, sumTop = 0;
+                for (const PdfWord& word : words) {
+                    if (word.text == QStringLiteral("拍品编码"))
+                        titleBottom = word.box.bottom() * pxPerPt;
+                    if (word.text == QStringLiteral("合计"))
+                        sumTop = word.box.top() * pxPerPt;
+                }
+                // Rows of pixels that hold a rule across the whole table (a rule is about 3 pixels thick).
+                QList<int> across;
+                for (const QRect& rule : rules)
+                    if (rule.height() == 1 && rule.width() > image.width() / 2 && rule.y() > titleBottom && rule.y() < sumTop
+                        && !across.contains(rule.y()))
+                        across.append(rule.y());
+                std::sort(across.begin(), across.end());
+                int lines = 0;
+                for (int i = 0; i < across.size(); ++i)
+                    lines += i == 0 || across.at(i) > across.at(i - 1) + 1;
+                QCOMPARE(lines, SettleSheet::PrintedLines + 1);
+            }
+        }
+        for (int i = 0; i < lots; ++i)
+            QVERIFY2(pageOfLot.at(i) > 0, qPrintable(codes.at(i) + QStringLiteral(" is not whole on any sheet")));
+        // Lots run on in their order, sheet after sheet.
+        QVERIFY(std::is_sorted(pageOfLot.cbegin(), pageOfLot.cend()));
     }
 
     void anotherAnnouncementDropsTheDeals()

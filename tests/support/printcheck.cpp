@@ -51,6 +51,12 @@ QString PdfPageText(const QString& pdf, int page)
     return QString::fromUtf8(output(QStringLiteral("pdftotext"), pageArgs(page) + QStringList{pdf, QStringLiteral("-")}));
 }
 
+QString PdfDrawnText(const QString& pdf, int page)
+{
+    return QString::fromUtf8(
+        output(QStringLiteral("pdftotext"), pageArgs(page) + QStringList{QStringLiteral("-raw"), pdf, QStringLiteral("-")}));
+}
+
 int PdfPageCount(const QString& pdf)
 {
     for (const QByteArray& line : output(QStringLiteral("pdfinfo"), {pdf}).split('\n'))

@@ -15,6 +15,9 @@ QString PopplerMissing();
 
 // The text of one page (from 1), or of every page for 0, in reading order.
 QString PdfPageText(const QString& pdf, int page = 0);
+// The same in the order it was drawn: the lines of a text wrapped within a table cell follow one
+// another instead of mixing with the cells beside them.
+QString PdfDrawnText(const QString& pdf, int page = 0);
 int PdfPageCount(const QString& pdf);
 QString PdfTitle(const QString& pdf);
 

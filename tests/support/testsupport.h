@@ -41,7 +41,9 @@ void WhenModalWidget(std::function<bool(QWidget*)> wanted, std::function<void(QW
 // Runs `act` on the modal dialog of type T once it is up, from the event loop the caller enters
 // next (the dialog's exec(), or a wait). Keys reach a dialog's focused control only once it is
 // the active window, so it also waits for that, one second at most. After `timeoutMs` without
-// such a dialog it stops looking.
+// such a dialog, or once the test function that armed it has ended, it stops looking. When a
+// check inside `act` fails, every modal dialog still open is closed, so the test ends with that
+// failure instead of waiting in exec() for its time limit.
 template <class T, class F>
 void WhenModal(F act, int timeoutMs = 5000)
 {

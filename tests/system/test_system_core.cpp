@@ -7,6 +7,7 @@
 #include "password.h"
 #include "rebuild.h"
 #include "restore.h"
+#include "schemaupgrade.h"
 #include "sharedstate.h"
 #include "uDM.h"
 
@@ -244,12 +245,15 @@ private Q_SLOTS:
     void restoreComparesWholeDefinitions_data();
     void restoreComparesWholeDefinitions();
     void restoreBringsAnEarlierReleaseUpToDate();
+    void earlierFileGainsTheIdLimit_data();
+    void earlierFileGainsTheIdLimit();
     void restoreRefusesTooManyEntries();
     void restoreBringsBackABackupWhole();
     void restoreKilledHalfWayLeavesDataAsItWas();
     void startAfterACutSwapPutsTheDataBack_data();
     void startAfterACutSwapPutsTheDataBack();
     void restoreRemovesALinkedStagingFolderAsALink();
+    void restoreStagesBesideAnUnmarkedFolder();
 
 private:
     void fillEveryTable();
@@ -782,13 +786,22 @@ void TestSystemCore::restoreComparesWholeDefinitions_data()
         << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
            "UPDATE sqlite_sequence SET seq = 9223372036854775807 WHERE name = 'TSaleSuccess'"
         << QStringList{} << "the sequence of TSaleSuccess stands at 9223372036854775807";
+    // Written by another tool: the program itself numbers no row past 2^31 - 1.
     QTest::newRow("a party numbered beyond the IDs the program holds")
-        << "INSERT INTO TBuy (ID, Name) VALUES (3000000000, 'far')" << QStringList{}
+        << "DROP TRIGGER TR_TBuy_IdLimit; INSERT INTO TBuy (ID, Name) VALUES (3000000000, 'far')" << QStringList{}
         << "the sequence of TBuy stands at 3000000000";
     QTest::newRow("the deals' sequence one past the IDs the program holds")
         << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
            "UPDATE sqlite_sequence SET seq = 2147483648 WHERE name = 'TSaleSuccess'"
         << QStringList{} << "the sequence of TSaleSuccess stands at 2147483648";
+    // Fewer than 2^24 IDs left: the program could not go on from it for long.
+    QTest::newRow("the deals' sequence at the margin below the IDs the program holds")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
+           "UPDATE sqlite_sequence SET seq = 2130706432 WHERE name = 'TSaleSuccess'"
+        << QStringList{} << "the sequence of TSaleSuccess stands at 2130706432";
+    QTest::newRow("a city numbered at the margin")
+        << "INSERT INTO TCustcity (ID, city) VALUES (2130706432, '远方')" << QStringList{}
+        << "table tcustcity holds the ID 2130706432";
     QTest::newRow("no parameter row") << "DELETE FROM TPara" << QStringList{} << "no parameter row";
     // What goes through: other blanks and comments, statistics (dropped), the consignors' unique
     // codes of the first release, and deletions that leave a sequence ahead of its rows.
@@ -809,6 +822,11 @@ void TestSystemCore::restoreComparesWholeDefinitions_data()
     QTest::newRow("the deals' sequence at 2^30")
         << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
            "UPDATE sqlite_sequence SET seq = 1073741824 WHERE name = 'TSaleSuccess'"
+        << QStringList{} << "";
+    // Room for the one deal below: its backup lies at the margin's last ID and still restores.
+    QTest::newRow("the deals' sequence just below the margin")
+        << "INSERT INTO TSaleSuccess DEFAULT VALUES; DELETE FROM TSaleSuccess; "
+           "UPDATE sqlite_sequence SET seq = 2130706430 WHERE name = 'TSaleSuccess'"
         << QStringList{} << "";
 }
 
@@ -909,6 +927,55 @@ void TestSystemCore::restoreBringsAnEarlierReleaseUpToDate()
     QCOMPARE(ReadAllBytes(app.file(QStringLiteral("DB/FJImage/1.jpg"))), QByteArray("lot"));
     QVERIFY(VerifyAdminPassword(QStringLiteral("in force"),
                                 app.value(QStringLiteral("Select ManagerPass from TPara")).toString()));
+}
+
+void TestSystemCore::earlierFileGainsTheIdLimit_data()
+{
+    // A row past the last ID, numbered by SQLite's sequence or given its ID as the off-site
+    // download gives the cities theirs.
+    QTest::addColumn<QString>("prepare");
+    QTest::addColumn<QString>("insert");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("a bid after the sequence's last")
+        << "Insert into sqlite_sequence (name, seq) values ('TSaleDetailed', 2147483647)"
+        << "Insert into TSaleDetailed (PubID, ZCR) values (1, '王')" << "TSaleDetailed";
+    QTest::newRow("a city given an ID past the last") << ""
+        << "Insert into TCustcity (ID, city) values (2147483648, '远方')" << "TCustcity";
+}
+
+void TestSystemCore::earlierFileGainsTheIdLimit()
+{
+    QFETCH(QString, prepare);
+    QFETCH(QString, insert);
+    QFETCH(QString, table);
+    TestAppDir& app = *m_app;
+    // A file of a release before the limit: none of its triggers.
+    const int tables = app.value(QStringLiteral("Select count(*) from sqlite_master where type='table' and sql glob "
+                                                "'*ID INTEGER PRIMARY KEY*'")).toInt();
+    const int limits = app.count(QStringLiteral("sqlite_master"), QStringLiteral("type='trigger' and name like '%\\_IdLimit' escape '\\'"));
+    QCOMPARE(limits, tables);
+    QSqlQuery names = *app.dm().Select(QStringLiteral("Select name from sqlite_master where name like '%\\_IdLimit' escape '\\'"));
+    QStringList drops;
+    while (names.next())
+        drops << QStringLiteral("Drop trigger ") + names.value(0).toString();
+    names = QSqlQuery();
+    for (const QString& drop : std::as_const(drops))
+        QVERIFY(app.exec(drop));
+    const QString file = app.dm().FileName();
+    app.dm().Close();
+    QString error;
+    QVERIFY2(app.dm().OpenFile(file, &error), qPrintable(error));
+    QCOMPARE(app.count(QStringLiteral("sqlite_master"), QStringLiteral("type='trigger' and name like '%\\_IdLimit' escape '\\'")), tables);
+
+    if (!prepare.isEmpty())
+        QVERIFY(app.exec(prepare));
+    const int before = app.count(table);
+    const int history = app.count(QStringLiteral("TSaleDetailedHistory"));
+    QVERIFY(!app.dm().Exec(insert, {}, &error));
+    QCOMPARE(IdLimitCause(error),
+             QStringLiteral("表 %1 的记录编号已用尽（上限 2147483647），不能再存储新的记录。").arg(table));
+    QCOMPARE(app.count(table), before);
+    QCOMPARE(app.count(QStringLiteral("TSaleDetailedHistory")), history);
 }
 
 void TestSystemCore::restoreRefusesTooManyEntries()
@@ -1028,39 +1095,80 @@ void TestSystemCore::restoreKilledHalfWayLeavesDataAsItWas()
 
 void TestSystemCore::startAfterACutSwapPutsTheDataBack_data()
 {
-    // Where the two renames of a swap were cut: before the first, between them, after both.
+    // Where the two renames of a swap were cut: before the first, between them, after both. The
+    // restore marks its staging folder and the data it moves aside; an earlier release marked
+    // neither.
     QTest::addColumn<bool>("dbThere");
     QTest::addColumn<bool>("previousThere");
+    QTest::addColumn<bool>("marked");
+    QTest::addColumn<bool>("linked");           // "DB" links to a data folder elsewhere
     QTest::addColumn<QByteArray>("expected");   // the marker file's content in DB afterwards
-    QTest::newRow("nothing moved yet") << true << false << QByteArray("old");
-    QTest::newRow("old data moved aside") << false << true << QByteArray("old");
-    QTest::newRow("new data in place") << true << true << QByteArray("new");
+    QTest::newRow("nothing moved yet") << true << false << true << false << QByteArray("old");
+    QTest::newRow("old data moved aside") << false << true << true << false << QByteArray("old");
+    QTest::newRow("new data in place") << true << true << true << false << QByteArray("new");
+    QTest::newRow("nothing moved yet, unmarked") << true << false << false << false << QByteArray("old");
+    QTest::newRow("old data moved aside, unmarked") << false << true << false << false << QByteArray("old");
+    QTest::newRow("new data in place, unmarked") << true << true << false << false << QByteArray("new");
+    QTest::newRow("old data moved aside, linked") << false << true << true << true << QByteArray("old");
+    QTest::newRow("new data in place, linked") << true << true << true << true << QByteArray("new");
+    // Beside a data folder elsewhere, an unmarked folder is the user's: never moved into place.
+    QTest::newRow("old data moved aside, unmarked, linked") << false << true << false << true << QByteArray();
 }
 
 void TestSystemCore::startAfterACutSwapPutsTheDataBack()
 {
     QFETCH(bool, dbThere);
     QFETCH(bool, previousThere);
+    QFETCH(bool, marked);
+    QFETCH(bool, linked);
     QFETCH(QByteArray, expected);
     TestAppDir& app = *m_app;
     app.dm().Close();
-    const QString db = app.file(QStringLiteral("DB"));
+    QTemporaryDir elsewhere;
+    if (linked) {
+        const QString data = elsewhere.filePath(QStringLiteral("pmdata"));
+        QVERIFY(QDir().rename(app.file(QStringLiteral("DB")), data));
+        QVERIFY(QFile::link(data, app.file(QStringLiteral("DB"))));
+    }
+    const QString db = Restore::DataFolder(app.path());
     const QString staging = Restore::StagingFolder(app.path());
     const QString previous = Restore::PreviousFolder(app.path());
     QVERIFY(WriteFile(db + QStringLiteral("/FJImage/marker"), "old"));
     QVERIFY(WriteFile(staging + QStringLiteral("/FJImage/marker"), "new"));
+    if (marked) {
+        for (const QString& folder : {db, staging})
+            QVERIFY(WriteFile(folder + u'/' + QLatin1String(Restore::FolderMarker), "mark"));
+    }
     if (previousThere) {
         QVERIFY(QDir().rename(db, previous));
         if (dbThere)
             QVERIFY(QDir().rename(staging, db));
     }
+    // What stays beside the data when unmarked: in the program folder an earlier release's data
+    // moved aside comes back.
+    QStringList leftovers;
+    if (!marked)
+        leftovers << (previousThere && dbThere ? previous : staging);
+    if (!marked && expected.isEmpty())
+        leftovers << previous;
 
+    // An unmarked leftover stays, and the start says so.
+    for (const QString& leftover : std::as_const(leftovers))
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(QStringLiteral("not made by a restore, left as it is: .*%1\"$")
+                                                    .arg(QRegularExpression::escape(QFileInfo(leftover).fileName()))));
     Restore::RecoverInterruptedRestore(app.path());
     QCOMPARE(ReadAllBytes(db + QStringLiteral("/FJImage/marker")), expected);
-    QVERIFY(!QFileInfo::exists(staging));
-    QVERIFY(!QFileInfo::exists(previous));
+    QVERIFY(!QFileInfo::exists(db + u'/' + QLatin1String(Restore::FolderMarker)));
+    for (const QString& leftover : {staging, previous})
+        QCOMPARE(QFileInfo::exists(leftover), leftovers.contains(leftover));
+    if (leftovers.contains(staging))
+        QCOMPARE(ReadAllBytes(staging + QStringLiteral("/FJImage/marker")), QByteArray("new"));
+    if (leftovers.contains(previous))
+        QCOMPARE(ReadAllBytes(previous + QStringLiteral("/FJImage/marker")), QByteArray("old"));
     if (expected == "old")
         QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(QFileInfo(app.file(QStringLiteral("DB"))).isSymLink(), linked);
 }
 
 void TestSystemCore::restoreRemovesALinkedStagingFolderAsALink()
@@ -1078,6 +1186,27 @@ void TestSystemCore::restoreRemovesALinkedStagingFolderAsALink()
     QCOMPARE(ReadAllBytes(kept), QByteArray("keep"));
     QVERIFY(!QFileInfo(Restore::StagingFolder(app.path())).isSymLink());
     QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+}
+
+void TestSystemCore::restoreStagesBesideAnUnmarkedFolder()
+{
+    // What an earlier release's restore, which marked nothing, left when it was cut off.
+    TestAppDir& app = *m_app;
+    const QString earlier = Restore::StagingFolder(app.path());
+    QVERIFY(WriteFile(earlier + QStringLiteral("/FJImage/1.jpg"), "earlier"));
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
+    const QString archive = app.file(QStringLiteral("Bak/sound.PMBK"));
+    QVERIFY(Backup::WriteArchive(app.file(QStringLiteral("DB")), archive, &app.dm()));
+    QVERIFY(app.exec(QStringLiteral("Insert into TBuy (Name) values ('after')")));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left as it is: .*DB\\.restoring\"$")));
+    const Status restored = Restore::RestoreArchive(archive, app.path(), [&] { app.dm().Close(); });
+    QVERIFY2(restored, qPrintable(restored.error()));
+    QCOMPARE(ReadAllBytes(earlier + QStringLiteral("/FJImage/1.jpg")), QByteArray("earlier"));
+    QCOMPARE(QDir(app.path()).entryList({QStringLiteral("DB*")}, QDir::AllEntries | QDir::Hidden),
+             (QStringList{QStringLiteral("DB"), QStringLiteral("DB.restoring")}));
+    QVERIFY(app.dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(app.count(QStringLiteral("TBuy"), QStringLiteral("Name in ('backed up', 'after')")), 1);
 }
 
 QTEST_GUILESS_MAIN(TestSystemCore)

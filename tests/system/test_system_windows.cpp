@@ -4,34 +4,40 @@
 #include "adminpassword.h"
 #include "backup.h"
 #include "backupactions.h"
+#include "datagrid.h"
 #include "endprogram.h"
 #include "gbktext.h"
 #include "messages.h"
 #include "password.h"
 #include "screenservice.h"
 #include "sharedstate.h"
+#include "startup.h"
 #include "testsupport.h"
 #include "uChangePass.h"
 #include "uClient.h"
 #include "uDM.h"
+#include "uLiveBid.h"
 #include "uMain.h"
 #include "uPassInput.h"
 #include "uReBulid.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QProgressDialog>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QtTest>
@@ -76,6 +82,27 @@ bool MakeArchive(const QString& archive, const QList<QPair<QString, QByteArray>>
         zip_set_file_compression(za, zip_uint64_t(idx), ZIP_CM_STORE, 0);
     }
     return zip_close(za) == 0;
+}
+
+// Moves the data folder of `app` to `data` (on another disk, say) and links "DB" to it, the
+// database open again through the link.
+bool MoveDataFolderBehindALink(TestAppDir& app, const QString& data)
+{
+    const QString db = app.file(QStringLiteral("DB"));
+    app.dm().Close();
+    return QDir().rename(db, data) && QFile::link(data, db) && app.dm().OpenFile(DatabaseFileName());
+}
+
+// True when `archive` has an entry named `name`.
+bool ZipHolds(const QString& archive, const QString& name)
+{
+    int err = 0;
+    zip_t* za = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &err);
+    if (!za)
+        return false;
+    const bool held = zip_name_locate(za, name.toUtf8().constData(), 0) >= 0;
+    zip_discard(za);
+    return held;
 }
 
 // Chooses `archive` in the restore's file dialog once it is up.
@@ -135,6 +162,59 @@ QAction* MenuItem(const TfrmMainPM& console, const char* name)
     return Child<QMenu>(console, "PopSys")->findChild<QAction*>(QLatin1String(name));
 }
 
+// An announcement with one lot, and paddles 8 and 9 registered for it with a bidder each.
+int AddSale(TestAppDir& app)
+{
+    const int pub = app.insert(QStringLiteral("Insert into TPubMain (PubCode, PubTitle) values ('GG-9', '秋季公告')")).toInt();
+    app.insert(QStringLiteral("Insert into TRes (PubID, PMSort, ResCode, ResName, ResType, Qty, MoneyStart, MoneyStep) "
+                              "values (?, 1, 'L-9', '青花瓷瓶', 5, 1, 100, 10)"),
+               {pub});
+    for (int paddle : {8, 9}) {
+        app.exec(QStringLiteral("Insert into THP (HPCode) values (?)"), {paddle});
+        const QVariant bidder = app.insert(QStringLiteral("Insert into TBuy (UserType, Name, Code) values (0, ?, ?)"),
+                                           {QStringLiteral("竞买人%1").arg(paddle), QStringLiteral("B%1").arg(paddle)});
+        app.exec(QStringLiteral("Insert into TRegisterMain (DvpID, PubID, HPCode, AllPP) values (?, ?, ?, 1)"),
+                 {bidder, pub, paddle});
+    }
+    return pub;
+}
+
+// The live page on the announcement `pub`, its lot started, driven as the operator drives it.
+class LivePage {
+public:
+    explicit LivePage(int pub)
+    {
+        page.resize(1200, 800);
+        page.show();
+        chosen = page.ChoosePub(pub);
+        Child<DataGrid>(page, "GridRes")->setCurrentRow(0);
+        QTest::mouseClick(Child<QPushButton>(page, "cmdStart"), Qt::LeftButton);
+    }
+    void Bid(const QString& paddle, const QString& price)
+    {
+        Child<QComboBox>(page, "cmbHP")->setEditText(paddle);
+        Child<QLineEdit>(page, "EditPrice")->setText(price);
+        QTest::mouseClick(Child<QPushButton>(page, "sbPub"), Qt::LeftButton);
+    }
+    // "更新号牌" on the latest bid.
+    void ChangePaddle(const QString& paddle)
+    {
+        Child<QComboBox>(page, "cmbHP")->setEditText(paddle);
+        QTest::mouseClick(Child<QToolButton>(page, "SpeedButton16"), Qt::LeftButton);
+    }
+    // "成交", its question answered by the message recorder.
+    void Hammer() { QTest::mouseClick(Child<QPushButton>(page, "cmdCJ"), Qt::LeftButton); }
+
+    TLiveBidPage page;
+    bool chosen = false;
+};
+
+// What the user reads when a row of `table` is refused because the table's IDs are used up.
+QString IdLimitMessage(const QString& table)
+{
+    return QStringLiteral("存储数据发生错误！\n表 %1 的记录编号已用尽（上限 2147483647），不能再存储新的记录。").arg(table);
+}
+
 } // namespace
 
 class TestSystemWindows : public QObject {
@@ -173,6 +253,11 @@ private Q_SLOTS:
     void restoredPartiesSearchIndexIsMadeAnew_data();
     void restoredPartiesSearchIndexIsMadeAnew();
     void restoreOverALinkedDataFolderKeepsItThere();
+    void linkedDataFolderLeavesTheFoldersBesideItAlone();
+    void restoreNearTheEndOfTheIdsGoesOn_data();
+    void restoreNearTheEndOfTheIdsGoesOn();
+    void rowPastTheLastIdIsRefusedWithItsCause_data();
+    void rowPastTheLastIdIsRefusedWithItsCause();
 
 private:
     std::unique_ptr<TestAppDir> m_app;
@@ -958,36 +1043,44 @@ void TestSystemWindows::barsKeepTheConsoleOutOfReach()
         ChooseArchive(m_app->file(QStringLiteral("Bak/by-hand.PMBK")));
     }
 
-    // While the bar is up: Esc, its close box, then "系统管理" → "修改管理密码" with the mouse, the
-    // way the operator would reach it.
+    // While the bar is up: Esc, its close box, then a click on "系统管理", the way the operator
+    // would reach "修改管理密码". Whatever opens is closed again at once, and the watch for the
+    // bar ends with the test, so a failed check ends this test and reaches no later one.
     bool barStayed = false;
     bool menuOpened = false;
-    int passwordWindows = 0;
-    WhenModalWidget([](QWidget* w) { return qobject_cast<QProgressDialog*>(w) != nullptr; },
-                    [&](QWidget* bar) {
+    auto armed = std::make_shared<bool>(true);
+    auto* menu = Child<QMenu>(console, "PopSys");
+    const auto closeWhatOpened = qScopeGuard([&] {
+        *armed = false;
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+        menu->close();
+    });
+    WhenModalWidget([armed](QWidget* w) { return *armed && qobject_cast<QProgressDialog*>(w) != nullptr; },
+                    [&, armed](QWidget* bar) {
                         QTest::keyClick(bar, Qt::Key_Escape);
                         bar->close();
                         barStayed = bar->isVisible() && QApplication::activeModalWidget() == bar;
+                        // A menu that holds the click in a loop of its own is closed from here.
+                        auto closeMenu = [&] {
+                            menuOpened = menuOpened || menu->isVisible() || QApplication::activePopupWidget();
+                            if (QWidget* popup = QApplication::activePopupWidget())
+                                popup->close();
+                            menu->close();
+                        };
+                        QTimer closer;
+                        QObject::connect(&closer, &QTimer::timeout, closeMenu);
+                        closer.start(50);
                         auto* button = Child<QWidget>(console, "cmsSys");
                         QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {},
                                           button->mapTo(&console, button->rect().center()));
-                        auto* menu = Child<QMenu>(console, "PopSys");
-                        menuOpened = menu->isVisible();
-                        if (!menuOpened)
-                            return;
-                        WhenModal<TfrmChangePass>([&passwordWindows](TfrmChangePass* dlg) {
-                            ++passwordWindows;
-                            dlg->reject();
-                        });
-                        QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
-                                          menu->actionGeometry(MenuItem(console, "N10")).center());
+                        closeMenu();
                     },
                     20000);
     MenuItem(console, restore ? "N8" : "N7")->trigger();
 
-    QVERIFY(barStayed);
-    QVERIFY(!menuOpened);
-    QCOMPARE(passwordWindows, 0);
+    QVERIFY2(barStayed, "Esc or the close box took the bar away while the work ran");
+    QVERIFY2(!menuOpened, "the console's menu opened while the bar was up");
     if (restore) {
         QCOMPARE(m_messages->texts(), (QStringList{MsgRestoreQuestion, MsgRestoreDone}));
         QCOMPARE(m_ends, QList<int>{0});
@@ -1004,6 +1097,13 @@ void TestSystemWindows::restoredPartiesSearchIndexIsMadeAnew_data()
     QTest::addColumn<QString>("damage");
     QTest::newRow("its settings") << "UPDATE TBuySearch_config SET v = 99 WHERE k = 'version'";
     QTest::newRow("its structure") << "UPDATE TBuySearch_data SET block = x'0102' WHERE id = 10";
+    // FTS5 cannot open these, so the index cannot be dropped the ordinary way.
+    QTest::newRow("its structure record garbled")
+        << "UPDATE TBuySearch_data SET block = x'ffffffffffffffffffff' WHERE id = 10";
+    QTest::newRow("its data rows deleted") << "DELETE FROM TBuySearch_data";
+    QTest::newRow("all its tables emptied")
+        << "DELETE FROM TBuySearch_data; DELETE FROM TBuySearch_idx; DELETE FROM TBuySearch_content; "
+           "DELETE FROM TBuySearch_docsize; DELETE FROM TBuySearch_config";
     QTest::newRow("its rows name another party")
         << "UPDATE TBuySearch_content SET c0 = '张三贸易公司' WHERE c0 = '李四贸易公司'";
     QTest::newRow("its rows name another party through the index")
@@ -1049,10 +1149,7 @@ void TestSystemWindows::restoreOverALinkedDataFolderKeepsItThere()
     QTemporaryDir elsewhere;
     const QString data = elsewhere.filePath(QStringLiteral("PMData"));
     const QString db = m_app->file(QStringLiteral("DB"));
-    m_app->dm().Close();
-    QVERIFY(QDir().rename(db, data));
-    QVERIFY(QFile::link(data, db));
-    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QVERIFY(MoveDataFolderBehindALink(*m_app, data));
     QVERIFY(QDir().mkpath(data + QStringLiteral("/PubFJ")));
     QFile mine(data + QStringLiteral("/PubFJ/mine.doc"));
     QVERIFY(mine.open(QIODevice::WriteOnly) && mine.write("mine") == 4);
@@ -1073,6 +1170,189 @@ void TestSystemWindows::restoreOverALinkedDataFolderKeepsItThere()
     QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='backed up'")), 1);
     QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='after'")), 0);
     m_app->dm().Close();
+}
+
+void TestSystemWindows::linkedDataFolderLeavesTheFoldersBesideItAlone()
+{
+    // The data folder lies elsewhere beside folders of the user's own that happen to carry the
+    // names a restore gives its folders.
+    QTemporaryDir elsewhere;
+    const QString data = elsewhere.filePath(QStringLiteral("pmdata"));
+    const QString db = m_app->file(QStringLiteral("DB"));
+    QVERIFY(MoveDataFolderBehindALink(*m_app, data));
+    const QMap<QString, QByteArray> mine{{QStringLiteral("pmdata.previous/年度账目.xls"), "previous"},
+                                         {QStringLiteral("pmdata.restoring/照片/1.jpg"), "restoring"}};
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it) {
+        const QString file = elsewhere.filePath(it.key());
+        QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QVERIFY(WriteFileAtomic(file, it.value()));
+    }
+    auto mineKept = [&] {
+        for (auto it = mine.cbegin(); it != mine.cend(); ++it)
+            if (ReadAllBytes(elsewhere.filePath(it.key())) != it.value())
+                return false;
+        return QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+            == QStringList({"pmdata", "pmdata.previous", "pmdata.restoring"});
+    };
+    // Each start and the restore say what they leave alone.
+    auto expectLeftAlone = [&](const char* name) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("left as it is: .*/%1\"?$").arg(QLatin1String(name))));
+    };
+
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('backed up')")));
+    const QString archive = m_app->file(QStringLiteral("Bak/linked.PMBK"));
+    QVERIFY(WriteBackup(archive));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('after')")));
+    for (int start = 0; start < 2; ++start) {
+        expectLeftAlone("pmdata.restoring");
+        expectLeftAlone("pmdata.previous");
+        ProgramSession session;
+        QVERIFY(session.Start(StartupOptions{m_app->path(), false, {}}));
+    }
+    QVERIFY2(mineKept(), "a start removed the folders beside the data folder");
+
+    // The restore stages under a name of its own and removes only that.
+    expectLeftAlone("pmdata.restoring");
+    RestoreAndEnd(archive, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY2(mineKept(), "the restore used or removed the folders beside the data folder");
+    QCOMPARE(QFileInfo(db).symLinkTarget(), data);
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name in ('backed up', 'after')")), 1);
+    QVERIFY(!QFileInfo::exists(data + u'/' + QLatin1String(Restore::FolderMarker)));
+
+    // The program goes on: a bidder saved, backed up and restored again.
+    m_messages->clear();
+    QVERIFY2(SaveParty(-1, QStringLiteral("还原后的竞买人")), qPrintable(m_messages->texts().join(u'|')));
+    const QString next = m_app->file(QStringLiteral("Bak/next.PMBK"));
+    QVERIFY(WriteBackup(next));
+    QVERIFY(!ZipHolds(next, QLatin1String(Restore::FolderMarker)));
+    expectLeftAlone("pmdata.restoring");
+    RestoreAndEnd(next, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY2(mineKept(), "the second restore used or removed the folders beside the data folder");
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='还原后的竞买人'")), 1);
+}
+
+void TestSystemWindows::restoreNearTheEndOfTheIdsGoesOn_data()
+{
+    // The highest sequence of the archive, against the last ID a restore takes (2^31 - 2^24 - 1).
+    QTest::addColumn<bool>("atTheMargin");
+    QTest::newRow("at the margin") << true;
+    QTest::newRow("just below the margin") << false;
+}
+
+void TestSystemWindows::restoreNearTheEndOfTheIdsGoesOn()
+{
+    QFETCH(bool, atTheMargin);
+    const int pub = AddSale(*m_app);
+    QTemporaryDir work;
+    const QString made = work.filePath(QFileInfo(DatabaseFileName()).fileName());
+    QVERIFY(m_app->exec(QStringLiteral("VACUUM INTO ?"), {made}));
+    // Room for exactly the rows the program adds below: two bids, a deal, a bidder and its
+    // contact; then each table stands at the last ID a restore takes.
+    const qint64 last = (qint64(1) << 31) - (qint64(1) << 24) - 1;
+    const QString sequences = QStringLiteral(
+        "DELETE FROM sqlite_sequence WHERE name IN ('TSaleDetailed', 'TSaleSuccess', 'TBuy', 'TBuyLinker'); "
+        "INSERT INTO sqlite_sequence (name, seq) VALUES ('TSaleDetailed', %1), ('TSaleSuccess', %2), "
+        "('TBuy', %2), ('TBuyLinker', %2)")
+                                  .arg(atTheMargin ? last + 1 : last - 2)
+                                  .arg(last - 1);
+    const QString why = RunOn(made, sequences);
+    QVERIFY2(why.isEmpty(), qPrintable(why));
+    const QString archive = m_app->file(QStringLiteral("Bak/far-along.PMBK"));
+    QVERIFY(MakeArchive(archive, {{QFileInfo(DatabaseFileName()).fileName(), ReadAllBytes(made)}}));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into TBuy (Name) values ('kept')")));
+
+    RestoreAndEnd(archive, nullptr);
+    QVERIFY(m_app->dm().IsOpen() || m_app->dm().OpenFile(DatabaseFileName()));
+    if (atTheMargin) {
+        QCOMPARE(m_messages->texts(), QStringList{MsgRestoreFailed});
+        QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='kept'")), 1);
+        return;
+    }
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QCOMPARE(m_app->count(QStringLiteral("TBuy"), QStringLiteral("Name='kept'")), 0);
+
+    // Two bids, a new paddle for the latest, the hammer; then a new bidder through its editor.
+    m_messages->clear();
+    {
+        LivePage live(pub);
+        QVERIFY(live.chosen);
+        live.Bid(QStringLiteral("8"), QStringLiteral("120"));
+        live.Bid(QStringLiteral("8"), QStringLiteral("130"));
+        live.ChangePaddle(QStringLiteral("9"));
+        QCOMPARE(live.page.Bids().size(), 2);
+        QCOMPARE(live.page.Bids().first().ID, int(last));
+        QCOMPARE(live.page.Bids().first().HPCode, 9);
+        QCOMPARE(live.page.Bids().last().ID, int(last - 1));
+        live.Hammer();
+    }
+    QVERIFY2(SaveParty(-1, QStringLiteral("新竞买人")), qPrintable(m_messages->texts().join(u'|')));
+    QCOMPARE(m_messages->texts(), QStringList{"您确认当前拍卖已经成功完成吗？\n成交竞买人号牌为：9"});
+    QCOMPARE(m_app->value(QStringLiteral("Select HPCode from TSaleDetailed where ID=?"), {last}).toInt(), 9);
+    QCOMPARE(m_app->value(QStringLiteral("Select HpCode from TSaleSuccess where ID=?"), {last}).toInt(), 9);
+    QCOMPARE(m_app->value(QStringLiteral("Select ID from TBuy where Name='新竞买人'")).toLongLong(), last);
+    QCOMPARE(m_app->value(QStringLiteral("Select max(ID) from TBuyLinker")).toLongLong(), last);
+
+    // What the program went on with backs up and restores again.
+    const QString next = m_app->file(QStringLiteral("Bak/next.PMBK"));
+    QVERIFY(WriteBackup(next));
+    m_messages->clear();
+    RestoreAndEnd(next, nullptr);
+    QCOMPARE(m_messages->texts(), QStringList{MsgRestoreDone});
+    QVERIFY(m_app->dm().OpenFile(DatabaseFileName()));
+    QCOMPARE(m_app->count(QStringLiteral("TSaleSuccess")), 1);
+}
+
+void TestSystemWindows::rowPastTheLastIdIsRefusedWithItsCause_data()
+{
+    // The table whose IDs are used up, and what the user does that needs a row of it.
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("a bid") << "TSaleDetailed" << "bid";
+    QTest::newRow("a deal") << "TSaleSuccess" << "hammer";
+    QTest::newRow("a bidder") << "TBuy" << "bidder";
+    QTest::newRow("a bidder's contact") << "TBuyLinker" << "bidder";
+}
+
+void TestSystemWindows::rowPastTheLastIdIsRefusedWithItsCause()
+{
+    QFETCH(QString, table);
+    QFETCH(QString, action);
+    const int pub = AddSale(*m_app);
+    QVERIFY(m_app->exec(QStringLiteral("Delete from sqlite_sequence where name=?"), {table}));
+    QVERIFY(m_app->exec(QStringLiteral("Insert into sqlite_sequence (name, seq) values (?, ?)"), {table, 2147483647}));
+    auto rows = [&] {
+        QStringList counts;
+        for (const char* t : {"TSaleDetailed", "TSaleDetailedHistory", "TSaleSuccess", "TBuy", "TBuySearch", "TBuyLinker"})
+            counts << QString::number(m_app->count(QLatin1String(t)));
+        return counts.join(u' ');
+    };
+
+    if (action == QLatin1String("bidder")) {
+        const QString before = rows();
+        QVERIFY(!SaveParty(-1, QStringLiteral("新竞买人")));
+        QCOMPARE(m_messages->texts(), QStringList{IdLimitMessage(table)});
+        QCOMPARE(rows(), before);
+        return;
+    }
+    LivePage live(pub);
+    QVERIFY(live.chosen);
+    if (action == QLatin1String("hammer")) {
+        live.Bid(QStringLiteral("8"), QStringLiteral("120"));
+        QCOMPARE(live.page.Bids().size(), 1);
+    }
+    const QString before = rows();
+    if (action == QLatin1String("bid"))
+        live.Bid(QStringLiteral("8"), QStringLiteral("130"));
+    else
+        live.Hammer();
+    QCOMPARE(m_messages->last(), IdLimitMessage(table));
+    QCOMPARE(rows(), before);
+    QCOMPARE(m_app->value(QStringLiteral("Select SaleStu from TRes")).toInt(), 0);
+    QCOMPARE(live.page.Bids().size(), action == QLatin1String("bid") ? 0 : 1);
 }
 
 QTEST_MAIN(TestSystemWindows)

@@ -158,6 +158,12 @@ void TestFirstSale::assemblingAgainKeepsTheHousesFiles()
     QVERIFY(WriteBytes(manual, "<html>old</html>"));
     QVERIFY(WriteBytes(dir.filePath("BasicExcel/报名信息.xls"), "house copy"));
     QVERIFY(QFile::remove(dir.filePath("BasicExcel/JS_B.rav")));
+    // The buyer's layout as the first release delivered it, never edited: this release's
+    // replaces it. An edited one is the house's and stays (below).
+    const QByteArray deliveredLayout = ReadAllBytes(dir.filePath("BasicExcel/JS_A.rav"));
+    const QByteArray earlierLayout = ReadAllBytes(QStringLiteral(PM_TEST_DATA_DIR "/settlement/earlier/JS_A.rav"));
+    QVERIFY(!earlierLayout.isEmpty() && earlierLayout != deliveredLayout);
+    QVERIFY(WriteBytes(dir.filePath("BasicExcel/JS_A.rav"), earlierLayout));
     {
         TDM dm;
         QVERIFY(dm.OpenFile(dir.filePath("DB/ZYDB.dat")));
@@ -167,6 +173,12 @@ void TestFirstSale::assemblingAgainKeepsTheHousesFiles()
     QCOMPARE(ReadAllBytes(manual), delivered);                     // the program's files follow it
     QVERIFY(QFileInfo::exists(dir.filePath("BasicExcel/JS_B.rav")));
     QCOMPARE(ReadAllBytes(dir.filePath("BasicExcel/报名信息.xls")), QByteArray("house copy"));
+    QCOMPARE(ReadAllBytes(dir.filePath("BasicExcel/JS_A.rav")), deliveredLayout);
+    const QByteArray edited = QByteArray(earlierLayout).replace("拍卖会：", "拍卖专场：");
+    QVERIFY(edited != earlierLayout);
+    QVERIFY(WriteBytes(dir.filePath("BasicExcel/JS_A.rav"), edited));
+    QVERIFY2(AssembleProgramFolder(dir.path(), QStringLiteral("standard"), &error), qPrintable(error));
+    QCOMPARE(ReadAllBytes(dir.filePath("BasicExcel/JS_A.rav")), edited);
     TDM dm;
     QVERIFY(dm.OpenFile(dir.filePath("DB/ZYDB.dat")));
     QCOMPARE(dm.GetDataBySQL("Select count(*) from TFaceModel where ModelType=8"), QStringLiteral("0"));

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
@@ -75,6 +76,8 @@ private Q_SLOTS:
     void titleSortWithAToggleOfItsOwn();
     void pageWithFixedAscendingSort();
     void sortKeepsCurrentRecordQuietly();
+    void sortOrderOfAWholeListIsTheGridsOwn_data();
+    void sortOrderOfAWholeListIsTheGridsOwn();
 
     void codeColumnsAndFormats_data();
     void codeColumnsAndFormats();
@@ -305,6 +308,49 @@ void TestDataGrid::sortKeepsCurrentRecordQuietly()
     QCOMPARE(changed.count(), 0);
 }
 
+void TestDataGrid::sortOrderOfAWholeListIsTheGridsOwn_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    // Names that repeat, some held as one shared text, as a list's looked-up names are.
+    const QStringList names{QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五"),
+                            QStringLiteral("Zhang"), QStringLiteral("阿里巴巴"), QString(), QStringLiteral("李四")};
+    QVariantList texts, shared, numbers, mixed;
+    const QVariant null(QMetaType::fromType<QString>());
+    for (int i = 0; i < 60; ++i) {
+        const QString name = names.at((i * 5) % names.size());
+        texts.append(i % 9 == 0 ? null : QVariant(QString(name.data(), name.size())));   // a copy of its own
+        shared.append(i % 11 == 0 ? null : QVariant(names.at((i * 3) % names.size())));
+        numbers.append(i % 7 == 0 ? null : QVariant(i % 4 == 0 ? QVariant(qlonglong(i % 5)) : QVariant(double(i % 6) / 2)));
+        mixed.append(i % 3 == 0 ? QVariant(qlonglong(i)) : (i % 3 == 1 ? QVariant(QString::number(i * 7)) : null));
+    }
+    QVariantList bytes;
+    for (int i = 0; i < 20; ++i)
+        bytes.append(QVariant(QByteArray::number((i * 7) % 5)));
+    QTest::newRow("texts") << texts;
+    QTest::newRow("texts shared by several rows") << shared;
+    QTest::newRow("numbers, whole and not") << numbers;
+    QTest::newRow("numbers and texts") << mixed;
+    QTest::newRow("byte strings") << bytes;
+}
+
+void TestDataGrid::sortOrderOfAWholeListIsTheGridsOwn()
+{
+    // A long list sorts its whole filter without a grid; the rows must come in exactly the order
+    // the grid's own title sort gives them, equal values in the order they were read.
+    QFETCH(QVariantList, values);
+    TRowSet rows{{"ID", "Value"}, {}};
+    for (int i = 0; i < values.size(); ++i)
+        rows.rows.append({i, values.at(i)});
+    DataGrid g;
+    g.addColumn(DataGridColumn("Value", "值"));
+    for (bool ascending : {true, false}) {
+        QVERIFY(g.SetRows(rows));   // sorted from the order read, as the whole list is
+        g.sortByColumn(0, ascending);
+        QCOMPARE(DataGridSortOrder(values, ascending), idsInOrder(g));
+        QCOMPARE(g.model()->sortedRows(0, ascending), idsInOrder(g));
+    }
+}
+
 void TestDataGrid::codeColumnsAndFormats_data()
 {
     QTest::addColumn<DataGridColumn>("column");
@@ -361,6 +407,25 @@ void TestDataGrid::footers()
     g.LoadRows({"BillID", "Name", "Total"}, {});
     QCOMPARE(g.footerValueText(3), QString());
     QCOMPARE(g.footerValueText(1), QStringLiteral("0条"));
+
+    // The sums follow the rows: one changed, one put on top, more read on.
+    g.LoadRows({"ID", "BillID", "Name", "Total"}, {{1, "x", "a", 1.5}, {2, "y", "b", 2.25}});
+    QCOMPARE(g.footerValueText(2), QStringLiteral("3.7500"));
+    QVERIFY(g.setValue(1, QStringLiteral("Total"), 10.0));
+    QCOMPARE(g.footerValueText(2), QStringLiteral("11.5000"));
+    TRowSet all = g.model()->rowSet();
+    const QVariantList top{3, "z", "c", 0.0001};
+    all.rows.prepend(top);
+    QVERIFY(g.PrependRow(top, all));
+    QCOMPARE(g.footerValueText(2), QStringLiteral("11.5001"));
+    bool more = true;
+    g.model()->setMoreRows([&more](bool) {
+        return std::exchange(more, false) ? QList<QVariantList>{{4, "w", "d", 100.0}} : QList<QVariantList>{};
+    });
+    g.readRest();
+    QCOMPARE(g.rowCount(), 4);
+    QCOMPARE(g.footerValueText(2), QStringLiteral("111.5001"));
+    QCOMPARE(g.footerValueText(1), QStringLiteral("4条"));
 }
 
 void TestDataGrid::splitTitle_data()

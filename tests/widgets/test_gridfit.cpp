@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontInfo>
 #include <QScrollBar>
+#include <cmath>
 #include <QTest>
 
 namespace {
@@ -43,6 +44,9 @@ private Q_SLOTS:
     void fittedGridGivesNamesUpFirst();
     void fittedGridTooShortForItsScrollBarShowsItsRow();
     void fittedGridFollowsItsRowsAndTheUser();
+    void fittedGridMeasuresEveryRow_data();
+    void fittedGridMeasuresEveryRow();
+    void emptyFittedGridKeepsItsDesignedWidths();
 };
 
 void TestGridFit::init()
@@ -375,6 +379,92 @@ void TestGridFit::fittedGridFollowsItsRowsAndTheUser()
     FillDeals(g, 2, false);
     QCOMPARE(g.columnWidth(1), 50);
     QCOMPARE(g.printWidth(1), 50);
+}
+
+void TestGridFit::fittedGridMeasuresEveryRow_data()
+{
+    QTest::addColumn<int>("loaded");   // rows loaded at once; the rest are read on as scrolled
+    QTest::newRow("6,000 rows loaded at once") << 6000;
+    QTest::newRow("5,000 loaded, 1,000 read on") << 5000;
+    QTest::newRow("100 loaded, the rest read on 100 at a time") << 100;
+}
+
+void TestGridFit::fittedGridMeasuresEveryRow()
+{
+    // Small amounts everywhere but at row 5,999, whose amount needs three times their width.
+    QFETCH(int, loaded);
+    const QStringList fields{QStringLiteral("ID"), QStringLiteral("ResCode"), QStringLiteral("DvpName"),
+                             QStringLiteral("Total"), QStringLiteral("OcrTime")};
+    QList<QVariantList> all;
+    for (int i = 0; i < 6000; ++i)
+        all.append({i + 1, QStringLiteral("HD2026018-%1").arg(i % 1000, 3, 10, QChar(u'0')), QStringLiteral("竞买人"),
+                    i == 5999 ? 1234567890.1234 : 1.5, QStringLiteral("2026-12-13 10:30:00")});
+    DataGrid g;
+    g.setFitToWidth(true);
+    FillDeals(g, 0);
+    // Without its sum, whose footer would be as wide as the largest amount.
+    const int total = g.columnIndex(QStringLiteral("Total"));
+    g.setColumn(total, DataGridColumn(QStringLiteral("Total"), QStringLiteral("成交|总价(万)"), 60).format(QStringLiteral("0.0000")));
+    g.LoadRows(fields, all.mid(0, loaded));
+    int next = loaded;
+    g.model()->setMoreRows([&](bool rest) {
+        const QList<QVariantList> part = all.mid(next, rest ? -1 : 100);
+        next += int(part.size());
+        return part;
+    });
+    g.resize(900, 240);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    // The clerk scrolls down step by step, each step that reaches the end reading the next part.
+    QScrollBar* bar = g.view()->verticalScrollBar();
+    for (int steps = 0; g.rowCount() < 6000 && steps < 200; ++steps) {
+        bar->setValue(bar->maximum() - 1);
+        bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(g.rowCount(), 6000);
+    QCOMPARE(g.displayText(5999, total), QStringLiteral("1234567890.1234"));
+    QCOMPARE(g.shownText(5999, total), g.displayText(5999, total));
+    QVERIFY(g.columnWidth(total) >= g.view()->fontMetrics().horizontalAdvance(g.displayText(5999, total)));
+}
+
+void TestGridFit::emptyFittedGridKeepsItsDesignedWidths()
+{
+    // An announcement without lots: its empty list, wide enough for the designed widths and then
+    // narrower, beside one with rows.
+    DataGrid g;
+    g.setFitToWidth(true);
+    FillDeals(g, 0);
+    const QFont font = g.view()->font();
+    int designed = 0;
+    for (int c = 0; c < g.columnCount(); ++c)
+        designed += DesignWidth(g.column(c).Width, font);
+    g.resize(designed + 100, 240);
+    g.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&g));
+    QCoreApplication::processEvents();
+    for (int c = 0; c < g.columnCount(); ++c)
+        QCOMPARE(g.columnWidth(c), DesignWidth(g.column(c).Width, font));
+
+    // Narrower than they are, the columns narrow alike: the name keeps its share beside the code.
+    g.resize(designed * 3 / 4, 240);
+    QCoreApplication::processEvents();
+    const int code = g.columnIndex(QStringLiteral("ResCode")), name = g.columnIndex(QStringLiteral("DvpName"));
+    const double codeShare = double(g.columnWidth(code)) / DesignWidth(g.column(code).Width, font);
+    const double nameShare = double(g.columnWidth(name)) / DesignWidth(g.column(name).Width, font);
+    QVERIFY2(std::abs(codeShare - nameShare) < 0.05, qPrintable(QStringLiteral("code at %1 of its width, name at %2")
+                                                                     .arg(codeShare)
+                                                                     .arg(nameShare)));
+    QCOMPARE(g.view()->horizontalScrollBar()->maximum(), 0);
+
+    // Rows fit the columns to their values; emptied again, the list has its designed widths.
+    FillDeals(g, 3, false);
+    QVERIFY(g.columnWidth(name) != int(DesignWidth(g.column(name).Width, font) * nameShare));
+    g.resize(designed + 100, 240);
+    g.LoadRows(g.fieldNames(), {});
+    QCoreApplication::processEvents();
+    for (int c = 0; c < g.columnCount(); ++c)
+        QCOMPARE(g.columnWidth(c), DesignWidth(g.column(c).Width, font));
 }
 
 int main(int argc, char* argv[])

@@ -2,13 +2,16 @@
 
 #include "rtfwriter.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QMultiHash>
 #include <QSaveFile>
 #include <QTextDocument>
+#include <functional>
 
 namespace {
 
@@ -23,11 +26,37 @@ bool readAll(const QString& fileName, QByteArray& bytes)
     return true;
 }
 
-bool writeFile(const QString& fileName, const QByteArray& bytes, bool onlyWhenMissing, QString* error)
+// The SHA-256 sums of the files that earlier releases delivered, by their place in the program
+// folder ("BasicExcel/JS_A.rav"), from the lists beside them ("<sum>  <name>" lines).
+QMultiHash<QString, QByteArray> earlierSums()
+{
+    QMultiHash<QString, QByteArray> sums;
+    const QString root = QStringLiteral(":/earlier/");
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString list = it.next();
+        const QString folder = QFileInfo(list.mid(root.size())).path();
+        QByteArray text;
+        if (!readAll(list, text))
+            continue;
+        for (const QByteArray& line : text.split('\n')) {
+            const QList<QByteArray> fields = line.simplified().split(' ');
+            if (fields.size() == 2 && !fields.first().startsWith('#'))
+                sums.insert(folder + u'/' + QString::fromUtf8(fields.last()), fields.first().toLower());
+        }
+    }
+    return sums;
+}
+
+// Writes `bytes` to `fileName` unless the file holds them already or `keep` says that what it
+// holds stays (a file that cannot be read is then kept too: nobody can tell whose it is).
+bool writeFile(const QString& fileName, const QByteArray& bytes, const std::function<bool(const QByteArray&)>& keep,
+               QString* error)
 {
     if (QFileInfo::exists(fileName)) {
         QByteArray present;
-        if (onlyWhenMissing || (readAll(fileName, present) && present == bytes))
+        const bool read = readAll(fileName, present);
+        if ((read && present == bytes) || (keep && (!read || keep(present))))
             return true;
     }
     if (!QDir().mkpath(QFileInfo(fileName).path())) {
@@ -59,6 +88,7 @@ QString IntroductionHtml(const QString& manualHtml)
 
 bool WriteDeliveredFiles(const QString& appDir, QString* error)
 {
+    const QMultiHash<QString, QByteArray> earlier = earlierSums();
     QDirIterator it(Root, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = it.next();
@@ -68,8 +98,19 @@ bool WriteDeliveredFiles(const QString& appDir, QString* error)
             *error = QStringLiteral("cannot read the delivered %1").arg(relative);
             return false;
         }
-        const bool houseFile = relative.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive);
-        if (!writeFile(QDir(appDir).filePath(relative), bytes, houseFile, error))
+        std::function<bool(const QByteArray&)> keep;
+        if (relative.endsWith(QStringLiteral(".xls"), Qt::CaseInsensitive)) {
+            // A workbook the house may fill in or adapt.
+            keep = [](const QByteArray&) { return true; };
+        } else if (relative.endsWith(QStringLiteral(".rav"), Qt::CaseInsensitive)) {
+            // A layout is replaced only while it is one an earlier release delivered; once the
+            // house edited it, it is the house's.
+            const QList<QByteArray> ours = earlier.values(relative);
+            keep = [ours](const QByteArray& present) {
+                return !ours.contains(QCryptographicHash::hash(present, QCryptographicHash::Sha256).toHex());
+            };
+        }
+        if (!writeFile(QDir(appDir).filePath(relative), bytes, keep, error))
             return false;
     }
 
@@ -84,5 +125,5 @@ bool WriteDeliveredFiles(const QString& appDir, QString* error)
                                             "h2 { font-size: 15pt; font-family: '黑体'; } "
                                             "th { font-weight: bold; }"));
     doc.setHtml(IntroductionHtml(QString::fromUtf8(manual)));
-    return writeFile(QDir(appDir).filePath(QStringLiteral("Help/Produce.doc")), Rtf::Write(doc), false, error);
+    return writeFile(QDir(appDir).filePath(QStringLiteral("Help/Produce.doc")), Rtf::Write(doc), nullptr, error);
 }

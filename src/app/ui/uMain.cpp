@@ -14,6 +14,7 @@
 #include "secondscreen.h"
 #include "sharedroutines.h"
 #include "sharedstate.h"
+#include "taborder.h"
 #include "themes.h"
 #include "uAbout.h"
 #include "uBMPToJPG.h"
@@ -214,6 +215,10 @@ TfrmMainPM::TfrmMainPM(QWidget* parent) : QWidget(parent, Qt::Window | Qt::Frame
     BuildFrame();
     BuildPages();
     BuildWindowMap();
+    // The pages' button bars come in only with the window map: Tab goes through a page's lists
+    // and then their buttons below them, a list with its own buttons before the next list.
+    TabOrderFollowsLayout(CataloguePage);
+    TabOrderFollowsLayout(RegistrationPage);
 
     resize(999, 656);
     if (QScreen* s = QGuiApplication::primaryScreen()) {
@@ -312,6 +317,9 @@ void TfrmMainPM::BuildFrame()
     pf.setPixelSize(12);
     PageControl1->setFont(pf);
     PageControl1->tabBar()->hide();
+    // The pages are switched by the top bar: Tab must not stop at the hidden tab bar, where it
+    // stayed at the end of every page instead of going round to its first control.
+    PageControl1->setFocusPolicy(Qt::NoFocus);
     PageControl1->setDocumentMode(true);
     panelLayout->addWidget(PageControl1);
     root->addWidget(panel1, 1);

@@ -156,7 +156,7 @@ bool TfrmClient::SaveData()
     const Result<TBidderRecord> stored = BidderStore::Save(*DM, m_bidder, m_deletedLinkers);
     if (!stored) {
         qWarning() << "bidder save:" << stored.error();
-        ShowError(Msg::TransError, this);
+        ShowSaveFailure(Msg::TransError, stored.error(), this);
         return false;
     }
     m_bidder = *stored;

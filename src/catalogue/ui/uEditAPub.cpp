@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "sharedroutines.h"
 #include "pubstore.h"
+#include "taborder.h"
 #include "uDM.h"
 #include "uModelSelect.h"
 #include "uPubSelect.h"
@@ -157,6 +158,9 @@ TfrmEditAPub::TfrmEditAPub(int id, QWidget* parent) : QDialog(parent), m_id(id),
     connect(cmdSave, &QPushButton::clicked, this, &TfrmEditAPub::cmdSaveClick);
     connect(cmdCancel, &QPushButton::clicked, this, &TfrmEditAPub::cmdCancelClick);
 
+    // The boxes were made in the order of the record, not of the form: Tab from the meeting's
+    // name went back up to the date, and the venue typed next went into the date's year.
+    TabOrderFollowsLayout(this);
     EnterToNextControl::install(this);
 }
 

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "numberedit.h"
 #include "sharedroutines.h"
+#include "taborder.h"
 #include "uDM.h"
 #include "uProviderList.h"
 #include "uResFJ.h"
@@ -311,6 +312,10 @@ void TfrmEditARes::BuildControls()
             GridClick();
     });
     connect(Button1, &QPushButton::clicked, this, &TfrmEditARes::Button1Click);
+
+    // Tab goes down the basic data row by row, then through the attributes and their editors
+    // before the attachments beside them, and on to the buttons.
+    TabOrderFollowsLayout(this);
 
     if (m_viewOnly) {
         cmdSave->hide();

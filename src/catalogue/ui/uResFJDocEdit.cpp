@@ -4,6 +4,7 @@
 #include "messages.h"
 #include "richdoc.h"
 #include "richdoceditor.h"
+#include "taborder.h"
 #include "uPreviewDoc.h"
 
 #include <QAction>
@@ -72,6 +73,9 @@ TfrmResFJDocEdit::TfrmResFJDocEdit(int id, const QString& fjName, const QString&
     button(cmdSave, "cmdSave", QStringLiteral("保存(&S)"));
     button(cmdCancel, "cmdCancel", QStringLiteral("取消(&X)"));
     layout->addLayout(bottom);
+    // The page comes after the toolbar that acts on it: the font size box sends the focus into
+    // the page, and Tab from the page goes on to the buttons.
+    TabOrderFollowsLayout(this);
     connect(cmdPrint, &QPushButton::clicked, this, [this] { ShowDocPreview(this, 10, m_editor); });
     connect(cmdOutWord, &QPushButton::clicked, m_editor, &RichDocEditor::ExportDoc);
     connect(cmdSave, &QPushButton::clicked, this, &TfrmResFJDocEdit::cmdSaveClick);

@@ -30,7 +30,8 @@ Status TLiveSession::ChoosePub(int pubId)
 Result<TRowSet> TLiveSession::ReadLots()
 {
     Result<TRowSet> rows = LiveStore::LotList(m_pub.ID);
-    m_lotCount = rows ? int(rows->rows.size()) : 0;
+    if (rows)
+        m_lotCount = int(rows->rows.size());
     return rows;
 }
 
@@ -192,10 +193,18 @@ TLiveSession::StartRefusal TLiveSession::CheckStart(bool officersRequired) const
 void TLiveSession::Start()
 {
     const double start = m_lot.ToDisplay(m_lot.MoneyStart);
-    PriceText = formatForUnit(start);
+    Unit = PriceStep::New2580Unit(start);
+    if (m_bids.isEmpty()) {
+        PriceText = formatForUnit(start);
+    } else {
+        // The lot was taken up before (the program was closed mid-lot, or another lot was
+        // called up meanwhile): its standing bid would refuse the start price, so the box
+        // proposes the price that follows that bid, as after a bid.
+        NextText = formatForUnit(PriceStep::Raised(CurTopPrice, value(StepText), Use2580, Unit));
+        PriceText = NextText;
+    }
     Started = true;
     PricePrefilled = false;
-    Unit = PriceStep::New2580Unit(start);
 }
 
 void TLiveSession::PickPaddle(const QString& code)

@@ -38,7 +38,7 @@ public:
     // Makes an announcement the session's one. Fails (nothing changes) when it cannot be read.
     Status ChoosePub(int pubId);
     // The lots of the announcement in sale order; also counts them for the status line and the
-    // display. A failure leaves no lots.
+    // display. A failure keeps the count of the last read (none for a newly chosen announcement).
     Result<TRowSet> ReadLots();
     // The exchange rates, read when an announcement is chosen.
     void ReadRates();
@@ -85,7 +85,8 @@ public:
     bool CanPass() const { return Started; }
 
     StartRefusal CheckStart(bool officersRequired) const;
-    // Starts the bidding: the price box takes the start price and the stepping digit suits it.
+    // Starts the bidding: the stepping digit suits the start price, and the price box takes the
+    // start price, or the next price above the standing bid when the lot already has bids.
     void Start();
     // A paddle picked in the grid: the first pick since the last bid also fills the price box
     // with the proposed next price.

@@ -1,10 +1,12 @@
 #include "resultsstore.h"
 
+#include "directrows.h"
 #include "formats.h"
 #include "likefilter.h"
 #include "uDM.h"
 
 #include <QHash>
+#include <QSet>
 
 namespace ResultsStore {
 
@@ -53,25 +55,28 @@ QString filterClause(const TResultsFilter& filter, SqlParams& params)
 // and two columns of one name would hide it.
 struct TListedColumn {
     const char* name;
-    const char* expression;   // null: the row's own column of that name
+    // A name looked up for the row: the column of the table whose row the key names. Null: the
+    // row's own column of that name.
+    const char* table = nullptr;
+    const char* column = nullptr;
+    const char* key = nullptr;
 };
 constexpr TListedColumn ListedColumns[] = {
-    {"ID", nullptr}, {"BillID", nullptr}, {"PubID", nullptr}, {"PMSort", nullptr}, {"ResID", nullptr},
-    {"ResCode", nullptr}, {"ResTYpe", nullptr}, {"SaleType", nullptr}, {"DvpID", nullptr}, {"HpCode", nullptr},
-    {"Qty", nullptr}, {"Price", nullptr}, {"Total", nullptr}, {"OcrTime", nullptr}, {"SaleYear", nullptr},
-    {"SaleMonth", nullptr}, {"SaleQuarter", nullptr}, {"DVPCustRate", nullptr}, {"DVPCustTotal", nullptr},
-    {"PRVCustRate", nullptr}, {"PRVCustTotal", nullptr}, {"BXCust", nullptr}, {"TLCust", nullptr},
-    {"OtherCust", nullptr},
-    {"PubCode", "(Select PubCode from TPubMain where ID=s.PubID)"},
-    {"DvpName", "(Select [Name] from TBuy where ID=s.DvpID)"},
-    {"ResName", "(Select ResName from TRes where ID=s.ResID)"},
-    {"Unit", "(Select Unit from TRes where ID=s.ResID)"},
+    {"ID"}, {"BillID"}, {"PubID"}, {"PMSort"}, {"ResID"}, {"ResCode"}, {"ResTYpe"}, {"SaleType"}, {"DvpID"},
+    {"HpCode"}, {"Qty"}, {"Price"}, {"Total"}, {"OcrTime"}, {"SaleYear"}, {"SaleMonth"}, {"SaleQuarter"},
+    {"DVPCustRate"}, {"DVPCustTotal"}, {"PRVCustRate"}, {"PRVCustTotal"}, {"BXCust"}, {"TLCust"}, {"OtherCust"},
+    {"PubCode", "TPubMain", "PubCode", "PubID"},
+    {"DvpName", "TBuy", "[Name]", "DvpID"},
+    {"ResName", "TRes", "ResName", "ResID"},
+    {"Unit", "TRes", "Unit", "ResID"},
 };
 
 QString columnExpression(const TListedColumn& c)
 {
-    return c.expression ? QString::fromLatin1(c.expression) + QStringLiteral(" as ") + QLatin1String(c.name)
-                        : QStringLiteral("s.") + QLatin1String(c.name);
+    if (!c.table)
+        return QStringLiteral("s.") + QLatin1String(c.name);
+    return QStringLiteral("(Select %1 from %2 where ID=s.%3) as %4")
+        .arg(QLatin1String(c.column), QLatin1String(c.table), QLatin1String(c.key), QLatin1String(c.name));
 }
 
 QString selectList()
@@ -123,7 +128,7 @@ Result<TRowSet> List(const TResultsFilter& filter, int limit, int beforeId)
                           params);
 }
 
-Result<TRowSet> SortValues(const TResultsFilter& filter, const QString& field)
+Result<TSortValues> SortValues(const TResultsFilter& filter, const QString& field)
 {
     if (!DM)
         return Fail(QStringLiteral("no database"));
@@ -133,12 +138,45 @@ Result<TRowSet> SortValues(const TResultsFilter& filter, const QString& field)
             column = &c;
     if (!column)
         return Fail(QStringLiteral("no listed column %1").arg(field));
+    // Every row of the filter is read: straight from the database, by columns rather than a
+    // list for each row, and a looked-up name by its key, the name itself read once for all the
+    // rows of that key (over every season, a party's name for each of its deals).
     SqlParams params;
-    QString sql = QStringLiteral("select s.ID");
-    if (QLatin1String(column->name) != QLatin1String("ID"))
-        sql += QStringLiteral(", ") + columnExpression(*column);
-    sql += tableFor(filter) + filterClause(filter, params) + QStringLiteral(" Order by s.ID desc");
-    return DM->SelectRows(sql, params);
+    const QString sql = QStringLiteral("select s.ID, s.") + QLatin1String(column->table ? column->key : column->name) +
+                        tableFor(filter) + filterClause(filter, params) + QStringLiteral(" Order by s.ID desc");
+    const Result<QList<QVariantList>> read = SelectColumnsDirect(*DM, sql, params);
+    if (!read)
+        return Fail(read.error());
+    TSortValues out;
+    out.ids.reserve(read->at(0).size());
+    for (const QVariant& id : read->at(0))
+        out.ids.append(id.toInt());
+    out.values = read->at(1);
+    if (!column->table)
+        return out;
+    QSet<qint64> keys;
+    for (const QVariant& key : std::as_const(out.values))
+        if (!key.isNull())
+            keys.insert(key.toLongLong());
+    QStringList list;
+    list.reserve(keys.size());
+    for (const qint64 key : std::as_const(keys))
+        list.append(QString::number(key));
+    const Result<QList<QVariantList>> names = SelectColumnsDirect(
+        *DM, QStringLiteral("select t.ID, t.%1 from json_each(?) j join %2 t on t.ID=j.value")
+                 .arg(QLatin1String(column->column), QLatin1String(column->table)),
+        {QLatin1Char('[') + list.join(u',') + QLatin1Char(']')});
+    if (!names)
+        return Fail(names.error());
+    QHash<qint64, QVariant> nameOf;
+    nameOf.reserve(names->at(0).size());
+    for (qsizetype i = 0; i < names->at(0).size(); ++i)
+        nameOf.insert(names->at(0).at(i).toLongLong(), names->at(1).at(i));
+    // A key that names no row has no name, as the list's own statement gives it.
+    const QVariant none = NullValue();
+    for (QVariant& value : out.values)
+        value = value.isNull() ? none : nameOf.value(value.toLongLong(), none);
+    return out;
 }
 
 Result<TRowSet> Rows(const QList<int>& ids)

@@ -34,7 +34,11 @@ Result<TRowSet> List(const TResultsFilter& filter, int limit = 0, int beforeId =
 
 // The `ID` and one listed column (`field`, as List names it) of every row of the filter, newest
 // first: what ordering the whole filter by that column takes, without its other columns.
-Result<TRowSet> SortValues(const TResultsFilter& filter, const QString& field);
+struct TSortValues {
+    QList<int> ids;
+    QVariantList values;   // the field's value of the row at the same place
+};
+Result<TSortValues> SortValues(const TResultsFilter& filter, const QString& field);
 
 // The rows of these IDs as List gives them, in the order of `ids`; an ID no longer there is left out.
 Result<TRowSet> Rows(const QList<int>& ids);

@@ -7,6 +7,7 @@
 #include "gridpreview.h"
 #include "lotstore.h"
 #include "messages.h"
+#include "notifier.h"
 #include "uDM.h"
 #include "uEditAPub.h"
 #include "uEditARes.h"
@@ -158,6 +159,11 @@ TCataloguePage::TCataloguePage(QWidget* parent) : TConsolePage(QStringLiteral("�
     connect(EditPPName, &QLineEdit::returnPressed, this, &TCataloguePage::Button5Click);
     connect(EditWTR, &QLineEdit::returnPressed, this, &TCataloguePage::Button5Click);
     connect(SpeedButton12, &QToolButton::clicked, this, &TCataloguePage::SpeedButton12Click);
+    // A lot imported, knocked down, passed or put up again elsewhere shows here at once.
+    connect(&Notifier(), &TNotifier::lotsChanged, this, [this](int pubId, const QObject* source) {
+        if (source != this && pubId == CurrentPubID())
+            RreadyPubResList(pubId, CurrentLotID());
+    });
 }
 
 int TCataloguePage::CurrentPubID() const
@@ -221,6 +227,12 @@ void TCataloguePage::RreadyPubResList(int pubId, int keepLotId)
     }
     if (keepLotId > 0)
         DBGridEh2->LocateID(keepLotId);
+}
+
+void TCataloguePage::LotsChangedHere(int pubId, int keepLotId)
+{
+    RreadyPubResList(pubId, keepLotId);
+    Notifier().LotsChanged(pubId, this);
 }
 
 void TCataloguePage::dsResAfterScroll()
@@ -322,7 +334,7 @@ void TCataloguePage::cmdAddResClick()
     }
     const int pubId = CurrentPubID();
     if (EditLot && EditLot(-1, pubId, DBGridEh1->currentValue(QStringLiteral("PubCode")).toString(), this))
-        RreadyPubResList(pubId, CurrentLotID());
+        LotsChangedHere(pubId, CurrentLotID());
 }
 
 void TCataloguePage::cmdEditAResClick()
@@ -336,7 +348,7 @@ void TCataloguePage::cmdEditAResClick()
     const int pubId = CurrentPubID();
     const int lotId = CurrentLotID();
     if (EditLot && EditLot(lotId, pubId, DBGridEh1->currentValue(QStringLiteral("PubCode")).toString(), this))
-        RreadyPubResList(pubId, lotId);
+        LotsChangedHere(pubId, lotId);
 }
 
 void TCataloguePage::cmdDelAResClick()
@@ -361,7 +373,10 @@ void TCataloguePage::cmdDelAResClick()
         qWarning() << "deleting lot" << lotId << "failed:" << done.error();
         ShowError(Msg::DeleteError, this);
     }
-    RreadyPubResList(CurrentPubID());
+    if (done)
+        LotsChangedHere(CurrentPubID());
+    else
+        RreadyPubResList(CurrentPubID());
 }
 
 void TCataloguePage::cmdCXClick()
@@ -378,7 +393,7 @@ void TCataloguePage::cmdCXClick()
         return;
     }
     // The row shows its new status at once; the list keeps its place.
-    RreadyPubResList(CurrentPubID(), lotId);
+    LotsChangedHere(CurrentPubID(), lotId);
 }
 
 void TCataloguePage::SpeedButton14Click()
@@ -393,7 +408,7 @@ void TCataloguePage::SpeedButton14Click()
         return;
     }
     if (*moved)
-        RreadyPubResList(CurrentPubID(), lotId);
+        LotsChangedHere(CurrentPubID(), lotId);
 }
 
 void TCataloguePage::SpeedButton15Click()
@@ -408,7 +423,7 @@ void TCataloguePage::SpeedButton15Click()
         return;
     }
     if (*moved)
-        RreadyPubResList(CurrentPubID(), lotId);
+        LotsChangedHere(CurrentPubID(), lotId);
 }
 
 void TCataloguePage::cmdResToExcelClick()
@@ -445,7 +460,9 @@ void TCataloguePage::N26Click()
         ShowError(QStringLiteral("更新结果到数据库失败！"), this);
         return;
     }
-    RreadyPubResList(CurrentPubID());
+    // The lot left one announcement for the other.
+    LotsChangedHere(CurrentPubID());
+    Notifier().LotsChanged(target, this);
 }
 
 void TCataloguePage::SpeedButton12Click()

@@ -61,6 +61,8 @@ protected:
 private:
     void dsPubAfterScroll();
     void dsResAfterScroll();
+    // The lots of `pubId` read again after this page changed them; the other pages hear of it.
+    void LotsChangedHere(int pubId, int keepLotId = -1);
     QPushButton* BarButton(const char* name) const;
 
     QGroupBox* GroupBoxPub = nullptr;

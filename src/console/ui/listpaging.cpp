@@ -9,15 +9,13 @@ TRowSet FirstRowsSorted(const TRowSet& all, const DataGrid& grid, int column, bo
     DataGridModel model;
     model.setColumns(grid.model()->columns());
     model.setRows(all);
-    DataGridSortModel sorted;
-    sorted.setSourceModel(&model);
-    sorted.sort(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    const QList<int> sorted = model.sortedRows(column, ascending);
     TRowSet out;
     out.fields = all.fields;
-    const int n = limit > 0 ? std::min(limit, sorted.rowCount()) : sorted.rowCount();
+    const int n = limit > 0 ? std::min(limit, int(sorted.size())) : int(sorted.size());
     out.rows.reserve(n);
     for (int r = 0; r < n; ++r)
-        out.rows.append(all.rows.at(sorted.mapToSource(sorted.index(r, 0)).row()));
+        out.rows.append(all.rows.at(sorted.at(r)));
     return out;
 }
 

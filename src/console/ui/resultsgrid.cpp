@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
@@ -71,19 +72,6 @@ protected:
     }
 
 private:
-    struct Padding {
-        int across = 0;   // a column's width less the room its text gets
-        int down = 0;     // a row's height less the room its lines get
-    };
-    Padding padding(const QFont& font) const;
-    // The narrowest each column may be in `font`: its longest whole value or code piece, and
-    // half of each heading line.
-    QList<int> minimumWidths(const QFont& font, const Padding& pad) const;
-    // The designed proportions over `width`, no column below its minimum; empty when the
-    // minimums alone are wider.
-    QList<int> widthsFor(int width, const QList<int>& minimums) const;
-    // Each row's height for its wrapped lines; stops once the sum passes `limit`.
-    QList<int> rowHeights(const QFont& font, const Padding& pad, const QList<int>& widths, int limit) const;
     void showPage(int page);
     // The title on one line beside the page mark, in its own face or a smaller one.
     void fitTitle();
@@ -100,126 +88,6 @@ private:
     int m_page = 0;
     bool m_fitting = false;
 };
-
-TViewFitter::Padding TViewFitter::padding(const QFont&) const
-{
-    // The cell delegate (CellTextDelegate) lays a text out in the style's text area less the
-    // style's text margin on either side; that area is the cell less its grid line, or the text's
-    // own size when that is smaller. Rows get a little air above and below their lines.
-    const int margin = m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + 1;
-    const int line = m_grid->showGrid() ? 1 : 0;
-    return {2 * margin + line + 1, line + 4};
-}
-
-QList<int> TViewFitter::minimumWidths(const QFont& font, const Padding& pad) const
-{
-    const QAbstractItemModel* m = m_grid->model();
-    const QFontMetricsF fm(font);
-    auto whole = [&fm](const QString& text) { return int(std::ceil(fm.horizontalAdvance(text))) + 1; };
-    const int twoCharacters = whole(QStringLiteral("拍卖"));
-    QList<int> out(m->columnCount(), 0);
-    for (int c = 0; c < m->columnCount(); ++c) {
-        int need = 0;
-        for (int r = 0; r < m->rowCount(); ++r) {
-            const QString text = m->index(r, c).data().toString();
-            if (text.isEmpty())
-                continue;
-            if (WholeValues(c) || TextReadsAsNumber(text)) {
-                // A code may break after its hyphens, as the cells break it; nothing else does.
-                if (c == 1) {
-                    for (const QString& piece : text.split(u'-'))
-                        need = std::max(need, whole(piece + u'-'));
-                } else {
-                    need = std::max(need, whole(text));
-                }
-            } else {
-                need = std::max(need, twoCharacters);
-            }
-        }
-        out[c] = need + pad.across;
-        // The heading's text room is its section less 3 pixels a side; a heading line of four
-        // characters may go over two lines, a shorter one stays whole.
-        const QStringList lines = m->headerData(c, Qt::Horizontal).toString().split(u'\n');
-        int heading = 0;
-        for (const QString& line : lines)
-            heading = std::max(heading, whole(line.size() > 2 ? line.left((line.size() + 1) / 2) : line));
-        out[c] = std::max(out[c], heading + 6 + 2);
-    }
-    return out;
-}
-
-QList<int> TViewFitter::widthsFor(int width, const QList<int>& minimums) const
-{
-    const QList<int>& design = ColumnWidths();
-    const int columns = int(minimums.size());
-    qint64 minimumSum = 0;
-    for (int w : minimums)
-        minimumSum += w;
-    if (minimumSum > width)
-        return {};
-    double designSum = 0;
-    for (int c = 0; c < columns; ++c)
-        designSum += design.value(c, 50);
-    QList<double> w(columns);
-    double sum = 0;
-    for (int c = 0; c < columns; ++c) {
-        w[c] = std::max<double>(minimums.at(c), design.value(c, 50) * width / designSum);
-        sum += w[c];
-    }
-    // Columns held up by their minimum take from the others in proportion to what those have
-    // above their own minimum.
-    const double excess = sum - width;
-    if (excess > 0) {
-        double slack = 0;
-        for (int c = 0; c < columns; ++c)
-            slack += w[c] - minimums.at(c);
-        for (int c = 0; c < columns; ++c)
-            w[c] -= slack > 0 ? (w[c] - minimums.at(c)) * excess / slack : 0;
-    }
-    QList<int> out(columns);
-    int used = 0;
-    for (int c = 0; c < columns; ++c) {
-        out[c] = std::max(minimums.at(c), int(std::floor(w[c])));
-        used += out[c];
-    }
-    // The pixels left by rounding go to the name, so that the table ends at the view's edge.
-    if (columns > 2)
-        out[2] += width - used;
-    else if (columns > 0)
-        out[columns - 1] += width - used;
-    return out;
-}
-
-QList<int> TViewFitter::rowHeights(const QFont& font, const Padding& pad, const QList<int>& widths, int limit) const
-{
-    const QAbstractItemModel* m = m_grid->model();
-    const QFontMetricsF fm(font);
-    const double lineSpacing = fm.lineSpacing();
-    // The designed row height, for the face the rows are set in.
-    const int basePixels = std::max(1, QFontInfo(m_base).pixelSize());
-    const int designed = int(std::lround(DesignHeight(36, m_base) * double(QFontInfo(font).pixelSize()) / basePixels));
-    QList<int> out;
-    out.reserve(m->rowCount());
-    qint64 sum = 0;
-    for (int r = 0; r < m->rowCount(); ++r) {
-        int lines = 1;
-        for (int c = 0; c < m->columnCount() && c < widths.size(); ++c) {
-            const QString text = m->index(r, c).data().toString();
-            if (text.isEmpty())
-                continue;
-            const int room = widths.at(c) - pad.across;
-            if (fm.horizontalAdvance(text) <= room)
-                continue;
-            lines = std::max(lines, int(FitTextLines(text, font, room, 0, true, Qt::ElideRight).size()));
-        }
-        const int height = std::max(designed, int(std::ceil(lines * lineSpacing)) + pad.down + 2);
-        out.append(height);
-        sum += height;
-        if (sum > limit)
-            break;
-    }
-    return out;
-}
 
 void TViewFitter::fit()
 {
@@ -243,19 +111,22 @@ void TViewFitter::fit()
     for (int px = basePixels; px >= smallest; --px) {
         QFont font = m_base;
         font.setPixelSize(px);
-        const Padding pad = padding(font);
-        widths = widthsFor(width, minimumWidths(font, pad));
+        const TCellPadding pad = CellPadding(m_grid);
+        const QList<int> minimums = ColumnMinimums(*m, font, pad);
+        widths = ShareWidth(width, minimums, ColumnWidths());
         if (widths.isEmpty() && px > smallest)
             continue;
         if (widths.isEmpty())
-            widths = minimumWidths(font, pad);   // even the smallest face is too wide: nothing is cut
+            widths = minimums;   // even the smallest face is too wide: nothing is cut
         m_grid->setFont(font);
         for (int c = 0; c < widths.size(); ++c)
             header->resizeSection(c, widths.at(c));
         headerHeight = header->sizeHint().height();
         const int room = height - headerHeight;
         const bool last = px <= floorPixels;
-        heights = rowHeights(font, pad, widths, last ? INT_MAX : room);
+        // The designed row height, for the face the rows are set in.
+        const int designed = int(std::lround(DesignHeight(36, m_base) * double(px) / basePixels));
+        heights = WrappedRowHeights(*m, font, pad, widths, designed, last ? INT_MAX : room);
         qint64 sum = 0;
         for (int h : heights)
             sum += h;
@@ -339,6 +210,156 @@ TViewFitter* fitterOf(const QTableView* grid)
 }
 
 } // namespace
+
+TCellPadding CellPadding(const QTableView* grid)
+{
+    // The cell delegate (CellTextDelegate) lays a text out in the style's text area less the
+    // style's text margin on either side; that area is the cell less its grid line, or the text's
+    // own size when that is smaller. Rows get a little air above and below their lines.
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int line = grid->showGrid() ? 1 : 0;
+    return {2 * margin + line + 1, line + 4};
+}
+
+namespace {
+
+// Widths of texts in a face, each distinct text measured once: a results table repeats its units,
+// states and amounts down hundreds of rows, and measuring a text is most of laying it out.
+class TTextWidths {
+public:
+    explicit TTextWidths(const QFont& font) : m_fm(font), m_widest(m_fm.maxWidth()) {}
+    double of(const QString& text)
+    {
+        auto it = m_known.constFind(text);
+        if (it == m_known.constEnd())
+            it = m_known.insert(text, m_fm.horizontalAdvance(text));
+        return *it;
+    }
+    // Whether the text fits `room` for certain, unmeasured: not one of its characters is wider
+    // than the face's widest.
+    bool surelyWithin(const QString& text, double room) const { return text.size() * m_widest <= room; }
+
+private:
+    QFontMetricsF m_fm;
+    double m_widest;
+    QHash<QString, double> m_known;
+};
+
+} // namespace
+
+QList<int> ColumnMinimums(const QAbstractItemModel& m, const QFont& font, const TCellPadding& pad)
+{
+    TTextWidths widths(font);
+    auto whole = [&widths](const QString& text) { return int(std::ceil(widths.of(text))) + 1; };
+    const int twoCharacters = whole(QStringLiteral("拍卖"));
+    QList<int> out(m.columnCount(), 0);
+    for (int c = 0; c < m.columnCount(); ++c) {
+        int need = 0;
+        for (int r = 0; r < m.rowCount(); ++r) {
+            const QString text = m.index(r, c).data().toString();
+            if (text.isEmpty())
+                continue;
+            if (widths.surelyWithin(text, need - 1))
+                continue;   // narrower than what the column needs already
+            if (WholeValues(c) || TextReadsAsNumber(text)) {
+                // A code may break after its hyphens, as the cells break it; nothing else does.
+                if (c == 1) {
+                    for (const QString& piece : text.split(u'-'))
+                        need = std::max(need, whole(piece + u'-'));
+                } else {
+                    need = std::max(need, whole(text));
+                }
+            } else {
+                need = std::max(need, twoCharacters);
+            }
+        }
+        out[c] = need + pad.across;
+        // The heading's text room is its section less 3 pixels a side; a heading line of four
+        // characters may go over two lines, a shorter one stays whole. The band word over two
+        // columns ("起始|单价") is a line of each.
+        const QStringList lines = m.headerData(c, Qt::Horizontal).toString().replace(u'|', u'\n').split(u'\n');
+        int heading = 0;
+        for (const QString& line : lines)
+            heading = std::max(heading, whole(line.size() > 2 ? line.left((line.size() + 1) / 2) : line));
+        out[c] = std::max(out[c], heading + 6 + 2);
+    }
+    return out;
+}
+
+QList<int> ShareWidth(int width, const QList<int>& minimums, const QList<int>& design)
+{
+    const int columns = int(minimums.size());
+    if (columns <= 0)
+        return {};
+    qint64 minimumSum = 0;
+    for (int w : minimums)
+        minimumSum += w;
+    if (minimumSum > width)
+        return {};
+    double designSum = 0;
+    for (int c = 0; c < columns; ++c)
+        designSum += design.value(c, 50);
+    QList<double> w(columns);
+    double sum = 0;
+    for (int c = 0; c < columns; ++c) {
+        w[c] = std::max<double>(minimums.at(c), design.value(c, 50) * width / designSum);
+        sum += w[c];
+    }
+    // Columns held up by their minimum take from the others in proportion to what those have
+    // above their own minimum.
+    const double excess = sum - width;
+    if (excess > 0) {
+        double slack = 0;
+        for (int c = 0; c < columns; ++c)
+            slack += w[c] - minimums.at(c);
+        for (int c = 0; c < columns; ++c)
+            w[c] -= slack > 0 ? (w[c] - minimums.at(c)) * excess / slack : 0;
+    }
+    QList<int> out(columns);
+    int used = 0;
+    for (int c = 0; c < columns; ++c) {
+        out[c] = std::max(minimums.at(c), int(std::floor(w[c])));
+        used += out[c];
+    }
+    // The pixels left by rounding go to the name, so that the table ends at the view's edge.
+    if (columns > 2)
+        out[2] += width - used;
+    else if (columns > 0)
+        out[columns - 1] += width - used;
+    return out;
+}
+
+QList<int> WrappedRowHeights(const QAbstractItemModel& m, const QFont& font, const TCellPadding& pad,
+                             const QList<int>& widths, int designed, int limit)
+{
+    const double lineSpacing = QFontMetricsF(font).lineSpacing();
+    TTextWidths measured(font);
+    QList<int> out;
+    out.reserve(m.rowCount());
+    qint64 sum = 0;
+    for (int r = 0; r < m.rowCount(); ++r) {
+        int lines = 1;
+        for (int c = 0; c < m.columnCount() && c < widths.size(); ++c) {
+            // A column of whole values is never narrower than its longest (ColumnMinimums).
+            if (WholeValues(c))
+                continue;
+            const QString text = m.index(r, c).data().toString();
+            if (text.isEmpty())
+                continue;
+            const int room = widths.at(c) - pad.across;
+            if (measured.surelyWithin(text, room) || measured.of(text) <= room)
+                continue;
+            lines = std::max(lines, int(FitTextLines(text, font, room, 0, true, Qt::ElideRight).size()));
+        }
+        const int height = std::max(designed, int(std::ceil(lines * lineSpacing)) + pad.down + 2);
+        out.append(height);
+        sum += height;
+        if (sum > limit)
+            break;
+    }
+    return out;
+}
+
 
 TResultsModel::TResultsModel(QObject* parent) : QAbstractTableModel(parent) {}
 

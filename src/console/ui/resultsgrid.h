@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 
+class QAbstractItemModel;
+class QFont;
 class QLabel;
 class QTableView;
 
@@ -50,6 +52,25 @@ void SetupGrid(QTableView* grid);
 // shrunk to the width when it is longer, with the page mark ("第1/3页") at its right while the
 // table has more than one page.
 void FitToView(QTableView* grid, QLabel* title = nullptr, int floorPixels = 0, int pageMilliseconds = 10000);
+// The rules by which a results table takes a width, shared by the room's screen and the
+// results window: the columns share the width in the proportions of their designed widths, none
+// narrower than its longest amount, code piece or half a heading line (a name down to two
+// characters), and the rows take the lines their names wrap to.
+struct TCellPadding {
+    int across = 0;   // a column's width less the room its text gets
+    int down = 0;     // a row's height less the room its lines get
+};
+TCellPadding CellPadding(const QTableView* grid);
+// The narrowest each column of the table in `model` may be in `font`.
+QList<int> ColumnMinimums(const QAbstractItemModel& model, const QFont& font, const TCellPadding& pad);
+// `design`'s proportions over `width`, no column below its minimum; empty when the minimums
+// alone are wider.
+QList<int> ShareWidth(int width, const QList<int>& minimums, const QList<int>& design);
+// Each row's height for its wrapped lines, at least `designed`; stops once the sum passes `limit`.
+// The columns of whole values are taken to be at least as wide as ColumnMinimums makes them.
+QList<int> WrappedRowHeights(const QAbstractItemModel& model, const QFont& font, const TCellPadding& pad,
+                             const QList<int>& widths, int designed, int limit);
+
 // Pages of a fitted grid (1 when every row shows at once; 0 for a grid that is not fitted) and
 // the one in view.
 int PageCount(const QTableView* grid);

@@ -5,6 +5,7 @@
 #include "gridpreview.h"
 #include "listpaging.h"
 #include "messages.h"
+#include "notifier.h"
 #include "uEditARes.h"
 #include "uMastPriceEdit.h"
 #include "uSaleEnsureEdit.h"
@@ -265,10 +266,15 @@ void TResultsPage::ShowRows(const Result<TRowSet>& rows, bool keepCurrentId)
 {
     DBGridEh6->SetRows(rows, keepCurrentId);
     if (rows && m_partial)
-        DBGridEh6->setFooterValues({{QStringLiteral("ResCode"), m_totals.Count},
-                                    {QStringLiteral("Total"), m_totals.Total},
-                                    {QStringLiteral("DVPCustTotal"), m_totals.BuyerFee},
-                                    {QStringLiteral("PRVCustTotal"), m_totals.ConsignorFee}});
+        ShowTotals();
+}
+
+void TResultsPage::ShowTotals()
+{
+    DBGridEh6->setFooterValues({{QStringLiteral("ResCode"), m_totals.Count},
+                                {QStringLiteral("Total"), m_totals.Total},
+                                {QStringLiteral("DVPCustTotal"), m_totals.BuyerFee},
+                                {QStringLiteral("PRVCustTotal"), m_totals.ConsignorFee}});
 }
 
 void TResultsPage::SortWholeFilter(int column)
@@ -279,17 +285,19 @@ void TResultsPage::SortWholeFilter(int column)
     const bool ascending = DBGridEh6->sortMarker() == DataGrid::Marker::Down;
     // The whole filter is put in order by the column's values alone; only the rows shown are
     // read whole.
-    const Result<TRowSet> values = ResultsStore::SortValues(m_filter, DBGridEh6->column(column).Field);
+    const Result<ResultsStore::TSortValues> values = ResultsStore::SortValues(m_filter, DBGridEh6->column(column).Field);
     if (!values) {
         qWarning() << "results page: list not read for sorting:" << values.error();
         ShowError(MsgReadError, this);
         return;
     }
-    const TRowSet sorted = FirstRowsSorted(*values, *DBGridEh6, column, ascending, m_readOn ? 0 : ListedRows);
+    // In exactly the order the grid sorts its own rows by.
+    const QList<int> order = DataGridSortOrder(values->values, ascending);
+    const int kept = m_readOn ? int(order.size()) : std::min(int(order.size()), ListedRows);
     QList<int> ids;
-    ids.reserve(sorted.rows.size());
-    for (const QVariantList& row : sorted.rows)
-        ids.append(row.value(0).toInt());
+    ids.reserve(kept);
+    for (int i = 0; i < kept; ++i)
+        ids.append(values->ids.at(order.at(i)));
     const Result<TRowSet> first = ResultsStore::Rows(ids.mid(0, m_readOn ? FetchedRows : ListedRows));
     if (!first) {
         qWarning() << "results page: sorted rows not read:" << first.error();
@@ -307,23 +315,24 @@ void TResultsPage::ReadOnAsScrolled()
 {
     m_moreToRead = m_readOn;
     if (m_readOn)
-        DBGridEh6->model()->setMoreRows([this] { return NextRows(); });
+        DBGridEh6->model()->setMoreRows([this](bool rest) { return NextRows(rest); });
 }
 
-QList<QVariantList> TResultsPage::NextRows()
+QList<QVariantList> TResultsPage::NextRows(bool rest)
 {
     if (!m_moreToRead)
         return {};
     Result<TRowSet> rows = TRowSet{};
+    const int limit = rest ? 0 : FetchedRows;
     if (m_sortedIds.isEmpty()) {
         // In the list's own order the next rows are those older than the oldest listed.
         const TRowSet& listed = DBGridEh6->model()->rowSet();
         const int oldest = listed.value(int(listed.rows.size()) - 1, QStringLiteral("ID")).toInt();
         if (oldest > 0)
-            rows = ResultsStore::List(m_filter, FetchedRows, oldest);
-        m_moreToRead = rows && rows->rows.size() >= FetchedRows;
+            rows = ResultsStore::List(m_filter, limit, oldest);
+        m_moreToRead = !rest && rows && rows->rows.size() >= FetchedRows;
     } else {
-        const QList<int> ids = m_sortedIds.mid(m_nextSorted, FetchedRows);
+        const QList<int> ids = m_sortedIds.mid(m_nextSorted, rest ? -1 : FetchedRows);
         rows = ResultsStore::Rows(ids);
         m_nextSorted += int(ids.size());
         m_moreToRead = m_nextSorted < m_sortedIds.size();
@@ -385,6 +394,8 @@ void TResultsPage::ShowSaleType(int saleType)
         return;
     DBGridEh6->setValue(row, QStringLiteral("SaleType"), saleType);
     dsSaleSuccessAfterScroll();
+    // The deal's lot is pending again or sold again: the pages listing its lots show it.
+    Notifier().LotsChanged(DBGridEh6->value(row, QStringLiteral("PubID")).toInt(), this);
 }
 
 void TResultsPage::cmdFQClick()
@@ -426,7 +437,40 @@ void TResultsPage::cmdEditFWFClick()
     if (id < 0)
         return;
     if (RepairSaleData(id, this))
-        cmdQueryClick();
+        ShowCorrectedRow(id);
+}
+
+void TResultsPage::ShowCorrectedRow(int id)
+{
+    // The correction changes a deal's amounts and fees, none of what the filter asks about, so
+    // the list shows what reading it again would show of that row and its sums; read again, it
+    // would start over at its first row, without the sort or the rows read on that the clerk
+    // had, and the bids below would be another deal's.
+    const int row = DBGridEh6->currentRow();
+    if (DBGridEh6->currentID() != id)
+        return;
+    const Result<TRowSet> stored = ResultsStore::Rows({id});
+    if (!stored || stored->rows.isEmpty()) {
+        qWarning() << "results page: corrected row not read:" << (stored ? QStringLiteral("gone") : stored.error());
+        ShowError(MsgReadError, this);
+        return;
+    }
+    for (int f = 0; f < stored->fields.size(); ++f) {
+        const QString& field = stored->fields.at(f);
+        if (DBGridEh6->value(row, field) != stored->rows.first().at(f))
+            DBGridEh6->setValue(row, field, stored->rows.first().at(f));
+    }
+    if (m_partial) {
+        const Result<TResultsTotals> totals = ResultsStore::Totals(m_filter);
+        if (!totals) {
+            qWarning() << "results page: totals not read:" << totals.error();
+            ShowError(MsgReadError, this);
+        } else {
+            m_totals = *totals;
+            ShowTotals();
+        }
+    }
+    dsSaleSuccessAfterScroll();
 }
 
 void TResultsPage::cmdDetailClick()

@@ -63,12 +63,17 @@ private:
     void BuildLayout();
     // Shows rows of the current filter; a page of them keeps the whole filter's count and sums.
     void ShowRows(const Result<TRowSet>& rows, bool keepCurrentId);
+    // The count and sums of the whole filter in the footer, for a list that shows a page of it.
+    void ShowTotals();
+    // A deal corrected: its row shows what is stored now, and stays the current one.
+    void ShowCorrectedRow(int id);
     // A title click on a page of the filter: the page becomes the first rows of the whole
     // filter in that column's order.
     void SortWholeFilter(int column);
     // From now on the list reads the rows that follow its own as it is scrolled.
     void ReadOnAsScrolled();
-    QList<QVariantList> NextRows();
+    // The rows that follow those listed: the next part, or with `rest` all of them.
+    QList<QVariantList> NextRows(bool rest);
     void UpdateButtons();
     // The current row's result changed in the database: the row shows it without a reload.
     void ShowSaleType(int saleType);

@@ -37,6 +37,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -109,6 +110,10 @@ TLiveBidPage::TLiveBidPage(QWidget* parent) : QWidget(parent)
     // The display resets the caption when it closes, however it was closed.
     connect(&Notifier(), &TNotifier::displayShownChanged, this, [this](bool shown) {
         cmdSHowXC->setText(shown ? HideCaption : ShowCaption);
+    });
+    connect(&Notifier(), &TNotifier::lotsChanged, this, [this](int pubId, const QObject* source) {
+        if (source != this && pubId == m_session.PubID())
+            ReadLotsAgain();
     });
     ClearLot();
 }
@@ -260,6 +265,8 @@ void TLiveBidPage::BuildLayout()
     GridHP->horizontalHeader()->setMinimumSectionSize(1);
     GridHP->verticalHeader()->setMinimumSectionSize(1);
     GridHP->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab goes on to the boxes below instead of from cell to cell.
+    GridHP->setTabKeyNavigation(false);
     GridHP->setSelectionMode(QAbstractItemView::SingleSelection);
     GridHP->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     GridHP->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -302,6 +309,7 @@ void TLiveBidPage::BuildLayout()
     // not become 10 on the next Enter.
     cmbHP->setCompleter(nullptr);
     cmbHP->installEventFilter(this);
+    cmbHP->lineEdit()->installEventFilter(this);
     input->addWidget(cmbHP, 0, 1);
     input->addWidget(new QLabel(QStringLiteral("号"), Panel11), 0, 2);
     SpeedButton16 = toolButton(QStringLiteral("更新号牌"), Panel11);
@@ -407,6 +415,22 @@ void TLiveBidPage::BuildLayout()
     connect(MenuItem2, &QAction::triggered, this, [this] { MenuItem2Click(); });
     connect(MenuItem3, &QAction::triggered, this, [this] { MenuItem3Click(); });
 
+    // Tab follows the layout, left to right and row by row: the announcement's row, the
+    // officers' row, the lots, the bidding panel (the lot's buttons, the paddles, the stepping
+    // row, then paddle, price and next price with the buttons beside them), the start button
+    // and the bid log with its corrections, and the bottom bar. One chain serves both
+    // arrangements of the page: what is hidden or disabled is passed over. The lists take the
+    // keyboard in their views.
+    const QList<QWidget*> tabChain = {
+        EditPubNo, sbSelectPub, EditPubTitle, EditAddress, EditZCR, EditPMZC, EditJDR, EditJDJG,
+        GridRes->view(), cmdEditStartPrice, cmdLPHCP,
+        GridHP, EditStep, SpeedButton13, chk2580, cmb2580Unit, cmdDec,
+        cmbHP, SpeedButton16, EditPrice, sbAdd, sbSEPARATOR, EditNext, sbPub,
+        cmdStart, GridBids->view(), SpeedButton20, SpeedButton21, SpeedButton22,
+        cmdCJ, cmdLowPrice, SpeedButton29, cmdSHowXC, SpeedButton32, cmdPrintXC};
+    for (int i = 1; i < tabChain.size(); ++i)
+        setTabOrder(tabChain.at(i - 1), tabChain.at(i));
+
     const std::pair<QObject*, const char*> names[] = {
         {EditPubNo, "EditPubNo"}, {sbSelectPub, "sbSelectPub"}, {EditPubTitle, "EditPubTitle"}, {EditZCR, "EditZCR"},
         {EditPMZC, "EditPMZC"}, {EditJDR, "EditJDR"}, {EditJDJG, "EditJDJG"}, {EditAddress, "EditAddress"},
@@ -447,11 +471,16 @@ bool TLiveBidPage::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     }
-    // The paddle box shows the lot's first admitted paddle when the bidding starts: the paddle
-    // the auctioneer types must replace it, not be appended to it (8 typed over 8 is not 88).
-    // A click places the caret where the operator wants it.
+    // A paddle is typed whole, never edited in its middle: the box shows the lot's first
+    // admitted paddle, or the one clicked in the grid, and the paddle the auctioneer types must
+    // replace it (8 typed over the 8 shown is paddle 8, not 88). So the box selects its text
+    // however it gets the focus, and a click into it selects it again, focused or not; only
+    // the arrow keys place the caret.
     if (watched == cmbHP && event->type() == QEvent::FocusIn &&
         static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason && cmbHP->lineEdit())
+        cmbHP->lineEdit()->selectAll();
+    if (cmbHP && watched == cmbHP->lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         cmbHP->lineEdit()->selectAll();
     if (watched == EditPubNo && event->type() == QEvent::MouseButtonDblClick) {
         sbSelectPubClick();
@@ -662,6 +691,32 @@ bool TLiveBidPage::RreadyPubResListForSale(int pubId)
         return false;
     }
     return true;
+}
+
+// Another window changed the announcement's lots. A lot that is running goes on untouched (its
+// bids, its boxes, what the clerk has typed); only its neighbours in the list and their count
+// are new. Any other lot is prepared again, as it may have been edited.
+void TLiveBidPage::ReadLotsAgain()
+{
+    const Result<TRowSet> rows = m_session.ReadLots();
+    if (!rows) {
+        qWarning() << "live page: lots not read again:" << rows.error();
+        ShowError(Msg::ReadDbError, this);
+        return;
+    }
+    m_lotRows = *rows;
+    const int lotId = m_session.Lot().ID;
+    m_quietLotChange = true;
+    GridRes->SetRows(rows);
+    const bool located = lotId >= 0 && GridRes->LocateID(lotId);
+    // No other row passes for the running lot when it has left the list.
+    if (m_session.Started && !located)
+        GridRes->setCurrentRow(-1);
+    m_quietLotChange = false;
+    if (m_session.Started)
+        Panel9->setText(m_session.StatusLine());
+    else
+        dsResNowSaleAfterScroll();
 }
 
 void TLiveBidPage::ReadyWHBL()
@@ -951,10 +1006,6 @@ void TLiveBidPage::sbPubClick()
         EditPrice->selectAll();
         return;
     }
-    // Enter on the box the last bid emptied: nobody called a price, so there is nothing to
-    // confirm. Taking the proposed price instead could record a bid nobody made.
-    if (EditPrice->text().trimmed().isEmpty())
-        return;
     TakeBoxes();
     const TLiveSession::BidCheck check = m_session.CheckBid(SysPara.JJHPNoReg);
     if (!PaddleAcceptable(check))
@@ -968,7 +1019,7 @@ void TLiveBidPage::sbPubClick()
     const Result<TBidRow> stored = m_session.ConfirmBid(QDateTime::currentDateTime());
     if (!stored) {
         qWarning() << "live page: bid not stored:" << stored.error();
-        ShowError(MsgStoreBidFailed, this);
+        ShowSaveFailure(MsgStoreBidFailed, stored.error(), this);
         return;
     }
     // The new bid goes on top of the list as it stands; the other rows are unchanged.
@@ -1052,6 +1103,7 @@ void TLiveBidPage::cmdLPHCPClick()
     }
     // The row shows status 0 and the lot is prepared again, as a lot change does.
     RefreshLotRow(true);
+    Notifier().LotsChanged(m_session.PubID(), this);
 }
 
 void TLiveBidPage::cmdEditStartPriceClick()
@@ -1068,6 +1120,7 @@ void TLiveBidPage::cmdEditStartPriceClick()
         return;
     }
     RefreshLotRow(true);
+    Notifier().LotsChanged(m_session.PubID(), this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1179,7 +1232,7 @@ bool TLiveBidPage::FInishASale(int kind)
                          QDateTime::currentDateTime(), &failure);
     if (!result) {
         qWarning() << "live page: result not stored:" << result.error();
-        ShowError(failure == DealFinish::Failure::Prepare ? MsgPrepareFailed : Msg::TransError, this);
+        ShowSaveFailure(failure == DealFinish::Failure::Prepare ? MsgPrepareFailed : Msg::TransError, result.error(), this);
         return false;
     }
     Panel11->hide();
@@ -1212,6 +1265,7 @@ void TLiveBidPage::AfterLotFinished()
     Panel10->hide();
     RefreshLotRow(false);
     UpdateLotButtons();
+    Notifier().LotsChanged(m_session.PubID(), this);
 }
 
 void TLiveBidPage::MenuItem2Click()

@@ -129,6 +129,7 @@ private:
     void ArrangeMiddle(bool bidding);
     void FitLotList();
     void ReadyHistories();
+    void ReadLotsAgain();
     void ClearLot();
     void ShowBids();
     void UpdateFinishButtons();

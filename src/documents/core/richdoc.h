@@ -74,6 +74,10 @@ QString StatusMessage(RichDocStatus status);
 // The message of an editor that does not open a stored document it could not read: showing it
 // empty would let the next save put an empty document in its place. Empty for Ok.
 QString NotOpenedMessage(RichDocStatus status);
+// Asked by an editor that opened a stored document it could not read as an empty one, before
+// its save replaces that document with what the editor holds.
+inline const QString UnreadableReplaceQuestion =
+    QStringLiteral("原有文档不能读取，保存将以当前内容替换它。是否继续保存？");
 
 // Reads a picture that goes into a document: a file inserted (turned upright as its camera
 // says), or the bytes of a background. A null image when it cannot be read; `why` then names the

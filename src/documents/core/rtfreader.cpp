@@ -32,6 +32,35 @@ constexpr int TwipsPerPixel = 15;
 // Not a code page: the bytes of a symbol font (\fcharset2) stand for its glyphs and are kept as
 // they are, one character a byte.
 constexpr int SymbolBytes = -2;
+// Not a code page either: the font named Symbol, whose bytes are Greek letters and mathematical
+// signs ("a" is α). Word also writes its characters as \u61440 and up (U+F000 + the byte).
+constexpr int AdobeSymbol = -3;
+
+// The Symbol font's characters from 0x20 on, as Unicode; 0 where the font has none. Its pieces of
+// tall brackets, integrals and arrows are Unicode's bracket pieces (23A0 and on), its serif and
+// sans-serif ©, ® and ™ the plain signs.
+constexpr char16_t SymbolChars[224] = {
+    0x0020, 0x0021, 0x2200, 0x0023, 0x2203, 0x0025, 0x0026, 0x220B, 0x0028, 0x0029, 0x2217, 0x002B, 0x002C, 0x2212, 0x002E, 0x002F,
+    0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F,
+    0x2245, 0x0391, 0x0392, 0x03A7, 0x0394, 0x0395, 0x03A6, 0x0393, 0x0397, 0x0399, 0x03D1, 0x039A, 0x039B, 0x039C, 0x039D, 0x039F,
+    0x03A0, 0x0398, 0x03A1, 0x03A3, 0x03A4, 0x03A5, 0x03C2, 0x03A9, 0x039E, 0x03A8, 0x0396, 0x005B, 0x2234, 0x005D, 0x22A5, 0x005F,
+    0x203E, 0x03B1, 0x03B2, 0x03C7, 0x03B4, 0x03B5, 0x03C6, 0x03B3, 0x03B7, 0x03B9, 0x03D5, 0x03BA, 0x03BB, 0x03BC, 0x03BD, 0x03BF,
+    0x03C0, 0x03B8, 0x03C1, 0x03C3, 0x03C4, 0x03C5, 0x03D6, 0x03C9, 0x03BE, 0x03C8, 0x03B6, 0x007B, 0x007C, 0x007D, 0x223C, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0x20AC, 0x03D2, 0x2032, 0x2264, 0x2044, 0x221E, 0x0192, 0x2663, 0x2666, 0x2665, 0x2660, 0x2194, 0x2190, 0x2191, 0x2192, 0x2193,
+    0x00B0, 0x00B1, 0x2033, 0x2265, 0x00D7, 0x221D, 0x2202, 0x2022, 0x00F7, 0x2260, 0x2261, 0x2248, 0x2026, 0x23D0, 0x23AF, 0x21B5,
+    0x2135, 0x2111, 0x211C, 0x2118, 0x2297, 0x2295, 0x2205, 0x2229, 0x222A, 0x2283, 0x2287, 0x2284, 0x2282, 0x2286, 0x2208, 0x2209,
+    0x2220, 0x2207, 0x00AE, 0x00A9, 0x2122, 0x220F, 0x221A, 0x22C5, 0x00AC, 0x2227, 0x2228, 0x21D4, 0x21D0, 0x21D1, 0x21D2, 0x21D3,
+    0x25CA, 0x2329, 0x00AE, 0x00A9, 0x2122, 0x2211, 0x239B, 0x239C, 0x239D, 0x23A1, 0x23A2, 0x23A3, 0x23A7, 0x23A8, 0x23A9, 0x23AA,
+    0, 0x232A, 0x222B, 0x2320, 0x23AE, 0x2321, 0x239E, 0x239F, 0x23A0, 0x23A4, 0x23A5, 0x23A6, 0x23AB, 0x23AC, 0x23AD, 0};
+
+// A byte of the Symbol font as its character; one the font has none for stays as it is.
+QChar symbolChar(uchar b)
+{
+    const char16_t c = b >= 0x20 ? SymbolChars[b - 0x20] : 0;
+    return c ? QChar(c) : QChar(b);
+}
 
 // The code page of a font's character set as Word and LibreOffice write it; 0 where the set
 // names none of its own (1, the default set) or is one no converter here knows, so the file's
@@ -131,6 +160,9 @@ struct Run {
     const char* pictureFormat = nullptr;
     QSizeF imageSize;
     int pictureNumber = 0;   // among the text's pictures, for saying which one is left out
+    // A footnote's or endnote's reference mark instead of text when not negative: which of the
+    // document's marks it is. Its number is known only once the note after it has been read.
+    int noteMark = -1;
     bool isPicture() const { return !picture.isEmpty(); }
 };
 
@@ -157,7 +189,8 @@ struct Item {
     QList<Row> rows;
 };
 
-enum class Dest { Text, Skip, FontTable, ColorTable, Picture };
+// FieldInst: a field's instruction (SYMBOL 183 \f "Symbol"), kept to be read when the field ends.
+enum class Dest { Text, Skip, FontTable, ColorTable, Picture, FieldInst };
 
 // Word processors keep separate formats for Latin, East Asian and right-to-left text. The plain
 // control words (\f, \fs, \b, \i, \ul) give the Latin ones; the associated ones (\af, \afs,
@@ -213,8 +246,72 @@ struct Group {
     int uc = 1;
     bool starred = false;   // "\*" seen: an unknown destination is skipped
     bool destinationSet = false;
-    // Within \upr, which holds its text twice: where the copy in \ud, the Unicode one, goes.
-    std::optional<Dest> unicodeCopy;
+    // Within a group skipped but for one part of it: the word that opens that part, and where
+    // its text goes. \upr holds its text twice, and only the copy in \ud is Unicode; an
+    // embedded object shows its \result, the picture or text it was last seen as.
+    const char* resumeWord = nullptr;
+    Dest resumeDest = Dest::Text;
+    bool note = false;            // within a footnote or endnote, whose \ftnalt says which
+    bool nestedRowProps = false;  // within a nested table row's properties (\nesttableprops)
+};
+
+// How the reference marks of footnotes or of endnotes are numbered.
+enum class NoteStyle { Arabic, LowerRoman, UpperRoman, LowerAlpha, UpperAlpha, Chicago };
+
+struct NoteNumbering {
+    NoteStyle style = NoteStyle::Arabic;
+    int start = 1;
+};
+
+struct NoteMark {
+    bool endnote = false;
+    NoteNumbering footnotes, endnotes;   // in force where the mark stands
+};
+
+// Word's numbering of the styles: Roman numerals beyond 3999 repeat the "m"; letters run a to z,
+// then aa to zz; the Chicago manual's signs likewise. Numbers below 1 are written in digits.
+QString noteNumber(qint64 n, NoteStyle style)
+{
+    if (n < 1 || style == NoteStyle::Arabic)
+        return QString::number(n);
+    if (style == NoteStyle::LowerRoman || style == NoteStyle::UpperRoman) {
+        static const std::pair<int, const char*> parts[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                            {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                            {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+        QString out;
+        for (const auto& [value, text] : parts)
+            for (; n >= value; n -= value)
+                out += QLatin1String(text);
+        return style == NoteStyle::UpperRoman ? out.toUpper() : out;
+    }
+    const int signs = style == NoteStyle::Chicago ? 4 : 26;
+    const qint64 index = (n - 1) % signs;
+    const qsizetype times = qsizetype((n - 1) / signs + 1);
+    QChar sign;
+    if (style == NoteStyle::Chicago)
+        sign = QChar(u"*\u2020\u2021\u00A7"[index]);
+    else
+        sign = QChar(char16_t((style == NoteStyle::LowerAlpha ? u'a' : u'A') + index));
+    return QString(times, sign);
+}
+
+// The characters noteNumber gives, without making them: a hostile start number must not make them.
+qint64 noteNumberLength(qint64 n, NoteStyle style)
+{
+    if (n < 1 || style == NoteStyle::Arabic)
+        return QString::number(n).size();
+    if (style == NoteStyle::LowerRoman || style == NoteStyle::UpperRoman)
+        return n / 1000 + 15;   // at most "dccclxxxviii" below the thousands
+    return (n - 1) / (style == NoteStyle::Chicago ? 4 : 26) + 1;
+}
+
+// A field being read: the depth of its group, its instruction, and what the document showed when
+// the field began and when its result began.
+struct Field {
+    qsizetype depth = 0;
+    QString instruction;
+    qint64 from = 0;
+    std::optional<qint64> resultFrom;
 };
 
 struct FontDef {
@@ -228,9 +325,9 @@ const QSet<QByteArray>& skippedDestinations()
 {
     static const QSet<QByteArray> skipped = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-        "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
+        "footerf", "listtable", "listoverridetable", "revtbl", "rsidtbl", "generator",
         "xmlnstbl", "themedata", "colorschememapping", "latentstyles", "datastore", "pgdsctbl",
-        "nonshppict", "fldinst", "object", "objdata", "filetbl", "annotation", "atnid", "atnauthor",
+        "nonshppict", "objdata", "filetbl", "annotation", "atnid", "atnauthor",
         "pn", "bkmkstart", "bkmkend", "template", "userprops", "docvar",
         "mmathPr", "pgptbl", "wgrffmtfilter", "fchars", "lchars", "blipuid",
         // Entries of the table of contents and the index, and the text Word writes for readers
@@ -245,7 +342,8 @@ const QSet<QByteArray>& skippedDestinations()
 
 bool isDestination(const QByteArray& w)
 {
-    return w == "fonttbl" || w == "colortbl" || w == "pict" || skippedDestinations().contains(w);
+    return w == "fonttbl" || w == "colortbl" || w == "pict" || w == "footnote" || w == "fldinst" || w == "object"
+           || skippedDestinations().contains(w);
 }
 
 // A cell on a table's grid, with the paragraphs it shows: its own, then those of the cells
@@ -389,6 +487,7 @@ public:
         if (!m_groups.isEmpty() && !m_para.empty())
             endParagraph(false);
         closeTable();
+        numberNotes();
         checkTableCells();
         if (!m_error.isEmpty()) {
             setError(error, m_error);
@@ -464,6 +563,9 @@ private:
         case Dest::Text:
             m_bytes += ch;
             return;
+        case Dest::FieldInst:
+            instructionChar(QChar(uchar(ch)));
+            return;
         }
     }
 
@@ -492,19 +594,24 @@ private:
         appendRun(text.mid(start), script);
     }
 
-    void appendRun(const QString& text, Script script)
+    void appendRun(const QString& text, Script script) { appendRun(text, charFormat(script)); }
+
+    void appendRun(const QString& text, const QTextCharFormat& f)
     {
         if (text.isEmpty())
             return;
         m_chars += text.size();
         if (m_chars > MaxTextChars)
             fail(QStringLiteral("more than %1 characters").arg(MaxTextChars));
-        const QTextCharFormat f = charFormat(script);
-        if (!m_para.runs.isEmpty() && !m_para.runs.last().isPicture() && m_para.runs.last().format == f) {
+        if (!m_para.runs.isEmpty() && !m_para.runs.last().isPicture() && m_para.runs.last().noteMark < 0
+            && m_para.runs.last().format == f) {
             m_para.runs.last().text += text;
         } else {
             countPiece();
-            m_para.runs.append({text, f, {}, nullptr, {}});
+            Run run;
+            run.text = text;
+            run.format = f;
+            m_para.runs.append(run);
         }
     }
 
@@ -539,12 +646,19 @@ private:
         if (font.name.compare(QLatin1String("OpenSymbol"), Qt::CaseInsensitive) == 0
             || font.name.compare(QLatin1String("StarSymbol"), Qt::CaseInsensitive) == 0)
             return 1252;
+        if (isSymbolFont(font.name))
+            return AdobeSymbol;
         if (font.codePage != 0 && canDecode(font.codePage))
             return font.codePage;
         return charsetCodePage(font.charset);
     }
 
-    bool canDecode(int codePage) { return codePage == 936 || codePage == 65001 || codePage == SymbolBytes || decoder(codePage); }
+    static bool isSymbolFont(const QString& name) { return name.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0; }
+
+    bool canDecode(int codePage)
+    {
+        return codePage == 936 || codePage == 65001 || codePage == SymbolBytes || codePage == AdobeSymbol || decoder(codePage);
+    }
 
     // One converter per code page, made when first needed; none for a code page without one.
     QStringDecoder* decoder(int codePage)
@@ -572,6 +686,12 @@ private:
             return QString::fromUtf8(bytes);
         case SymbolBytes:
             return QString::fromLatin1(bytes);
+        case AdobeSymbol: {
+            QString text(bytes.size(), Qt::Uninitialized);
+            for (qsizetype i = 0; i < bytes.size(); ++i)
+                text[i] = symbolChar(uchar(bytes.at(i)));
+            return text;
+        }
         default:
             if (QStringDecoder* d = decoder(codePage))
                 return d->decode(bytes);
@@ -690,6 +810,8 @@ private:
                 return;
             if (g().dest == Dest::Text || g().dest == Dest::FontTable)
                 m_bytes += char(v);
+            else if (g().dest == Dest::FieldInst)
+                instructionChar(QChar(uchar(v)));
             return;
         }
         case '*':
@@ -723,6 +845,8 @@ private:
             // of a character.
             if (g().dest == Dest::Text || g().dest == Dest::FontTable)
                 m_bytes += c;
+            else if (g().dest == Dest::FieldInst)
+                instructionChar(QChar(uchar(c)));
             return;
         case '~':
             insertChars(QString(QChar::Nbsp));
@@ -762,10 +886,22 @@ private:
             return;
         }
         if (gr.dest == Dest::Skip) {
-            // The Unicode copy of \upr's text (its other copy stays skipped).
-            if (w == "ud" && gr.unicodeCopy) {
-                setDestination(*gr.unicodeCopy);
-                gr.unicodeCopy.reset();
+            if (gr.resumeWord && w == gr.resumeWord) {
+                setDestination(gr.resumeDest);
+                gr.resumeWord = nullptr;
+            } else if (w == "ftnalt" && gr.note && m_markOfNote >= 0) {
+                m_noteMarks[m_markOfNote].endnote = true;
+            }
+            return;
+        }
+        if (gr.dest == Dest::FieldInst) {
+            if (w == "u") {
+                instructionChar(QChar(ushort(p < 0 ? p + 65536 : p)));
+                m_skipChars = gr.uc;
+            } else if (w == "uc") {
+                gr.uc = std::max(0, p);
+            } else if (isDestination(w) || (gr.starred && !gr.destinationSet)) {
+                setDestination(Dest::Skip);
             }
             return;
         }
@@ -791,9 +927,40 @@ private:
             m_pictBinary.clear();
             return;
         }
-        if (w == "upr") {
-            gr.unicodeCopy = gr.dest;
+        if (w == "upr" || w == "object") {
+            gr.resumeWord = w == "upr" ? "ud" : "result";
+            gr.resumeDest = gr.dest;
             setDestination(Dest::Skip);
+            return;
+        }
+        if (w == "footnote") {
+            // The last mark before it is this note's, a footnote's unless \ftnalt follows.
+            gr.note = true;
+            m_markOfNote = m_markBeforeNote;
+            m_markBeforeNote = -1;
+            setDestination(Dest::Skip);
+            return;
+        }
+        if (w == "field") {
+            if (gr.dest == Dest::Text && (m_fields.isEmpty() || m_fields.last().depth != m_groups.size()))
+                m_fields.append({m_groups.size(), {}, shown(), std::nullopt});
+            return;
+        }
+        if (w == "fldinst") {
+            setDestination(gr.dest == Dest::Text && !m_fields.isEmpty() ? Dest::FieldInst : Dest::Skip);
+            return;
+        }
+        if (w == "fldrslt") {
+            // What the field showed when it was last updated: text like any other, starred or not.
+            gr.destinationSet = true;
+            if (!m_fields.isEmpty() && !m_fields.last().resultFrom)
+                m_fields.last().resultFrom = shown();
+            return;
+        }
+        if (w == "nesttableprops") {
+            // The properties of a nested table's row, and with some writers the row's text too.
+            gr.destinationSet = true;
+            gr.nestedRowProps = true;
             return;
         }
         if (skippedDestinations().contains(w)) {
@@ -849,6 +1016,7 @@ private:
         if (w == "pc") { m_codePage = 437; return; }
         if (w == "pca") { m_codePage = 850; return; }
         if (w == "deff") { m_defaultFont = p; return; }
+        if (noteNumbering(w, param)) return;
         if (w == "uc") { gr.uc = std::max(0, p); return; }
         if (w == "u") { unicode(p); return; }
 
@@ -898,6 +1066,14 @@ private:
             return;
         }
         if (w == "page") { endParagraph(true); return; }
+        if (w == "sect") {
+            // A section break ends its paragraph, as a paragraph mark does; right after one it
+            // adds no empty paragraph (the break stands in the paragraph the mark began).
+            if (!m_para.empty() || !m_afterParagraphEnd)
+                endParagraph(false);
+            m_afterParagraphEnd = false;
+            return;
+        }
         if (w == "line") { insertChars(QString(QChar::LineSeparator)); return; }
         if (w == "tab") { insertChars(QStringLiteral("\t")); return; }
         if (w == "emdash") { insertChars(QString(QChar(0x2014))); return; }
@@ -907,10 +1083,17 @@ private:
         if (w == "rquote") { insertChars(QString(QChar(0x2019))); return; }
         if (w == "ldblquote") { insertChars(QString(QChar(0x201C))); return; }
         if (w == "rdblquote") { insertChars(QString(QChar(0x201D))); return; }
-        // A footnote's reference mark, numbered as Word numbers it; the footnote is left out.
-        if (w == "chftn") { insertChars(QString::number(++m_footnotes)); return; }
+        // A footnote's or endnote's reference mark; the note itself is left out.
+        if (w == "chftn") {
+            if (!cs.hidden)
+                noteMark();
+            return;
+        }
 
-        // Tables.
+        // Tables. A nested table is kept as the paragraphs of its cells, one after the other in
+        // the cell that holds it; the definition of its rows must not change the outer table's.
+        if (w == "nestcell") { endParagraph(false); return; }
+        if (w == "nestrow" || gr.nestedRowProps) return;
         if (w == "trowd") { m_defs.clear(); m_def = CellDef(); return; }
         if (w == "clmgf") { m_def.hFirst = true; return; }
         if (w == "clmrg") { m_def.hCont = true; return; }
@@ -923,8 +1106,154 @@ private:
             m_def = CellDef();
             return;
         }
-        if (w == "cell" || w == "nestcell") { endCell(); return; }
-        if (w == "row" || w == "nestrow") { endRow(); return; }
+        if (w == "cell") { endCell(); return; }
+        if (w == "row") { endRow(); return; }
+    }
+
+    // The numbering of footnotes (\ftnn..., \ftnstart) or endnotes (\aftnn..., \aftnstart), for the
+    // document or (\sftnn..., \saftnn...) from the section on. East Asian styles are numbered in
+    // digits. Whether `w` was one of these.
+    bool noteNumbering(const QByteArray& w, std::optional<int> param)
+    {
+        QByteArrayView k(w);
+        if (k.startsWith("sftn") || k.startsWith("saftn"))
+            k = k.sliced(1);
+        const bool endnotes = k.startsWith("aftn");
+        if (endnotes)
+            k = k.sliced(1);
+        NoteNumbering& n = endnotes ? m_endnoteNumbering : m_footnoteNumbering;
+        if (k == "ftnstart") {
+            n.start = param.value_or(1);
+            return true;
+        }
+        if (!k.startsWith("ftnn"))
+            return false;
+        k = k.sliced(4);
+        n.style = k == "rlc"   ? NoteStyle::LowerRoman
+                  : k == "ruc" ? NoteStyle::UpperRoman
+                  : k == "alc" ? NoteStyle::LowerAlpha
+                  : k == "auc" ? NoteStyle::UpperAlpha
+                  : k == "chi" ? NoteStyle::Chicago
+                               : NoteStyle::Arabic;
+        return true;
+    }
+
+    void noteMark()
+    {
+        flushBytes();
+        NoteMark mark;
+        mark.footnotes = m_footnoteNumbering;
+        mark.endnotes = m_endnoteNumbering;
+        m_markBeforeNote = int(m_noteMarks.size());
+        Run run;
+        run.format = charFormat();
+        run.noteMark = int(m_noteMarks.size());
+        m_noteMarks.append(mark);
+        // Counted as one character until its number is known.
+        if (++m_chars > MaxTextChars)
+            fail(QStringLiteral("more than %1 characters").arg(MaxTextChars));
+        countPiece();
+        m_para.runs.append(run);
+    }
+
+    // Footnotes and endnotes each numbered on their own, in the style in force at their marks.
+    void numberNotes()
+    {
+        qint64 next[2] = {0, 0};
+        bool started[2] = {false, false};
+        for (const NoteMark& mark : std::as_const(m_noteMarks)) {
+            const int kind = mark.endnote ? 1 : 0;
+            const NoteNumbering& numbering = mark.endnote ? mark.endnotes : mark.footnotes;
+            if (!started[kind]) {
+                next[kind] = numbering.start;
+                started[kind] = true;
+            }
+            const qint64 number = next[kind]++;
+            m_chars += noteNumberLength(number, numbering.style) - 1;
+            if (m_chars > MaxTextChars) {
+                fail(QStringLiteral("more than %1 characters").arg(MaxTextChars));
+                return;
+            }
+            m_noteTexts.append(noteNumber(number, numbering.style));
+        }
+    }
+
+    // What the document shows so far, to tell whether a field's result showed anything.
+    qint64 shown() const { return m_chars + m_pictureCount; }
+
+    void instructionChar(QChar c)
+    {
+        // Only the field's name and arguments are read; a longer instruction is no SYMBOL field.
+        if (!m_fields.isEmpty() && m_fields.last().instruction.size() < 1024)
+            m_fields.last().instruction += c;
+    }
+
+    void endField()
+    {
+        const Field field = m_fields.takeLast();
+        if (!m_groups.isEmpty() && shown() == field.resultFrom.value_or(field.from))
+            symbolField(field.instruction);
+    }
+
+    // SYMBOL 183 \f "Symbol" \s 10 shows the character itself, whatever its result holds; a
+    // result left empty (written so by some word processors) must not lose it.
+    void symbolField(const QString& instruction)
+    {
+        QStringList args;
+        for (qsizetype i = 0; i < instruction.size();) {
+            if (instruction.at(i).isSpace()) {
+                ++i;
+            } else if (instruction.at(i) == u'"') {
+                qsizetype end = instruction.indexOf(u'"', i + 1);
+                if (end < 0)
+                    end = instruction.size();
+                args.append(instruction.mid(i + 1, end - i - 1));
+                i = end + 1;
+            } else {
+                qsizetype end = i;
+                while (end < instruction.size() && !instruction.at(end).isSpace())
+                    ++end;
+                args.append(instruction.mid(i, end - i));
+                i = end;
+            }
+        }
+        if (args.size() < 2 || args.at(0).compare(QLatin1String("SYMBOL"), Qt::CaseInsensitive) != 0)
+            return;
+        bool ok = false;
+        const uint code = args.at(1).startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                              ? args.at(1).mid(2).toUInt(&ok, 16)
+                              : args.at(1).toUInt(&ok);
+        if (!ok || code < 0x20 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return;
+        QString font;
+        double points = 0;
+        bool unicode = false;
+        for (qsizetype i = 2; i < args.size(); ++i) {
+            if (args.at(i).compare(QLatin1String("\\f"), Qt::CaseInsensitive) == 0 && i + 1 < args.size())
+                font = args.at(++i);
+            else if (args.at(i).compare(QLatin1String("\\s"), Qt::CaseInsensitive) == 0 && i + 1 < args.size())
+                points = args.at(++i).toDouble();
+            else if (args.at(i).compare(QLatin1String("\\u"), Qt::CaseInsensitive) == 0)
+                unicode = true;
+        }
+        if (g().dest != Dest::Text || g().chars.hidden)
+            return;
+        const CharState& cs = g().chars;
+        const QString fontName = font.isEmpty() ? m_fonts.value(cs.font >= 0 ? cs.font : m_defaultFont).name : font;
+        const char32_t c = code;
+        QString text;
+        if (isSymbolFont(fontName) && (code <= 0xFF || (code >= 0xF020 && code <= 0xF0FF)))
+            text = symbolChar(uchar(code & 0xFF));
+        else if (unicode || code > 0xFF)
+            text = QString::fromUcs4(&c, 1);
+        else
+            text = QChar(code);   // a byte of a picture font, kept as the bytes of such fonts are
+        QTextCharFormat f = charFormat();
+        if (!font.isEmpty())
+            f.setFontFamilies({font});
+        if (points > 0 && points <= 1638)   // the largest size Word takes
+            f.setFontPointSize(points);
+        appendRun(text, f);
     }
 
     // Groups deeper than those kept apart share the deepest one's state: their formats are not
@@ -939,7 +1268,7 @@ private:
             return false;
         }
         static const QSet<QByteArray> text = {"u", "par", "page", "line", "tab", "emdash", "endash", "bullet",
-                                              "lquote", "rquote", "ldblquote", "rdblquote", "chftn",
+                                              "lquote", "rquote", "ldblquote", "rdblquote", "chftn", "sect",
                                               "cell", "nestcell", "row", "nestrow"};
         return text.contains(w);
     }
@@ -1005,7 +1334,11 @@ private:
     void unicode(int value)
     {
         stageBytes();
-        m_text += QChar(ushort(value < 0 ? value + 65536 : value));
+        const ushort u = ushort(value < 0 ? value + 65536 : value);
+        if (u >= 0xF020 && u <= 0xF0FF && g().dest == Dest::Text && codePage() == AdobeSymbol)
+            m_text += symbolChar(uchar(u & 0xFF));
+        else
+            m_text += QChar(u);
         m_skipChars = g().uc;
         checkStaged();
     }
@@ -1023,6 +1356,8 @@ private:
     void closeGroup()
     {
         const Group closing = m_groups.takeLast();
+        if (!m_fields.isEmpty() && m_fields.last().depth > m_groups.size())
+            endField();
         if (closing.dest == Dest::Picture && (m_groups.isEmpty() || g().dest != Dest::Picture))
             endPicture();
         if (closing.dest == Dest::FontTable && !m_fontName.isEmpty() && (m_groups.isEmpty() || g().dest != Dest::FontTable)) {
@@ -1162,6 +1497,7 @@ private:
         }
         m_para = Para();
         m_breakNext = pageBreakAfter;
+        m_afterParagraphEnd = true;
     }
 
     void endCell()
@@ -1179,6 +1515,7 @@ private:
         else
             m_rowCells.last().append(m_cellParas);
         m_cellParas.clear();
+        m_afterParagraphEnd = true;
     }
 
     void endRow()
@@ -1197,6 +1534,7 @@ private:
             m_tableOpen = true;
         }
         m_items.last().rows.append(row);
+        m_afterParagraphEnd = true;
     }
 
     void closeTable()
@@ -1217,6 +1555,10 @@ private:
             c.insertBlock(p.format, p.mark);
         }
         for (const Run& r : p.runs) {
+            if (r.noteMark >= 0) {
+                c.insertText(m_noteTexts.value(r.noteMark), r.format);
+                continue;
+            }
             if (!r.isPicture()) {
                 c.insertText(r.text, r.format);
                 continue;
@@ -1336,7 +1678,14 @@ private:
     int m_imageCount = 0;
     int m_pictureCount = 0;               // pictures of the text so far
     QList<LeftOutPicture> m_leftOut;
-    int m_footnotes = 0;
+    NoteNumbering m_footnoteNumbering;
+    NoteNumbering m_endnoteNumbering{NoteStyle::LowerRoman, 1};   // Word's, unless the file says
+    QList<NoteMark> m_noteMarks;          // in the order of the text
+    int m_markBeforeNote = -1;            // the last mark, while no note has followed it
+    int m_markOfNote = -1;                // that of the note being read
+    QStringList m_noteTexts;              // each mark's number, once all notes are read
+    QList<Field> m_fields;                // open fields, innermost last
+    bool m_afterParagraphEnd = false;     // a paragraph, cell or row ended last, not a section
     bool m_fresh = false;                 // nothing but "\*" since the last "{"
     // Groups opened beyond MaxGroupDepth, and from which of them on everything is skipped (0:
     // none); whether the innermost began with "\*".

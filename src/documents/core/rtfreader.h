@@ -3,9 +3,12 @@
 // writes (text formats, paragraph formats, page breaks, tables with merged cells, PNG and JPEG
 // pictures), \u and \'hh text (in the font's own code page or that of its character set, else
 // the file's \ansicpg: GBK, Big5, Shift-JIS, Korean, the Windows and Mac code pages of Europe,
-// Thai). Groups it does not know are skipped, and so is text not meant to be read (hidden
-// text, footnotes, what follows the document's closing brace); nothing is ever fetched, and
-// files from outside are read only up to a size limit.
+// Thai; the Symbol font's bytes as the Greek letters and signs they show). Fields and embedded
+// objects show their results, footnotes and endnotes their numbered marks, nested tables the
+// paragraphs of their cells within the outer cell. Groups it does not know are skipped, and so
+// is text not meant to be read (hidden text, the notes' own text, what follows the document's
+// closing brace); nothing is ever fetched, and files from outside are read only up to a size
+// limit.
 
 #include <QByteArray>
 #include <QList>

@@ -4,6 +4,7 @@
 #include "generateddoc.h"
 #include "messages.h"
 #include "richdoceditor.h"
+#include "taborder.h"
 #include "uDM.h"
 #include "uPreviewDoc.h"
 #include "uWordModel.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -87,9 +89,10 @@ bool TfrmGeneratedDoc::ReadyData()
         QString detail;
         const RichDocStatus status = GeneratedDoc::Load(m_kind, m_id, doc, &detail);
         if (status != RichDocStatus::Ok) {
-            ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status),
+            // Shown as an empty document; the file stays until the user agrees to save over it.
+            ShowMessageDetailed(MsgKind::Warning, RichDocIO::StatusMessage(status),
                                 GeneratedDoc::FileName(m_kind, m_id) + u'\n' + detail, this);
-            return false;
+            m_unreadable = true;
         }
         m_editor->SetDoc(doc);
     }
@@ -99,6 +102,12 @@ bool TfrmGeneratedDoc::ReadyData()
 
 void TfrmGeneratedDoc::showEvent(QShowEvent* event)
 {
+    if (!m_shownOnce) {
+        // The member's boxes are in by now. The window still opens in the page, as it always has.
+        TabOrderFollowsLayout(this);
+        if (!focusWidget())
+            m_editor->textEdit()->setFocus();
+    }
     QDialog::showEvent(event);
     if (m_shownOnce)
         return;
@@ -133,12 +142,15 @@ void TfrmGeneratedDoc::sbAutoProductClick()
 
 bool TfrmGeneratedDoc::SaveData()
 {
+    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
+        return false;
     const Status written = GeneratedDoc::Save(m_kind, m_id, m_editor->Doc());
     if (!written) {
         ShowMessageDetailed(MsgKind::Error, Msg::TempFileError, written.error(), this);
         return false;
     }
     m_editor->setModified(false);
+    m_unreadable = false;
     m_saved = true;
     accept();
     return true;

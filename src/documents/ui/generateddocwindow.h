@@ -22,8 +22,9 @@ class TfrmGeneratedDoc : public QDialog {
     Q_OBJECT
 public:
     // Reads the record and the stored document; false (after its message, if any) when the
-    // window has nothing to show, or when the stored document cannot be read (the window would
-    // show it empty and a save would replace it).
+    // window has nothing to show. A stored document that cannot be read opens as an empty one,
+    // with its message, and is not generated anew on opening; SaveData replaces it only when the
+    // user agrees.
     bool ReadyData();
     // Picks a template for the record and fills it into the editor.
     void sbAutoProductClick();
@@ -81,6 +82,7 @@ private:
     int m_id;
     bool m_auto;
     bool m_saved = false;
+    bool m_unreadable = false;   // the stored file could not be read; saving replaces it
     bool m_shownOnce = false;
     int m_previewKind;
     QGridLayout* m_names = nullptr;
@@ -96,7 +98,6 @@ private:
     void Printed();
 };
 
-// The opener's part the four documents share: load (false without showing when that fails, or
-// when the stored document cannot be read), show modally, and true once the window was shown,
-// whether or not the document was saved.
+// The opener's part the four documents share: load (false without showing when that fails),
+// show modally, and true once the record loaded, whether or not the document was saved.
 bool RunGeneratedDoc(TfrmGeneratedDoc& window);

@@ -6,6 +6,7 @@
 #include "gridpageview.h"
 #include "gridprintjob.h"
 #include "messages.h"
+#include "taborder.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -150,6 +151,8 @@ TfrmPreview::TfrmPreview(QWidget* parent, const QString& caption)
     connect(btnLandscape, &QToolButton::clicked, this, [this] { setOrientation(GridOrientation::Landscape); });
     // Leaving the preview closes the window.
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::reject);
+    // Along the bar to "关闭", then into the pages.
+    TabOrderFollowsLayout(this);
 }
 
 TfrmPreview::~TfrmPreview()

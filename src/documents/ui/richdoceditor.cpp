@@ -115,16 +115,22 @@ QString imageResourceName()
 }
 
 // Names the pictures an import went without, so the user can look for them in the original.
+// Documents full of drawings leave out hundreds: the box names the first few and counts them
+// all, so it stays on the screen and appears at once.
 QString leftOutMessage(const QList<Rtf::LeftOutPicture>& pictures)
 {
+    constexpr int Named = 10;
     QStringList items;
-    for (const Rtf::LeftOutPicture& p : pictures) {
+    for (const Rtf::LeftOutPicture& p : pictures.first(qMin(pictures.size(), qsizetype(Named)))) {
         const QString why = p.damaged ? QStringLiteral("已损坏") : QStringLiteral("格式不支持");
         items.append(QStringLiteral("第%1张图片（%2）")
                          .arg(p.number)
                          .arg(p.format.isEmpty() ? why : p.format + QStringLiteral("，") + why));
     }
-    return QStringLiteral("以下图片不能显示，导入时已略去：") + items.join(QStringLiteral("、"));
+    QString text = QStringLiteral("以下图片不能显示，导入时已略去：") + items.join(QStringLiteral("、"));
+    if (pictures.size() > Named)
+        text += QStringLiteral("…等共%1张").arg(pictures.size());
+    return text;
 }
 
 } // namespace

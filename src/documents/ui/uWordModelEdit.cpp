@@ -2,6 +2,7 @@
 
 #include "messages.h"
 #include "richdoceditor.h"
+#include "taborder.h"
 #include "uDM.h"
 #include "uExdPara.h"
 #include "uPreviewDoc.h"
@@ -118,6 +119,9 @@ TfrmWordModelEdit::TfrmWordModelEdit(int id, QWidget* parent) : TRecordEditor(id
     root->addLayout(top);
     root->addWidget(group, 1);
     root->addLayout(buttonBar());
+    // The page comes after the toolbar that acts on it: the font size box sends the focus into
+    // the page, and Tab from the page goes on to the buttons.
+    TabOrderFollowsLayout(this);
 }
 
 void TfrmWordModelEdit::BuildMenu()
@@ -177,9 +181,8 @@ bool TfrmWordModelEdit::ReadyData()
         QString detail;
         const RichDocStatus status = RichDocIO::Read(row->ModelContent, doc, &detail);
         if (status != RichDocStatus::Ok) {
-            // Shown empty, the template would be lost at the next save.
-            ShowMessageDetailed(MsgKind::Warning, RichDocIO::NotOpenedMessage(status), detail, this);
-            return false;
+            ShowMessageDetailed(MsgKind::Warning, RichDocIO::StatusMessage(status), detail, this);
+            m_unreadable = true;
         }
         m_editor->SetDoc(doc);
         m_editor->SyncToolbar();
@@ -194,6 +197,9 @@ bool TfrmWordModelEdit::SaveData()
         EditModelName->setFocus();
         return false;
     }
+    // The editor shows the unreadable content as empty: only the user may let that replace it.
+    if (m_unreadable && !AskYesNoWarning(RichDocIO::UnreadableReplaceQuestion, this, true))
+        return false;
     TWordModelRow row;
     row.ID = isNew() ? -1 : recordId();
     row.ModelName = EditModelName->text();
@@ -214,6 +220,7 @@ bool TfrmWordModelEdit::SaveData()
     }
     setRecord(*saved, false);
     m_editor->setModified(false);
+    m_unreadable = false;
     return true;
 }
 

@@ -17,8 +17,9 @@ class TfrmWordModelEdit : public TRecordEditor {
 public:
     explicit TfrmWordModelEdit(int id, QWidget* parent = nullptr);
 
-    // False (after its message) when the row cannot be read or its stored content cannot be
-    // read as a document: the window is then not shown, and the template stays as stored.
+    // False (after its message) when the row cannot be read. Stored content that cannot be read
+    // as a document opens as an empty one, with its message, so the template can still be
+    // renamed, disabled or given new content; SaveData then replaces it only when the user agrees.
     bool ReadyData() override;
     bool SaveData() override;
 
@@ -26,6 +27,7 @@ public:
     void InsertPlaceholder(const QString& name);
 
 private:
+    bool m_unreadable = false;   // the stored content could not be read; saving replaces it
     void BuildMenu();
     void ChooseAttribute();
     void PrintPreview();

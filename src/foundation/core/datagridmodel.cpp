@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <numeric>
 
 // ---------------------------------------------------------------------------------------------
 // Values and formats
@@ -49,6 +50,121 @@ int DataGridCompareValues(const QVariant& a, const QVariant& b, const QCollator&
         return x < y ? -1 : (x > y ? 1 : 0);
     }
     return collator.compare(a.toString(), b.toString());
+}
+
+namespace {
+
+// The order of the lists' title sorts: Chinese texts by their reading.
+QCollator listCollator()
+{
+    return QCollator(QLocale(QLocale::Chinese, QLocale::China));
+}
+
+// Sorts `order` as the sort model sorts: stable both ways, equal values keeping their order.
+template <typename Less>
+void stableOrder(QList<int>& order, bool ascending, Less less)
+{
+    if (ascending)
+        std::stable_sort(order.begin(), order.end(), less);
+    else
+        std::stable_sort(order.begin(), order.end(), [&less](int a, int b) { return less(b, a); });
+}
+
+// The rank of each text among `names` in the collator's order, equal texts sharing one.
+QList<int> collatedRanks(const QStringList& names, const QCollator& collator)
+{
+    QList<int> byText(names.size());
+    std::iota(byText.begin(), byText.end(), 0);
+    std::sort(byText.begin(), byText.end(), [&](int a, int b) { return collator.compare(names.at(a), names.at(b)) < 0; });
+    QList<int> rank(names.size());
+    for (int i = 0, r = 0; i < byText.size(); ++i) {
+        if (i > 0 && collator.compare(names.at(byText.at(i - 1)), names.at(byText.at(i))) != 0)
+            ++r;
+        rank[byText.at(i)] = r;
+    }
+    return rank;
+}
+
+} // namespace
+
+QList<int> DataGridSortOrder(const QList<QVariant>& values, bool ascending)
+{
+    const int n = int(values.size());
+    QList<int> order(n);
+    std::iota(order.begin(), order.end(), 0);
+    const QCollator collator = listCollator();
+    bool numbers = false, texts = false;
+    for (const QVariant& v : values) {
+        if (v.isNull())
+            continue;
+        if (DataGridIsNumber(v))
+            numbers = true;
+        else
+            texts = true;
+    }
+    if (numbers && texts) {
+        // A column that mixes numbers and texts compares the values themselves.
+        stableOrder(order, ascending,
+                    [&](int a, int b) { return DataGridCompareValues(values.at(a), values.at(b), collator) < 0; });
+        return order;
+    }
+    // A column of one kind compares each row by a key worked out once: the number, or the rank
+    // of the text among the column's distinct texts, so that the collator sees each distinct text
+    // a few times rather than every row many times. Empty values come first.
+    struct TKey {
+        bool null = true;
+        double value = 0;
+    };
+    std::vector<TKey> keys(static_cast<size_t>(n));
+    if (texts) {
+        // Rows that share one text (a name looked up once for all its rows) are known by where
+        // the text is kept before the text itself is looked for.
+        QHash<const QChar*, int> shared;
+        QHash<QString, int> distinct;
+        shared.reserve(n);
+        distinct.reserve(n);
+        QStringList names;
+        QList<int> textOf(n, -1);
+        for (int r = 0; r < n; ++r) {
+            const QVariant& v = values.at(r);
+            if (v.isNull())
+                continue;
+            // Only a text the value holds stays where it is; one made of another kind of value
+            // is gone after this row.
+            const bool held = v.typeId() == QMetaType::QString;
+            const QString text = v.toString();
+            if (held) {
+                if (const auto known = shared.constFind(text.constData()); known != shared.constEnd()) {
+                    textOf[r] = *known;
+                    continue;
+                }
+            }
+            auto it = distinct.constFind(text);
+            if (it == distinct.constEnd()) {
+                it = distinct.insert(text, int(names.size()));
+                names.append(text);
+            }
+            if (held)
+                shared.insert(text.constData(), *it);
+            textOf[r] = *it;
+        }
+        const QList<int> rank = collatedRanks(names, collator);
+        for (int r = 0; r < n; ++r)
+            if (textOf.at(r) >= 0)
+                keys[size_t(r)] = {false, double(rank.at(textOf.at(r)))};
+    } else {
+        for (int r = 0; r < n; ++r)
+            if (!values.at(r).isNull())
+                keys[size_t(r)] = {false, values.at(r).toDouble()};
+    }
+    stableOrder(order, ascending, [&keys](int a, int b) {
+        const TKey& x = keys[size_t(a)];
+        const TKey& y = keys[size_t(b)];
+        if (x.null || y.null)
+            return x.null && !y.null;
+        return x.value < y.value;
+    });
+    return order;
 }
 
 QString DataGridValueText(const QVariant& value)
@@ -158,6 +274,7 @@ void DataGridModel::setColumnTitle(int index, const QString& title)
 
 void DataGridModel::remapColumns()
 {
+    dropSums();
     m_colField.clear();
     for (const DataGridColumn& c : std::as_const(m_columns))
         m_colField.append(fieldIndex(c.Field));
@@ -186,11 +303,12 @@ bool DataGridModel::prependRow(const QVariantList& row)
         return false;
     beginInsertRows({}, 0, 0);
     m_rows.rows.prepend(row);
+    dropSums();
     endInsertRows();
     return true;
 }
 
-void DataGridModel::setMoreRows(std::function<QList<QVariantList>()> more)
+void DataGridModel::setMoreRows(std::function<QList<QVariantList>(bool rest)> more)
 {
     m_more = std::move(more);
 }
@@ -206,15 +324,34 @@ void DataGridModel::fetchMore(const QModelIndex& parent)
         return;
     // The reader may show a message on failure, whose event loop must not ask again meanwhile.
     m_fetching = true;
-    QList<QVariantList> rows = m_more();
+    QList<QVariantList> rows = m_more(false);
     m_fetching = false;
     if (rows.isEmpty()) {
         m_more = nullptr;
         return;
     }
+    appendRows(std::move(rows));
+}
+
+void DataGridModel::fetchRest()
+{
+    if (!canFetchMore({}))
+        return;
+    m_fetching = true;
+    QList<QVariantList> rows = m_more(true);
+    m_fetching = false;
+    m_more = nullptr;
+    appendRows(std::move(rows));
+}
+
+void DataGridModel::appendRows(QList<QVariantList> rows)
+{
+    if (rows.isEmpty())
+        return;
     const int first = int(m_rows.rows.size());
     beginInsertRows({}, first, first + int(rows.size()) - 1);
     m_rows.rows.append(std::move(rows));
+    dropSums();
     endInsertRows();
 }
 
@@ -227,6 +364,7 @@ void DataGridModel::load(TRowSet rows, bool open, const QString& error)
     m_open = open;
     m_lastError = error;
     m_footerValues.clear();
+    dropSums();
     if (m_columns.isEmpty() || m_autoColumns) {
         QStringList current;
         for (const DataGridColumn& c : std::as_const(m_columns))
@@ -273,6 +411,7 @@ bool DataGridModel::setValue(int row, const QString& field, const QVariant& valu
     if (row < 0 || row >= m_rows.rows.size() || f < 0 || f >= m_rows.rows.at(row).size())
         return false;
     m_rows.rows[row][f] = value;
+    dropSums();
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
     return true;
 }
@@ -343,21 +482,37 @@ QString DataGridModel::footerValueText(int column) const
     case FooterKind::Sum: {
         // Summed in whole units of 0.0001 (one yuan of a 万元 amount), so that a long column of
         // amounts does not drift by the binary fractions of its doubles.
-        qint64 units = 0;
-        for (int r = 0; r < rowCount(); ++r) {
-            const QVariant v = value(r, column);
-            if (v.isNull())
-                continue;
-            bool ok = false;
-            const double d = v.toDouble(&ok);
-            if (ok)
-                units += WanToUnits(d);
+        auto cached = m_sums.constFind(column);
+        if (cached == m_sums.constEnd()) {
+            qint64 units = 0;
+            const int f = fieldOfColumn(column);
+            for (const QVariantList& row : m_rows.rows) {
+                if (f < 0 || f >= row.size())
+                    continue;
+                const QVariant& v = row.at(f);
+                if (v.isNull())
+                    continue;
+                bool ok = false;
+                const double d = v.toDouble(&ok);
+                if (ok)
+                    units += WanToUnits(d);
+            }
+            cached = m_sums.insert(column, units);
         }
-        const double sum = UnitsToWan(units);
+        const double sum = UnitsToWan(*cached);
         return c.FooterFormat.isEmpty() ? DataGridValueText(sum) : FormatFloat(c.FooterFormat, sum);
     }
     }
     return {};
+}
+
+QList<int> DataGridModel::sortedRows(int column, bool ascending) const
+{
+    QList<QVariant> values;
+    values.reserve(m_rows.rows.size());
+    for (int r = 0; r < rowCount(); ++r)
+        values.append(value(r, column));
+    return DataGridSortOrder(values, ascending);
 }
 
 bool DataGridModel::hasFooter() const
@@ -404,8 +559,7 @@ QVariant DataGridModel::headerData(int section, Qt::Orientation orientation, int
 // ---------------------------------------------------------------------------------------------
 // DataGridSortModel
 
-DataGridSortModel::DataGridSortModel(QObject* parent)
-    : QSortFilterProxyModel(parent), m_collator(QLocale(QLocale::Chinese, QLocale::China))
+DataGridSortModel::DataGridSortModel(QObject* parent) : QSortFilterProxyModel(parent), m_collator(listCollator())
 {
     setSortRole(DataGridModel::ValueRole);
     // Rows are sorted when a title asks for it, not again whenever the model changes.

@@ -105,11 +105,13 @@ public:
     // false, and nothing changed, when the model is not open or the row does not fit its fields.
     bool prependRow(const QVariantList& row);
     // For a list read a part at a time as it is scrolled: `more` gives the rows (of the loaded
-    // fields) that follow those loaded, none once every row is in; the views ask for them when
-    // their last row comes into view (canFetchMore, fetchMore). The next load ends it.
-    void setMoreRows(std::function<QList<QVariantList>()> more);
+    // fields) that follow those loaded, the next part or, with `rest`, every one left; none once
+    // every row is in. The views ask for a part when their last row comes into view
+    // (canFetchMore, fetchMore); fetchRest reads the rest at once. The next load ends it.
+    void setMoreRows(std::function<QList<QVariantList>(bool rest)> more);
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
+    void fetchRest();
     void clear();                                   // no rows, not open
     bool isOpen() const { return m_open; }          // the last load succeeded
     QString lastError() const { return m_lastError; }
@@ -134,6 +136,9 @@ public:
     // Footer values by field, for a list that loads only some of its rows and is given the
     // count and sums of all of them; they stand for the loaded rows' own until the next load.
     void setFooterValues(const QHash<QString, QVariant>& byField) { m_footerValues = byField; }
+    // The order of the loaded rows that a title sort on `column` gives (DataGridSortModel's):
+    // the model's row numbers, in the order shown.
+    QList<int> sortedRows(int column, bool ascending) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -155,9 +160,19 @@ private:
     bool m_open = false;
     QString m_lastError;
     QHash<QString, QVariant> m_footerValues;
-    std::function<QList<QVariantList>()> m_more;
+    void appendRows(QList<QVariantList> rows);
+    void dropSums() const { m_sums.clear(); }
+
+    std::function<QList<QVariantList>(bool rest)> m_more;
     bool m_fetching = false;
+    // Each summed column's sum of the loaded rows in units of 0.0001, worked out when first
+    // asked: the footer is painted far more often than the rows change.
+    mutable QHash<int, qint64> m_sums;
 };
+
+// The order a title sort gives the values (their positions in `values`): stable, ascending or
+// descending by DataGridCompareValues under the lists' collator, as DataGridSortModel sorts.
+QList<int> DataGridSortOrder(const QList<QVariant>& values, bool ascending);
 
 // Title-click sorting of a DataGridModel: sorts by the fields' values (not their shown texts)
 // with DataGridCompareValues under a Chinese collator; a sort is stable, so rows with equal

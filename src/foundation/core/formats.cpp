@@ -264,6 +264,12 @@ qint64 WanToUnits(double wan)
         return most;
     if (units <= -9.2e18)
         return -most;
+    // An amount of whole units, as every stored amount of four places is, is the unit nearest
+    // to it; going through its text costs more than the rest of adding up a long list. Only an
+    // amount near a half unit needs the text's rounding.
+    const double nearest = std::round(units);
+    if (std::abs(units) < 1.0e15 && std::abs(units - nearest) < 1.0e-6)
+        return qint64(nearest);
     return RoundedText(units, 0).toLongLong();
 }
 

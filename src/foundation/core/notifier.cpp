@@ -50,6 +50,12 @@ void TNotifier::SetDisplayShown(bool shown)
     Q_EMIT displayShownChanged(shown);
 }
 
+void TNotifier::LotsChanged(int pubId, const QObject* source)
+{
+    if (pubId >= 0)
+        Q_EMIT lotsChanged(pubId, source);
+}
+
 void TNotifier::RequestPubShowClose()
 {
     PubShowCloseReq = true;

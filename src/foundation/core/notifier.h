@@ -21,6 +21,11 @@ public:
     // The display opened or closed: keeps `ShowWindowOpen`.
     void SetDisplayShown(bool shown);
 
+    // Lots of announcement `pubId` were added, edited, deleted, moved, imported or changed their
+    // status. Every page that shows that announcement's lots reads them again, except `source`,
+    // the page that made the change and has shown it already.
+    void LotsChanged(int pubId, const QObject* source = nullptr);
+
     // The announcement changed on the live page; an open push panel of the old one closes:
     // sets `PubShowCloseReq`.
     void RequestPubShowClose();
@@ -31,6 +36,7 @@ Q_SIGNALS:
     void displayCloseRequested();
     void displayShownChanged(bool shown);
     void pubShowCloseRequested();
+    void lotsChanged(int pubId, const QObject* source);
     // A hand-off file of DisplayWork/ was renamed into place (after both files of an update): a
     // display of this process applies it now instead of at its next poll.
     void handoffWritten();

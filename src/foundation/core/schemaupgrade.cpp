@@ -3,6 +3,7 @@
 #include "schema.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -127,105 +128,6 @@ int createOrder(const QString& type)
     return 3;   // triggers last: nothing the upgrade itself writes may fire them
 }
 
-} // namespace
-
-Status UpgradeSchema(const QSqlDatabase& db, QStringList* created)
-{
-    if (created)
-        created->clear();
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master")))
-        return Fail(q.lastError().text());
-    QSet<QString> present;
-    while (q.next())
-        present.insert(q.value(0).toString());
-    q.finish();
-
-    const Result<QList<TSchemaObject>> wanted = scriptObjects();
-    if (!wanted)
-        return Fail(wanted.error());
-    QList<TSchemaObject> missing;
-    for (const TSchemaObject& o : *wanted)
-        if (!present.contains(o.name.toLower()))
-            missing.append(o);
-    if (missing.isEmpty())
-        return {};
-    std::stable_sort(missing.begin(), missing.end(), [](const TSchemaObject& a, const TSchemaObject& b) {
-        return createOrder(a.type) < createOrder(b.type);
-    });
-
-    // A derived table is filled again whenever it or one of its triggers is new: without its
-    // triggers it may have missed writes.
-    QList<const TDerived*> refill;
-    for (const TDerived& d : derivedTables) {
-        const QString table = QString::fromLatin1(d.table);
-        const bool sourceThere = present.contains(QString::fromLatin1(d.source).toLower());
-        for (const TSchemaObject& o : missing) {
-            if (o.name.compare(table, Qt::CaseInsensitive) == 0
-                || (o.type == QLatin1String("trigger") && o.table.compare(QString::fromLatin1(d.source),
-                                                                            Qt::CaseInsensitive) == 0)) {
-                if (sourceThere)
-                    refill.append(&d);
-                break;
-            }
-        }
-    }
-
-    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        return Fail(q.lastError().text());
-    auto rollback = [&](const QString& why) -> Status {
-        QSqlQuery r(db);
-        r.exec(QStringLiteral("ROLLBACK"));
-        return Fail(why);
-    };
-    QStringList names;
-    bool filled = false;
-    for (const TSchemaObject& o : missing) {
-        // The tables a virtual table keeps its data in came with it.
-        if (present.contains(o.name.toLower()))
-            continue;
-        if (!filled && createOrder(o.type) > 0) {
-            for (const TDerived* d : refill) {
-                if (!q.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(d->table))
-                    || !q.exec(QString::fromLatin1(d->fill)))
-                    return rollback(q.lastError().text());
-            }
-            filled = true;
-        }
-        if (!q.exec(o.sql))
-            return rollback(QStringLiteral("%1: %2").arg(o.name, q.lastError().text()));
-        names.append(o.name);
-        if (isVirtualTable(o.sql)) {
-            if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master")))
-                return rollback(q.lastError().text());
-            while (q.next())
-                present.insert(q.value(0).toString());
-            q.finish();
-        }
-    }
-    if (!filled) {
-        for (const TDerived* d : refill)
-            if (!q.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(d->table))
-                || !q.exec(QString::fromLatin1(d->fill)))
-                return rollback(q.lastError().text());
-    }
-    if (!q.exec(QStringLiteral("COMMIT")))
-        return rollback(q.lastError().text());
-    if (created)
-        *created = names;
-    return {};
-}
-
-namespace {
-
-// The tables every database of this program has had since its first release: a file without
-// one of them is not a backup of ours, whatever else it holds.
-const char* const firstTables[] = {
-    "TPara", "TCastRate", "TExdPara", "TExdParaDetail", "TCalcField", "TWordModel", "TFaceModel", "THP",
-    "TWHBL", "TCustprovince", "TCustcity", "TEmployee", "TBuy", "TBuyLinker", "TPubMain", "TPubModel",
-    "TRes", "TResPara", "TResFJ", "TResHP", "TRegisterMain", "TRegisterResDetail", "TRegisterUnionDetail",
-    "TSaleDetailed", "TSaleSuccess", "TShowContent"};
-
 // SQLite's blanks between tokens. U+00A0 and the other Unicode spaces are not among them: to
 // SQLite they are part of a name.
 bool isSqlBlank(QChar c)
@@ -289,6 +191,119 @@ QStringList sqlTokens(const QString& sql)
         }
     }
     return tokens;
+}
+
+} // namespace
+
+Status UpgradeSchema(const QSqlDatabase& db, QStringList* created)
+{
+    if (created)
+        created->clear();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master")))
+        return Fail(q.lastError().text());
+    QSet<QString> present;
+    while (q.next())
+        present.insert(q.value(0).toString());
+    q.finish();
+
+    const Result<QList<TSchemaObject>> wanted = scriptObjects();
+    if (!wanted)
+        return Fail(wanted.error());
+    QList<TSchemaObject> missing;
+    for (const TSchemaObject& o : *wanted)
+        if (!present.contains(o.name.toLower()))
+            missing.append(o);
+    if (missing.isEmpty())
+        return {};
+    std::stable_sort(missing.begin(), missing.end(), [](const TSchemaObject& a, const TSchemaObject& b) {
+        return createOrder(a.type) < createOrder(b.type);
+    });
+
+    // A derived table is filled again whenever it or one of the triggers that write it is new:
+    // without them it may have missed writes.
+    QList<const TDerived*> refill;
+    for (const TDerived& d : derivedTables) {
+        const QString table = QString::fromLatin1(d.table);
+        const bool sourceThere = present.contains(QString::fromLatin1(d.source).toLower());
+        for (const TSchemaObject& o : missing) {
+            if (o.name.compare(table, Qt::CaseInsensitive) == 0
+                || (o.type == QLatin1String("trigger")
+                    && o.table.compare(QString::fromLatin1(d.source), Qt::CaseInsensitive) == 0
+                    && sqlTokens(o.sql).contains(table, Qt::CaseInsensitive))) {
+                if (sourceThere)
+                    refill.append(&d);
+                break;
+            }
+        }
+    }
+
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return Fail(q.lastError().text());
+    auto rollback = [&](const QString& why) -> Status {
+        QSqlQuery r(db);
+        r.exec(QStringLiteral("ROLLBACK"));
+        return Fail(why);
+    };
+    QStringList names;
+    bool filled = false;
+    for (const TSchemaObject& o : missing) {
+        // The tables a virtual table keeps its data in came with it.
+        if (present.contains(o.name.toLower()))
+            continue;
+        if (!filled && createOrder(o.type) > 0) {
+            for (const TDerived* d : refill) {
+                if (!q.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(d->table))
+                    || !q.exec(QString::fromLatin1(d->fill)))
+                    return rollback(q.lastError().text());
+            }
+            filled = true;
+        }
+        if (!q.exec(o.sql))
+            return rollback(QStringLiteral("%1: %2").arg(o.name, q.lastError().text()));
+        names.append(o.name);
+        if (isVirtualTable(o.sql)) {
+            if (!q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master")))
+                return rollback(q.lastError().text());
+            while (q.next())
+                present.insert(q.value(0).toString());
+            q.finish();
+        }
+    }
+    if (!filled) {
+        for (const TDerived* d : refill)
+            if (!q.exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(d->table))
+                || !q.exec(QString::fromLatin1(d->fill)))
+                return rollback(q.lastError().text());
+    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return rollback(q.lastError().text());
+    if (created)
+        *created = names;
+    return {};
+}
+
+namespace {
+
+// The tables every database of this program has had since its first release: a file without
+// one of them is not a backup of ours, whatever else it holds.
+const char* const firstTables[] = {
+    "TPara", "TCastRate", "TExdPara", "TExdParaDetail", "TCalcField", "TWordModel", "TFaceModel", "THP",
+    "TWHBL", "TCustprovince", "TCustcity", "TEmployee", "TBuy", "TBuyLinker", "TPubMain", "TPubModel",
+    "TRes", "TResPara", "TResFJ", "TResHP", "TRegisterMain", "TRegisterResDetail", "TRegisterUnionDetail",
+    "TSaleDetailed", "TSaleSuccess", "TShowContent"};
+
+// True when a table's definition numbers its rows by "ID INTEGER PRIMARY KEY", as the schema
+// script spells it (a definition passes only as the script or an earlier release wrote it). The
+// tables FTS5 keeps the parties' index in spell it "id": their numbers are the index's own.
+bool hasIdKey(const QStringList& tokens)
+{
+    static const QStringList key{QStringLiteral("ID"), QStringLiteral("INTEGER"), QStringLiteral("PRIMARY"),
+                                 QStringLiteral("KEY")};
+    for (qsizetype i = 0; i + key.size() <= tokens.size(); ++i)
+        if (tokens.mid(i, key.size()) == key)
+            return true;
+    return false;
 }
 
 QString withArticle(const QString& type)
@@ -446,6 +461,7 @@ QString SchemaShapeProblem(sqlite3* handle)
     QSet<QString> tables;
     QHash<QString, QStringList> autoIndexesWanted;   // lower-case table -> its form's autoindexes
     QSet<QString> autoIncrementTables;
+    QSet<QString> idTables;   // numbered by an "ID INTEGER PRIMARY KEY", by SQLite or by the program
     QHash<QString, QStringList> autoIndexesFound;
     for (const QStringList& r : *present) {
         const QString& type = r.at(0);
@@ -492,6 +508,8 @@ QString SchemaShapeProblem(sqlite3* handle)
             autoIndexesWanted.insert(name.toLower(), match->autoIndexes);
             if (tokens.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive))
                 autoIncrementTables.insert(name.toLower());
+            if (hasIdKey(tokens))
+                idTables.insert(name.toLower());
         }
     }
     for (auto it = autoIndexesFound.begin(); it != autoIndexesFound.end(); ++it) {
@@ -503,9 +521,9 @@ QString SchemaShapeProblem(sqlite3* handle)
         if (!it->isEmpty() && !autoIndexesFound.contains(it.key()))
             return QStringLiteral("table %1 lacks the index %2").arg(it.key(), it->first());
 
-    // IDs are never reused, so a sequence runs ahead of its table's rows; one near the end of
-    // the range would make every new row of its table fail, or hand out IDs the program cannot
-    // hold. A sound database stays far below the ceiling.
+    // IDs are never reused, so a sequence runs ahead of its table's rows. The program must be
+    // able to go on from what it restores: a sequence or an ID near the end of the IDs it holds
+    // would have its table refuse new rows soon after. A sound database stays far below that.
     if (!autoIncrementTables.isEmpty()) {
         const Result<QList<QStringList>> hasSequence =
             selectText(handle, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'sqlite_sequence'");
@@ -521,18 +539,20 @@ QString SchemaShapeProblem(sqlite3* handle)
                     return QStringLiteral("a sequence for a table the program does not number: %1").arg(s.at(0));
                 bool ok = false;
                 const qint64 seq = s.at(2).toLongLong(&ok);
-                if (s.at(1) != QLatin1String("integer") || !ok || seq < 0 || seq > MaxStoredId)
-                    return QStringLiteral("the sequence of %1 stands at %2").arg(s.at(0), s.at(2));
+                if (s.at(1) != QLatin1String("integer") || !ok || seq < 0 || seq > MaxRestoredId)
+                    return QStringLiteral("the sequence of %1 stands at %2, beyond %3")
+                        .arg(s.at(0), s.at(2))
+                        .arg(MaxRestoredId);
             }
         }
-        for (const QString& t : std::as_const(autoIncrementTables)) {
-            const QByteArray sql = QStringLiteral("SELECT ifnull(max(rowid), 0) FROM \"%1\"").arg(t).toUtf8();
-            const Result<QList<QStringList>> top = selectText(handle, sql.constData());
-            if (!top)
-                return top.error();
-            if (top->value(0).value(0).toLongLong() > MaxStoredId)
-                return QStringLiteral("table %1 holds the ID %2").arg(t, top->value(0).value(0));
-        }
+    }
+    for (const QString& t : std::as_const(idTables)) {
+        const QByteArray sql = QStringLiteral("SELECT ifnull(max(rowid), 0) FROM \"%1\"").arg(t).toUtf8();
+        const Result<QList<QStringList>> top = selectText(handle, sql.constData());
+        if (!top)
+            return top.error();
+        if (top->value(0).value(0).toLongLong() > MaxRestoredId)
+            return QStringLiteral("table %1 holds the ID %2, beyond %3").arg(t, top->value(0).value(0)).arg(MaxRestoredId);
     }
     for (const char* t : firstTables)
         if (!tables.contains(QString::fromLatin1(t).toLower()))
@@ -548,8 +568,8 @@ Status RebuildSearchIndex(sqlite3* handle)
         return Fail(present.error());
     if (present->value(0).value(0) == QLatin1String("0"))
         return {};
-    // The program's definition, and the format the FTS5 module of this SQLite writes, read from
-    // an index it has just made.
+    // The program's definition, the format the FTS5 module of this SQLite writes and the tables
+    // it keeps the index in, read from an index it has just made.
     Result<SqliteHandle> mem = scratchSchema();
     if (!mem)
         return Fail(mem.error());
@@ -558,6 +578,10 @@ Status RebuildSearchIndex(sqlite3* handle)
                     "(SELECT v FROM TBuySearch_config WHERE k = 'version')");
     if (!made)
         return Fail(made.error());
+    const Result<QList<QStringList>> shadows = selectText(
+        mem->get(), "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'TBuySearch\\_%' ESCAPE '\\'");
+    if (!shadows)
+        return Fail(shadows.error());
     const TDerived* search = std::find_if(std::begin(derivedTables), std::end(derivedTables), [](const TDerived& d) {
         return qstrcmp(d.table, "TBuySearch") == 0;
     });
@@ -568,30 +592,51 @@ Status RebuildSearchIndex(sqlite3* handle)
     int defensive = 0;
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, -1, &defensive);
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
-    const QList<QByteArray> statements{
-        "SAVEPOINT search_index",
-        "DELETE FROM TBuySearch_config",
-        "INSERT INTO TBuySearch_config (k, v) VALUES ('version', " + QByteArray::number(made->value(0).value(1).toLongLong())
-            + ")",
-        "DROP TABLE TBuySearch",
-        made->value(0).value(0).toUtf8(),
-        search->fill,
-        "RELEASE search_index",
-    };
     QString error;
-    bool rebuilt = true;
-    for (const QByteArray& sql : statements) {
-        if (!execSql(handle, sql, &error)) {
-            rebuilt = false;
-            break;
-        }
+    auto run = [&](const QList<QByteArray>& statements) {
+        for (const QByteArray& sql : statements)
+            if (!execSql(handle, sql, &error))
+                return false;
+        return true;
+    };
+    bool rebuilt = run({"SAVEPOINT search_index", "DELETE FROM TBuySearch_config",
+                        "INSERT INTO TBuySearch_config (k, v) VALUES ('version', "
+                            + QByteArray::number(made->value(0).value(1).toLongLong()) + ")"});
+    if (rebuilt && !run({"DROP TABLE TBuySearch"})) {
+        // FTS5 reads the index's structure as it opens it, and the drop opens it: with that record
+        // damaged or the index's rows gone it cannot be dropped. Its own tables and its row in the
+        // schema are then taken out directly (nothing else refers to them) and the schema is read
+        // again; the file is the staged copy that no other connection sees.
+        const QString dropError = error;
+        QList<QByteArray> remove;
+        for (const QStringList& shadow : *shadows)
+            remove << QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(shadow.value(0)).toUtf8();
+        remove << "PRAGMA writable_schema = ON" << "DELETE FROM sqlite_master WHERE type = 'table' AND name = 'TBuySearch'"
+               << "PRAGMA writable_schema = RESET";
+        rebuilt = run(remove);
+        if (!rebuilt)
+            error = QStringLiteral("%1; removing it: %2").arg(dropError, error);
     }
+    if (rebuilt)
+        rebuilt = run({made->value(0).value(0).toUtf8(), search->fill, "RELEASE search_index"});
     if (!rebuilt) {
         QString ignored;
         execSql(handle, "ROLLBACK TO search_index; RELEASE search_index", &ignored);
+        // The schema as the rollback left it, should the index's row have been taken out.
+        execSql(handle, "PRAGMA writable_schema = RESET", &ignored);
     }
     sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, defensive, nullptr);
     if (!rebuilt)
         return Fail(QStringLiteral("search index: %1").arg(error));
     return {};
+}
+
+QString IdLimitCause(const QString& error)
+{
+    // The words the schema's ID-limit triggers raise, followed by the table.
+    static const QRegularExpression raised(QStringLiteral("记录编号已用尽（上限 %1）：(\\w+)").arg(MaxStoredId));
+    const QRegularExpressionMatch m = raised.match(error);
+    if (!m.hasMatch())
+        return {};
+    return QStringLiteral("表 %1 的记录编号已用尽（上限 %2），不能再存储新的记录。").arg(m.captured(1)).arg(MaxStoredId);
 }

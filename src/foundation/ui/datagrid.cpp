@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -217,7 +218,17 @@ namespace {
 
 class DataGridView : public QTableView {
 public:
-    explicit DataGridView(DataGrid* grid) : QTableView(grid), m_grid(grid) {}
+    explicit DataGridView(DataGrid* grid) : QTableView(grid), m_grid(grid)
+    {
+        // Which moves of the bar are steps: its arrows, its groove and the wheel over it. Its
+        // handle dragged is not, nor a jump to its end.
+        connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, [this](int action) {
+            m_barStep = action != QAbstractSlider::SliderToMaximum &&
+                        !(action == QAbstractSlider::SliderMove && verticalScrollBar()->isSliderDown());
+            if (m_barStep)
+                QMetaObject::invokeMethod(this, [this] { m_barStep = false; }, Qt::QueuedConnection);
+        });
+    }
 
     QStyleOptionViewItem itemOption() const
     {
@@ -234,11 +245,57 @@ protected:
             e->accept();
             return;
         }
+        // Ctrl+End goes to the list's last row, not to the last one read so far.
+        if (e->key() == Qt::Key_End && (e->modifiers() & Qt::ControlModifier))
+            readRest();
+        const QScopedValueRollback stepping(m_stepping, true);
         QTableView::keyPressEvent(e);
     }
 
+    void wheelEvent(QWheelEvent* e) override
+    {
+        const QScopedValueRollback stepping(m_stepping, true);
+        QTableView::wheelEvent(e);
+    }
+
+    // The view moving the bar itself, to bring a row into view or for a new range, is a step too.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override
+    {
+        const QScopedValueRollback stepping(m_stepping, true);
+        QTableView::scrollTo(index, hint);
+    }
+
+    void updateGeometries() override
+    {
+        const QScopedValueRollback stepping(m_stepping, true);
+        QTableView::updateGeometries();
+    }
+
+    // A list that reads its rows as it is scrolled reads the next part when a step brings its
+    // end into view; its bar dragged or set to the end brings the list's own end.
+    void verticalScrollbarValueChanged(int value) override
+    {
+        QScrollBar* bar = verticalScrollBar();
+        if (value == bar->maximum() && !m_stepping && !m_barStep && model() && model()->canFetchMore({})) {
+            readRest();
+            bar->setValue(bar->maximum());
+            if (bar->value() != value)
+                return;   // handled as the bar moved on
+        }
+        QTableView::verticalScrollbarValueChanged(value);
+    }
+
 private:
+    void readRest()
+    {
+        m_grid->readRest();
+        // The bar's range follows the new rows now, not at the next layout.
+        updateGeometries();
+    }
+
     DataGrid* m_grid;
+    bool m_stepping = false;
+    bool m_barStep = false;
 };
 
 } // namespace
@@ -362,9 +419,9 @@ DataGrid::DataGrid(QWidget* parent) : QFrame(parent)
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::applyColumnLayout);
     connect(m_model, &DataGridModel::loaded, this, &DataGrid::onLoaded);
     // Rows a list reads on as it is scrolled may hold wider values than those it was fitted to.
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] {
-        if (!m_loading)
-            refitColumns();
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        if (!m_inLoad)
+            valuesChanged(first, last - first + 1);
     });
     connect(m_header, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(m_header, &QHeaderView::sectionResized, m_footer, qOverload<>(&QWidget::update));
@@ -487,7 +544,10 @@ void DataGrid::applyColumnLayout()
         m_view->setColumnHidden(i, !column(i).Visible);
         m_header->resizeSection(i, DesignWidth(column(i).Width, m_view->font()));
     }
-    refitColumns();
+    // New columns are mostly followed by their rows (a count, a list read anew): measuring the
+    // rows still there for them would be measuring them for nothing.
+    m_needsValid = false;
+    fitSoon();
     m_header->updateGeometry();
     m_header->viewport()->update();
     updateFooter();
@@ -540,16 +600,37 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 
 void DataGrid::measureNeeds()
 {
-    m_needs.clear();
+    m_needs = QList<Need>(columnCount());
     m_needsValid = true;
-    const QFontMetrics fm(m_view->font());
     const QStyleOptionViewItem option = static_cast<DataGridView*>(m_view)->itemOption();
-    const int footerPad = 7;   // the footer's margins beside its text
+    for (int c = 0; c < columnCount(); ++c) {
+        Need& need = m_needs[c];
+        const DataGridColumn& col = column(c);
+        need.number = !col.DisplayFormat.isEmpty();
+        if (m_view->isColumnHidden(c))
+            continue;
+        need.pad = m_delegate->sideRoom(m_sort->index(0, c), option, rowHeight());
+        // Every text of a code is as likely to be shown as any other.
+        if (col.isCodeColumn()) {
+            const QFontMetrics fm(m_view->font());
+            for (const QString& text : col.PickList)
+                need.values = std::max(need.values, fm.horizontalAdvance(text) + need.pad);
+        }
+    }
+    measureRows(0, rowCount());
+    measureFooters();
+}
+
+void DataGrid::measureRows(int first, int count)
+{
     // Formatting and measuring every cell of a season's list would slow every load down, so
     // each column measures only the texts that can be its widest: the largest and the smallest
-    // number, one date (they are all as wide), every text of a code, and the two longest
-    // texts by a count of characters in which a Chinese one counts twice.
-    const int rows = std::min(m_model->rowCount(), 5000);
+    // number, one date (they are all as wide), and the two longest texts by a count of
+    // characters in which a Chinese one counts twice. Rows read in later are measured as they
+    // come, and widen what the rows before them needed.
+    const QFontMetrics fm(m_view->font());
+    const TRowSet& rows = m_model->rowSet();
+    const int last = std::min(first + count, int(rows.rows.size()));
     const auto estimate = [](const QString& text) {
         int n = int(text.size());
         for (QChar ch : text)
@@ -557,69 +638,77 @@ void DataGrid::measureNeeds()
                 ++n;
         return n;
     };
-    for (int c = 0; c < columnCount(); ++c) {
-        Need need;
+    for (int c = 0; c < columnCount() && c < m_needs.size(); ++c) {
         const DataGridColumn& col = column(c);
-        if (m_view->isColumnHidden(c) || rows == 0) {
-            const QString footer = footerValueText(c);
-            if (!footer.isEmpty())
-                need.need = fm.horizontalAdvance(footer) + footerPad;
-            need.number = !col.DisplayFormat.isEmpty();
-            m_needs.append(need);
+        const int f = m_model->fieldOfColumn(c);
+        if (m_view->isColumnHidden(c) || col.isCodeColumn() || f < 0)
             continue;
-        }
-        need.number = !col.DisplayFormat.isEmpty();
-        QStringList candidates;
-        if (col.isCodeColumn()) {
-            candidates = col.PickList;
-        } else {
-            int largest = -1, smallest = -1, longest = -1, second = -1, firstShown = -1;
-            double largestValue = 0, smallestValue = 0;
-            int longestLength = -1, secondLength = -1;
-            for (int r = 0; r < rows; ++r) {
-                const QVariant v = m_model->value(r, c);
-                if (v.isNull())
-                    continue;
-                if (firstShown < 0)
-                    firstShown = r;
-                if (DataGridIsNumber(v)) {
-                    need.number = true;
-                    const double d = v.toDouble();
-                    if (largest < 0 || d > largestValue) {
-                        largest = r;
-                        largestValue = d;
-                    }
-                    if (smallest < 0 || d < smallestValue) {
-                        smallest = r;
-                        smallestValue = d;
-                    }
-                } else if (col.DisplayFormat.isEmpty()) {
-                    const int length = estimate(v.toString());
-                    if (length > longestLength) {
-                        second = std::exchange(longest, r);
-                        secondLength = std::exchange(longestLength, length);
-                    } else if (length > secondLength) {
-                        second = r;
-                        secondLength = length;
-                    }
+        Need& need = m_needs[c];
+        int largest = -1, smallest = -1, longest = -1, second = -1, firstShown = -1;
+        double largestValue = 0, smallestValue = 0;
+        int longestLength = -1, secondLength = -1;
+        for (int r = first; r < last; ++r) {
+            const QVariantList& row = rows.rows.at(r);
+            if (f >= row.size())
+                continue;
+            const QVariant& v = row.at(f);
+            if (v.isNull())
+                continue;
+            if (firstShown < 0)
+                firstShown = r;
+            if (DataGridIsNumber(v)) {
+                need.number = true;
+                const double d = v.toDouble();
+                if (largest < 0 || d > largestValue) {
+                    largest = r;
+                    largestValue = d;
+                }
+                if (smallest < 0 || d < smallestValue) {
+                    smallest = r;
+                    smallestValue = d;
+                }
+            } else if (col.DisplayFormat.isEmpty()) {
+                const int length = estimate(v.toString());
+                if (length > longestLength) {
+                    second = std::exchange(longest, r);
+                    secondLength = std::exchange(longestLength, length);
+                } else if (length > secondLength) {
+                    second = r;
+                    secondLength = length;
                 }
             }
-            for (int r : {largest, smallest, longest, second})
-                if (r >= 0)
-                    candidates.append(m_model->displayText(r, c));
-            // A date shown by a pattern is as wide in every row.
-            if (!col.DisplayFormat.isEmpty() && firstShown >= 0)
-                candidates.append(m_model->displayText(firstShown, c));
         }
-        const int cellPad = m_delegate->sideRoom(m_sort->index(0, c), option, rowHeight());
-        need.pad = cellPad;
-        for (const QString& text : std::as_const(candidates))
-            need.need = std::max(need.need, fm.horizontalAdvance(text) + cellPad);
-        const QString footer = footerValueText(c);
-        if (!footer.isEmpty())
-            need.need = std::max(need.need, fm.horizontalAdvance(footer) + footerPad);
-        m_needs.append(need);
+        QList<int> candidates{largest, smallest, longest, second};
+        // A date shown by a pattern is as wide in every row.
+        if (!col.DisplayFormat.isEmpty())
+            candidates.append(firstShown);
+        for (int r : std::as_const(candidates))
+            if (r >= 0)
+                need.values = std::max(need.values, fm.horizontalAdvance(m_model->displayText(r, c)) + need.pad);
     }
+}
+
+void DataGrid::measureFooters()
+{
+    const QFontMetrics fm(m_view->font());
+    const int footerPad = 7;   // the footer's margins beside its text
+    for (int c = 0; c < columnCount() && c < m_needs.size(); ++c) {
+        const QString footer = footerValueText(c);
+        m_needs[c].footer = footer.isEmpty() ? 0 : fm.horizontalAdvance(footer) + footerPad;
+    }
+}
+
+void DataGrid::valuesChanged(int first, int count)
+{
+    // Fitted lists take the new values' widths into those they measured; others measure
+    // again once they are fitted.
+    if (!m_fit || userSized() || !m_needsValid) {
+        m_needsValid = false;
+    } else {
+        measureRows(first, count);
+        measureFooters();
+    }
+    fitColumns();
 }
 
 void DataGrid::refitColumns()
@@ -628,10 +717,22 @@ void DataGrid::refitColumns()
     fitColumns();
 }
 
+void DataGrid::fitSoon()
+{
+    if (!m_fit || m_fitPending)
+        return;
+    m_fitPending = true;
+    QMetaObject::invokeMethod(this, [this] {
+        if (m_fitPending)
+            fitColumns();
+    }, Qt::QueuedConnection);
+}
+
 void DataGrid::fitColumns()
 {
     if (!m_fit || userSized() || m_inLoad || columnCount() == 0)
         return;
+    m_fitPending = false;
     const QFont font = m_view->font();
     const QFontMetrics fm(font);
     // A title wraps down to two characters a line. A name keeps eight characters before its
@@ -642,6 +743,49 @@ void DataGrid::fitColumns()
     const int nameText = fm.horizontalAdvance(QStringLiteral("成交单价成交单价") + QChar(0x2026));
     const int codeTextFloor = fm.horizontalAdvance(QStringLiteral("成交单价")) + 14;
     const int codeTextLastFloor = fm.horizontalAdvance(QStringLiteral("已成交")) + 14;
+    // The header's own minimum would widen the narrowest columns again.
+    if (m_header->minimumSectionSize() > titleFloor)
+        m_header->setMinimumSectionSize(titleFloor);
+    // An empty list has no values to fit its columns to: were its names to give way as in a
+    // list with rows, a code column would keep its width beside a name squeezed to two
+    // characters. It keeps its designed widths, all of them narrowed alike where the list is
+    // narrower than they are: there is nothing to scroll sideways to.
+    if (rowCount() == 0) {
+        QList<int> widths(columnCount(), 0);
+        for (int c = 0; c < columnCount(); ++c)
+            if (!m_view->isColumnHidden(c))
+                widths[c] = DesignWidth(column(c).Width, font);
+        // Narrowed in proportion, those that reach two characters of a title staying there.
+        const int room = m_view->viewport()->width();
+        QList<bool> atFloor(columnCount(), false);
+        for (int round = 0; round < columnCount(); ++round) {
+            int floors = 0, others = 0;
+            for (int c = 0; c < columnCount(); ++c)
+                (atFloor.at(c) ? floors : others) += widths.at(c);
+            if (floors + others <= room || others == 0)
+                break;
+            const double scale = std::max(0.0, double(room - floors) / others);
+            bool settled = true;
+            for (int c = 0; c < columnCount(); ++c) {
+                if (atFloor.at(c) || widths.at(c) == 0)
+                    continue;
+                widths[c] = int(widths.at(c) * scale);
+                if (widths.at(c) <= titleFloor) {
+                    widths[c] = titleFloor;
+                    atFloor[c] = true;
+                    settled = false;
+                }
+            }
+            if (settled)
+                break;
+        }
+        for (int c = 0; c < columnCount(); ++c)
+            if (!m_view->isColumnHidden(c))
+                m_header->resizeSection(c, widths.at(c));
+        m_header->updateGeometry();
+        placeScrollBar();
+        return;
+    }
     if (!m_needsValid)
         measureNeeds();
 
@@ -660,16 +804,17 @@ void DataGrid::fitColumns()
             continue;
         const DataGridColumn& col = column(c);
         const Need& need = m_needs.at(c);
+        const int wants = need.need();
         // Numbers, dates and codes are never cut.
         const bool yields = !need.number && col.Elide != Qt::ElideMiddle;
-        Fit f{c, yields, std::max(titleFloor, need.need), std::max(titleFloor, need.need), 0, need.need};
+        Fit f{c, yields, std::max(titleFloor, wants), std::max(titleFloor, wants), 0, wants};
         if (yields && (col.isCodeColumn() || col.Repeated)) {
             // A state or unit shown for a code ("已成交", "万元") stays whole; a long one (the
             // lot types' long names) may be cut, and so may a text shown whole elsewhere.
-            f.floor = std::max(titleFloor, std::min(need.need, codeTextFloor));
-            f.lastFloor = std::max(titleFloor, std::min(need.need, codeTextLastFloor));
+            f.floor = std::max(titleFloor, std::min(wants, codeTextFloor));
+            f.lastFloor = std::max(titleFloor, std::min(wants, codeTextLastFloor));
         } else if (yields) {
-            f.floor = f.lastFloor = std::max(titleFloor, std::min(need.need, nameText + need.pad));
+            f.floor = f.lastFloor = std::max(titleFloor, std::min(wants, nameText + need.pad));
         }
         f.width = std::max(DesignWidth(col.Width, font), f.floor);
         total += f.width;
@@ -724,9 +869,6 @@ void DataGrid::fitColumns()
         fits.last().width += room - total;
     }
 
-    // The header's own minimum would widen the narrowest columns again.
-    if (m_header->minimumSectionSize() > titleFloor)
-        m_header->setMinimumSectionSize(titleFloor);
     for (const Fit& f : fits)
         if (m_header->sectionSize(f.index) != f.width)
             m_header->resizeSection(f.index, f.width);
@@ -771,9 +913,13 @@ bool DataGrid::PrependRow(const QVariantList& row, const TRowSet& all)
     if (!added)
         return SetRows(all);
     updateFooter();
-    refitColumns();
     Q_EMIT rowChanged(currentRow());
     return true;
+}
+
+void DataGrid::readRest()
+{
+    m_model->fetchRest();
 }
 
 void DataGrid::LoadRows(const QStringList& fields, const QList<QVariantList>& rows)
@@ -860,9 +1006,12 @@ QVariant DataGrid::value(int row, const QString& field) const
 
 bool DataGrid::setValue(int row, const QString& field, const QVariant& value)
 {
-    const bool set = m_model->setValue(sourceRow(row), field, value);
-    if (set)
-        refitColumns();
+    const int record = sourceRow(row);
+    const bool set = m_model->setValue(record, field, value);
+    if (set) {
+        valuesChanged(record, 1);
+        m_footer->update();
+    }
     return set;
 }
 
@@ -897,7 +1046,7 @@ void DataGrid::setFooterValues(const QHash<QString, QVariant>& byField)
 {
     m_model->setFooterValues(byField);
     updateFooter();
-    refitColumns();
+    valuesChanged(0, 0);
 }
 
 bool DataGrid::hasFooter() const

@@ -26,6 +26,7 @@
 #include <QHeaderView>
 #include <QTableView>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 
 class DataGridDelegate;
@@ -125,7 +126,9 @@ public:
     //     still does not fit scrolls sideways. Room left over widens the text columns up to
     //     their widest value, then the last column. A column the user drags ends the
     //     fitting until the columns change. A fitted list that gets smaller keeps its current
-    //     row in view; one too short for a row and its scroll bar leaves the bar out.
+    //     row in view; one too short for a row and its scroll bar leaves the bar out. Rows read
+    //     in later are measured as they come. An empty list keeps its designed widths, narrowed
+    //     alike where it is narrower than they are.
     void setFitToWidth(bool on);
     bool fitToWidth() const { return m_fit; }
     // The width a printed list gives the column: the designed width (or the one the user
@@ -143,6 +146,9 @@ public:
     // first; a sorted grid, a closed one, or one that did not hold the rest of `all`, is loaded
     // again whole from it instead.
     bool PrependRow(const QVariantList& row, const TRowSet& all);
+    // A list that reads its rows as it is scrolled (DataGridModel::setMoreRows) reads every row
+    // still to come; Ctrl+End and the scroll bar dragged to its end do so.
+    void readRest();
     // Rows computed in code instead of read from the database.
     void LoadRows(const QStringList& fields, const QList<QVariantList>& rows);
     void Clear();                          // no rows, not open
@@ -213,8 +219,12 @@ private:
     void applyColumnLayout();
     void fitColumns();     // with the values measured last
     void refitColumns();   // after the values changed
+    void fitSoon();        // once the events at hand are handled, unless fitted before
     void placeScrollBar();
-    void measureNeeds();
+    void measureNeeds();                        // every row, and the footer
+    void measureRows(int first, int count);     // these rows' values, beside those measured
+    void measureFooters();
+    void valuesChanged(int first, int count);   // rows added or changed: measured and fitted
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeColumns(const std::function<void()>& change);
     void dropSort();
@@ -247,12 +257,15 @@ private:
     bool m_headerPressed = false;
     bool m_inLoad = false;
     // What each column's widest value and footer take, and whether it shows numbers; measured
-    // again when the rows, the columns or the footer change.
+    // again when the rows are loaded or the columns change, and for the rows added or changed.
     struct Need {
-        int need = 0;
+        int values = 0;
+        int footer = 0;
         int pad = 0;   // what a cell takes beside its text
         bool number = false;
+        int need() const { return std::max(values, footer); }
     };
     QList<Need> m_needs;
     bool m_needsValid = false;
+    bool m_fitPending = false;
 };

@@ -1,5 +1,7 @@
 #include "entertonext.h"
 
+#include "taborder.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -45,26 +47,8 @@ bool EnterToNextControl::counts(const QWidget* focused, int key, Qt::KeyboardMod
 
 QWidget* EnterToNextControl::nextControl(QWidget* from)
 {
-    if (!from)
-        return nullptr;
-    QWidget* window = from->window();
-    QWidget* w = from;
-    // The focus chain is circular; the bound only guards against a broken chain.
-    for (int guard = 0; guard < 100000; ++guard) {
-        w = w->nextInFocusChain();
-        if (!w || w == from)
-            return nullptr;
-        if (w->window() != window || w == window)
-            continue;
-        if ((w->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
-            continue;
-        if (w->focusProxy())
-            continue;
-        if (!w->isVisibleTo(window) || !w->isEnabled())
-            continue;
-        return w;
-    }
-    return nullptr;
+    // The same way Tab goes, so Enter and Tab never part.
+    return NextInTabChain(from, true);
 }
 
 void EnterToNextControl::moveOnLater(QWidget* from)

@@ -2,12 +2,14 @@
 
 #include "datagrid.h"
 #include "messages.h"
+#include "taborder.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <utility>
 
 TListWindow::TListWindow(const QString& caption, ListMode mode, QWidget* parent)
     : QDialog(parent), m_mode(mode), m_loadError(Msg::ReadDataError)
@@ -116,6 +118,16 @@ void TListWindow::setMode(ListMode mode)
 {
     m_mode = mode;
     applyMode();
+}
+
+void TListWindow::showEvent(QShowEvent* event)
+{
+    if (!std::exchange(m_shown, true)) {
+        TabOrderFollowsLayout(this);
+        if (!focusWidget())
+            m_grid->setFocus();
+    }
+    QDialog::showEvent(event);
 }
 
 void TListWindow::applyMode()

@@ -124,6 +124,10 @@ protected:
     // The current row's ID, or -1 (with `emptyText` shown when given) on an empty list.
     int CurrentIdOr(const QString& emptyText = QString());
 
+    // At the first showing, when the derived window has added its boxes and buttons: Tab goes
+    // through them as they are read, and the list opens with the focus in its grid.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void applyMode();
     void onChosen(int row);
@@ -138,6 +142,7 @@ private:
     std::function<void()> m_edit;
     std::function<bool(int)> m_choiceCheck;
     QString m_loadError;
+    bool m_shown = false;
     bool m_chosen = false;
     int m_chosenId = -1;
     QVariantMap m_chosenRow;

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "schemaupgrade.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -61,6 +63,15 @@ void ShowError(const QString& text, QWidget* parent)
 void ShowErrorTitled(const QString& title, const QString& text, QWidget* parent)
 {
     plainBox(QMessageBox::Critical, MsgKind::Error, text, parent, title);
+}
+
+void ShowSaveFailure(const QString& text, const QString& error, QWidget* parent)
+{
+    const QString cause = IdLimitCause(error);
+    if (cause.isEmpty())
+        ShowError(text, parent);
+    else
+        ShowMessageDetailed(MsgKind::Error, Msg::SaveError + u'\n' + cause, error, parent);
 }
 
 void ShowMessageDetailed(MsgKind kind, const QString& text, const QString& details, QWidget* parent)

@@ -19,6 +19,10 @@ void ShowErrorTitled(const QString& title, const QString& text, QWidget* parent 
 // A box of `kind` whose details part holds `details` (a path, the system's reason), so the
 // message stays short and the cause is still there to read. The hook sees the text only.
 void ShowMessageDetailed(MsgKind kind, const QString& text, const QString& details, QWidget* parent = nullptr);
+// The error box of a write that failed with the database's `error`: `text` as the window says it,
+// unless the database refused the row because its table's IDs are used up, which no retry and
+// no connection mends: then "存储数据发生错误！" with that cause.
+void ShowSaveFailure(const QString& text, const QString& error, QWidget* parent = nullptr);
 // Yes/No question ("是", "否"); true for Yes. `defaultNo` makes No the default button.
 bool AskYesNo(const QString& text, QWidget* parent = nullptr, bool defaultNo = false);
 // The same question with the warning icon, for a question whose Yes ends something.

@@ -699,13 +699,23 @@ QStringList TWorkbook::SheetNames() const
 
 Result<TSheet> TWorkbook::Sheet(const QString& name) const
 {
+    // "$" may belong to the sheet's own name ("HK$"), so the exact name wins; only when no sheet
+    // has it is the "$" taken for the table-name ending that the fixed imports ask with.
+    const auto find = [this](const QString& wanted) -> const TSheetEntry* {
+        for (const TSheetEntry& s : m_sheets)
+            if (s.name == wanted)
+                return &s;
+        return nullptr;
+    };
     QString wanted = name;
-    if (wanted.endsWith(QLatin1Char('$')))
+    const TSheetEntry* entry = find(wanted);
+    if (!entry && wanted.endsWith(QLatin1Char('$'))) {
         wanted.chop(1);
-    for (const TSheetEntry& s : m_sheets)
-        if (s.name == wanted)
-            return ReadSheet(s.offset, s.name);
-    return Fail(QStringLiteral("找不到工作表 [%1]").arg(wanted));
+        entry = find(wanted);
+    }
+    if (!entry)
+        return Fail(QStringLiteral("找不到工作表 [%1]").arg(wanted));
+    return ReadSheet(entry->offset, entry->name);
 }
 
 Result<TSheet> TWorkbook::ReadSheet(quint32 offset, const QString& name) const

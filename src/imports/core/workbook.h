@@ -78,8 +78,8 @@ public:
 
     QString fileName() const { return m_fileName; }
     QStringList SheetNames() const;
-    // The sheet of that name (a trailing "$", as table names of a sheet end, is ignored), read
-    // from the workbook when asked for.
+    // The sheet of exactly that name; when there is none and the name ends in "$" (as table
+    // names of a sheet end), the sheet named without it. Read from the workbook when asked for.
     Result<TSheet> Sheet(const QString& name) const;
 
 private:

@@ -5,7 +5,9 @@
 #include "importwindows.h"
 #include "lotstore.h"
 #include "messages.h"
+#include "notifier.h"
 #include "screentemplatewindows.h"
+#include "taborder.h"
 #include "uDM.h"
 
 #include <QComboBox>
@@ -254,6 +256,8 @@ TfrmPPLoadIn::TfrmPPLoadIn(int pubId, QWidget* parent) : QDialog(parent), m_pubI
     v->addLayout(maps, 2);
     v->addLayout(bottom);
     resize(960, 680);
+    // Each mapping grid is followed by its own "对应设定".
+    TabOrderFollowsLayout(this);
 
     connect(cmdOpen, &QPushButton::clicked, this, &TfrmPPLoadIn::cmdOpenClick);
     connect(cmbTables, &QComboBox::activated, this, [this] {
@@ -372,6 +376,9 @@ void TfrmPPLoadIn::Button1Click()
         return !cancelled;
     });
     progress.close();
+    // Rows imported before a failure or a cancel stay: the pages that list the lots read them
+    // again whatever the end.
+    Notifier().LotsChanged(m_pubId);
     if (!done) {
         qWarning() << "lot import" << done.error();
         ShowError(done.error(), this);

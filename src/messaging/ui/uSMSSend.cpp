@@ -3,6 +3,7 @@
 #include "messages.h"
 #include "messaginghooks.h"
 #include "recipientstore.h"
+#include "taborder.h"
 #include "uDM.h"
 #include "uTgtMobileEdit.h"
 #include "uUserCfg.h"
@@ -242,6 +243,8 @@ TfrmSMSSend::TfrmSMSSend(QWidget* parent) : QWidget(parent, Qt::Dialog)
     }
     m_sender.SetGateway(LoadSmsGateway());
     ReadyCFG();
+    // The account column down to "关闭窗口" first, then the pages beside it.
+    TabOrderFollowsLayout(this);
 }
 
 TfrmSMSSend::~TfrmSMSSend() = default;

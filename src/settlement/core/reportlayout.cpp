@@ -15,13 +15,25 @@
 #include <QPageSize>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
 constexpr qint64 MaxLayoutBytes = 4 * 1024 * 1024;
-// A text shrinks to fit its box down to this size, then is cut with "…"; a number is never cut.
+// An amount shrinks to fit its box down to this size and is never cut; other texts keep their
+// size and wrap.
 constexpr double MinFontPt = 6;
 constexpr double CellPaddingMm = 0.8;
+// Air above and below the lines of a text that goes over several lines outside the rows.
+constexpr double TextAirMm = 0.5;
+// Lines are broken a little short of their box, so that a device whose text comes out a shade
+// wider than measured still keeps them inside.
+constexpr double WrapSlackMm = 0.3;
+constexpr double ReferenceDpi = 1200;
+// Two positions on a layout closer than this are the same.
+constexpr double SameMm = 0.01;
 // The widest amount every number column must hold: 9 integer digits (as many as the fee dialogs
 // take), negative. A wider one on a sheet stops the printout with its reason instead.
 constexpr double WidestAmount = -999999999.0;
@@ -111,6 +123,24 @@ Result<ReportItem> itemOf(const QJsonObject& o, int index)
     return item;
 }
 
+// The device every text is measured on, whatever it is drawn on: lines break and rows grow
+// alike in the preview, in a PDF and on any printer.
+const QPaintDevice& referenceDevice()
+{
+    static QImage fine = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(int(ReferenceDpi / 0.0254));
+        image.setDotsPerMeterY(int(ReferenceDpi / 0.0254));
+        return image;
+    }();
+    return fine;
+}
+
+double toMm(double referenceDots)
+{
+    return referenceDots / ReferenceDpi * 25.4;
+}
+
 QFont qfontOf(const ReportFont& f)
 {
     QFont font;
@@ -120,68 +150,83 @@ QFont qfontOf(const ReportFont& f)
     font.setPointSizeF(f.size > 0 ? f.size : 10);
     font.setBold(f.bold);
     font.setItalic(f.italic);
+    // Shaped Latin text takes glyphs from a CJK face (Noto Sans CJK: the digits of "HD2026019")
+    // that the PDF writer cannot map back to characters, so a code went missing from the PDF's
+    // text. Unshaped, every glyph is the one its character names.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 
-// A text as it is drawn in its box: the font it shrank to, the text (cut with "…" when even
-// the smallest size did not hold it) and the drawing flags. `fits` is false for a number that
-// does not fit at the smallest size: it is never cut.
-struct FittedText {
+// The lines of a text in a box `widthMm` wide: broken between words, inside a word only when the
+// word alone is wider (Chinese breaks between any two characters); a line break of the text
+// itself is kept.
+QStringList wrapLines(const QString& text, const QFont& font, double widthMm)
+{
+    const double width = std::max(1.0, widthMm / 25.4 * ReferenceDpi);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    QStringList lines;
+    for (const QString& paragraph : QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(u'\n')) {
+        QTextLayout layout(paragraph, font, &referenceDevice());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qsizetype before = lines.size();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            const QString piece = paragraph.mid(line.textStart(), line.textLength()).trimmed();
+            if (!piece.isEmpty())
+                lines.append(piece);
+        }
+        layout.endLayout();
+        if (lines.size() == before)
+            lines.append(QString());
+    }
+    return lines;
+}
+
+// A text as it goes into a box: its font, its lines and the height they take. An amount stays on
+// one line and shrinks to fit, down to MinFontPt; `fits` is false when even that is too wide (it
+// is never cut). Any other text keeps its size and goes over as many lines as its width needs.
+struct MeasuredText {
     QFont font;
-    QString text;
-    int flags = 0;
+    QStringList lines;   // none for an empty text
+    double lineMm = 0;   // distance from one line to the next
+    double heightMm = 0; // what the lines need, air included
     bool fits = true;
 };
 
-FittedText fitText(const QString& text, const ReportFont& f, Qt::Alignment align, const QSizeF& box,
-                   bool mayWrap, const QPaintDevice& device)
+MeasuredText measureText(const QString& text, const ReportFont& f, const QSizeF& boxMm, bool amount, double airMm)
 {
-    const bool number = TextReadsAsNumber(text);
-    FittedText out;
-    out.font = qfontOf(f);
-    out.text = text;
-    const auto holds = [&](const QString& t) {
-        const QFontMetricsF fm(out.font, &device);
-        const QRectF need = fm.boundingRect(QRectF(0, 0, box.width(), 1e6), out.flags, t);
-        return need.width() <= box.width() + 0.01 && need.height() <= box.height() + 0.01;
-    };
-    for (double size = out.font.pointSizeF();; size = std::max(MinFontPt, size - 0.5)) {
-        out.font.setPointSizeF(size);
-        // A box of two lines or more takes a text over several lines; a detail row is one line.
-        const bool wrap = mayWrap && !number && box.height() >= 2 * QFontMetricsF(out.font, &device).lineSpacing();
-        out.flags = int(align) | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine);
-        if (text.isEmpty() || holds(text))
-            return out;
-        if (size <= MinFontPt)
-            break;
+    MeasuredText m;
+    m.font = qfontOf(f);
+    m.lineMm = toMm(QFontMetricsF(m.font, &referenceDevice()).lineSpacing());
+    if (text.isEmpty())
+        return m;
+    m.lines = {text};
+    if (amount) {
+        for (double size = m.font.pointSizeF();; size = std::max(MinFontPt, size - 0.5)) {
+            m.font.setPointSizeF(size);
+            const QFontMetricsF fm(m.font, &referenceDevice());
+            m.lineMm = toMm(fm.lineSpacing());
+            m.heightMm = toMm(fm.height());
+            if (toMm(fm.horizontalAdvance(text)) <= boxMm.width() + 0.01 && m.heightMm <= boxMm.height() + 0.01)
+                return m;
+            if (size <= MinFontPt)
+                break;
+        }
+        m.fits = false;
+        return m;
     }
-    if (number) {
-        out.fits = false;
-        return out;
-    }
-    const QChar ellipsis(0x2026);
-    int lo = 0, hi = int(text.size()) - 1;   // the longest start that holds with "…"
-    while (lo < hi) {
-        const int mid = (lo + hi + 1) / 2;
-        if (holds(text.left(mid) + ellipsis))
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    out.text = text.left(lo) + ellipsis;
-    return out;
+    m.lines = wrapLines(text, m.font, boxMm.width() - WrapSlackMm);
+    m.heightMm = m.lines.size() == 1 ? toMm(QFontMetricsF(m.font, &referenceDevice()).height())
+                                     : m.lines.size() * m.lineMm + 2 * airMm;
+    return m;
 }
 
-// Width of a text in millimetres, measured at a fixed fine resolution.
+// Width of a text in millimetres, as measured for every device.
 double textWidthMm(const QString& text, const QFont& font)
 {
-    static QImage fine = [] {
-        QImage image(1, 1, QImage::Format_Mono);
-        image.setDotsPerMeterX(int(1200 / 0.0254));
-        image.setDotsPerMeterY(int(1200 / 0.0254));
-        return image;
-    }();
-    return QFontMetricsF(font, &fine).horizontalAdvance(text) / 1200 * 25.4;
+    return toMm(QFontMetricsF(font, &referenceDevice()).horizontalAdvance(text));
 }
 
 Result<ReportPage> pageOf(const QJsonObject& o, int index)
@@ -325,27 +370,68 @@ QString ReportCellText(const ReportColumn& column, const QVariant& value)
 
 namespace {
 
-// A text of a sheet in the device's dots, fitted into its box.
-struct Placed {
-    QRectF px;
-    FittedText fit;
+// A text of a sheet, where its lines go, in millimetres from the margin corner.
+struct PlacedText {
+    QRectF mm;
+    MeasuredText text;
+    Qt::Alignment align;
 };
 
-// The named page laid out on `device`: its sheets and every text of every sheet, fitted.
+// A line, box or picture of the page where it lands once the texts above it have grown.
+struct PlacedShape {
+    const ReportItem* item = nullptr;
+    QRectF mm;   // lines: from its top-left to its bottom-right corner
+};
+
+// One detail row: its cells (placed as if the row stood at 0) and its height.
+struct PlannedRow {
+    QList<PlacedText> cells;
+    double height = 0;
+    bool blank = true;
+};
+
+// The named page laid out: the texts and shapes every sheet repeats, and the rows of each sheet
+// with the top of each row.
 struct PlannedPage {
     const ReportPage* page = nullptr;
-    int perSheet = 0;
-    int rows = 0;
-    int sheets = 0;
-    double dotsX = 0;
-    double dotsY = 0;
-    QList<QList<Placed>> texts;
+    QList<PlacedText> texts;
+    QList<PlacedShape> shapes;
+    QList<PlannedRow> rows;
+    QList<QList<QPair<int, double>>> sheets;   // per sheet: row index and its top
 };
 
-// Sets the page's paper on `device` and fits every text of every sheet before anything is drawn,
-// so that a number that cannot be printed whole stops the printout before its first sheet.
-bool PlanPage(const ReportLayout& layout, const QString& pageName, const ReportData& data, QPagedPaintDevice& device,
-              PlannedPage& plan, ReportRefusal& why)
+QSizeF printableMm(const ReportPage& page)
+{
+    QSizeF paper = QPageSize(paperId(page.paper)).size(QPageSize::Millimeter);
+    if (page.landscape)
+        paper.transpose();
+    return {paper.width() - page.margins[0] - page.margins[2], paper.height() - page.margins[1] - page.margins[3]};
+}
+
+// How far a position moves down because texts above it grew: a text that needs more room than
+// its box takes it below the box, and whatever starts at or below the box's old bottom moves
+// down with it (items side by side with the text stay).
+class VerticalFlow {
+public:
+    double shift(double y) const
+    {
+        double most = 0;
+        for (const auto& [bottom, moved] : m_ends)
+            if (bottom <= y + SameMm)
+                most = std::max(most, moved);
+        return most;
+    }
+    void add(double oldBottom, double newBottom) { m_ends.append({oldBottom, newBottom - oldBottom}); }
+
+private:
+    QList<QPair<double, double>> m_ends;
+};
+
+// Lays the named page out: every text measured, the page's items moved down below the texts that
+// grew, and the detail rows, grown to their tallest cell, dealt to sheets whole. Nothing of a
+// sheet is drawn when anything does not fit.
+bool PlanPage(const ReportLayout& layout, const QString& pageName, const ReportData& data, PlannedPage& plan,
+              ReportRefusal& why)
 {
     const ReportPage* page = layout.page(pageName);
     if (!page) {
@@ -353,55 +439,200 @@ bool PlanPage(const ReportLayout& layout, const QString& pageName, const ReportD
         return false;
     }
     plan.page = page;
-
-    device.setPageLayout(QPageLayout(QPageSize(paperId(page->paper)),
-                                     page->landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(page->margins[0], page->margins[1], page->margins[2], page->margins[3]),
-                                     QPageLayout::Millimeter));
-
     const ReportDetail& band = page->detail;
-    plan.perSheet = band.present ? qMax(1, int((band.bottom - band.top) / band.rowHeight + 1e-6)) : 0;
-    plan.rows = int(data.rows.rows.size());
-    plan.sheets = band.present && plan.rows > 0 ? (plan.rows + plan.perSheet - 1) / plan.perSheet : 1;
 
-    plan.dotsX = device.logicalDpiX() / 25.4;
-    plan.dotsY = device.logicalDpiY() / 25.4;
-    QList<QList<Placed>>& texts = plan.texts;
-    texts = QList<QList<Placed>>(plan.sheets);
-    const auto place = [&](int sheet, const QRectF& mm, const QString& text, const ReportFont& f, Qt::Alignment align,
-                           bool mayWrap) {
-        const QRectF px(mm.x() * plan.dotsX, mm.y() * plan.dotsY, mm.width() * plan.dotsX, mm.height() * plan.dotsY);
-        texts[sheet].append({px, fitText(text, f, align, px.size(), mayWrap, device)});
-        return texts[sheet].last().fit.fits;
+    // The band parts the page: what stands above it grows into it from above, what stands at
+    // its foot and below grows downwards and, when the page ends, lifts into it from below.
+    enum class Zone { Above, Band, Below };
+    const auto zoneOf = [&](double y) {
+        if (!band.present || y < band.top - SameMm)
+            return Zone::Above;
+        return y >= band.bottom - SameMm ? Zone::Below : Zone::Band;
     };
-    for (int sheet = 0; sheet < plan.sheets; ++sheet) {
+
+    struct Measured {
+        const ReportItem* item;
+        MeasuredText text;
+    };
+    QList<Measured> measured;
+    for (const ReportItem& item : page->items) {
+        if (item.kind != ReportItem::Kind::Text && item.kind != ReportItem::Kind::Field)
+            continue;
+        const QString text = item.kind == ReportItem::Kind::Field ? data.organiser.value(item.field).toString()
+                             : !item.name.isEmpty() && data.texts.contains(item.name) ? data.texts.value(item.name)
+                                                                                      : item.text;
+        MeasuredText m = measureText(text, item.font, item.rect.size(), TextReadsAsNumber(text), TextAirMm);
+        if (!m.fits) {
+            why = {ReportRefusal::Cause::TextTooLong, text, item.name};
+            return false;
+        }
+        measured.append({&item, m});
+    }
+    std::stable_sort(measured.begin(), measured.end(),
+                     [](const Measured& a, const Measured& b) { return a.item->rect.top() < b.item->rect.top(); });
+
+    // In order from the top, each text moves down by what grew above it and adds its own growth
+    // (texts inside the band only move with its top).
+    VerticalFlow above, below;
+    for (const Measured& m : measured) {
+        const QRectF& box = m.item->rect;
+        const Zone zone = zoneOf(box.top());
+        if (zone == Zone::Band)
+            continue;
+        VerticalFlow& flow = zone == Zone::Below ? below : above;
+        flow.add(box.bottom(), box.top() + flow.shift(box.top()) + std::max(box.height(), m.text.heightMm));
+    }
+
+    // Below the band, what grew past the page's foot lifts the whole part into the band.
+    double lift = 0;
+    if (band.present) {
+        double lowestBefore = band.bottom, lowest = band.bottom;
         for (const ReportItem& item : page->items) {
-            bool fits = true;
-            if (item.kind == ReportItem::Kind::Text)
-                fits = place(sheet, item.rect,
-                             !item.name.isEmpty() && data.texts.contains(item.name) ? data.texts.value(item.name) : item.text,
-                             item.font, item.align, true);
-            else if (item.kind == ReportItem::Kind::Field)
-                fits = place(sheet, item.rect, data.organiser.value(item.field).toString(), item.font, item.align, true);
-            if (!fits) {
-                why = {ReportRefusal::Cause::TextTooLong, texts[sheet].last().fit.text, item.name};
+            const double top = std::min(item.rect.top(), item.rect.bottom());
+            const double bottom = std::max(item.rect.top(), item.rect.bottom());
+            if (zoneOf(top) != Zone::Below || item.kind == ReportItem::Kind::Text || item.kind == ReportItem::Kind::Field)
+                continue;
+            lowestBefore = std::max(lowestBefore, bottom);
+            lowest = std::max(lowest, bottom + below.shift(bottom));
+        }
+        for (const Measured& m : measured) {
+            const QRectF& box = m.item->rect;
+            if (zoneOf(box.top()) != Zone::Below)
+                continue;
+            lowestBefore = std::max(lowestBefore, box.bottom());
+            lowest = std::max(lowest, box.top() + below.shift(box.top()) + std::max(box.height(), m.text.heightMm));
+        }
+        lift = std::max(0.0, lowest - std::max(printableMm(*page).height(), lowestBefore));
+    }
+    const double bandTop = band.top + above.shift(band.top);
+    const double bandBottom = band.bottom - lift;
+    const auto moved = [&](double y) {
+        switch (zoneOf(y)) {
+        case Zone::Above:
+            return y + above.shift(y);
+        case Zone::Below:
+            return y + below.shift(y) - lift;
+        case Zone::Band:
+            break;
+        }
+        return std::min(y + above.shift(band.top), bandBottom);
+    };
+
+    for (const Measured& m : measured) {
+        const QRectF& box = m.item->rect;
+        const double top = moved(box.top());
+        plan.texts.append({QRectF(box.left(), top, box.width(), std::max(box.height(), m.text.heightMm)), m.text,
+                           m.item->align});
+    }
+    for (const ReportItem& item : page->items) {
+        if (item.kind == ReportItem::Kind::Text || item.kind == ReportItem::Kind::Field)
+            continue;
+        QRectF mm = item.rect;
+        if (item.kind == ReportItem::Kind::Picture)
+            mm.moveTop(moved(item.rect.top()));
+        else
+            mm = QRectF(QPointF(item.rect.left(), moved(item.rect.top())), QPointF(item.rect.right(), moved(item.rect.bottom())));
+        plan.shapes.append({&item, mm});
+    }
+
+    if (!band.present) {
+        plan.sheets.emplaceBack();
+        return true;
+    }
+
+    // The rows, each as high as its tallest cell.
+    for (int r = 0; r < data.rows.rows.size(); ++r) {
+        PlannedRow row;
+        row.height = band.rowHeight;
+        for (const ReportColumn& col : band.columns) {
+            const QString text = ReportCellText(col, data.rows.value(r, col.field));
+            row.blank = row.blank && text.isEmpty();
+            const QSizeF box(col.width - 2 * CellPaddingMm, band.rowHeight);
+            MeasuredText m = measureText(text, band.font, box, !col.format.isEmpty(), CellPaddingMm);
+            if (!m.fits) {
+                why = {ReportRefusal::Cause::CellTooLong, text, col.field};
                 return false;
             }
+            row.height = std::max(row.height, m.heightMm);
+            row.cells.append({QRectF(col.x + CellPaddingMm, 0, box.width(), 0), m, col.align});
         }
-        const int first = sheet * plan.perSheet;
-        for (int r = first; band.present && r < qMin(plan.rows, first + plan.perSheet); ++r) {
-            const double y = band.top + (r - first) * band.rowHeight;
-            for (const ReportColumn& col : band.columns) {
-                const QRectF cell(col.x, y, col.width, band.rowHeight);
-                if (!place(sheet, cell.adjusted(CellPaddingMm, 0, -CellPaddingMm, 0),
-                           ReportCellText(col, data.rows.value(r, col.field)), band.font, col.align, false)) {
-                    why = {ReportRefusal::Cause::CellTooLong, texts[sheet].last().fit.text, col.field};
-                    return false;
-                }
+        for (PlacedText& cell : row.cells)
+            cell.mm.setHeight(row.height);
+        plan.rows.append(row);
+    }
+
+    // Sheets take whole rows while they hold them. The blank lines that fill a sheet never start
+    // one of their own.
+    const double room = bandBottom - bandTop;
+    if (room < band.rowHeight - SameMm) {
+        // The texts around the band grew until not one row is left room: name the one that grew most.
+        const Measured* most = nullptr;
+        for (const Measured& m : measured)
+            if (!most || m.text.heightMm - m.item->rect.height() > most->text.heightMm - most->item->rect.height())
+                most = &m;
+        why = {ReportRefusal::Cause::TooTall, most ? most->text.lines.join(QString()) : QString(),
+               most ? most->item->name : QString()};
+        return false;
+    }
+    int lastFilled = -1;
+    for (int r = 0; r < plan.rows.size(); ++r)
+        if (!plan.rows.at(r).blank)
+            lastFilled = r;
+    plan.sheets.emplaceBack();
+    double used = 0;
+    for (int r = 0; r < plan.rows.size(); ++r) {
+        const PlannedRow& row = plan.rows.at(r);
+        if (used + row.height > room + SameMm) {
+            if (r > lastFilled)
+                break;
+            if (row.height > room + SameMm) {
+                QString tallest;
+                QString field;
+                double most = -1;
+                for (int c = 0; c < row.cells.size(); ++c)
+                    if (row.cells.at(c).text.heightMm > most) {
+                        most = row.cells.at(c).text.heightMm;
+                        tallest = row.cells.at(c).text.lines.join(QString());
+                        field = band.columns.at(c).field;
+                    }
+                why = {ReportRefusal::Cause::TooTall, tallest, field};
+                return false;
             }
+            plan.sheets.emplaceBack();
+            used = 0;
         }
+        plan.sheets.last().append({r, bandTop + used});
+        used += row.height;
     }
     return true;
+}
+
+QPageLayout pageLayoutOf(const ReportPage& page)
+{
+    return QPageLayout(QPageSize(paperId(page.paper)), page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF(page.margins[0], page.margins[1], page.margins[2], page.margins[3]),
+                       QPageLayout::Millimeter);
+}
+
+// The lines of a text in its box, in the device's dots and points: one line in the middle of its
+// box as the layout aligns it, several as a block in the middle, each where it was measured.
+void drawText(QPainter& painter, const PlacedText& t, double dotsX, double dotsY)
+{
+    if (t.text.lines.isEmpty())
+        return;
+    painter.setFont(t.text.font);
+    const int flags = int(t.align & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip;
+    const QRectF& box = t.mm;
+    if (t.text.lines.size() == 1) {
+        painter.drawText(QRectF(box.x() * dotsX, box.y() * dotsY, box.width() * dotsX, box.height() * dotsY), flags,
+                         t.text.lines.first());
+        return;
+    }
+    double y = box.y() + (box.height() - t.text.lines.size() * t.text.lineMm) / 2;
+    for (const QString& line : t.text.lines) {
+        painter.drawText(QRectF(box.x() * dotsX, y * dotsY, box.width() * dotsX, t.text.lineMm * dotsY), flags, line);
+        y += t.text.lineMm;
+    }
 }
 
 } // namespace
@@ -411,7 +642,9 @@ bool ReportFits(const ReportLayout& layout, const QString& pageName, const Repor
 {
     PlannedPage plan;
     ReportRefusal refusal;
-    const bool fits = PlanPage(layout, pageName, data, device, plan, refusal);
+    const bool fits = PlanPage(layout, pageName, data, plan, refusal);
+    if (plan.page)
+        device.setPageLayout(pageLayoutOf(*plan.page));
     if (why)
         *why = refusal;
     return fits;
@@ -422,37 +655,38 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
 {
     PlannedPage plan;
     ReportRefusal why;
-    if (!PlanPage(layout, pageName, data, device, plan, why)) {
+    if (!PlanPage(layout, pageName, data, plan, why)) {
         switch (why.cause) {
         case ReportRefusal::Cause::NoPage:
             return Fail(QStringLiteral("the layout has no page \"%1\"").arg(pageName));
         case ReportRefusal::Cause::CellTooLong:
             return Fail(QStringLiteral("\"%1\" does not fit its column %2").arg(why.text, why.field));
+        case ReportRefusal::Cause::TooTall:
+            return Fail(QStringLiteral("\"%1\" in the column %2 is taller than a sheet").arg(why.text, why.field));
         default:
             return Fail(QStringLiteral("\"%1\" does not fit its box").arg(why.text));
         }
     }
     const ReportPage* page = plan.page;
     const ReportDetail& band = page->detail;
-    const int perSheet = plan.perSheet;
-    const int rows = plan.rows;
-    const int sheets = plan.sheets;
-    const double dotsX = plan.dotsX;
-    const double dotsY = plan.dotsY;
-    const QList<QList<Placed>>& texts = plan.texts;
+    device.setPageLayout(pageLayoutOf(*page));
 
     QPainter painter;
     if (!painter.begin(&device))
         return Fail(QStringLiteral("the printer or file cannot be drawn on"));
-    // Draw in millimetres from the margin corner: the painter's origin is there already.
-    painter.scale(dotsX, dotsY);
+    const double dotsX = device.logicalDpiX() / 25.4;
+    const double dotsY = device.logicalDpiY() / 25.4;
 
-    for (int sheet = 0; sheet < sheets; ++sheet) {
+    for (int sheet = 0; sheet < plan.sheets.size(); ++sheet) {
         if (sheet > 0 && !device.newPage()) {
             painter.end();
             return Fail(QStringLiteral("no further page could be started"));
         }
-        for (const ReportItem& item : page->items) {
+        // Lines and boxes in millimetres from the margin corner: the painter's origin is there.
+        painter.save();
+        painter.scale(dotsX, dotsY);
+        for (const PlacedShape& shape : plan.shapes) {
+            const ReportItem& item = *shape.item;
             QPen pen(Qt::black);
             pen.setWidthF(item.width);
             painter.setPen(pen);
@@ -461,11 +695,11 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
             case ReportItem::Kind::Field:
                 break;
             case ReportItem::Kind::Line:
-                painter.drawLine(item.rect.topLeft(), item.rect.bottomRight());
+                painter.drawLine(shape.mm.topLeft(), shape.mm.bottomRight());
                 break;
             case ReportItem::Kind::Box:
                 painter.setBrush(Qt::NoBrush);
-                painter.drawRect(item.rect);
+                painter.drawRect(shape.mm);
                 break;
             case ReportItem::Kind::Picture: {
                 // Pictures are read from the layout's own folder only.
@@ -474,33 +708,32 @@ Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, co
                 reader.setAllocationLimit(64);
                 const QImage image = reader.read();
                 if (!image.isNull())
-                    painter.drawImage(item.rect, image);
+                    painter.drawImage(shape.mm, image);
                 break;
             }
             }
         }
-        if (band.present && band.grid) {
+        if (band.grid) {
             QPen pen(Qt::black);
             pen.setWidthF(0.2);
             painter.setPen(pen);
             painter.setBrush(Qt::NoBrush);
-            const int first = sheet * perSheet;
-            for (int r = first; r < qMin(rows, first + perSheet); ++r)
+            for (const auto& [r, top] : plan.sheets.at(sheet))
                 for (const ReportColumn& col : band.columns)
-                    painter.drawRect(QRectF(col.x, band.top + (r - first) * band.rowHeight, col.width, band.rowHeight));
-        }
-        // Texts in the device's dots, their fonts sized in the device's points.
-        painter.save();
-        painter.resetTransform();
-        painter.setPen(Qt::black);
-        for (const Placed& t : texts.at(sheet)) {
-            if (t.fit.text.isEmpty())
-                continue;
-            painter.setFont(t.fit.font);
-            painter.drawText(t.px, t.fit.flags, t.fit.text);
+                    painter.drawRect(QRectF(col.x, top, col.width, plan.rows.at(r).height));
         }
         painter.restore();
+
+        // Texts in the device's dots, their fonts sized in the device's points.
+        painter.setPen(Qt::black);
+        for (const PlacedText& t : plan.texts)
+            drawText(painter, t, dotsX, dotsY);
+        for (const auto& [r, top] : plan.sheets.at(sheet))
+            for (PlacedText cell : plan.rows.at(r).cells) {
+                cell.mm.moveTop(top);
+                drawText(painter, cell, dotsX, dotsY);
+            }
     }
     painter.end();
-    return sheets;
+    return int(plan.sheets.size());
 }

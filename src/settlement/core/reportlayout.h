@@ -29,6 +29,12 @@
 // the organiser source "para"), "line", "box", "picture" (a file relative to the layout's
 // folder; a missing picture draws nothing). Alignment: "left", "center", "right". Paper: "A4",
 // "A3", "A5", "B5", "Letter". Every item of a page is drawn on each sheet the detail rows fill.
+//
+// Nothing printed is cut. An amount stays on one line and shrinks to fit its box (a page whose
+// amount does not fit at the smallest size is refused). Any other text keeps its size and goes
+// over more lines: a row of the band grows to its tallest cell, and a text of the page grows
+// below its box, moving down what stands below it (above the band, the band's top; below the
+// band, towards the paper's foot and, past it, up into the band). A sheet takes whole rows.
 
 #include "result.h"
 #include "rowset.h"
@@ -115,20 +121,23 @@ struct ReportRefusal {
         None,
         NoPage,        // the layout has no page of that name (`text`)
         TextTooLong,   // a number of the page (`text`, in the item `field`) is too wide for its box
-        CellTooLong    // a number of a detail row (`text`) is too wide for its column (`field`)
+        CellTooLong,   // a number of a detail row (`text`) is too wide for its column (`field`)
+        TooTall        // a detail row, its text (`text`) in the column `field` wrapped, is taller
+                       // than a sheet holds
     };
     Cause cause = Cause::None;
     QString text;
     QString field;
 };
 
-// Lays the named page out on `device` as RenderReport does (it sets the device's paper) and
-// tells whether it can be printed whole, drawing nothing; false with the reason in `why`.
+// Lays the named page out as RenderReport does (it sets the device's paper) and tells whether it
+// can be printed whole, drawing nothing; false with the reason in `why`.
 bool ReportFits(const ReportLayout& layout, const QString& pageName, const ReportData& data, QPagedPaintDevice& device,
                 ReportRefusal* why = nullptr);
 
-// Draws the named page onto `device`, one sheet per detail band's worth of rows (at least one),
-// and returns the number of sheets. A page the layout lacks fails without drawing anything.
+// Draws the named page onto `device`, as many sheets as the detail rows need (at least one; blank
+// rows only fill the last), and returns the number of sheets. A page the layout lacks, or one
+// that cannot be printed whole, fails without drawing anything.
 Result<int> RenderReport(const ReportLayout& layout, const QString& pageName, const ReportData& data,
                          QPagedPaintDevice& device);
 

@@ -2,11 +2,11 @@
 
 #include "lottypes.h"
 
+#include "directrows.h"
 #include "formats.h"
 #include "uDM.h"
 
 #include <QHash>
-#include <QSqlDriver>
 
 #include <algorithm>
 #include <bit>
@@ -96,42 +96,6 @@ Result<QList<TLevel>> levelsOf(int level1Tag, int level2Tag)
     if (!c2->field.isEmpty())
         levels.append(levelOf(c2->field));
     return levels;
-}
-
-sqlite3* nativeHandle(TDM& dm)
-{
-    const QSqlDatabase db = dm.ADOLocal();
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
-}
-
-struct TStatement {
-    sqlite3_stmt* st = nullptr;
-    ~TStatement() { sqlite3_finalize(st); }
-};
-
-// A NULL as the database's rows carry it.
-QVariant nullValue()
-{
-    return QVariant(QMetaType::fromType<QString>());
-}
-
-QVariant columnValue(sqlite3_stmt* st, int i)
-{
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        return qlonglong(sqlite3_column_int64(st, i));
-    case SQLITE_FLOAT:
-        return sqlite3_column_double(st, i);
-    case SQLITE_NULL:
-        return nullValue();
-    case SQLITE_BLOB:
-        return QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i));
-    default:
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
-    }
 }
 
 // A value's class in the database's order: NULL, numbers, texts, blobs.
@@ -313,7 +277,7 @@ QVariant valueOf(const TSortValue& s)
     case 3:
         return s.bytes;
     default:
-        return nullValue();
+        return NullValue();
     }
 }
 
@@ -342,7 +306,7 @@ Status lookUpNames(sqlite3* db, TNameOf kind, std::vector<TGroup>& groups, int l
     // search for each key.
     qint64 top = 0;
     {
-        TStatement q;
+        TSqliteStatement q;
         if (sqlite3_prepare_v2(db, party ? "Select max(ID) from TBuy" : "Select max(ID) from TPubMain", -1, &q.st,
                                nullptr) != SQLITE_OK)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -353,7 +317,7 @@ Status lookUpNames(sqlite3* db, TNameOf kind, std::vector<TGroup>& groups, int l
     const char* sql = wholeTable ? (party ? "Select ID, Name from TBuy" : "Select ID, PubCode from TPubMain")
                       : party    ? "Select ID, Name from TBuy where ID in (Select value from json_each(?))"
                                  : "Select ID, PubCode from TPubMain where ID in (Select value from json_each(?))";
-    TStatement q;
+    TSqliteStatement q;
     if (sqlite3_prepare_v2(db, sql, -1, &q.st, nullptr) != SQLITE_OK)
         return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
     if (!wholeTable) {
@@ -434,7 +398,7 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
         named = named || l.name != TNameOf::None;
     if (!named)
         return dm.SelectRows(*sql);
-    sqlite3* db = nativeHandle(dm);
+    sqlite3* db = NativeHandle(dm);
     if (!db)
         return Fail(QStringLiteral("no database"));
 
@@ -448,7 +412,7 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
     for (const TLevel& l : levels)
         viaLot = viaLot || l.viaLot;
     if (viaLot) {
-        TStatement q;
+        TSqliteStatement q;
         if (sqlite3_prepare_v2(db, "Select ID, ProvID from TRes", -1, &q.st, nullptr) != SQLITE_OK)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
         std::vector<std::pair<qint64, qint64>> lots;
@@ -481,7 +445,7 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
     std::vector<TGroup> groups;
     const int n = int(levels.size());
     {
-        TStatement q;
+        TSqliteStatement q;
         const QByteArray text = sql->toUtf8();
         if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &q.st, nullptr) != SQLITE_OK)
             return Fail(QString::fromUtf8(sqlite3_errmsg(db)));
@@ -510,7 +474,7 @@ Result<TRowSet> Count(TDM& dm, int level1Tag, int level2Tag)
                 g.key = key;
                 for (int i = 0; i < n; ++i)
                     if (levels.at(i).name == TNameOf::None)
-                        g.values[i] = columnValue(q.st, i);
+                        g.values[i] = ColumnValue(q.st, i);
                 groups.push_back(std::move(g));
             }
             TGroup& g = groups[at->second];

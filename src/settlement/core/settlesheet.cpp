@@ -118,6 +118,12 @@ QString CannotPrintMessage(const ReportRefusal& why, SettleSide side, const QMap
         cause = QStringLiteral("“%1”比结算单的“%2”栏宽，缩到最小字号也放不下。")
                     .arg(why.text, captions.value(why.field, why.field));
         break;
+    case ReportRefusal::Cause::TooTall: {
+        // The whole text would make the message as long as the sheet.
+        const QString start = why.text.size() > 20 ? why.text.left(20) + QChar(0x2026) : why.text;
+        cause = QStringLiteral("“%1”折行后比一页结算单还高，放不下。").arg(start);
+        break;
+    }
     case ReportRefusal::Cause::None:
         return CannotPrint;
     }

@@ -4,6 +4,7 @@
 #include "datagrid.h"
 #include "messages.h"
 #include "reportlayout.h"
+#include "taborder.h"
 #include "uCustEditProv.h"
 #include "uDM.h"
 #include "uInputAFloat.h"
@@ -211,6 +212,9 @@ TfrmJSQuery::TfrmJSQuery(SettleSide side, QWidget* parent) : QDialog(parent), m_
     auto* v = new QVBoxLayout(this);
     v->addLayout(columns, 1);
     v->addLayout(bar);
+    // The announcement's button opens the window, as before; from it Tab goes on as the window reads.
+    TabOrderFollowsLayout(this);
+    sbSelectPub->setFocus();
 }
 
 bool TfrmJSQuery::eventFilter(QObject* watched, QEvent* event)

@@ -3,24 +3,31 @@
 #include "aligngrid.h"
 #include "datagrid.h"
 #include "designmetrics.h"
-#include "formats.h"
 #include "gridexport.h"
 #include "gridpreview.h"
 #include "messages.h"
 #include "pubstore.h"
+#include "resultsgrid.h"
 #include "resultstable.h"
 #include "uDM.h"
 
-#include <QFontMetricsF>
+#include <QEvent>
+#include <QScopedValueRollback>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QStyle>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
+#include <climits>
+
+namespace {
+
+// This window's own widths; the display's table has others.
+const QList<int> DesignedWidths = {31, 73, 174, 74, 34, 74, 85, 74, 92, 30, 39, 90};
+
+} // namespace
 
 TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
 {
@@ -63,16 +70,26 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
     Grid->setTitleColor(QColor(227, 255, 221));
     Grid->setDefaultRowHeight(36);
     Grid->setWordWrap(true);
-    // This window's own widths; the display's table has others.
-    Grid->setColumnWidths({31, 73, 174, 74, 34, 74, 85, 74, 92, 30, 39, 90});
+    Grid->setColumnWidths(DesignedWidths);
     Grid->setColumnElide(1, Qt::ElideMiddle);
-    m_wholeWidths = QList<int>(ResultsTable::ColumnCount, 0);
+    // The fitting keeps each column as wide as its figures need; the header's own minimum (the
+    // widest glyph of the face) would widen the narrow ones past the view's edge.
+    Grid->horizontalHeader()->setMinimumSectionSize(1);
+    m_minimums = QList<int>(ResultsTable::ColumnCount, 0);
     // A column dragged narrower than its longest figure stops there: the figure stays on one line.
     connect(Grid->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        const int need = m_wholeWidths.value(column);
+        if (m_fitting)
+            return;
+        const int need = m_minimums.value(column);
         if (size < need)
             Grid->horizontalHeader()->resizeSection(column, need);
+        if (m_headerPressed) {
+            m_userSized = true;
+            fitTable();
+        }
     });
+    Grid->viewport()->installEventFilter(this);
+    Grid->horizontalHeader()->viewport()->installEventFilter(this);
 
     auto* excel = new QPushButton(QStringLiteral("发送Excel"), this);
     excel->setObjectName(QStringLiteral("Button1"));
@@ -87,6 +104,7 @@ TfrmPMCGList::TfrmPMCGList(QWidget* parent) : QDialog(parent)
         // Amounts, quantities, units and states print whole, whatever room the window's face gave
         // their columns.
         GridPrintData data = GridPrintFromAlignGrid(PanelCGTitle->text(), *Grid);
+        data.widths = printWidths();
         for (int c = 0; c < data.columnCount(); ++c)
             data.whole.append(ResultsTable::WholeValues(c));
         TfrmPreview preview(data, this);
@@ -130,27 +148,60 @@ bool TfrmPMCGList::ReadyCountData(int pubId)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < ResultsTable::ColumnCount && c < data.rows.at(r).size(); ++c)
             Grid->setCell(r + 1, c, data.rows.at(r).at(c));
-    fitWholeValues(data);
+    fitTable();
     return data.hasTotals;
 }
 
-void TfrmPMCGList::fitWholeValues(const ResultsTable::Data& data)
+void TfrmPMCGList::fitTable()
 {
-    // The cell delegate's text room is the cell less its grid line and the style's text margin
-    // on either side; a pixel more keeps a figure that only just fits from wrapping.
-    const QFontMetricsF fm(Grid->font());
-    const int pad = 2 * (Grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, Grid) + 1) + 1 + 2;
-    for (int c = 0; c < ResultsTable::ColumnCount; ++c) {
-        int need = 0;
-        for (const QStringList& row : data.rows) {
-            const QString text = row.value(c);
-            if (!text.isEmpty() && (ResultsTable::WholeValues(c) || TextReadsAsNumber(text)))
-                need = std::max(need, int(std::ceil(fm.horizontalAdvance(text))) + pad);
-        }
-        m_wholeWidths[c] = need;
-        if (Grid->columnWidth(c) < need)
-            Grid->setColumnWidth(c, need);
+    if (m_fitting)
+        return;
+    const QScopedValueRollback fitting(m_fitting, true);
+    const ResultsTable::TCellPadding pad = ResultsTable::CellPadding(Grid);
+    m_minimums = ResultsTable::ColumnMinimums(*Grid->model(), Grid->font(), pad);
+    QHeaderView* header = Grid->horizontalHeader();
+    QList<int> widths;
+    for (int c = 0; c < Grid->columnCount(); ++c)
+        widths.append(std::max(header->sectionSize(c), m_minimums.value(c)));
+    if (!m_userSized) {
+        // Rows grown for their names may bring the scroll bar, which narrows the view: the table
+        // is fitted again for the width left when that happens.
+        widths = ResultsTable::ShareWidth(Grid->viewport()->width(), m_minimums, DesignedWidths);
+        // Too narrow for every figure whole: the table scrolls sideways.
+        if (widths.isEmpty())
+            widths = m_minimums;
     }
+    for (int c = 0; c < widths.size(); ++c)
+        if (header->sectionSize(c) != widths.at(c))
+            header->resizeSection(c, widths.at(c));
+    const QList<int> heights =
+        ResultsTable::WrappedRowHeights(*Grid->model(), Grid->font(), pad, widths, Grid->defaultRowHeight(), INT_MAX);
+    for (int r = 0; r < heights.size(); ++r)
+        Grid->verticalHeader()->resizeSection(r, heights.at(r));
+    header->updateGeometry();
+}
+
+QList<int> TfrmPMCGList::printWidths() const
+{
+    QList<int> widths;
+    for (int c = 0; c < Grid->columnCount(); ++c)
+        widths.append(m_userSized ? Grid->columnWidth(c)
+                                  : std::max(DesignWidth(DesignedWidths.value(c), Grid->font()), m_minimums.value(c)));
+    return widths;
+}
+
+bool TfrmPMCGList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Grid->viewport() && event->type() == QEvent::Resize)
+        fitTable();
+    // Only a drag on the titles is the user's own width; the fitting's resizes are not.
+    if (watched == Grid->horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_headerPressed = true;
+        else if (event->type() == QEvent::MouseButtonRelease)
+            m_headerPressed = false;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool ShowPMCGList(QWidget* parent)

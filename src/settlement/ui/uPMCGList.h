@@ -20,15 +20,25 @@ public:
     // Builds the table of one announcement; true when its totals row was written.
     bool ReadyCountData(int pubId);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
-    // Widens the columns of amounts, quantities, units and states to their longest value.
-    void fitWholeValues(const ResultsTable::Data& data);
+    // The table takes the grid's width: its columns share it as the room's results table's do,
+    // no figure broken or cut, and each row takes the lines its names wrap to. Once the user has
+    // dragged a column the widths stay theirs; the rows still follow them.
+    void fitTable();
+    // Print widths: the designed ones, as wide as the whole figures need, or those the user dragged.
+    QList<int> printWidths() const;
 
     DataGrid* DBGridEh1 = nullptr;
     QLabel* PanelCGTitle = nullptr;
     AlignGrid* Grid = nullptr;
     QPushButton* Button3 = nullptr;
-    QList<int> m_wholeWidths;   // per column: the width its longest whole value needs
+    QList<int> m_minimums;   // per column: the narrowest it may be, its longest figure whole
+    bool m_userSized = false;
+    bool m_headerPressed = false;
+    bool m_fitting = false;
 };
 
 bool ShowPMCGList(QWidget* parent = nullptr);

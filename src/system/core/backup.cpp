@@ -1,5 +1,6 @@
 #include "backup.h"
 
+#include "restore.h"
 #include "uDM.h"
 
 #include <QDateTime>
@@ -235,6 +236,9 @@ Status WriteArchive(const QString& dbFolder, const QString& archive, const QStri
         if (!dbFile.isEmpty() && info.canonicalFilePath() == dbFile)
             continue;
         if (info.dir() == root && isJournalOf(info.fileName(), dbName))
+            continue;
+        // A restore's mark, should a cut-off swap have left it behind: not data.
+        if (info.dir() == root && info.fileName() == QLatin1String(Restore::FolderMarker))
             continue;
         if (info.absoluteFilePath() == archiveCanonical || info.absoluteFilePath().startsWith(work.path() + u'/'))
             continue;

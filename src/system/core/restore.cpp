@@ -194,6 +194,73 @@ bool exchangeFolders(const QString& a, const QString& b)
                        RENAME_EXCHANGE) == 0;
 }
 
+// The names a restore gives a folder beside the data folder: `first`, then "-2" … "-9" for when
+// someone else's folder holds it.
+QStringList namesFrom(const QString& first)
+{
+    QStringList names{first};
+    for (int n = 2; n <= 9; ++n)
+        names << first + QStringLiteral("-%1").arg(n);
+    return names;
+}
+
+// The folders beside the data folder lie in the program folder unless "DB" links elsewhere: only
+// there is a link of those names the restore's own to remove (the program folder is the
+// program's); beside a data folder elsewhere it is the user's.
+bool besideInProgramFolder(const QString& appPath)
+{
+    return !QFileInfo(withSlash(appPath) + QStringLiteral("DB")).isSymLink();
+}
+
+QString markerOf(const QString& folder)
+{
+    return withSlash(folder) + QLatin1String(FolderMarker);
+}
+
+// Marks `folder` as the restore's own, on the disk before anything is moved.
+bool mark(const QString& folder)
+{
+    const int fd = ::open(QFile::encodeName(markerOf(folder)).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    static const char text[] = "made by a restore of the auction program; removed with its folder\n";
+    const bool written = ::write(fd, text, sizeof text - 1) == ssize_t(sizeof text - 1) && ::fsync(fd) == 0;
+    ::close(fd);
+    return written && SyncFolder(folder) == 0;
+}
+
+// Takes the mark off the data folder again; a marker left there would make a copy of the folder
+// under one of the restore's names pass for the restore's own.
+void unmark(const QString& folder)
+{
+    const QString marker = markerOf(folder);
+    if (QFileInfo(marker).isSymLink() || !QFileInfo::exists(marker))
+        return;
+    if (!QFile::remove(marker))
+        qWarning() << "cannot remove" << marker;
+}
+
+// The first name from `first` on that is free for a folder of this restore: its own leftover
+// there is removed first, and in the program folder a link of that name goes as a link; someone
+// else's folder, file or link is passed by. Empty with `error` when none is left.
+QString freeName(const QString& first, bool inProgramFolder, QString* error)
+{
+    for (const QString& name : namesFrom(first)) {
+        const QFileInfo info(name);
+        if (!info.exists() && !info.isSymLink())
+            return name;
+        if ((info.isSymLink() && inProgramFolder) || MadeByRestore(name)) {
+            if (Backup::RemoveLeftover(name))
+                return name;
+            *error = QStringLiteral("cannot remove %1").arg(name);
+            return {};
+        }
+        qWarning() << "restore: not made by a restore, left as it is:" << name;
+    }
+    *error = QStringLiteral("no free name beside the data folder from %1 on").arg(first);
+    return {};
+}
+
 Status checkDatabase(const QString& fileName)
 {
     if (const QString problem = StagedDatabaseProblem(fileName); !problem.isEmpty())
@@ -318,6 +385,13 @@ QString PreviousFolder(const QString& appPath)
     return DataFolder(appPath) + QStringLiteral(".previous");
 }
 
+bool MadeByRestore(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QFileInfo marker(markerOf(folder));
+    return info.isDir() && !info.isSymLink() && marker.isFile() && !marker.isSymLink();
+}
+
 QString StagedDatabaseProblem(const QString& fileName)
 {
     sqlite3* raw = nullptr;
@@ -352,7 +426,7 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
 {
     // A data folder that `DB` links to stays where it is: the restored data takes its place there.
     const QString dbFolder = DataFolder(appPath);
-    const QString staging = StagingFolder(appPath);
+    const bool inProgramFolder = besideInProgramFolder(appPath);
     const QString dbName = QFileInfo(DatabaseFileName()).fileName();
     Cause why = Cause::Archive;
     auto fail = [&](Cause c, const QString& text) -> Status {
@@ -405,19 +479,27 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
                                          .arg(declared)
                                          .arg(qMax<qint64>(0, freeSpace)));
 
-    // Leftovers of a restore that was cut off.
-    if (!Backup::RemoveLeftover(staging))
-        return fail(Cause::Write, QStringLiteral("cannot remove %1").arg(staging));
+    // The staging folder: a leftover of a restore that was cut off goes first, someone else's
+    // folder of that name is passed by. It is made new and marked before anything goes in.
+    QString error;
+    const QString staging = freeName(StagingFolder(appPath), inProgramFolder, &error);
+    if (staging.isEmpty())
+        return fail(Cause::Write, error);
+    if (!QDir().mkdir(staging))
+        return fail(Cause::Write, QStringLiteral("cannot make %1").arg(staging));
     auto discard = [&](Cause c, const Status& status) {
         Backup::RemoveLeftover(staging);
         return fail(c, status.error());
     };
-    if (!QDir().mkpath(staging))
-        return fail(Cause::Write, QStringLiteral("cannot make %1").arg(staging));
+    if (!mark(staging))
+        return discard(Cause::Write, Fail(QStringLiteral("cannot mark %1").arg(staging)));
 
     ProgressCount progress{options.progress, declared};
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = QString::fromUtf8(zip_get_name(za.get(), zip_uint64_t(i), 0));
+        // The mark is the restore's, never data.
+        if (name == QLatin1String(FolderMarker))
+            continue;
         const QString target = withSlash(staging) + name;
         if (name.endsWith(u'/')) {
             if (!QDir().mkpath(target))
@@ -439,7 +521,8 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
         return discard(why, s);
     // The database holds every record: readable by its owner only.
     QFile::setPermissions(stagedDb, QFile::ReadOwner | QFile::WriteOwner);
-    if (QFileInfo::exists(dbFolder)) {
+    const bool dataThere = QFileInfo::exists(dbFolder);
+    if (dataThere) {
         if (Status s = keepOtherFiles(dbFolder, staging, dbName); !s)
             return discard(Cause::Write, s);
     }
@@ -452,35 +535,51 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
     if (Status s = syncFolderTree(staging, why); !s)
         return discard(why, s);
 
+    // The data about to be replaced is marked too: whichever way the swap is cut off, what lies
+    // beside the data folder afterwards is the restore's own.
+    if (dataThere && !mark(dbFolder)) {
+        unmark(dbFolder);
+        return discard(Cause::Write, Fail(QStringLiteral("cannot mark %1").arg(dbFolder)));
+    }
+
     if (releaseDatabase)
         releaseDatabase();
 
     const QString parent = QFileInfo(dbFolder).absolutePath();
-    if (!QFileInfo::exists(dbFolder)) {
+    if (!dataThere) {
         if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0)
             return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, sysError())));
         syncFolder(parent);
+        unmark(dbFolder);
         return {};
     }
     if (exchangeFolders(staging, dbFolder)) {
         syncFolder(parent);
+        unmark(dbFolder);
         // The staging folder now holds the old data.
         if (!Backup::RemoveLeftover(staging))
             qWarning() << "cannot remove the old data folder" << staging;
         return {};
     }
     // Two renames; a cut between them is put right by RecoverInterruptedRestore.
-    const QString previous = PreviousFolder(appPath);
-    if (!Backup::RemoveLeftover(previous))
-        return discard(Cause::Write, Fail(QStringLiteral("cannot remove %1").arg(previous)));
-    if (::rename(QFile::encodeName(dbFolder).constData(), QFile::encodeName(previous).constData()) != 0)
-        return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 aside: %2").arg(dbFolder, sysError())));
+    const QString previous = freeName(PreviousFolder(appPath), inProgramFolder, &error);
+    if (previous.isEmpty()) {
+        unmark(dbFolder);
+        return discard(Cause::Write, Fail(error));
+    }
+    if (::rename(QFile::encodeName(dbFolder).constData(), QFile::encodeName(previous).constData()) != 0) {
+        const QString failure = sysError();
+        unmark(dbFolder);
+        return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 aside: %2").arg(dbFolder, failure)));
+    }
     if (::rename(QFile::encodeName(staging).constData(), QFile::encodeName(dbFolder).constData()) != 0) {
-        const QString error = sysError();
+        const QString failure = sysError();
         ::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbFolder).constData());
-        return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, error)));
+        unmark(dbFolder);
+        return discard(Cause::Write, Fail(QStringLiteral("cannot move %1 into place: %2").arg(staging, failure)));
     }
     syncFolder(parent);
+    unmark(dbFolder);
     if (!Backup::RemoveLeftover(previous))
         qWarning() << "cannot remove the old data folder" << previous;
     return {};
@@ -489,18 +588,48 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
 void RecoverInterruptedRestore(const QString& appPath)
 {
     const QString dbFolder = DataFolder(appPath);
-    const QString previous = PreviousFolder(appPath);
-    const QString staging = StagingFolder(appPath);
-    // Only a folder the restore moved aside comes back; a link of that name is not data of ours.
-    const QFileInfo aside(previous);
-    if (!QFileInfo::exists(dbFolder) && aside.isDir() && !aside.isSymLink()) {
-        if (::rename(QFile::encodeName(previous).constData(), QFile::encodeName(dbFolder).constData()) != 0)
-            qWarning() << "cannot put the data folder back from" << previous << sysError();
+    const bool inProgramFolder = besideInProgramFolder(appPath);
+    const QStringList staged = namesFrom(StagingFolder(appPath));
+    const QStringList aside = namesFrom(PreviousFolder(appPath));
+    auto missing = [&] { return !QFileInfo::exists(dbFolder) && !QFileInfo(dbFolder).isSymLink(); };
+    auto putBack = [&](const QString& from) {
+        if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(dbFolder).constData()) != 0)
+            qWarning() << "cannot put the data folder back from" << from << sysError();
+        else
+            syncFolder(QFileInfo(dbFolder).absolutePath());
+    };
+    // Cut between the two renames: the data lies aside, marked. Only a folder the restore moved
+    // aside comes back; a link of that name is not data of ours.
+    if (missing()) {
+        for (const QString& folder : aside) {
+            if (MadeByRestore(folder)) {
+                putBack(folder);
+                break;
+            }
+        }
     }
-    for (const QString& leftover : {staging, previous}) {
+    // An earlier release marked nothing: in the program folder, with nothing else to start
+    // from, the data it moved aside comes back as that release would have put it back.
+    if (missing() && inProgramFolder) {
+        const QFileInfo earlier(aside.first());
+        if (earlier.isDir() && !earlier.isSymLink())
+            putBack(aside.first());
+    }
+    // A swap cut off after its renames leaves its mark in the data folder.
+    const bool dataThere = QFileInfo::exists(dbFolder);
+    if (dataThere && QFileInfo(dbFolder).isDir())
+        unmark(dbFolder);
+    for (const QString& leftover : staged + aside) {
         const QFileInfo info(leftover);
-        if ((info.exists() || info.isSymLink()) && QFileInfo::exists(dbFolder) && !Backup::RemoveLeftover(leftover))
-            qWarning() << "cannot remove" << leftover;
+        if (!info.exists() && !info.isSymLink())
+            continue;
+        if ((info.isSymLink() && inProgramFolder) || MadeByRestore(leftover)) {
+            // Without the data folder this may be all there is to start from again.
+            if (dataThere && !Backup::RemoveLeftover(leftover))
+                qWarning() << "cannot remove" << leftover;
+        } else {
+            qWarning() << "not made by a restore, left as it is:" << leftover;
+        }
     }
 }
 

@@ -14,6 +14,11 @@
 //      released and the two folders are swapped.
 // A restore cut off before the swap leaves only the staging folder behind, which the next
 // restore (or the next start) removes.
+//
+// The folders beside the data folder may be the user's (a data folder kept on another disk has
+// neighbours the program never made): the restore marks each folder it makes or moves aside there
+// with FolderMarker, and removes or moves back only a folder that holds it. Where someone else's
+// folder holds a name the restore would use, it takes the next of "-2" … "-9" instead.
 
 #include "result.h"
 
@@ -27,9 +32,15 @@ namespace Restore {
 // The folder that holds the data: `appPath` + "DB", or the folder it links to (a data folder
 // kept on another disk), which a restore then replaces in its place.
 QString DataFolder(const QString& appPath);
-// The folders beside the data folder that a restore uses.
+// The folders beside the data folder that a restore uses, where nothing else holds the name.
 QString StagingFolder(const QString& appPath);
 QString PreviousFolder(const QString& appPath);
+
+// The file that marks a folder beside the data folder as one a restore made: its staging folder,
+// or the data it moved aside. It never stays in the data folder, and no backup holds it.
+inline constexpr char FolderMarker[] = ".pm-restore-folder";
+// True when `folder` is a folder (not a link) that a restore marked as its own.
+bool MadeByRestore(const QString& folder);
 
 // Why an entry name may not be extracted; empty when it may.
 QString EntryNameProblem(const QString& name);
@@ -81,7 +92,10 @@ Status RestoreArchive(const QString& archive, const QString& appPath,
 QString StagedDatabaseProblem(const QString& fileName);
 
 // Puts the data folder back when a restore was cut off between the two renames of a swap
-// (only on file systems that cannot exchange two folders at once), and removes leftovers.
+// (only on file systems that cannot exchange two folders at once), and removes the restore's
+// leftovers. A folder of those names that no restore marked is left as it is, with a warning;
+// only in the program folder, with the data folder missing, is an unmarked "DB.previous" moved
+// back, as an earlier release (which marked nothing) left it cut between its renames.
 void RecoverInterruptedRestore(const QString& appPath);
 
 } // namespace Restore
