@@ -1,8 +1,9 @@
 // Printed lists read back from their PDFs: the results page's list, a wide list, the auction
 // results table and the deal statistics go through the grid print preview into PDFs at several
 // printer resolutions (and through a real print server) and must give the same legible text,
-// every amount and every name whole and every text inside its cell; and they print their
-// columns at the widths the lists were designed with, whatever the screen made of them.
+// every amount and every name whole and every text inside its cell; they print their columns
+// at the widths the lists were designed with, whatever the screen made of them, narrowed to the
+// sheet when that is too wide, so that a row's cells stay on one sheet.
 
 #include "aligngrid.h"
 #include "cataloguepage.h"
