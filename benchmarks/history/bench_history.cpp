@@ -17,13 +17,16 @@
 //   three 2,000-row registration imports, per row; two 2,000-row lot imports with a picture a
 //   row, per row, the longest wait between two progress reports and the durable writes (syncs)
 //   a row; the results table window;
-//   backup and restore, and the restore of a backup that holds 20,000 pictures besides.
+//   backup and restore, and the restore of a backup that holds 20,000 pictures besides;
+//   "打印列表" of the results page over every season: the time until the preview shows its first
+//   page, the time to print every page (into a PDF), and the resident size while the preview is
+//   open and after it closed.
 // Beside each figure it prints the floor measured in the same run on the same disk: one durable
 // commit (WAL, synchronous=FULL) of a small row, and the figure as a number of such commits.
 //
-//   bench_history [--scale N] [--folder DIR] [--backup no]
+//   bench_history [--scale N] [--folder DIR] [--backup no] [--only print]
 // (`--backup no` leaves out the backup and restore, which take minutes once the pictures of many
-// seasons are in the folder.)
+// seasons are in the folder; `--only print` times the printed list alone.)
 
 #include "backup.h"
 #include "benchsupport.h"
@@ -31,6 +34,8 @@
 #include "datagrid.h"
 #include "fixedimport.h"
 #include "formats.h"
+#include "gridpageview.h"
+#include "gridpreview.h"
 #include "lotstore.h"
 #include "mappedimport.h"
 #include "registrationlist.h"
@@ -59,6 +64,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -66,6 +72,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTabWidget>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
@@ -262,6 +269,74 @@ T* child(QObject& parent, const char* name)
     return c;
 }
 
+// "打印列表" of a results page whose filter holds more rows than it lists: from the click to the
+// preview's first page on the screen, every page printed into `pdf`, the resident size while
+// the preview is open and once it is closed.
+struct ListPrintFigures {
+    double firstPageMs = -1;
+    double printAllMs = -1;
+    int pages = 0;
+    int pdfBytes = 0;
+    long rssBefore = 0, rssOpen = 0, rssPrinted = 0, rssClosed = 0;
+};
+
+ListPrintFigures timeListPrint(TResultsPage& results, const QString& pdf)
+{
+    ListPrintFigures f;
+    QCoreApplication::processEvents();
+    f.rssBefore = BenchRssKiB();
+    QElapsedTimer clock;
+    bool done = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* preview = qobject_cast<TfrmPreview*>(QApplication::activeModalWidget());
+        if (done || !preview || !preview->isVisible())
+            return;
+        // The first page as the user sees it: laid out, and the page view painted with it.
+        auto* view = preview->findChild<GridPageView*>(QStringLiteral("GridPreviewControl"));
+        if (!view || view->pageCount() == 0)
+            return;
+        done = true;
+        watch.stop();
+        view->viewport()->grab();
+        f.firstPageMs = clock.nsecsElapsed() / 1e6;
+        f.rssOpen = BenchRssKiB();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(600);
+        printer.setOutputFileName(pdf);
+        QElapsedTimer t;
+        t.start();
+        if (preview->PrintTo(printer))
+            f.printAllMs = t.nsecsElapsed() / 1e6;
+        f.pages = preview->pageCount();
+        f.pdfBytes = int(QFileInfo(pdf).size());
+        f.rssPrinted = BenchRssKiB();
+        preview->reject();
+    });
+    watch.start();
+    clock.start();
+    results.cmdPrintClick();
+    watch.stop();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    f.rssClosed = BenchRssKiB();
+    QFile::remove(pdf);
+    return f;
+}
+
+void printListFigures(const ListPrintFigures& f, int dealsInRange)
+{
+    std::printf("%-*s %8.1f ms\n", LabelWidth, "results page, every season, \"打印列表\": first page", f.firstPageMs);
+    std::printf("%-*s %8.1f ms (%d pages, %.1f MiB of PDF)\n", LabelWidth, "    every page printed", f.printAllMs,
+                f.pages, f.pdfBytes / 1048576.0);
+    std::printf("%-*s %8ld KiB before, %ld KiB open, %ld KiB printed, %ld KiB closed (%+ld KiB held)\n", LabelWidth,
+                "    resident size", f.rssBefore, f.rssOpen, f.rssPrinted, f.rssClosed, f.rssClosed - f.rssBefore);
+    std::printf("(the printed list holds the %d deals of every season)\n", dealsInRange);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -269,6 +344,7 @@ int main(int argc, char** argv)
     int scale = 1;
     QString folderArg, buildFile;
     bool withBackup = true;
+    bool onlyPrint = false;
     for (int i = 1; i + 1 < argc; i += 2) {
         const QByteArray opt = argv[i];
         const QString val = QString::fromLocal8Bit(argv[i + 1]);
@@ -280,6 +356,8 @@ int main(int argc, char** argv)
             buildFile = val;
         else if (opt == "--backup")
             withBackup = val != QLatin1String("no");
+        else if (opt == "--only")
+            onlyPrint = val == QLatin1String("print");
     }
     if (!buildFile.isEmpty()) {
         QCoreApplication app(argc, argv);
@@ -326,6 +404,14 @@ int main(int argc, char** argv)
     // Every season in the range: all the deals of the database are in it.
     start->setDate(QDate::currentDate().addDays(-365 * scale - 30));
     end->setDate(QDate::currentDate().addDays(1));
+    if (onlyPrint) {
+        results.cmdQueryClick();
+        const ListPrintFigures printed = timeListPrint(results, folder.root() + "list.pdf");
+        std::printf("\n");
+        printListFigures(printed, dm.LookupValue("Select count(*) from TSaleSuccess").value.toInt());
+        messages.report();
+        return 0;
+    }
     const BenchStats resultsAll = timeIt(20, [&] { results.cmdQueryClick(); });
     buyerBox->setText(QStringLiteral("竞买人0-1"));
     const BenchStats resultsAllBuyer = timeIt(20, [&] { results.cmdQueryClick(); });
@@ -370,6 +456,8 @@ int main(int argc, char** argv)
         showAll->setChecked(false);
     }
     const int dealsInRange = dm.LookupValue("Select count(*) from TSaleSuccess").value.toInt();
+    results.cmdQueryClick();
+    const ListPrintFigures listPrinted = timeListPrint(results, folder.root() + "list.pdf");
     results.hide();
 
     // Registration page.
@@ -741,6 +829,7 @@ int main(int argc, char** argv)
         BenchPrintAgainst(restore, "restore of that backup, database opened again", LabelWidth, floor);
         BenchPrintAgainst(restoreMany, "restore of it with 20,000 pictures besides", LabelWidth, floor);
     }
+    printListFigures(listPrinted, dealsInRange);
     std::printf("(the imports stored %d of their 6,000 rows; the others were registered already)\n", importedRows);
     std::printf("(\"show all\" of every season: resident size %ld KiB before, %ld KiB after 10 loads and 20 screens)\n",
                 rssBeforeShowAll, rssAfterShowAll);

@@ -17,6 +17,8 @@ private Q_SLOTS:
     void numberPatterns_data();
     void numberPatterns();
     void datePatterns();
+    void storedTimestampsReadAsTheParserReadsThem_data();
+    void storedTimestampsReadAsTheParserReadsThem();
     void amountsCompareInWholeYuan();
     void amountsInWholeUnits_data();
     void amountsInWholeUnits();
@@ -67,6 +69,34 @@ void TestFormats::datePatterns()
     QCOMPARE(FormatDateTimePattern("yyyyMMddhhnnss", t), QString("20260405070809"));
     QCOMPARE(FormatDateTimePattern("yyy-MM-dd hh:nn:ss", t), QString("2026-04-05 07:08:09"));
     QCOMPARE(DbDateTimeFromText(DbDateTimeText(t)), t);
+}
+
+void TestFormats::storedTimestampsReadAsTheParserReadsThem_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("stored") << "2026-04-05 07:08:09";
+    QTest::newRow("blanks around") << " 2026-12-31 23:59:59 ";
+    QTest::newRow("no such day") << "2026-02-30 10:00:00";
+    QTest::newRow("no such hour") << "2026-04-05 24:00:00";
+    QTest::newRow("no such second") << "2026-04-05 07:08:60";
+    QTest::newRow("ISO with T") << "2026-04-05T07:08:09";
+    QTest::newRow("hour of one digit") << "2026-04-05 7:08:09 ";
+    QTest::newRow("letters in its place") << "2026-0a-05 07:08:09";
+    QTest::newRow("full-width digit") << "２026-04-05 07:08:09";
+    QTest::newRow("a date alone") << "2026-04-05";
+}
+
+void TestFormats::storedTimestampsReadAsTheParserReadsThem()
+{
+    // The stored form is read without the general parser; what comes back must not differ.
+    QFETCH(QString, text);
+    QDateTime parsed = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!parsed.isValid())
+        parsed = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+    const QDateTime read = DbDateTimeFromText(text);
+    QCOMPARE(read.isValid(), parsed.isValid());
+    QCOMPARE(read, parsed);
+    QCOMPARE(read.timeSpec(), parsed.timeSpec());
 }
 
 void TestFormats::amountsInWholeUnits_data()

@@ -69,6 +69,11 @@ void TestGridModel::cellTextAndAlignment_data()
     QTest::newRow("no pattern, 15 digits") << DataGridColumn("V", "x") << QVariant(0.1 + 0.2) << "0.3" << right;
     QTest::newRow("date from stored text") << DataGridColumn("V", "时间").format("yyyy-MM-dd hh:nn")
                                            << QVariant("2024-03-05 10:11:12") << "2024-03-05 10:11" << left;
+    QTest::newRow("date and seconds from stored text") << DataGridColumn("V", "时间").format("yyy-MM-dd hh:nn:ss")
+                                                       << QVariant(" 2024-12-31 23:59:59 ") << "2024-12-31 23:59:59" << left;
+    // An hour the stored form cannot hold is read as the general parser reads it.
+    QTest::newRow("date from a stored text at hour 24") << DataGridColumn("V", "时间").format("yyyy-MM-dd hh:nn")
+                                                        << QVariant("2024-03-05 24:00:00") << "2024-03-06 00:00" << left;
     QTest::newRow("date from a bare date") << DataGridColumn("V", "日期").format("yyyy-MM-dd")
                                            << QVariant("2024-03-05") << "2024-03-05" << left;
     QTest::newRow("date pattern on other text") << DataGridColumn("V", "日期").format("yyyy-MM-dd")

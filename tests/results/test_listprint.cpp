@@ -1,14 +1,17 @@
 // Printed lists read back from their PDFs: the results page's list, a wide list, the auction
 // results table and the deal statistics go through the grid print preview into PDFs at several
 // printer resolutions (and through a real print server) and must give the same legible text,
-// every amount and every name whole and every text inside its cell; and they print their
-// columns at the widths the lists were designed with, whatever the screen made of them.
+// every amount and every name whole and every text inside its cell; they print their columns
+// at the widths the lists were designed with, whatever the screen made of them, narrowed to the
+// sheet when that is too wide, so that a row's cells stay on one sheet.
 
 #include "aligngrid.h"
+#include "cataloguepage.h"
 #include "datagrid.h"
 #include "designmetrics.h"
 #include "fontsubst.h"
 #include "formats.h"
+#include "gridpageview.h"
 #include "gridpreview.h"
 #include "printcheck.h"
 #include "registrationpage.h"
@@ -20,8 +23,7 @@
 #include "uSaleCount.h"
 
 #include <QHeaderView>
-#include <QPrintPreviewWidget>
-#include <QHeaderView>
+#include <QMenu>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QPushButton>
@@ -232,6 +234,8 @@ private Q_SLOTS:
     void longNamesPrintWhole();
     void printedWidthsAreTheDesignedOnes_data();
     void printedWidthsAreTheDesignedOnes();
+    void resultsListFitsTheSheet_data();
+    void resultsListFitsTheSheet();
 
 private:
     // The list of the results page with `deals` deals of nine-digit amounts, printed through
@@ -242,8 +246,10 @@ private:
     void printsWhole(QPushButton& print, const GridPrintData& data, const QString& name);
 
     // An auction of the long names: `deals` lots sold to the two companies in turn, both
-    // registered for it, all today.
-    void insertLongNamedSale(int deals);
+    // registered for it, all today; with `longAmounts` at prices of nine digits before the point.
+    void insertLongNamedSale(int deals, bool longAmounts = false);
+    // The results page over that auction, shown and loaded.
+    void showLongNamedResults(TResultsPage& page, int deals, bool longAmounts);
 
     std::unique_ptr<TestAppDir> m_app;
     std::unique_ptr<MessageRecorder> m_msgs;
@@ -251,6 +257,7 @@ private:
     QString m_cupsMissing;
     QTemporaryDir m_out;
     int m_pub = -1;
+    int m_longPub = -1;   // the auction of insertLongNamedSale
 };
 
 void TestListPrint::initTestCase()
@@ -393,19 +400,24 @@ void TestListPrint::resultsListReadsTheSameAtEveryResolution()
 void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns_data()
 {
     QTest::addColumn<int>("width");
+    QTest::addColumn<double>("amount");
     QTest::addColumn<int>("orientation");
     QTest::addColumn<bool>("landscape");
     QTest::addColumn<int>("parts");
     // 16 columns of 70 px do not fit portrait at 6 pt, but landscape.
-    QTest::newRow("left to the list") << 70 << int(GridOrientation::Auto) << true << 1;
-    QTest::newRow("portrait asked") << 70 << int(GridOrientation::Portrait) << false << 2;
-    // 16 columns of 130 px fit neither: landscape, on pages of columns.
-    QTest::newRow("too wide for landscape") << 130 << int(GridOrientation::Auto) << true << 2;
+    QTest::newRow("left to the list") << 70 << 1000.0 << int(GridOrientation::Auto) << true << 1;
+    // Asked for portrait, the columns give up width down to their figures.
+    QTest::newRow("portrait asked") << 70 << 1000.0 << int(GridOrientation::Portrait) << false << 1;
+    // 16 columns of 130 px fit neither at 6 pt: landscape, the columns narrowed.
+    QTest::newRow("too wide for landscape") << 130 << 1000.0 << int(GridOrientation::Auto) << true << 1;
+    // Amounts of twelve digits do not fit landscape even at their own width: pages of columns.
+    QTest::newRow("figures too wide for landscape") << 130 << 123456789012.0 << int(GridOrientation::Auto) << true << 2;
 }
 
 void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns()
 {
     QFETCH(int, width);
+    QFETCH(double, amount);
     QFETCH(int, orientation);
     QFETCH(bool, landscape);
     QFETCH(int, parts);
@@ -421,7 +433,7 @@ void TestListPrint::wideListTurnsOrContinuesOnPagesOfColumns()
     for (int r = 0; r < 40; ++r) {
         QStringList row{QStringLiteral("K%1").arg(r, 3, 10, QLatin1Char('0'))};
         for (int c = 1; c < 16; ++c)
-            row.append(FormatFloat(QStringLiteral("0.00"), 1000 + r * 16 + c + 0.25));
+            row.append(FormatFloat(QStringLiteral("0.00"), amount + r * 16 + c + 0.25));
         data.rows.append(row);
     }
     TfrmPreview w(data);
@@ -454,33 +466,35 @@ void TestListPrint::previewTurnsAndZoomsThePage()
         titles.append(QStringLiteral("第%1列").arg(c));
     }
     data.setTitles(titles);
-    data.rows.append(titles);
+    // Rows for two landscape pages, which a portrait page holds at its smaller scale.
+    for (int r = 0; r < 60; ++r)
+        data.rows.append(titles);
     TfrmPreview w(data);
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     // Opens at a size where a page at its width can be read.
     QVERIFY(w.width() >= 900 || w.width() >= int(w.screen()->availableGeometry().width() * 0.85));
-    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
-    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    auto* control = Child<GridPageView>(w, "GridPreviewControl");
+    QCOMPARE(control->zoomMode(), GridPageView::FitToWidth);
     QVERIFY(w.layout().landscape());
-    QCOMPARE(control->pageCount(), 1);
+    QCOMPARE(control->pageCount(), 2);
 
     Child<QToolButton>(w, "btnPortrait")->click();
     QVERIFY(!w.layout().landscape());
-    QCOMPARE(w.layout().columnParts().size(), 2);
-    QCOMPARE(control->pageCount(), 2);
+    QCOMPARE(w.layout().columnParts().size(), 1);
+    QCOMPARE(control->pageCount(), 1);
     QCOMPARE(control->orientation(), QPageLayout::Portrait);
 
     const qreal fit = control->zoomFactor();
     Child<QToolButton>(w, "btnZoomIn")->click();
     QVERIFY(control->zoomFactor() > fit);
-    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::CustomZoom);
+    QCOMPARE(control->zoomMode(), GridPageView::CustomZoom);
     Child<QToolButton>(w, "btnPageWidth")->click();
-    QCOMPARE(control->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QCOMPARE(control->zoomMode(), GridPageView::FitToWidth);
 
     Child<QToolButton>(w, "btnLandscape")->click();
     QVERIFY(w.layout().landscape());
-    QCOMPARE(control->pageCount(), 1);
+    QCOMPARE(control->pageCount(), 2);
     QCOMPARE(control->orientation(), QPageLayout::Landscape);
 }
 
@@ -492,7 +506,7 @@ void TestListPrint::previewSettlesAtEverySize_data()
     QTest::addColumn<int>("pages");
     QTest::newRow("portrait") << 5 << 40 << false << 1;
     QTest::newRow("one landscape page") << 16 << 8 << true << 1;
-    QTest::newRow("pages of columns") << 30 << 8 << true << 2;
+    QTest::newRow("pages of columns") << 40 << 8 << true << 2;
 }
 
 void TestListPrint::previewSettlesAtEverySize()
@@ -517,9 +531,9 @@ void TestListPrint::previewSettlesAtEverySize()
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     QCOMPARE(w.layout().landscape(), landscape);
     QCOMPARE(w.pageCount(), pages);
-    auto* control = Child<QPrintPreviewWidget>(w, "GridPreviewControl");
+    auto* control = Child<GridPageView>(w, "GridPreviewControl");
     int refits = 0;
-    connect(control, &QPrintPreviewWidget::previewChanged, &w, [&] { ++refits; });
+    connect(control, &GridPageView::previewChanged, &w, [&] { ++refits; });
     int ticks = 0;
     QTimer timer;
     connect(&timer, &QTimer::timeout, &w, [&] { ++ticks; });
@@ -859,13 +873,14 @@ void TestListPrint::resultsTableKeepsFiguresAndUnitsWhole()
     QVERIFY(shown);
 }
 
-void TestListPrint::insertLongNamedSale(int deals)
+void TestListPrint::insertLongNamedSale(int deals, bool longAmounts)
 {
     const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
     const int pub = m_app
                         ->insert("Insert into TPubMain (PubCode, PubTitle, PMHName) values ('GG-2026-09', '秋季公告', ?)",
                                  {LongAuction})
                         .toInt();
+    m_longPub = pub;
     QList<int> buyers;
     for (int i = 0; i < LongCompanies.size(); ++i) {
         buyers.append(m_app->insert("Insert into TBuy (UserType, Name, Code) values (1, ?, ?)",
@@ -883,28 +898,51 @@ void TestListPrint::insertLongNamedSale(int deals)
     QVERIFY(m_app->exec("Insert into TSaleSuccess (BillID, PubID, ResID, ResCode, ResTYpe, SaleType, DvpID, HpCode, Qty, "
                         "Price, Total, DVPCustTotal, PRVCustTotal, OcrTime, SaleYear) "
                         "select printf('CJ-%04d', PMSort), PubID, ID, ResCode, 0, 1, "
-                        "case PMSort % 2 when 1 then ? else ? end, 1 + PMSort % 2, 1, 120, 120, 1000, 500, ?, '2026' "
+                        "case PMSort % 2 when 1 then ? else ? end, 1 + PMSort % 2, 1, ?, ?, ?, ?, ?, '2026' "
                         "from TRes where PubID=?",
-                        {buyers.at(0), buyers.at(1), now, pub}));
+                        {buyers.at(0), buyers.at(1), longAmounts ? 987654321.1234 : 120.0,
+                         longAmounts ? 987654321.1234 : 120.0, longAmounts ? 123456789.12 : 1000.0,
+                         longAmounts ? 98765432.1 : 500.0, now, pub}));
+}
+
+void TestListPrint::showLongNamedResults(TResultsPage& page, int deals, bool longAmounts)
+{
+    insertLongNamedSale(deals, longAmounts);
+    if (QTest::currentTestFailed())
+        return;
+    page.resize(1200, 700);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QVERIFY(page.ReadySaleSuccess());
 }
 
 void TestListPrint::longNamesPrintWhole_data()
 {
     QTest::addColumn<QString>("list");
     QTest::addColumn<QStringList>("names");
+    QTest::addColumn<int>("orientation");
     const QStringList companies = LongCompanies;
-    QTest::newRow("results page") << "results" << (QStringList{LongLot} + companies);
-    QTest::newRow("registration page") << "registrations" << companies;
-    QTest::newRow("auction results table")
-        << "table" << (QStringList{LongAuction + QStringLiteral("拍卖成果汇总表"), LongLot} + companies);
-    QTest::newRow("deal statistics by buyer") << "statistics" << companies;
+    const QList<QPair<QString, QString>> turns{{QString(), QString()},
+                                               {QStringLiteral(", portrait"), QStringLiteral("portrait")},
+                                               {QStringLiteral(", landscape"), QStringLiteral("landscape")}};
+    for (const auto& [suffix, turn] : turns) {
+        const int o = turn.isEmpty() ? int(GridOrientation::Auto)
+                                     : turn == u"portrait" ? int(GridOrientation::Portrait) : int(GridOrientation::Landscape);
+        QTest::addRow("results page%s", qPrintable(suffix)) << "results" << (QStringList{LongLot} + companies) << o;
+        QTest::addRow("registration page%s", qPrintable(suffix)) << "registrations" << companies << o;
+        QTest::addRow("auction results table%s", qPrintable(suffix))
+            << "table" << (QStringList{LongAuction + QStringLiteral("拍卖成果汇总表"), LongLot} + companies) << o;
+        QTest::addRow("deal statistics by buyer%s", qPrintable(suffix)) << "statistics" << companies << o;
+        QTest::addRow("catalogue page%s", qPrintable(suffix)) << "catalogue" << QStringList{LongLot} << o;
+    }
 }
 
 void TestListPrint::longNamesPrintWhole()
 {
     QFETCH(QString, list);
     QFETCH(QStringList, names);
-    insertLongNamedSale(4);
+    QFETCH(int, orientation);
+    insertLongNamedSale(4, true);
     if (QTest::currentTestFailed())
         return;
 
@@ -928,6 +966,14 @@ void TestListPrint::longNamesPrintWhole()
         QPushButton* button = Child<QPushButton>(*w, "Button3");
         print = [button] { QTest::mouseClick(button, Qt::LeftButton); };
         window = std::move(w);
+    } else if (list == u"catalogue") {
+        auto page = std::make_unique<TCataloguePage>();
+        page->ReadyPubList();
+        page->RreadyPubResList(m_longPub);
+        QAction* action = Child<QMenu>(*page, "PopupMenu1")->findChild<QAction*>(QStringLiteral("N25"));   // "打印"
+        QVERIFY(action);
+        print = [action] { action->trigger(); };
+        window = std::move(page);
     } else {
         auto w = std::make_unique<TfrmSaleCount>();
         QPushButton* button = Child<QPushButton>(*w, "Button4");
@@ -947,14 +993,19 @@ void TestListPrint::longNamesPrintWhole()
     WhenModal<TfrmPreview>([&](TfrmPreview* w) {
         shown = true;
         const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
+        if (orientation != int(GridOrientation::Auto))
+            w->setOrientation(GridOrientation(orientation));
         const GridPrintLayout& layout = w->layout();
+        // Every column on each sheet, or the first column on every sheet.
+        for (const QList<int>& part : layout.columnParts())
+            QCOMPARE(part.first(), layout.columnParts().first().first());
         // The names reached the paper's data as the window shows them.
         QStringList given{layout.data().caption};
         for (const QStringList& row : layout.data().rows)
             given += row;
         for (const QString& name : std::as_const(names))
             QVERIFY2(given.contains(name), qPrintable(name));
-        const QString pdf = printPdf(*w, 600, m_out.filePath(QStringLiteral("names-%1.pdf").arg(list)));
+        const QString pdf = printPdf(*w, 600, m_out.filePath(QStringLiteral("names-%1-%2.pdf").arg(list).arg(orientation)));
         checkPrinted(pdf, layout, layout.data(), nullptr);
         if (QTest::currentTestFailed())
             return;
@@ -964,7 +1015,7 @@ void TestListPrint::longNamesPrintWhole()
         // The same on the printer, through the print server. Its PDF no longer names its
         // characters, so its pictures are held against those of the preview's own PDF: each
         // cell inked alike.
-        if (!m_cupsMissing.isEmpty())
+        if (!m_cupsMissing.isEmpty() || orientation != int(GridOrientation::Auto))
             return;
         Child<QPushButton>(*w, "cmdPrint")->click();
         const QStringList pdfs = m_cups.waitForNewPdfs();
@@ -994,14 +1045,10 @@ void TestListPrint::printedWidthsAreTheDesignedOnes()
 {
     QFETCH(int, deals);
     QFETCH(bool, drag);
-    insertLongNamedSale(deals);
+    TResultsPage page;
+    showLongNamedResults(page, deals, false);
     if (QTest::currentTestFailed())
         return;
-    TResultsPage page;
-    page.resize(1200, 700);
-    page.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&page));
-    QVERIFY(page.ReadySaleSuccess());
     QCoreApplication::processEvents();
     auto* grid = Child<DataGrid>(page, "DBGridEh6");
     QCOMPARE(grid->rowCount(), std::min(deals, int(TResultsPage::ListedRows)));
@@ -1038,6 +1085,81 @@ void TestListPrint::printedWidthsAreTheDesignedOnes()
         const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
         QCOMPARE(w->layout().data().dataRowCount(), deals);
         QCOMPARE(w->layout().data().widths, expected);
+    });
+    QTest::mouseClick(Child<QPushButton>(page, "cmdPrint"), Qt::LeftButton);
+    QVERIFY(shown);
+}
+
+void TestListPrint::resultsListFitsTheSheet_data()
+{
+    QTest::addColumn<int>("deals");
+    QTest::addColumn<bool>("longAmounts");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<bool>("onePart");       // every column on each sheet
+    QTest::addColumn<int>("sheetsBefore");   // when the columns went on sheets of their own; 0: not compared
+    QTest::newRow("30 deals") << 30 << true << int(GridOrientation::Auto) << true << 0;
+    QTest::newRow("30 deals, portrait") << 30 << false << int(GridOrientation::Portrait) << true << 0;
+    // 9 rows a sheet, and the last columns on a second sheet of each.
+    QTest::newRow("600 deals") << 600 << true << int(GridOrientation::Auto) << true << 134;
+    // Five amounts of nine digits and their sums are wider than a portrait sheet at the legible
+    // font: the columns continue on a second sheet, which repeats the bill numbers.
+    QTest::newRow("600 deals, portrait") << 600 << true << int(GridOrientation::Portrait) << false << 0;
+}
+
+void TestListPrint::resultsListFitsTheSheet()
+{
+    // Lots and buyers of long names: every cell of a row on the sheet of its first cell, every
+    // name and amount whole.
+    QFETCH(int, deals);
+    QFETCH(bool, longAmounts);
+    QFETCH(int, orientation);
+    QFETCH(bool, onePart);
+    QFETCH(int, sheetsBefore);
+    TResultsPage page;
+    showLongNamedResults(page, deals, longAmounts);
+    if (QTest::currentTestFailed())
+        return;
+    const auto bare = [](QString t) { return t.remove(QRegularExpression(QStringLiteral("\\s"))); };
+    bool shown = false;
+    WhenModal<TfrmPreview>([&](TfrmPreview* w) {
+        shown = true;
+        const auto close = qScopeGuard([w] { Child<QPushButton>(*w, "cmdClose")->click(); });
+        if (orientation != int(GridOrientation::Auto))
+            w->setOrientation(GridOrientation(orientation));
+        const GridPrintLayout& layout = w->layout();
+        const GridPrintData& data = layout.data();
+        QCOMPARE(data.dataRowCount(), deals);
+        QCOMPARE(layout.landscape(), orientation != int(GridOrientation::Portrait));
+        QCOMPARE(layout.columnParts().size() == 1, onePart);
+        QVERIFY(layout.bodyFontPx() >= GridPrintLayout::MinFontPx);
+        const QString pdf = printPdf(*w, 300, m_out.filePath(QStringLiteral("fits-%1-%2.pdf").arg(deals).arg(orientation)));
+        checkPrinted(pdf, layout, data, nullptr);
+        if (QTest::currentTestFailed())
+            return;
+        const QStringList faults = notWholeInTheirCells(pdf, layout);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 10).join(u'\n')));
+        // Every column's heading on the first sheet (or on the first sheet of its part).
+        const QStringList sheets = PdfPageText(pdf).split(QLatin1Char('\f'));
+        QVERIFY(sheets.size() >= layout.pageCount());
+        for (int p = 0; p < layout.columnParts().size(); ++p)
+            for (const int c : layout.columnParts().at(p))
+                QVERIFY2(bare(sheets.at(p)).contains(bare(data.titles.at(c).last())),
+                         qPrintable(QStringLiteral("sheet %1 lacks the heading %2").arg(p + 1).arg(data.titles.at(c).last())));
+        // Each sheet holds the first column's value of every row it prints: no sheet of values
+        // apart from the rows they belong to.
+        for (int p = 0; p < layout.pageCount(); ++p) {
+            const GridPage& at = layout.pages().at(p);
+            const QString text = bare(sheets.at(p));
+            QVERIFY2(at.rowCount > 0 || at.footer, qPrintable(QStringLiteral("sheet %1 is empty").arg(p + 1)));
+            for (int r = at.firstRow; r < at.firstRow + at.rowCount; ++r)
+                QVERIFY2(text.contains(data.rows.at(r).first()),
+                         qPrintable(QStringLiteral("sheet %1 lacks %2").arg(p + 1).arg(data.rows.at(r).first())));
+            if (at.footer)
+                QVERIFY2(text.contains(data.footer.first()), qPrintable(QStringLiteral("sheet %1").arg(p + 1)));
+        }
+        if (sheetsBefore > 0)
+            QVERIFY2(2 * layout.pageCount() <= sheetsBefore,
+                     qPrintable(QStringLiteral("%1 sheets, %2 before").arg(layout.pageCount()).arg(sheetsBefore)));
     });
     QTest::mouseClick(Child<QPushButton>(page, "cmdPrint"), Qt::LeftButton);
     QVERIFY(shown);

@@ -1,10 +1,11 @@
 // Printing for real: a print server of the test's own with a PDF printer as the default
-// (CupsPdfQueue); a two-page document and a list grid are printed through their windows' "打印"
-// buttons, the PDFs that come out are counted, and each window's status line names the printer
-// that took the job.
+// (CupsPdfQueue); a two-page document and list grids (one long enough to be laid out in the
+// background) are printed through their windows' "打印" buttons, the PDFs that come out are
+// counted, and each window's status line names the printer that took the job.
 
 #include "datagrid.h"
 #include "docprinting.h"
+#include "gridprintjob.h"
 #include "gridpreview.h"
 #include "printcheck.h"
 #include "testsupport.h"
@@ -23,6 +24,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void documentPrintsTwoPages();
     void gridPrintsAllItsPages();
+    void longGridPrintsAllItsPagesAtOnce();
     void refusedPrintIsTold();
 
 private:
@@ -88,6 +90,30 @@ void TestCupsPrint::gridPrintsAllItsPages()
     QVERIFY(PreviewDBGridEh(nullptr, QStringLiteral("报名信息"), &grid));
     QCOMPARE(messages.size(), 0);
     QCOMPARE(told, QStringLiteral("“报名信息”已交给打印机[%1]打印。").arg(m_cups.queue()));
+    const QStringList pdfs = m_cups.waitForNewPdfs();
+    QCOMPARE(pdfs.size(), 1);
+    QCOMPARE(PdfPageCount(pdfs.first()), pages);
+}
+
+void TestCupsPrint::longGridPrintsAllItsPagesAtOnce()
+{
+    // "打印" at once, while the pages are still being laid out in the background: the printer
+    // gets every page, the last row and the footer on the last.
+    MessageRecorder messages;
+    GridPrintData data;
+    data.caption = QStringLiteral("成交结果查询统计");
+    data.widths = {80, 120};
+    data.alignments = {0, 2};
+    data.setTitles({QStringLiteral("成交单号"), QStringLiteral("成交|总价(万)")});
+    const int rows = GridPrintJob::AtOnceRows + 500;
+    for (int i = 1; i <= rows; ++i)
+        data.rows.append({QStringLiteral("CJ-%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("%1.0000").arg(i)});
+    data.footer = {QStringLiteral("合计"), QStringLiteral("3126250.0000")};
+    const int pages = GridPrintLayout(data).pageCount();
+    TfrmPreview w(data);
+    Child<QPushButton>(w, "cmdPrint")->click();
+    QCOMPARE(Child<QLabel>(w, "lblPrinted")->text(), QStringLiteral("“成交结果查询统计”已交给打印机[%1]打印。").arg(m_cups.queue()));
+    QCOMPARE(messages.size(), 0);
     const QStringList pdfs = m_cups.waitForNewPdfs();
     QCOMPARE(pdfs.size(), 1);
     QCOMPARE(PdfPageCount(pdfs.first()), pages);

@@ -1,5 +1,5 @@
 // Documents on pages: the zoom box's rules, page counts on paper, the background and the
-// grid printout's pages.
+// grid printout's pages and columns.
 
 #include "docpages.h"
 #include "gridprint.h"
@@ -71,6 +71,8 @@ private Q_SLOTS:
     void backgroundDrawnOnceAtTheTopLeft();
     void gridTitles();
     void gridPagesRepeatTheTitlesAndEndWithTheFooter();
+    void gridTooWideNarrowsItsColumns_data();
+    void gridTooWideNarrowsItsColumns();
 };
 
 void TestDocPages::zoomText_data()
@@ -205,6 +207,77 @@ void TestDocPages::gridPagesRepeatTheTitlesAndEndWithTheFooter()
     const QString last = pdfText(pdf, layout.pageCount());
     QVERIFY2(last.contains(QStringLiteral("合计")) && last.contains(QStringLiteral("Total")), qPrintable(last));
     QVERIFY(!pdfText(pdf, 1).contains(QStringLiteral("secret")));
+}
+
+void TestDocPages::gridTooWideNarrowsItsColumns_data()
+{
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<int>("names");
+    // One name column beside columns wider than their figures: they give up their empty room,
+    // which goes to the name.
+    QTest::newRow("a long name") << 100 << 1;
+    // Names filling more than the sheet: every column gives up width in proportion, none below
+    // its figures or its heading.
+    QTest::newRow("many long names") << 60 << 10;
+}
+
+void TestDocPages::gridTooWideNarrowsItsColumns()
+{
+    QFETCH(int, nameLength);
+    QFETCH(int, names);
+    GridPrintData d;
+    d.caption = QStringLiteral("宽列表");
+    QStringList titles{QStringLiteral("成交单号")};
+    d.widths = {80};
+    d.alignments = {0};
+    for (int c = 0; c < names; ++c) {
+        titles.append(QStringLiteral("名称%1").arg(c));
+        d.widths.append(100);
+        d.alignments.append(0);
+    }
+    for (int c = 0; c < 12; ++c) {
+        titles.append(QStringLiteral("金额|第%1列").arg(c));
+        d.widths.append(120);
+        d.alignments.append(2);
+    }
+    d.setTitles(titles);
+    const QString name = QString(QStringLiteral("浙江省杭州市西湖区文三路地块")).repeated(8).left(nameLength);
+    for (int r = 0; r < 30; ++r) {
+        QStringList row{QStringLiteral("CJ-%1").arg(r, 4, 10, QLatin1Char('0'))};
+        for (int c = 0; c < names; ++c)
+            row.append(name);
+        for (int c = 0; c < 12; ++c)
+            row.append(QStringLiteral("%1.25").arg(12345 + r));
+        d.rows.append(row);
+    }
+    const GridPrintLayout layout(d);
+    QVERIFY(layout.landscape());
+    QCOMPARE(layout.scale(), GridPrintLayout::MinFontPx / GridPrintLayout::BodyFontPx);
+    QCOMPARE(layout.columnParts().size(), 1);
+    qreal total = 0;
+    for (const qreal w : layout.columnWidths())
+        total += w;
+    QVERIFY(total * layout.scale() <= layout.paperSize().width() - 2 * 20 / 25.4 * 96 + 0.1);
+    // Codes and amounts on one line each, whole; headings whole; a name over more lines.
+    int wrapped = 0;
+    for (const GridTextBox& b : layout.textBoxes(0)) {
+        if (b.column < 0)
+            continue;
+        const bool isName = b.column >= 1 && b.column <= names;
+        if (b.row < 0 || !isName)
+            QVERIFY2(!b.text.contains(u'\n') && !b.text.contains(QChar(0x2026)), qPrintable(b.text));
+        else if (b.row < d.dataRowCount())
+            wrapped += b.text.contains(u'\n');
+        if (b.row >= 0 && b.row < d.dataRowCount())
+            QCOMPARE(QString(b.text).remove(u'\n'), d.rows.at(b.row).at(b.column));
+    }
+    QVERIFY(wrapped > 0);
+    if (names == 1)
+        QVERIFY2(layout.columnWidths().at(1) > d.widths.at(1),
+                 qPrintable(QStringLiteral("the name keeps %1 of %2").arg(layout.columnWidths().at(1)).arg(d.widths.at(1))));
+    else
+        for (int c = 1; c <= names; ++c)
+            QVERIFY(layout.columnWidths().at(c) < d.widths.at(c));
 }
 
 QTEST_MAIN(TestDocPages)

@@ -1,9 +1,13 @@
 // The document preview window (paging, zoom box, zoom kept between uses, nothing for an empty
-// document) and the grid preview (what a list grid gives the paper); printing with no printer.
+// document) and the grid preview (what a list grid gives the paper, a long list laid out in the
+// background as it is shown); printing with no printer.
 
 #include "aligngrid.h"
 #include "datagrid.h"
+#include "gridpageview.h"
+#include "gridprintjob.h"
 #include "gridpreview.h"
+#include "printcheck.h"
 #include "testsupport.h"
 #include "uPreviewDoc.h"
 
@@ -15,6 +19,10 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QElapsedTimer>
+#include <QPrinter>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTimer>
 
 namespace {
@@ -51,6 +59,25 @@ void typeZoom(QComboBox* cmb, const QString& text)
     QTest::keyClick(cmb->lineEdit(), Qt::Key_Return);
 }
 
+// A list longer than a preview lays out at once: codes, amounts and names, some long enough to
+// wrap, and a footer.
+GridPrintData longList(int rows)
+{
+    GridPrintData d;
+    d.caption = QStringLiteral("成交结果查询统计");
+    d.widths = {80, 150, 90, 100};
+    d.alignments = {0, 0, 2, 2};
+    d.setTitles({QStringLiteral("成交单号"), QStringLiteral("拍品名称"), QStringLiteral("成交|单价(万)"),
+                 QStringLiteral("成交|总价(万)")});
+    for (int r = 0; r < rows; ++r)
+        d.rows.append({QStringLiteral("CJ-%1").arg(r + 1, 6, 10, QLatin1Char('0')),
+                       r % 7 == 0 ? QStringLiteral("城东新区第%1号地块国有建设用地使用权连同地上建筑物整体转让").arg(r)
+                                  : QStringLiteral("拍品%1").arg(r),
+                       QStringLiteral("%1.0000").arg(100 + r), QStringLiteral("%1.5000").arg(1000 + r * 3)});
+    d.footer = {QStringLiteral("合计"), QString(), QString(), QStringLiteral("123456789.5000")};
+    return d;
+}
+
 } // namespace
 
 class TestPreviews : public QObject {
@@ -66,6 +93,10 @@ private Q_SLOTS:
     void gridPrintDataFromAListGrid();
     void gridPrintDataFromAStringGrid();
     void gridPreviewOfAListNotLoaded();
+    void longListIsLaidOutInTheBackground();
+    void longListTurnsWhileBeingLaidOut();
+    void closingStopsTheLayout();
+    void textsOfASortedLongList();
 };
 
 void TestPreviews::initTestCase()
@@ -306,6 +337,125 @@ void TestPreviews::gridPreviewOfAListNotLoaded()
     });
     QVERIFY(PreviewDBGridEh(nullptr, QStringLiteral("报名信息"), &grid));
     QVERIFY(shown);
+}
+
+void TestPreviews::longListIsLaidOutInTheBackground()
+{
+    // The pages come as they are laid out, and in the end they are those of the whole list laid
+    // out at once: the same rows on each page, every page printed.
+    const GridPrintData data = longList(3 * GridPrintJob::AtOnceRows);
+    const GridPrintLayout atOnce(data);
+    TfrmPreview w(data);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* view = Child<GridPageView>(w, "GridPreviewControl");
+    const GridPrintLayout& laidOut = w.layout();   // once the background is through
+    QCOMPARE(laidOut.pageCount(), atOnce.pageCount());
+    for (int p = 0; p < atOnce.pageCount(); ++p) {
+        const GridPage& a = atOnce.pages().at(p);
+        const GridPage& b = laidOut.pages().at(p);
+        QVERIFY2(a.firstRow == b.firstRow && a.rowCount == b.rowCount && a.footer == b.footer,
+                 qPrintable(QStringLiteral("page %1: rows %2+%3 against %4+%5").arg(p + 1).arg(b.firstRow).arg(b.rowCount)
+                                .arg(a.firstRow).arg(a.rowCount)));
+    }
+    QCOMPARE(laidOut.textBoxes(atOnce.pageCount() - 1).size(), atOnce.textBoxes(atOnce.pageCount() - 1).size());
+    // The view follows the job's last notice.
+    QTRY_COMPARE_WITH_TIMEOUT(view->pageCount(), atOnce.pageCount(), 10000);
+
+    // The last page, scrolled to, is painted in the view.
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCOMPARE(view->currentPage(), atOnce.pageCount() - 1);
+    const QImage shown = view->viewport()->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    int dark = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            dark += qGray(shown.pixel(x, y)) < 64;
+    QVERIFY2(dark > 100, qPrintable(QString::number(dark)));
+
+    // Printed: every page, the footer on the last.
+    if (!PopplerMissing().isEmpty())
+        QSKIP(qPrintable(PopplerMissing()));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(300);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("long.pdf")));
+    QVERIFY(w.PrintTo(printer));
+    QCOMPARE(PdfPageCount(printer.outputFileName()), atOnce.pageCount());
+    const QString last = PdfPageText(printer.outputFileName(), atOnce.pageCount());
+    QVERIFY2(last.contains(QStringLiteral("CJ-006000")) && last.contains(QStringLiteral("123456789.5000")),
+             qPrintable(last.right(300)));
+}
+
+void TestPreviews::longListTurnsWhileBeingLaidOut()
+{
+    const GridPrintData data = longList(3 * GridPrintJob::AtOnceRows);
+    TfrmPreview w(data);
+    w.show();
+    // Turned at once, before the background layout is through: the pages are those of the
+    // portrait layout, and the view shows them.
+    w.setOrientation(GridOrientation::Portrait);
+    const GridPrintLayout portrait(data, QSizeF(210, 297), GridOrientation::Portrait);
+    QCOMPARE(w.layout().landscape(), false);
+    QCOMPARE(w.pageCount(), portrait.pageCount());
+    auto* view = Child<GridPageView>(w, "GridPreviewControl");
+    QTRY_COMPARE_WITH_TIMEOUT(view->pageCount(), portrait.pageCount(), 10000);
+    QCOMPARE(view->orientation(), QPageLayout::Portrait);
+    w.setOrientation(GridOrientation::Landscape);
+    QCOMPARE(w.pageCount(), GridPrintLayout(data, QSizeF(210, 297), GridOrientation::Landscape).pageCount());
+    QTRY_COMPARE_WITH_TIMEOUT(view->orientation(), QPageLayout::Landscape, 10000);
+}
+
+void TestPreviews::closingStopsTheLayout()
+{
+    // A preview closed while its texts are still being made stops making them: the job's end
+    // waits for a thread that has given up, not for the whole list.
+    std::atomic_bool stopped{false};
+    QElapsedTimer waited;
+    {
+        GridPrintJob job(
+            [&](const std::atomic_bool& stop) {
+                QElapsedTimer t;
+                t.start();
+                while (!stop && t.elapsed() < 5000)
+                    QThread::msleep(1);
+                stopped = bool(stop);
+                return GridPrintData{};
+            },
+            10 * GridPrintJob::AtOnceRows, QSizeF(210, 297), GridOrientation::Auto);
+        QCOMPARE(job.pagesReady(), 0);
+        waited.start();
+    }
+    QVERIFY2(stopped, "the texts were made to the end");
+    QVERIFY(waited.elapsed() < 5000);
+}
+
+void TestPreviews::textsOfASortedLongList()
+{
+    // The texts of a list longer than one thread's share, sorted on screen: every row in the
+    // grid's order with the texts the grid shows.
+    DataGrid grid;
+    grid.addColumn(DataGridColumn(QStringLiteral("BillID"), QStringLiteral("成交单号"), 80));
+    grid.addColumn(DataGridColumn(QStringLiteral("Total"), QStringLiteral("总价"), 80).format(QStringLiteral("0.0000")));
+    grid.addColumn(DataGridColumn(QStringLiteral("SaleType"), QStringLiteral("交易结果"), 60)
+                       .codes({QStringLiteral("1"), QStringLiteral("2")}, {QStringLiteral("成交"), QStringLiteral("流拍")}));
+    grid.addColumn(DataGridColumn(QStringLiteral("OcrTime"), QStringLiteral("成交时间"), 80).format(QStringLiteral("yyyy-MM-dd")));
+    QList<QVariantList> rows;
+    for (int i = 0; i < 7000; ++i)
+        rows.append({QStringLiteral("CJ-%1").arg(i, 5, 10, QLatin1Char('0')), (i * 7919) % 7000 + 0.25, 1 + i % 3,
+                     QStringLiteral("2026-%1-%2 10:00:00").arg(1 + i % 12, 2, 10, QLatin1Char('0')).arg(1 + i % 28, 2, 10, QLatin1Char('0'))});
+    grid.LoadRows({QStringLiteral("BillID"), QStringLiteral("Total"), QStringLiteral("SaleType"), QStringLiteral("OcrTime")}, rows);
+    grid.sortByColumn(1, false);
+    const GridPrintData d = GridPrintSnapshotOf(QStringLiteral("成交结果"), grid).texts();
+    QCOMPARE(d.dataRowCount(), 7000);
+    for (int r = 0; r < 7000; ++r)
+        for (int c : {0, 1, 3})
+            QCOMPARE(d.rows.at(r).at(c), grid.displayText(r, c));
+    QCOMPARE(d.rows.at(0).at(1), QStringLiteral("6999.2500"));
+    QCOMPARE(d.rows.at(6999).at(1), QStringLiteral("0.2500"));
+    // A code without its text prints as stored.
+    for (int r = 0; r < 7000; ++r)
+        QCOMPARE(d.rows.at(r).at(2), grid.value(r, 2).toInt() == 3 ? QStringLiteral("3") : grid.displayText(r, 2));
 }
 
 QTEST_MAIN(TestPreviews)

@@ -1,5 +1,6 @@
 #include "gridprint.h"
 
+#include "chunkedwork.h"
 #include "formats.h"
 #include "stackedtitle.h"
 
@@ -20,6 +21,7 @@ constexpr qreal kMarginMm = 20.0;
 constexpr qreal kPad = 3.0;         // between a cell's border and its text, before the scale
 constexpr qreal kSlack = 2.0;       // room for the small differences of glyph widths between devices
 constexpr qreal kCaptionHeight = 36.0;
+constexpr int kScanChunk = 4096;    // rows one thread scans for the widest figures at a time
 
 qreal mmToPx(qreal mm)
 {
@@ -90,6 +92,97 @@ qreal linesHeight(qsizetype lines, qreal lineHeight, qreal least)
     return std::max(least, std::ceil(qreal(lines) * lineHeight) + (lines > 1 ? 6 : 2));
 }
 
+// TextReadsAsNumber where a glance tells: without a digit nothing reads as a number, and
+// letters, digits and signs with a digit among them read as a code or a number. -1 where only
+// the full pattern tells (a digit among other characters).
+int numberAtAGlance(const QString& text)
+{
+    bool digit = false, plain = true;
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        digit = digit || (u >= u'0' && u <= u'9');
+        plain = plain && u >= u'!' && u <= u'~';
+    }
+    return !digit ? 0 : plain ? 1 : -1;
+}
+
+bool readsAsNumber(const QString& text)
+{
+    const int glance = numberAtAGlance(text);
+    return glance >= 0 ? glance == 1 : TextReadsAsNumber(text);
+}
+
+// Widths of the short texts of a list (numbers, codes, units) by the advances of their
+// characters, each character measured once: a list of many thousand rows is measured in a
+// fraction of the time that shaping every text would take. Only a text near a limit is
+// measured whole.
+class TextWidths {
+public:
+    explicit TextWidths(const QFont& font) : m_metrics(font) {}
+
+    qreal approx(const QString& text)
+    {
+        qreal sum = 0;
+        for (const QChar ch : text) {
+            if (ch.isSurrogate())
+                return m_metrics.horizontalAdvance(text);
+            auto it = m_advance.constFind(ch.unicode());
+            if (it == m_advance.cend())
+                it = m_advance.insert(ch.unicode(), m_metrics.horizontalAdvance(ch));
+            sum += *it;
+        }
+        return sum;
+    }
+    qreal exact(const QString& text) const { return m_metrics.horizontalAdvance(text); }
+    // Whether the text fits `width` on one line.
+    bool fits(const QString& text, qreal width)
+    {
+        return approx(text) <= width || exact(text) <= width;
+    }
+
+private:
+    QFontMetricsF m_metrics;
+    QHash<char16_t, qreal> m_advance;
+};
+
+// The widest of a column's figures: the texts whose advances come near the widest are kept and
+// measured whole at the end.
+class WidestText {
+public:
+    void consider(const QString& text, qreal approx)
+    {
+        if (approx < m_widest - kNear)
+            return;
+        if (approx > m_widest) {
+            m_widest = approx;
+            m_near.removeIf([this](const QPair<QString, qreal>& t) { return t.second < m_widest - kNear; });
+        }
+        if (m_near.size() < kKept && std::none_of(m_near.cbegin(), m_near.cend(), [&](const QPair<QString, qreal>& t) {
+                return t.first == text;
+            }))
+            m_near.append({text, approx});
+    }
+    void merge(const WidestText& other)
+    {
+        for (const auto& t : other.m_near)
+            consider(t.first, t.second);
+    }
+    bool found() const { return m_widest >= 0; }
+    qreal width(const TextWidths& measure) const
+    {
+        qreal width = m_widest;
+        for (const auto& t : m_near)
+            width = std::max(width, measure.exact(t.first));
+        return width;
+    }
+
+private:
+    static constexpr qreal kNear = 1.0;
+    static constexpr int kKept = 16;
+    qreal m_widest = -1;
+    QList<QPair<QString, qreal>> m_near;
+};
+
 } // namespace
 
 int GridTitleRowCount(const QString& title)
@@ -116,38 +209,115 @@ void GridPrintData::setTitles(const QStringList& columnTitles)
         titles.append(SplitStackedTitle(t, headerRowCount));
 }
 
-qreal GridPrintLayout::naturalWidth(int column) const
-{
-    const int given = m_data.widths.value(column);
-    if (given <= 0)
-        return 0;
-    qreal width = given;
-    const QFontMetricsF fm(gridFont(BodyFontPx));
-    const bool whole = m_data.whole.value(column);
-    auto widen = [&](const QString& text) {
-        if (!text.isEmpty() && (whole || TextReadsAsNumber(text)))
-            width = std::max(width, fm.horizontalAdvance(text) + 2 * kPad + kSlack);
-    };
-    for (const QStringList& row : m_data.rows)
-        widen(row.value(column));
-    widen(m_data.footer.value(column));
-    // The column's own (lowest) title is not cut either: a heading cut to "…" names nothing.
-    const QString title = m_data.titles.value(column).value(m_data.headerRowCount - 1);
-    width = std::max(width, QFontMetricsF(gridFont(BodyFontPx, true)).horizontalAdvance(title) + 2 * kPad + kSlack);
-    return width;
-}
+GridPrintLayout::GridPrintLayout() : m_data(std::make_shared<const GridPrintData>()) {}
 
 GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperMm, GridOrientation orientation)
-    : m_data(data)
 {
+    *this = Geometry(std::make_shared<const GridPrintData>(data), paperMm, orientation);
+    appendRows(measureRows(0, m_data->dataRowCount()));
+}
+
+GridPrintLayout GridPrintLayout::Geometry(std::shared_ptr<const GridPrintData> data, const QSizeF& paperMm,
+                                          GridOrientation orientation)
+{
+    GridPrintLayout layout;
+    layout.m_data = data ? std::move(data) : std::make_shared<const GridPrintData>();
+    layout.layOutColumns(paperMm, orientation);
+    return layout;
+}
+
+void GridPrintLayout::layOutColumns(const QSizeF& paperMm, GridOrientation orientation)
+{
+    const GridPrintData& d = *m_data;
     const QSizeF portraitMm(std::min(paperMm.width(), paperMm.height()), std::max(paperMm.width(), paperMm.height()));
     const qreal margin = mmToPx(kMarginMm);
 
-    qreal total = 0;
-    for (int c = 0; c < m_data.columnCount(); ++c) {
-        m_width.append(naturalWidth(c));
-        total += m_width.last();
+    // What each column asks for, before the scale: `least` is what its figures (numbers, codes,
+    // a whole column's values) and its own lowest heading need, `natural` its designed width,
+    // never below that, and `filled` as much of that as its widest text fills.
+    const QFont body = gridFont(BodyFontPx);
+    const QFontMetricsF boldMetrics(gridFont(BodyFontPx, true));
+    TextWidths measure(body);
+    // The widest figure and the widest text of each column, a long list's rows scanned on every
+    // core.
+    struct Widest {
+        WidestText figure, text;
+    };
+    const int rows = d.dataRowCount();
+    QList<QList<Widest>> scanned((rows + kScanChunk - 1) / kScanChunk);
+    // Names repeat down a list: the full number pattern, which the threads would queue for,
+    // is asked once a name on each.
+    auto consider = [&](Widest& widest, const QString& text, int c, TextWidths& widths, QHash<QString, bool>& asked) {
+        if (text.isEmpty())
+            return;
+        const qreal approx = widths.approx(text);
+        widest.text.consider(text, approx);
+        bool figure = d.whole.value(c);
+        if (!figure) {
+            const int glance = numberAtAGlance(text);
+            if (glance >= 0) {
+                figure = glance == 1;
+            } else {
+                auto it = asked.constFind(text);
+                if (it == asked.cend())
+                    it = asked.insert(text, TextReadsAsNumber(text));
+                figure = *it;
+            }
+        }
+        if (figure)
+            widest.figure.consider(text, approx);
+    };
+    RunChunked(int(scanned.size()), [&](int chunk) {
+        TextWidths widths(body);
+        QHash<QString, bool> asked;
+        QList<Widest> found(d.columnCount());
+        const int end = std::min(rows, (chunk + 1) * kScanChunk);
+        for (int r = chunk * kScanChunk; r < end; ++r) {
+            const QStringList& texts = d.rows.at(r);
+            for (int c = 0; c < texts.size() && c < found.size(); ++c)
+                if (d.widths.value(c) > 0)
+                    consider(found[c], texts.at(c), c, widths, asked);
+        }
+        scanned[chunk] = std::move(found);
+    });
+    QList<qreal> least, natural, filled, content;
+    for (int c = 0; c < d.columnCount(); ++c) {
+        const int given = d.widths.value(c);
+        if (given <= 0) {
+            least.append(0);
+            natural.append(0);
+            filled.append(0);
+            content.append(0);
+            m_width.append(0);
+            continue;
+        }
+        m_visible.append(c);
+        Widest widest;
+        for (const QList<Widest>& chunk : std::as_const(scanned)) {
+            widest.figure.merge(chunk.at(c).figure);
+            widest.text.merge(chunk.at(c).text);
+        }
+        QHash<QString, bool> asked;
+        consider(widest, d.footer.value(c), c, measure, asked);
+        // The column's own (lowest) title is not cut either: a heading cut to "…" names nothing.
+        const QString title = d.titles.value(c).value(d.headerRowCount - 1);
+        qreal need = boldMetrics.horizontalAdvance(title);
+        if (widest.figure.found())
+            need = std::max(need, widest.figure.width(measure));
+        least.append(need + 2 * kPad + kSlack);
+        natural.append(std::max<qreal>(given, least.last()));
+        content.append(widest.text.found() ? widest.text.width(measure) + 2 * kPad + kSlack : 0);
+        filled.append(std::clamp(content.last(), least.last(), natural.last()));
+        m_width.append(natural.last());
     }
+    auto sum = [&](const QList<qreal>& widths) {
+        qreal total = 0;
+        for (const int c : std::as_const(m_visible))
+            total += widths.at(c);
+        return total;
+    };
+    const qreal total = sum(natural);
+
     const qreal minScale = MinFontPx / BodyFontPx;
     auto fitScale = [&](qreal bodyWidth) { return total > bodyWidth ? bodyWidth / total : 1.0; };
     const qreal portraitBody = mmToPx(portraitMm.width()) - 2 * margin;
@@ -161,92 +331,166 @@ GridPrintLayout::GridPrintLayout(const GridPrintData& data, const QSizeF& paperM
     m_body = QRectF(margin, margin, m_paper.width() - 2 * margin, m_paper.height() - 2 * margin);
     m_scale = std::max(minScale, fitScale(m_body.width()));
 
+    // Still too wide at the legible font: the columns are narrowed so that a row's cells stay on
+    // one sheet. Each keeps what its texts fill, and the room that frees goes first to the texts
+    // that would otherwise go over more lines (long names), up to their length, and what is left
+    // back to the others in proportion to what they gave up. When the texts fill more than the
+    // sheet, every column gives up width in proportion to its own, none below what its figures
+    // and heading need, and a name goes over more lines of its cell.
+    const qreal fullRoom = m_body.width() / m_scale;
+    const qreal room = fullRoom + 0.01;   // what the columns may take, rounding aside
+    if (total > room) {
+        const qreal filledTotal = sum(filled);
+        if (filledTotal <= room) {
+            qreal spare = fullRoom - filledTotal;
+            qreal wanted = 0;
+            for (const int c : std::as_const(m_visible))
+                wanted += std::max<qreal>(0, content.at(c) - filled.at(c));
+            const qreal toTexts = wanted > 0 ? std::min<qreal>(1, spare / wanted) : 0;
+            spare -= wanted * toTexts;
+            const qreal back = total > filledTotal ? spare / (total - filledTotal) : 0;
+            for (const int c : std::as_const(m_visible))
+                m_width[c] = filled.at(c) + std::max<qreal>(0, content.at(c) - filled.at(c)) * toTexts +
+                             (natural.at(c) - filled.at(c)) * back;
+        } else if (sum(least) <= room) {
+            QList<bool> atLeast(d.columnCount(), false);
+            qreal k = 1;
+            for (bool pinned = true; pinned;) {
+                pinned = false;
+                qreal fixed = 0, free = 0;
+                for (const int c : std::as_const(m_visible))
+                    (atLeast.at(c) ? fixed : free) += atLeast.at(c) ? least.at(c) : filled.at(c);
+                k = free > 0 ? (fullRoom - fixed) / free : 1;
+                for (const int c : std::as_const(m_visible))
+                    if (!atLeast.at(c) && filled.at(c) * k < least.at(c)) {
+                        atLeast[c] = true;
+                        pinned = true;
+                    }
+            }
+            for (const int c : std::as_const(m_visible))
+                m_width[c] = atLeast.at(c) ? least.at(c) : filled.at(c) * k;
+        } else {
+            // The figures alone are wider than the sheet: at their least, the columns continue
+            // on further pages, each starting with the key column, so that no sheet holds
+            // values without the row they belong to.
+            for (const int c : std::as_const(m_visible))
+                m_width[c] = least.at(c);
+        }
+    }
+
     // Column parts: all visible columns when they fit, else as many as fit after the key column.
-    QList<int> visible;
-    for (int c = 0; c < m_data.columnCount(); ++c)
-        if (m_width.at(c) > 0)
-            visible.append(c);
-    const qreal room = m_body.width() / m_scale + 0.01;
-    if (total <= room || visible.size() < 2) {
-        m_parts.append(visible);
+    if (sum(m_width) <= room || m_visible.size() < 2) {
+        m_parts.append(m_visible);
     } else {
-        const int key = visible.first();
+        const int key = m_visible.first();
         QList<int> part{key};
-        qreal used = m_width.at(key);
-        for (int i = 1; i < visible.size(); ++i) {
-            const int c = visible.at(i);
-            if (used + m_width.at(c) > room && part.size() > 1) {
+        qreal inPart = m_width.at(key);
+        for (int i = 1; i < m_visible.size(); ++i) {
+            const int c = m_visible.at(i);
+            if (inPart + m_width.at(c) > room && part.size() > 1) {
                 m_parts.append(part);
                 part = {key};
-                used = m_width.at(key);
+                inPart = m_width.at(key);
             }
             part.append(c);
-            used += m_width.at(c);
+            inPart += m_width.at(c);
         }
         m_parts.append(part);
     }
 
-    const QFont body = gridFont(BodyFontPx);
-    const qreal lineHeight = QFontMetricsF(body).height();
-    m_rowHeight = std::max<qreal>(m_data.rowHeight, std::ceil(lineHeight) + 2);
-    // A text wider than its column goes over more lines and its row grows: a name cut short
-    // names nobody. Numbers and whole columns were made wide enough above.
-    const int rows = m_data.dataRowCount();
-    const bool footer = !m_data.footer.isEmpty();
-    for (int r = 0; r <= rows; ++r) {
-        const QStringList& texts = r < rows ? m_data.rows.at(r) : m_data.footer;
-        qsizetype most = 1;
-        for (const int c : std::as_const(visible)) {
-            const QString text = texts.value(c);
-            if (text.isEmpty() || m_data.whole.value(c) || TextReadsAsNumber(text))
-                continue;
-            const QStringList lines = wrapped(text, body, m_width.at(c) - 2 * kPad - kSlack);
-            if (lines.size() > 1) {
-                m_lines.insert(cellKey(r, c), lines);
-                most = std::max(most, lines.size());
-            }
-        }
-        m_rowHeights.append(linesHeight(most, lineHeight, m_rowHeight));
-    }
+    m_lineHeight = QFontMetricsF(body).height();
+    m_rowHeight = std::max<qreal>(d.rowHeight, std::ceil(m_lineHeight) + 2);
 
     m_captionHeight = 0;
-    if (!m_data.caption.isEmpty()) {
+    if (!d.caption.isEmpty()) {
         // The title keeps its size unless it is wider than the page; then it shrinks to the
         // legible minimum and goes over more lines below that.
         const QFont font = gridFont(CaptionFontPx, true);
-        const qreal wide = QFontMetricsF(font).horizontalAdvance(m_data.caption);
-        const qreal room = m_body.width() - 2 * kPad - kSlack;
-        m_captionScale = std::max(MinFontPx / CaptionFontPx, std::min<qreal>(1, room / std::max<qreal>(wide, 1)));
-        m_captionLines = wrapped(m_data.caption, font, room / m_captionScale);
+        const qreal wide = QFontMetricsF(font).horizontalAdvance(d.caption);
+        const qreal captionRoom = m_body.width() - 2 * kPad - kSlack;
+        m_captionScale =
+            std::max(MinFontPx / CaptionFontPx, std::min<qreal>(1, captionRoom / std::max<qreal>(wide, 1)));
+        m_captionLines = wrapped(d.caption, font, captionRoom / m_captionScale);
         m_captionHeight = linesHeight(m_captionLines.size(), QFontMetricsF(font).height() * m_captionScale,
                                       kCaptionHeight);
     }
+    m_roomForRows = m_body.height() - m_captionHeight - d.headerRowCount * m_rowHeight * m_scale;
+}
 
-    // Pages of rows, each as many as its room holds (at least one).
-    const qreal roomForRows = m_body.height() - m_captionHeight - m_data.headerRowCount * m_rowHeight * m_scale;
-    const qreal footerHeight = footer ? m_rowHeights.last() * m_scale : 0;
-    QList<GridPage> blocks;
-    int first = 0;
-    do {
-        GridPage page;
-        page.firstRow = first;
-        qreal used = 0;
-        while (first < rows && (page.rowCount == 0 || used + m_rowHeights.at(first) * m_scale <= roomForRows)) {
-            used += m_rowHeights.at(first) * m_scale;
-            ++page.rowCount;
-            ++first;
+GridPrintLayout::RowBatch GridPrintLayout::measureRows(int first, int count) const
+{
+    RowBatch batch;
+    batch.first = first;
+    const GridPrintData& d = *m_data;
+    const int rows = d.dataRowCount();
+    if (first < 0 || first > rows)
+        return batch;
+    const int end = int(std::min<qint64>(rows, qint64(first) + std::max(0, count)));
+    const QFont body = gridFont(BodyFontPx);
+    TextWidths measure(body);
+    // A text wider than its column goes over more lines and its row grows: a name cut short
+    // names nobody. Figures and whole columns were given the width they need.
+    auto measureRow = [&](const QStringList& texts, int r) {
+        qsizetype most = 1;
+        for (const int c : std::as_const(m_visible)) {
+            const QString text = texts.value(c);
+            if (text.isEmpty() || d.whole.value(c))
+                continue;
+            const qreal room = m_width.at(c) - 2 * kPad - kSlack;
+            if (measure.fits(text, room) || readsAsNumber(text))
+                continue;
+            const QStringList lines = wrapped(text, body, room);
+            if (lines.size() > 1) {
+                batch.lines.insert(cellKey(r, c), lines);
+                most = std::max(most, lines.size());
+            }
         }
-        page.footer = footer && first == rows && used + footerHeight <= roomForRows;
-        blocks.append(page);
-    } while (first < rows);
-    if (footer && !blocks.last().footer)
-        blocks.append(GridPage{rows, 0, true});
-    for (const GridPage& block : blocks)
-        for (int part = 0; part < m_parts.size(); ++part) {
-            GridPage page = block;
-            page.columnPart = part;
-            m_pages.append(page);
+        batch.heights.append(linesHeight(most, m_lineHeight, m_rowHeight));
+    };
+    for (int r = first; r < end; ++r)
+        measureRow(d.rows.at(r), r);
+    if (end == rows)
+        measureRow(d.footer, rows);
+    return batch;
+}
+
+void GridPrintLayout::appendRows(const RowBatch& batch)
+{
+    if (m_complete || batch.first != rowsMeasured())
+        return;
+    m_rowHeights.append(batch.heights);
+    m_lines.insert(batch.lines);
+    // Blocks of rows, each as many as a page's room holds (at least one).
+    const int rows = m_data->dataRowCount();
+    const int measured = std::min(rows, rowsMeasured());
+    for (; m_nextRow < measured; ++m_nextRow) {
+        const qreal height = m_rowHeights.at(m_nextRow) * m_scale;
+        if (m_block.rowCount > 0 && m_blockUsed + height > m_roomForRows) {
+            closeBlock(m_block);
+            m_block = GridPage{m_nextRow, 0, false, 0};
+            m_blockUsed = 0;
         }
+        m_blockUsed += height;
+        ++m_block.rowCount;
+    }
+    if (rowsMeasured() <= rows)
+        return;
+    // The footer closes the last page when it still fits there, else it has a page of its own.
+    const bool footer = !m_data->footer.isEmpty();
+    m_block.footer = footer && m_blockUsed + m_rowHeights.at(rows) * m_scale <= m_roomForRows;
+    closeBlock(m_block);
+    if (footer && !m_block.footer)
+        closeBlock(GridPage{rows, 0, true, 0});
+    m_complete = true;
+}
+
+void GridPrintLayout::closeBlock(const GridPage& block)
+{
+    for (int part = 0; part < m_parts.size(); ++part) {
+        GridPage page = block;
+        page.columnPart = part;
+        m_pages.append(page);
+    }
 }
 
 QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
@@ -254,6 +498,7 @@ QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
     QList<Cell> out;
     if (index < 0 || index >= m_pages.size())
         return out;
+    const GridPrintData& data = *m_data;
     const GridPage& page = m_pages.at(index);
     const QList<int>& part = m_parts.at(page.columnPart);
     QList<qreal> left;
@@ -295,8 +540,8 @@ QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
 
     // A title's cell runs down over the rows that repeat its text; neighbouring columns whose
     // titles agree down to a level share that level's cell (the band over stacked titles).
-    const int levels = m_data.headerRowCount;
-    auto piece = [&](int column, int level) { return m_data.titles.value(column).value(level); };
+    const int levels = data.headerRowCount;
+    auto piece = [&](int column, int level) { return data.titles.value(column).value(level); };
     auto span = [&](int column, int level) {
         int end = level + 1;
         while (end < levels && piece(column, end) == piece(column, level))
@@ -341,14 +586,14 @@ QList<GridPrintLayout::Cell> GridPrintLayout::cells(int index) const
         for (int i = 0; i < part.size(); ++i) {
             const int c = part.at(i);
             out.append(textCell(QRectF(left.at(i), top, m_width.at(c) * m_scale, height), texts.value(c), rowIndex, c,
-                                m_data.alignments.value(c), false));
+                                data.alignments.value(c), false));
         }
         top += height;
     };
     for (int r = page.firstRow; r < page.firstRow + page.rowCount; ++r)
-        row(m_data.rows.at(r), r);
+        row(data.rows.at(r), r);
     if (page.footer)
-        row(m_data.footer, m_data.dataRowCount());
+        row(data.footer, data.dataRowCount());
     return out;
 }
 
@@ -390,7 +635,7 @@ void GridPrintLayout::paintPage(QPainter& painter, int index) const
     painter.restore();
 }
 
-bool GridPrintLayout::print(QPagedPaintDevice& device) const
+void GridPrintLayout::setUpDevice(QPagedPaintDevice& device) const
 {
     const QSizeF portrait(std::min(m_paperMm.width(), m_paperMm.height()),
                           std::max(m_paperMm.width(), m_paperMm.height()));
@@ -399,6 +644,11 @@ bool GridPrintLayout::print(QPagedPaintDevice& device) const
                        QPageLayout::Millimeter);
     layout.setMode(QPageLayout::FullPageMode);
     device.setPageLayout(layout);
+}
+
+bool GridPrintLayout::print(QPagedPaintDevice& device) const
+{
+    setUpDevice(device);
     QPainter painter;
     if (!painter.begin(&device))
         return false;

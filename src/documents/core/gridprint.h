@@ -5,12 +5,20 @@
 // rows repeat at the top of every page) and painted.
 //
 // The layout is in pixels at 96 dpi and independent of the device: the preview at any zoom and
-// a printer at any resolution get the same page, scaled once. A wide list is scaled as a whole
-// (columns and font together) to the page width, never below a legible font; past that it turns
-// to landscape (when the orientation is left to the layout) and then continues on further pages
-// of columns, each repeating the key (first) column. A cell never loses a character: a column
-// whose numbers or own title do not fit is made wider, and a text (a name) that does not fit
-// goes over more lines of its cell, its row growing with it. Pages hold as many rows as fit.
+// a printer at any resolution get the same page, scaled once. A row's cells all stand on one
+// sheet: a list wider than the page is first scaled as a whole (columns and font together) to
+// the page width, down to a legible font; past that it turns to landscape (when the orientation
+// is left to the layout), and what is still too wide is narrowed: each column keeps what its
+// texts fill, the room that frees goes first to the texts that would otherwise wrap (long
+// names), and when the texts fill more than the sheet every column gives up width in proportion
+// to its own, a column of numbers or codes never below its widest value and a heading never
+// below its own width. Only a list whose figures alone are wider than the sheet at the legible
+// font continues on further pages of columns, each repeating the key (first) column. A cell never
+// loses a character: a text (a name) that does not fit goes over more lines of its cell, its row
+// growing with it. Pages hold as many rows as fit.
+//
+// The rows can go onto pages a batch at a time (measureRows on any thread, appendRows under the
+// caller's lock), so that a long list shows its first pages before the last are laid out.
 
 #include <QHash>
 #include <QList>
@@ -18,6 +26,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -32,7 +41,7 @@ struct GridPrintData {
     QList<QStringList> rows;          // data rows, one text per column
     QStringList footer;               // empty without a footer, else one text per column
     // Columns whose values are never shortened, numbers or not (a unit such as "平方米", a
-    // state): widened to their longest value like a column of numbers. Empty: none.
+    // state): kept as wide as their longest value like a column of numbers. Empty: none.
     QList<bool> whole;
 
     int columnCount() const { return int(widths.size()); }
@@ -74,13 +83,36 @@ public:
     static constexpr qreal MinFontPx = 8;        // 6 pt: nothing is scaled below it
     static constexpr qreal CaptionFontPx = 19;   // about 14 pt
 
+    // No data and no pages.
+    GridPrintLayout();
     // Lays the data out on paper of `paperMm` (given portrait; A4 unless told) with 20 mm
     // margins, turned as `orientation` asks or, for Auto, landscape only when the list does not
-    // fit a portrait page at a legible size.
+    // fit a portrait page at a legible size without narrowing its columns.
     explicit GridPrintLayout(const GridPrintData& data, const QSizeF& paperMm = QSizeF(210, 297),
                              GridOrientation orientation = GridOrientation::Auto);
 
-    const GridPrintData& data() const { return m_data; }
+    // Only what every page shares (paper, columns, scale, caption); the rows follow with
+    // appendRows(measureRows(...)) until complete().
+    static GridPrintLayout Geometry(std::shared_ptr<const GridPrintData> data, const QSizeF& paperMm,
+                                    GridOrientation orientation);
+
+    // Rows measured for the page: their heights and the lines of the cells that wrap. The
+    // footer, after the last row, is measured with the batch that reaches it.
+    struct RowBatch {
+        int first = 0;
+        QList<qreal> heights;                 // before the scale, the footer's last
+        QHash<qint64, QStringList> lines;     // by cell key
+    };
+    // Reads only the data and what the geometry fixed: safe on another thread while this layout
+    // is being read or appended to under a lock.
+    RowBatch measureRows(int first, int count) const;
+    // Adds the batch that follows the rows measured so far; pages are made as they fill.
+    void appendRows(const RowBatch& batch);
+    int rowsMeasured() const { return int(m_rowHeights.size()); }   // the footer counts as a row
+    bool complete() const { return m_complete; }
+
+    const GridPrintData& data() const { return *m_data; }
+    std::shared_ptr<const GridPrintData> sharedData() const { return m_data; }
     const QList<GridPage>& pages() const { return m_pages; }
     int pageCount() const { return int(m_pages.size()); }
     QSizeF paperSize() const { return m_paper; }     // pixels at 96 dpi, as turned
@@ -88,6 +120,8 @@ public:
     bool landscape() const { return m_landscape; }
     qreal scale() const { return m_scale; }           // of the table against its grid
     qreal bodyFontPx() const { return BodyFontPx * m_scale; }
+    // Each visible column's printed width, before the scale (0 for a hidden column).
+    const QList<qreal>& columnWidths() const { return m_width; }
     // The columns of each part; every part but the first starts with the key column.
     const QList<QList<int>>& columnParts() const { return m_parts; }
 
@@ -98,8 +132,13 @@ public:
     void paintPage(QPainter& painter, int index) const;
     // Sets the device to the paper as turned (margins 0) and prints every page on it.
     bool print(QPagedPaintDevice& device) const;
+    // The device set to the paper as turned, margins 0.
+    void setUpDevice(QPagedPaintDevice& device) const;
 
 private:
+    void layOutColumns(const QSizeF& paperMm, GridOrientation orientation);
+    void closeBlock(const GridPage& block);
+
     struct Cell {
         GridTextBox box;
         QStringList lines;           // as printed, one or more
@@ -110,22 +149,29 @@ private:
         qreal scale = 1;             // the painter's scale for this box
     };
     QList<Cell> cells(int index) const;
-    qreal naturalWidth(int column) const;
-    qint64 cellKey(int row, int column) const { return qint64(row) * m_data.columnCount() + column; }
+    qint64 cellKey(int row, int column) const { return qint64(row) * m_data->columnCount() + column; }
 
-    GridPrintData m_data;
+    std::shared_ptr<const GridPrintData> m_data;
     QSizeF m_paperMm;
     QSizeF m_paper;
     QRectF m_body;
     bool m_landscape = false;
     qreal m_scale = 1;
     qreal m_rowHeight = 16;          // of a row of one line, before the scale
-    QList<qreal> m_rowHeights;       // of each data row and last the footer, before the scale
-    QHash<qint64, QStringList> m_lines;   // the body cells that go over more than one line
-    QStringList m_captionLines;
-    qreal m_captionScale = 1;
+    qreal m_lineHeight = 0;          // of one line of body text, before the scale
+    QList<int> m_visible;            // the columns printed
     QList<qreal> m_width;            // per column before the scale; 0 for a hidden column
     QList<QList<int>> m_parts;
+    QStringList m_captionLines;
+    qreal m_captionScale = 1;
     qreal m_captionHeight = 0;
+    qreal m_roomForRows = 0;         // on each page, after the caption and titles, scaled
+
+    QList<qreal> m_rowHeights;       // of each data row and last the footer, before the scale
+    QHash<qint64, QStringList> m_lines;   // the body cells that go over more than one line
+    GridPage m_block;                // the block of rows being filled
+    qreal m_blockUsed = 0;           // its height so far, scaled
+    int m_nextRow = 0;               // the first row not yet on a block
+    bool m_complete = false;
     QList<GridPage> m_pages;
 };

@@ -3,20 +3,23 @@
 #include "aligngrid.h"
 #include "datagrid.h"
 #include "docprinting.h"
+#include "gridpageview.h"
+#include "gridprintjob.h"
 #include "messages.h"
 #include "taborder.h"
 
-#include <QGraphicsView>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QTimer>
 #include <QVBoxLayout>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -24,9 +27,10 @@ const QSizeF kPaperMm(210, 297);
 
 } // namespace
 
-GridPrintData GridPrintFromDataGrid(const QString& title, const DataGrid& grid)
+GridPrintSnapshot GridPrintSnapshotOf(const QString& title, const DataGrid& grid)
 {
-    GridPrintData d;
+    GridPrintSnapshot s;
+    GridPrintData& d = s.frame;
     d.caption = title;
     d.rowHeight = grid.rowHeight() > 0 ? grid.rowHeight() : 16;
     QStringList titles;
@@ -41,27 +45,22 @@ GridPrintData GridPrintFromDataGrid(const QString& title, const DataGrid& grid)
         titles.append(col.Title);
     }
     d.setTitles(titles);
-    // The cells as the grid shows them (every column's display format); a code column shows
-    // its text, and a code without one prints as it is stored.
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        QStringList cells;
-        for (int c = 0; c < columns; ++c) {
-            QString text = grid.displayText(r, c);
-            if (grid.column(c).isCodeColumn()) {
-                bool found = false;
-                const QVariant code = grid.value(r, c);
-                const QString coded = grid.codeText(c, code, &found);
-                text = found ? coded : DataGridValueText(code);
-            }
-            cells.append(text);
-        }
-        d.rows.append(cells);
-    }
     if (grid.hasFooter()) {
         for (int c = 0; c < columns; ++c)
             d.footer.append(grid.footerValueText(c));
     }
-    return d;
+    s.columns = grid.model()->columns();
+    s.rows = grid.model()->rowSet();
+    const DataGridSortModel* sorted = grid.sortModel();
+    s.order.reserve(grid.rowCount());
+    for (int r = 0; r < grid.rowCount(); ++r)
+        s.order.append(sorted->mapToSource(sorted->index(r, 0)).row());
+    return s;
+}
+
+GridPrintData GridPrintFromDataGrid(const QString& title, const DataGrid& grid)
+{
+    return GridPrintSnapshotOf(title, grid).texts();
 }
 
 GridPrintData GridPrintFromAlignGrid(const QString& title, const AlignGrid& grid)
@@ -87,9 +86,22 @@ GridPrintData GridPrintFromAlignGrid(const QString& title, const AlignGrid& grid
     return d;
 }
 
-TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
+TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent) : TfrmPreview(parent, data.caption)
+{
+    m_job = std::make_unique<GridPrintJob>(std::make_shared<const GridPrintData>(data), kPaperMm, m_orientation);
+    startJob();
+}
+
+TfrmPreview::TfrmPreview(const GridPrintSnapshot& snapshot, QWidget* parent)
+    : TfrmPreview(parent, snapshot.frame.caption)
+{
+    m_snapshot = std::make_shared<const GridPrintSnapshot>(snapshot);
+    startJob();
+}
+
+TfrmPreview::TfrmPreview(QWidget* parent, const QString& caption)
     : QDialog(parent, Qt::Dialog | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
-      m_data(data), m_layout(data, kPaperMm)
+      m_caption(caption)
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("打印预览窗口"));
@@ -99,9 +111,6 @@ TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
         size = size.boundedTo(s->availableGeometry().size() * 0.9);
     resize(size);
     setAttribute(Qt::WA_DeleteOnClose, false);
-
-    m_printer = new QPrinter(QPrinter::ScreenResolution);
-    SetUpPrinter(*m_printer, m_layout.paperSizeMm(), jobName());
 
     auto* box = new QVBoxLayout(this);
     auto* bar = new QHBoxLayout;
@@ -131,21 +140,13 @@ TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
     bar->addWidget(lblPrinted);
     bar->addWidget(cmdClose);
     box->addLayout(bar);
-    m_preview = new QPrintPreviewWidget(m_printer, this);
+    m_preview = new GridPageView(this);
     m_preview->setObjectName(QStringLiteral("GridPreviewControl"));
-    // Fitted to the page's width, a page about as high as the view needs the vertical scroll bar
-    // only while the bar is hidden: showing it narrows the page, which then fits, which hides it
-    // again, and the preview refits without end and starves every timer. The bar's room is kept
-    // for good, so the width the page is fitted to never changes with it.
-    if (auto* view = m_preview->findChild<QGraphicsView*>())
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_preview->fitToWidth();
     box->addWidget(m_preview, 1);
-    connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &TfrmPreview::paintOn);
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmPreview::Print);
     connect(btnZoomIn, &QToolButton::clicked, m_preview, [this] { m_preview->zoomIn(); });
     connect(btnZoomOut, &QToolButton::clicked, m_preview, [this] { m_preview->zoomOut(); });
-    connect(btnPageWidth, &QToolButton::clicked, m_preview, &QPrintPreviewWidget::fitToWidth);
+    connect(btnPageWidth, &QToolButton::clicked, m_preview, &GridPageView::fitToWidth);
     connect(btnPortrait, &QToolButton::clicked, this, [this] { setOrientation(GridOrientation::Portrait); });
     connect(btnLandscape, &QToolButton::clicked, this, [this] { setOrientation(GridOrientation::Landscape); });
     // Leaving the preview closes the window.
@@ -156,49 +157,73 @@ TfrmPreview::TfrmPreview(const GridPrintData& data, QWidget* parent)
 
 TfrmPreview::~TfrmPreview()
 {
-    delete m_preview;
-    delete m_printer;
+    // The view paints from the job: it lets go first.
+    m_preview->setJob(nullptr);
+    m_job.reset();
+    m_snapshot.reset();
+#ifdef __GLIBC__
+    // A long list's texts and rows are freed now and by the caller right after, but the C
+    // library keeps freed memory for the process (in every thread's arena): it goes back to the
+    // system once the caller is done.
+    QTimer::singleShot(0, qApp, [] { malloc_trim(0); });
+#endif
+}
+
+void TfrmPreview::startJob()
+{
+    if (!m_job) {
+        // The texts of a grid's rows are made with the layout, on its thread for a long list;
+        // once made, another orientation lays out the same texts.
+        const std::shared_ptr<const GridPrintSnapshot> snapshot = m_snapshot;
+        m_job = std::make_unique<GridPrintJob>(
+            [snapshot](const std::atomic_bool& stop) { return snapshot->texts(&stop); }, int(snapshot->order.size()),
+            kPaperMm, m_orientation);
+    }
+    connect(m_job.get(), &GridPrintJob::pagesAdded, m_preview, &GridPageView::updatePages);
+    m_preview->setJob(m_job.get());
 }
 
 int TfrmPreview::pageCount() const
 {
-    return m_layout.pageCount();
+    return layout().pageCount();
+}
+
+const GridPrintLayout& TfrmPreview::layout() const
+{
+    return m_job->complete();
 }
 
 QString TfrmPreview::jobName() const
 {
-    return m_data.caption.isEmpty() ? windowTitle() : m_data.caption;
+    return m_caption.isEmpty() ? windowTitle() : m_caption;
 }
 
 void TfrmPreview::setOrientation(GridOrientation orientation)
 {
     m_orientation = orientation;
-    relayout();
-}
-
-void TfrmPreview::relayout()
-{
-    m_layout = GridPrintLayout(m_data, kPaperMm, m_orientation);
-    SetUpPrinter(*m_printer, m_layout.paperSizeMm(), jobName());
-    m_preview->updatePreview();
-}
-
-void TfrmPreview::paintOn(QPrinter* printer)
-{
-    m_layout.print(*printer);
+    m_preview->setJob(nullptr);
+    std::shared_ptr<const GridPrintData> data = m_job->data();
+    m_job.reset();
+    if (data) {
+        m_snapshot.reset();
+        m_job = std::make_unique<GridPrintJob>(std::move(data), kPaperMm, m_orientation);
+    }
+    startJob();
 }
 
 bool TfrmPreview::PrintTo(QPrinter& printer) const
 {
-    SetUpPrinter(printer, m_layout.paperSizeMm(), jobName());
-    return m_layout.print(printer);
+    const GridPrintLayout& pages = layout();
+    SetUpPrinter(printer, pages.paperSizeMm(), jobName());
+    return pages.print(printer);
 }
 
 bool TfrmPreview::Print()
 {
+    const GridPrintLayout& pages = layout();
     QString printer;
     if (!PrintOnDefaultPrinter(
-            this, m_layout.paperSizeMm(), jobName(), [this](QPagedPaintDevice& device) { return m_layout.print(device); },
+            this, pages.paperSizeMm(), jobName(), [&pages](QPagedPaintDevice& device) { return pages.print(device); },
             &printer))
         return false;
     lblPrinted->setText(PrintHandedOverMessage.arg(jobName(), printer));
@@ -211,7 +236,7 @@ bool PreviewDBGridEh(QWidget* parent, const QString& title, const DataGrid* grid
         ShowError(QStringLiteral("无查询结果！"), parent);
         return true;
     }
-    TfrmPreview w(GridPrintFromDataGrid(title, *grid), parent);
+    TfrmPreview w(GridPrintSnapshotOf(title, *grid), parent);
     w.exec();
     return true;
 }

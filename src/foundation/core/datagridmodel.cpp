@@ -191,6 +191,12 @@ QString DataGridFormatValue(const QString& pattern, const QVariant& value)
     if (pattern.isEmpty())
         return DataGridValueText(value);
     if (isDatePattern(pattern)) {
+        // A stored timestamp shows its own fields; asking the time zone about each one (under
+        // its lock) is what made printing a long list of them slow.
+        QDate date;
+        QTime time;
+        if (value.typeId() != QMetaType::QDateTime && DbDateTimePartsFromText(value.toString(), &date, &time))
+            return FormatDateTimePattern(pattern, QDateTime(date, time, Qt::UTC));
         QDateTime dt = value.typeId() == QMetaType::QDateTime ? value.toDateTime()
                                                               : DbDateTimeFromText(value.toString());
         if (!dt.isValid() && value.typeId() != QMetaType::QDateTime) {

@@ -210,11 +210,47 @@ QString DbDateTimeText(const QDateTime& when)
     return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+bool DbDateTimePartsFromText(const QString& text, QDate* date, QTime* time)
+{
+    const QString t = text.trimmed();
+    if (t.size() != 19 || t.at(4) != u'-' || t.at(7) != u'-' || t.at(10) != u' ' || t.at(13) != u':' ||
+        t.at(16) != u':')
+        return false;
+    bool digits = true;
+    auto number = [&](int from, int length) {
+        int n = 0;
+        for (int i = from; i < from + length; ++i) {
+            const char16_t c = t.at(i).unicode();
+            digits = digits && c >= u'0' && c <= u'9';
+            n = n * 10 + (c - u'0');
+        }
+        return n;
+    };
+    const QDate d(number(0, 4), number(5, 2), number(8, 2));
+    const QTime h(number(11, 2), number(14, 2), number(17, 2));
+    if (!digits || !d.isValid() || !h.isValid())
+        return false;
+    *date = d;
+    *time = h;
+    return true;
+}
+
 QDateTime DbDateTimeFromText(const QString& text)
 {
-    QDateTime dt = QDateTime::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // The stored form is read directly: the general parser takes microseconds a value, which a
+    // list of every season's deals, printed, feels. Anything else goes to the parser, which also
+    // has the last word on an impossible date or time.
+    QDate date;
+    QTime time;
+    if (DbDateTimePartsFromText(text, &date, &time)) {
+        const QDateTime dt(date, time);
+        if (dt.isValid())
+            return dt;
+    }
+    const QString t = text.trimmed();
+    QDateTime dt = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
-        dt = QDateTime::fromString(text.trimmed(), Qt::ISODate);
+        dt = QDateTime::fromString(t, Qt::ISODate);
     return dt;
 }
 

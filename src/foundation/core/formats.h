@@ -28,6 +28,9 @@ QString FormatDateTimePattern(const QString& pattern, const QDateTime& when);
 // Stored timestamps: local time as "yyyy-MM-dd hh:mm:ss".
 QString DbDateTimeText(const QDateTime& when);
 QDateTime DbDateTimeFromText(const QString& text);
+// The date and time a stored timestamp text names, read without asking the time zone about
+// them; false for any other text and for an impossible date or time.
+bool DbDateTimePartsFromText(const QString& text, QDate* date, QTime* time);
 
 // Amounts in 万元 compared in whole units of 0.0001 万元 (one yuan), never as raw doubles.
 // Amounts beyond about ±9.2e14 万元 saturate at the largest unit count of their sign; NaN counts
