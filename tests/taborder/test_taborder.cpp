@@ -360,6 +360,11 @@ struct WindowRow {
     std::function<QWidget*(const Sale&)> make;   // nullptr when it could not load
 };
 
+QString RegistrationConfirm()
+{
+    return OffsiteEdition ? QStringLiteral("取消") : QStringLiteral("保存");
+}
+
 template <class T>
 QWidget* Loaded(T* w)
 {
@@ -435,9 +440,11 @@ const QList<WindowRow>& Windows()
         {"regions", "确认", "DBGridEh1", [](const Sale&) { return Loaded(new TfrmCustAreaSelect); }},
         {"fee bands", "退出", "DBGridEh1", [](const Sale&) { return new TfrmCastRate; }},
         {"fee band editor", "确认", "EditMin", [](const Sale& s) { return Loaded(new TfrmCastRateEdit(3, 0, s.castRate)); }},
-        {"registration editor", "保存", "EditDvpName",
+        // The off-site edition's registration editor only shows a registration: it has no "保存".
+        {"registration editor", RegistrationConfirm(), "EditDvpName",
          [](const Sale& s) { return Loaded(new TfrmRegisterEdit(s.registration)); }},
-        {"new registration", "保存", "EditDvpName", [](const Sale&) { return Loaded(new TfrmRegisterEdit(-1)); }},
+        {"new registration", RegistrationConfirm(), "EditDvpName",
+         [](const Sale&) { return Loaded(new TfrmRegisterEdit(-1)); }},
         {"lots of a registration", "确认", "DBGridEh2",
          [](const Sale& s) -> QWidget* {
              auto* w = new TfrmPubResSelect(s.pub, "HDPM-2026-018");
@@ -771,11 +778,13 @@ void TestTabOrder::editorsTabFromFirstFieldToSave_data()
                                                "EditCJModelName", "EditLPModelName", "Grid",            "gridFJ",
                                                "cmdAddFJ",        "cmdAddFJDoc",     "cmdEditFJ",       "cmdDelFJ",
                                                "Button1",         "cmdSave"};
-    QTest::newRow("registration editor")
-        << "registration editor"
-        << QStringList{"EditDvpName", "EditPubNo", "EditEarnestmoney", "EditSaleSn", "SpeedButton2", "SpeedButton4",
-                       "EditRegNo", "chkAllPP", "DBGridEh1", "SpeedButton6", "DBGridEh2", "SpeedButton5",
-                       "SpeedButton7", "ScrollBox1", "Button1", "Button2", "cmdSave"};
+    // Without "保存" (the off-site edition) the chain goes from the last field to "取消".
+    QStringList registration{"EditDvpName", "EditPubNo", "EditEarnestmoney", "EditSaleSn", "SpeedButton2",
+                             "SpeedButton4", "EditRegNo", "chkAllPP", "DBGridEh1", "SpeedButton6", "DBGridEh2",
+                             "SpeedButton5", "SpeedButton7", "ScrollBox1", "Button1", "Button2"};
+    if (!OffsiteEdition)
+        registration << QStringLiteral("cmdSave");
+    QTest::newRow("registration editor") << "registration editor" << registration;
 }
 
 // From the first field to "保存" the way the editor reads, then "关闭"/"取消" and round again.
@@ -785,7 +794,7 @@ void TestTabOrder::editorsTabFromFirstFieldToSave()
     QFETCH(QStringList, chain);
     QWidget* w = open(window);
     QVERIFY(w);
-    QStringList got = TabFrom(Child<QWidget>(*w, qPrintable(chain.first())), QStringLiteral("cmdSave"));
+    QStringList got = TabFrom(Child<QWidget>(*w, qPrintable(chain.first())), chain.last());
     for (QString& name : got)
         name = name.section(u'"', 0, 0);
     QCOMPARE(got.join(QStringLiteral(" → ")), chain.join(QStringLiteral(" → ")));
