@@ -1,5 +1,7 @@
 #include "docpages.h"
 
+#include "printfont.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -35,6 +37,8 @@ DocPages::DocPages(const QTextDocument& source, const QImage& background, const 
     root.setPadding(0);
     root.clearBackground();
     m_doc->rootFrame()->setFrameFormat(root);
+    // Laid out in the fonts it is printed in, so that the preview breaks the lines as the paper.
+    UsePrintFonts(*m_doc);
     m_doc->setPageSize(m_body.size());
     m_pageCount = source.isEmpty() ? 0 : m_doc->pageCount();
 }

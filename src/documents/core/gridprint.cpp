@@ -2,6 +2,7 @@
 
 #include "chunkedwork.h"
 #include "formats.h"
+#include "printfont.h"
 #include "stackedtitle.h"
 
 #include <QFont>
@@ -29,14 +30,15 @@ qreal mmToPx(qreal mm)
 }
 
 // Sized in pixels of the layout, never in points: the painter's one scale to the device then
-// sizes the text with the page. Unhinted, so that widths measured here hold on any device.
+// sizes the text with the page. Unhinted, so that widths measured here hold on any device; for
+// paper, so that the PDF's text keeps the codes it shows.
 QFont gridFont(qreal px, bool bold = false)
 {
     QFont f(QStringLiteral("宋体"));
     f.setPixelSize(std::max(1, int(std::lround(px))));
     f.setBold(bold);
     f.setHintingPreference(QFont::PreferNoHinting);
-    return f;
+    return PrintFont(f);
 }
 
 Qt::Alignment qtAlignment(int code)

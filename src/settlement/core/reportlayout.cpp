@@ -1,6 +1,7 @@
 #include "reportlayout.h"
 
 #include "formats.h"
+#include "printfont.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -150,11 +151,7 @@ QFont qfontOf(const ReportFont& f)
     font.setPointSizeF(f.size > 0 ? f.size : 10);
     font.setBold(f.bold);
     font.setItalic(f.italic);
-    // Shaped Latin text takes glyphs from a CJK face (Noto Sans CJK: the digits of "HD2026019")
-    // that the PDF writer cannot map back to characters, so a code went missing from the PDF's
-    // text. Unshaped, every glyph is the one its character names.
-    font.setStyleStrategy(QFont::PreferNoShaping);
-    return font;
+    return PrintFont(font);
 }
 
 // The lines of a text in a box `widthMm` wide: broken between words, inside a word only when the

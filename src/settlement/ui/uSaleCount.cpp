@@ -3,6 +3,7 @@
 #include "datagrid.h"
 #include "gridpreview.h"
 #include "messages.h"
+#include "printfont.h"
 #include "salestats.h"
 #include "uDM.h"
 
@@ -15,7 +16,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGraphicsScene>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -79,6 +82,36 @@ void addValueLabels(QChart* chart, QAbstractSeries* series, const QList<SaleStat
     QObject::connect(chart, &QChart::plotAreaChanged, chart, place);
     place();
 }
+
+// The chart's texts (labels, legend, values) in the fonts of paper while it is printed, and back
+// as they were after: the screen keeps its own. Only the texts' fonts change, not the chart, so
+// nothing is laid out again.
+class PrintFontsOf {
+public:
+    explicit PrintFontsOf(QGraphicsScene* scene)
+    {
+        for (QGraphicsItem* item : scene->items()) {
+            if (auto* simple = dynamic_cast<QGraphicsSimpleTextItem*>(item)) {
+                m_simple.append({simple, simple->font()});
+                simple->setFont(PrintFont(simple->font()));
+            } else if (auto* rich = dynamic_cast<QGraphicsTextItem*>(item)) {
+                m_rich.append({rich, rich->font()});
+                rich->setFont(PrintFont(rich->font()));
+            }
+        }
+    }
+    ~PrintFontsOf()
+    {
+        for (const auto& [item, font] : std::as_const(m_simple))
+            item->setFont(font);
+        for (const auto& [item, font] : std::as_const(m_rich))
+            item->setFont(font);
+    }
+
+private:
+    QList<std::pair<QGraphicsSimpleTextItem*, QFont>> m_simple;
+    QList<std::pair<QGraphicsTextItem*, QFont>> m_rich;
+};
 
 } // namespace
 
@@ -403,13 +436,18 @@ void TfrmSaleCount::PrintChart()
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Landscape);
-    QPainter painter;
-    if (!painter.begin(&printer)) {
+    if (!PrintChartTo(printer))
         ShowError(QStringLiteral("打印发生错误！"), this);
-        return;
-    }
+}
+
+bool TfrmSaleCount::PrintChartTo(QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const PrintFontsOf forPaper(DBChart1->scene());
     DBChart1->render(&painter);
-    painter.end();
+    return painter.end();
 }
 
 void TfrmSaleCount::SaveChart()

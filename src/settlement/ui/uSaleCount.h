@@ -10,6 +10,7 @@ class DataGrid;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
+class QPrinter;
 class QTabWidget;
 QT_BEGIN_NAMESPACE
 class QChart;
@@ -30,6 +31,9 @@ public:
     void cmbCountItemClick();
 
     QChart* chart() const;
+    // "输出到打印机" on `printer` (the default printer's, turned to landscape): the chart as
+    // the screen shows it; false when the printer cannot be painted on.
+    bool PrintChartTo(QPrinter& printer);
 
 private:
     void DrawChart();
