@@ -1,6 +1,7 @@
 #include "screenservice.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QtDebug>
 
 #ifdef PM_HAVE_XFIXES
@@ -13,9 +14,27 @@
 #undef Unsorted
 #endif
 
+QRect NativeScreenRect(const QRect& rect)
+{
+    QRect native;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        const QRect geometry = screen->geometry();
+        const QRect part = rect.intersected(geometry);
+        if (part.isEmpty())
+            continue;
+        const qreal scale = screen->devicePixelRatio();
+        const QPoint origin = geometry.topLeft();
+        const auto toNative = [&](int logical, int from) { return from + qRound((logical - from) * scale); };
+        // Edges are scaled, not sizes, so that neighbouring parts meet without a gap.
+        const QPoint topLeft(toNative(part.left(), origin.x()), toNative(part.top(), origin.y()));
+        const QPoint farEdge(toNative(part.left() + part.width(), origin.x()),
+                             toNative(part.top() + part.height(), origin.y()));
+        native |= QRect(topLeft, QSize(farEdge.x() - topLeft.x(), farEdge.y() - topLeft.y()));
+    }
+    return native.isEmpty() ? rect : native;
+}
+
 namespace {
-
-
 
 #ifdef PM_HAVE_XFIXES
 // X11: four pointer barriers along the edges of the limit. A barrier lets the pointer pass in
@@ -59,10 +78,12 @@ public:
             return;
         }
         const ::Window root = DefaultRootWindow(m_display);
+        // The barriers stand in the X server's pixels, not in Qt's.
+        const QRect limit = NativeScreenRect(rect);
         // Edges lie on the first pixel outside the rectangle on the right and bottom, so the
         // last row and column stay reachable.
-        const int l = rect.left(), t = rect.top();
-        const int r = rect.left() + rect.width(), b = rect.top() + rect.height();
+        const int l = limit.left(), t = limit.top();
+        const int r = limit.left() + limit.width(), b = limit.top() + limit.height();
         m_barriers[0] = XFixesCreatePointerBarrier(m_display, root, l, t, l, b, BarrierPositiveX, 0, nullptr);
         m_barriers[1] = XFixesCreatePointerBarrier(m_display, root, r, t, r, b, BarrierNegativeX, 0, nullptr);
         m_barriers[2] = XFixesCreatePointerBarrier(m_display, root, l, t, r, t, BarrierPositiveY, 0, nullptr);

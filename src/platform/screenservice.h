@@ -21,6 +21,12 @@ public:
     static void SetInstance(ScreenService* service);
 };
 
+// `rect` in the desktop's own pixels. The program's rectangles are in Qt's pixels, which a scaled
+// desktop (125 %, say) makes larger than the screen's: each screen keeps its top-left corner and
+// the part of `rect` on it grows by the screen's scale. Parts on no screen are left out (a `rect`
+// on no screen at all comes back as it is).
+QRect NativeScreenRect(const QRect& rect);
+
 // Records what is asked of it and changes nothing: the service where the desktop offers no way
 // to hold the pointer, and the stand-in tests install.
 class RecordingScreenService : public ScreenService {
