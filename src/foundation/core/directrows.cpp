@@ -3,13 +3,17 @@
 #include <QSqlDriver>
 #include <sqlite3.h>
 
-sqlite3* NativeHandle(TDM& dm)
+sqlite3* SqliteHandle(const QSqlDatabase& db)
 {
-    const QSqlDatabase db = dm.ADOLocal();
     const QVariant h = db.isValid() && db.driver() ? db.driver()->handle() : QVariant();
     if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3* const*>(h.constData());
+}
+
+sqlite3* NativeHandle(TDM& dm)
+{
+    return SqliteHandle(dm.ADOLocal());
 }
 
 TSqliteStatement::~TSqliteStatement()

@@ -11,7 +11,9 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The connection under the data module's; null when it is not SQLite's.
+// The SQLite connection under `db`; null when it is not SQLite's.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
+// The connection under the data module's.
 sqlite3* NativeHandle(TDM& dm);
 
 // A prepared statement, finalized when it goes.

@@ -2,6 +2,7 @@
 #include "schemaupgrade.h"
 
 #include "calcexpr.h"
+#include "directrows.h"
 #include "sharedstate.h"
 
 #include <QAtomicInt>
@@ -33,16 +34,6 @@ QString uriFor(const QString& fileName, const char* mode)
 {
     QString uri = QUrl::fromLocalFile(QFileInfo(fileName).absoluteFilePath()).toString(QUrl::FullyEncoded);
     return uri + "?mode=" + mode;
-}
-
-sqlite3* nativeHandle(const QSqlDatabase& db)
-{
-    if (!db.isValid() || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.constData());
 }
 
 // Errors that say the file is a database but cannot be written now.
@@ -140,7 +131,7 @@ bool TDM::OpenFile(const QString& fileName, QString* error)
         if (!db.open())
             return sqlProblem(db.lastError());
         m_fileName = fi.absoluteFilePath();
-        sqlite3* handle = nativeHandle(db);
+        sqlite3* handle = SqliteHandle(db);
         if (handle)
             sqlite3_busy_handler(handle, &TDM::busyWait, this);
 
@@ -493,7 +484,7 @@ void TDM::RollbackTrans()
     m_inTransaction = false;
     // Some failures (a full disk, an interrupted statement) end the transaction inside SQLite;
     // there is nothing left to roll back then.
-    sqlite3* handle = nativeHandle(ADOLocal());
+    sqlite3* handle = SqliteHandle(ADOLocal());
     if (handle && sqlite3_get_autocommit(handle))
         return;
     if (!ADOLocal().rollback())
